@@ -1,0 +1,62 @@
+// Where the game executable's data segment lies in the file, and the error
+// every table reader of the executable throws.
+//
+// A data-segment offset becomes a file offset as
+//
+//   file offset = H + B + 0x1D990 + data-segment offset
+//
+// | term | value |
+// |---|---|
+// | H | DOS header size: the u16le paragraph count at byte 8 times 16, when the file has at least 10 bytes,
+// starts "MZ" and that word is not 0; else 8192 | | B | build delta: the `kKnownBuilds` row whose fingerprint
+// is the FNV-1a hash of the whole file, else 0 | | 0x1D990 | where the data segment starts after the header |
+//
+// An executable of an unknown build is read at the floppy build's places, so
+// a file of either build (or a synthetic one) reads with the same readers.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <stdexcept>
+
+#include "formats/bytes.h"
+
+namespace quorlix::prepare {
+
+class ExeTableError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// One release of the executable, told apart by the fingerprint of its bytes.
+struct KnownBuild {
+    std::uint64_t fingerprint = 0;
+    std::int32_t delta = 0;  // bytes the data segment lies further into the file
+};
+
+inline constexpr KnownBuild kKnownBuilds[] = {
+    {0x37e6f8230ca02d6cULL, 0},   // floppy-disk release
+    {0xb594796417028cdfULL, 30},  // CD release
+};
+
+inline constexpr std::uint64_t kDefaultExeHeaderSize = 8192;
+inline constexpr std::uint64_t kDataSegmentStart = 0x1D990;
+
+// The DOS header size H of the rule above.
+std::uint64_t exe_header_size(formats::ByteSpan exe);
+
+// The build delta B of the rule above, looked up in `builds`.
+std::int32_t exe_build_delta(formats::ByteSpan exe, std::span<const KnownBuild> builds);
+
+// H + B + 0x1D990 + offset. A sum below zero (possible only with a build table
+// of negative deltas) comes back as the largest value, which lies past the end
+// of any file.
+std::uint64_t exe_file_offset(std::uint64_t header_size, std::int32_t delta, std::uint32_t ds_offset);
+
+// The file offset of a data-segment offset. The build table is a seam for
+// tests; the engine always uses `kKnownBuilds`.
+std::uint64_t exe_data_offset(formats::ByteSpan exe, std::uint32_t ds_offset,
+                              std::span<const KnownBuild> builds);
+std::uint64_t exe_data_offset(formats::ByteSpan exe, std::uint32_t ds_offset);
+
+}  // namespace quorlix::prepare
