@@ -1,0 +1,194 @@
+#include "enhance/mmpx.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "enhance/row_pool.h"
+
+namespace quorlix::enhance {
+
+namespace {
+
+// Pixels as 32-bit values with R in bits 0-7 and A in bits 24-31.
+std::uint32_t load_le(const std::uint8_t* p) {
+    if constexpr (std::endian::native == std::endian::little) {
+        return load_pixel(p);
+    } else {
+        return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+               (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+    }
+}
+
+void store_le(std::uint8_t* p, std::uint32_t v) {
+    if constexpr (std::endian::native == std::endian::little) {
+        store_pixel(p, v);
+    } else {
+        p[0] = static_cast<std::uint8_t>(v);
+        p[1] = static_cast<std::uint8_t>(v >> 8);
+        p[2] = static_cast<std::uint8_t>(v >> 16);
+        p[3] = static_cast<std::uint8_t>(v >> 24);
+    }
+}
+
+int luma(std::uint32_t v) {
+    const int r = static_cast<int>(v & 0xffU);
+    const int g = static_cast<int>((v >> 8) & 0xffU);
+    const int b = static_cast<int>((v >> 16) & 0xffU);
+    const int a = static_cast<int>(v >> 24);
+    return (r + g + b + 1) * (256 - a);
+}
+
+bool all_eq2(std::uint32_t b, std::uint32_t a0, std::uint32_t a1) {
+    return b == a0 && b == a1;
+}
+bool all_eq3(std::uint32_t b, std::uint32_t a0, std::uint32_t a1, std::uint32_t a2) {
+    return b == a0 && b == a1 && b == a2;
+}
+bool all_eq4(std::uint32_t b, std::uint32_t a0, std::uint32_t a1, std::uint32_t a2, std::uint32_t a3) {
+    return b == a0 && b == a1 && b == a2 && b == a3;
+}
+bool any_eq3(std::uint32_t b, std::uint32_t a0, std::uint32_t a1, std::uint32_t a2) {
+    return b == a0 || b == a1 || b == a2;
+}
+bool none_eq2(std::uint32_t b, std::uint32_t a0, std::uint32_t a1) {
+    return b != a0 && b != a1;
+}
+bool none_eq4(std::uint32_t b, std::uint32_t a0, std::uint32_t a1, std::uint32_t a2, std::uint32_t a3) {
+    return b != a0 && b != a1 && b != a2 && b != a3;
+}
+
+}  // namespace
+
+Rgba mmpx_2x(RgbaView src, int w, int h) {
+    require_picture(src, w, h, 2, "mmpx_2x");
+    if (w <= 0 || h <= 0) {
+        return {};
+    }
+    const std::size_t count = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+    std::vector<std::uint32_t> px(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        px[i] = load_le(src.data() + i * 4U);
+    }
+    const std::size_t out_stride = static_cast<std::size_t>(w) * 8U;
+    Rgba out(out_stride * static_cast<std::size_t>(h) * 2U);
+    std::uint8_t* dst = out.data();
+
+    parallel_rows(h, [&](int first, int last) {
+        const auto at = [&](int x, int y) {
+            x = std::clamp(x, 0, w - 1);
+            y = std::clamp(y, 0, h - 1);
+            return px[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
+                      static_cast<std::size_t>(x)];
+        };
+        for (int y = first; y < last; ++y) {
+            std::uint8_t* top = dst + static_cast<std::size_t>(y) * 2U * out_stride;
+            std::uint8_t* bottom = top + out_stride;
+            for (int x = 0; x < w; ++x) {
+                const std::uint32_t A = at(x - 1, y - 1), B = at(x, y - 1), C = at(x + 1, y - 1);
+                const std::uint32_t D = at(x - 1, y), E = at(x, y), F = at(x + 1, y);
+                const std::uint32_t G = at(x - 1, y + 1), H = at(x, y + 1), I = at(x + 1, y + 1);
+                std::uint32_t J = E, K = E, L = E, M = E;
+
+                if (!(all_eq4(E, A, B, C, D) && all_eq4(E, F, G, H, I))) {
+                    const std::uint32_t P = at(x, y - 2), S = at(x, y + 2);
+                    const std::uint32_t Q = at(x - 2, y), R = at(x + 2, y);
+                    const int Bl = luma(B), Dl = luma(D), El = luma(E), Fl = luma(F), Hl = luma(H);
+
+                    // 1:1 slopes
+                    if ((D == B && D != H && D != F) && (El >= Dl || E == A) && any_eq3(E, A, C, G) &&
+                        ((El < Dl) || A != D || E != P || E != Q)) {
+                        J = D;
+                    }
+                    if ((B == F && B != D && B != H) && (El >= Bl || E == C) && any_eq3(E, A, C, I) &&
+                        ((El < Bl) || C != B || E != P || E != R)) {
+                        K = B;
+                    }
+                    if ((H == D && H != F && H != B) && (El >= Hl || E == G) && any_eq3(E, A, G, I) &&
+                        ((El < Hl) || G != H || E != S || E != Q)) {
+                        L = H;
+                    }
+                    if ((F == H && F != B && F != D) && (El >= Fl || E == I) && any_eq3(E, C, G, I) &&
+                        ((El < Fl) || I != H || E != R || E != S)) {
+                        M = F;
+                    }
+
+                    // Intersections
+                    if ((E != F && all_eq4(E, C, I, D, Q) && all_eq2(F, B, H)) && (F != at(x + 3, y))) {
+                        K = M = F;
+                    }
+                    if ((E != D && all_eq4(E, A, G, F, R) && all_eq2(D, B, H)) && (D != at(x - 3, y))) {
+                        J = L = D;
+                    }
+                    if ((E != H && all_eq4(E, G, I, B, P) && all_eq2(H, D, F)) && (H != at(x, y + 3))) {
+                        L = M = H;
+                    }
+                    if ((E != B && all_eq4(E, A, C, H, S) && all_eq2(B, D, F)) && (B != at(x, y - 3))) {
+                        J = K = B;
+                    }
+                    if (Bl < El && all_eq4(E, G, H, I, S) && none_eq4(E, A, D, C, F)) {
+                        J = K = B;
+                    }
+                    if (Hl < El && all_eq4(E, A, B, C, P) && none_eq4(E, D, G, I, F)) {
+                        L = M = H;
+                    }
+                    if (Fl < El && all_eq4(E, A, D, G, Q) && none_eq4(E, B, C, I, H)) {
+                        K = M = F;
+                    }
+                    if (Dl < El && all_eq4(E, C, F, I, R) && none_eq4(E, B, A, G, H)) {
+                        J = L = D;
+                    }
+
+                    // 2:1 slopes
+                    if (H != B) {
+                        if (H != A && H != E && H != C) {
+                            if (all_eq3(H, G, F, R) && none_eq2(H, D, at(x + 2, y - 1))) {
+                                L = M;
+                            }
+                            if (all_eq3(H, I, D, Q) && none_eq2(H, F, at(x - 2, y - 1))) {
+                                M = L;
+                            }
+                        }
+                        if (B != I && B != G && B != E) {
+                            if (all_eq3(B, A, F, R) && none_eq2(B, D, at(x + 2, y + 1))) {
+                                J = K;
+                            }
+                            if (all_eq3(B, C, D, Q) && none_eq2(B, F, at(x - 2, y + 1))) {
+                                K = J;
+                            }
+                        }
+                    }
+                    if (F != D) {
+                        if (D != I && D != E && D != C) {
+                            if (all_eq3(D, A, H, S) && none_eq2(D, B, at(x + 1, y + 2))) {
+                                J = L;
+                            }
+                            if (all_eq3(D, G, B, P) && none_eq2(D, H, at(x + 1, y - 2))) {
+                                L = J;
+                            }
+                        }
+                        if (F != E && F != A && F != G) {
+                            if (all_eq3(F, C, H, S) && none_eq2(F, B, at(x - 1, y + 2))) {
+                                K = M;
+                            }
+                            if (all_eq3(F, I, B, P) && none_eq2(F, H, at(x - 1, y - 2))) {
+                                M = K;
+                            }
+                        }
+                    }
+                }
+
+                const std::size_t col = static_cast<std::size_t>(x) * 8U;
+                store_le(top + col, J);
+                store_le(top + col + 4, K);
+                store_le(bottom + col, L);
+                store_le(bottom + col + 4, M);
+            }
+        }
+    });
+    return out;
+}
+
+}  // namespace quorlix::enhance

@@ -1,0 +1,206 @@
+#include "enhance/row_pool.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <climits>
+#include <cstdlib>
+#include <system_error>
+
+namespace quorlix::enhance {
+
+namespace {
+
+// Below this many rows, waking the workers costs more than it saves.
+constexpr int kMinParallelRows = 32;
+constexpr unsigned kMaxDefaultThreads = 8;
+
+std::atomic<bool> g_enabled{true};
+std::atomic<RowPool*> g_scoped{nullptr};
+
+}  // namespace
+
+std::pair<int, int> row_chunk(int n, int size, int k) {
+    const int q = n / size;
+    const int r = n % size;
+    const int first = q * k + std::min(r, k);
+    return {first, first + q + (k < r ? 1 : 0)};
+}
+
+int pool_size_for(const char* env_value, unsigned hardware_threads) {
+    if (env_value != nullptr && env_value[0] != '\0') {
+        const char* p = env_value;
+        while (*p != '\0' && std::isspace(static_cast<unsigned char>(*p))) {
+            ++p;
+        }
+        bool negative = false;
+        if (*p == '+' || *p == '-') {
+            negative = *p == '-';
+            ++p;
+        }
+        long long value = 0;
+        bool digits = false;
+        for (; *p >= '0' && *p <= '9'; ++p) {
+            digits = true;
+            value = std::min<long long>(value * 10 + (*p - '0'), INT_MAX);
+        }
+        if (digits && !negative && value >= 1) {
+            return static_cast<int>(value);
+        }
+    }
+    return static_cast<int>(std::clamp(hardware_threads, 1U, kMaxDefaultThreads));
+}
+
+RowPool::RowPool(int size) : size_(std::max(size, 1)) {
+    try {
+        workers_.reserve(static_cast<std::size_t>(size_ - 1));
+        for (int k = 1; k < size_; ++k) {
+            workers_.emplace_back([this, k] { worker_main(k); });
+        }
+    } catch (const std::exception&) {
+        // Out of threads (the size is not capped): never keep a half-built
+        // pool; stop what started and run every job inline.
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        work_cv_.notify_all();
+        for (std::thread& t : workers_) {
+            t.join();
+        }
+        workers_.clear();
+        stop_ = false;
+        size_ = 1;
+    }
+}
+
+RowPool::~RowPool() {
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    work_cv_.notify_all();
+    for (std::thread& t : workers_) {
+        t.join();
+    }
+}
+
+void RowPool::run(int n, const RowFn& fn) {
+    if (n <= 0) {
+        return;
+    }
+    if (size_ == 1 || n < kMinParallelRows) {
+        fn(0, n);
+        return;
+    }
+    std::unique_lock owner(job_owner_, std::try_to_lock);
+    if (!owner.owns_lock()) {
+        fn(0, n);
+        return;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        job_ = &fn;
+        rows_ = n;
+        pending_ = size_ - 1;
+        error_ = nullptr;
+        ++generation_;
+    }
+    work_cv_.notify_all();
+
+    // The workers hold a reference to fn and the caller's buffers, so even a
+    // failing chunk must wait for them before anything unwinds.
+    std::exception_ptr error;
+    try {
+        const auto [first, last] = row_chunk(n, size_, 0);
+        fn(first, last);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    {
+        std::unique_lock lock(mutex_);
+        done_cv_.wait(lock, [this] { return pending_ == 0; });
+        job_ = nullptr;
+        if (!error) {
+            error = error_;
+        }
+        error_ = nullptr;
+    }
+    if (error) {
+        std::rethrow_exception(error);
+    }
+}
+
+void RowPool::worker_main(int k) {
+    std::uint64_t served = 0;
+    for (;;) {
+        const RowFn* job = nullptr;
+        int rows = 0;
+        {
+            std::unique_lock lock(mutex_);
+            work_cv_.wait(lock, [&] { return stop_ || generation_ != served; });
+            if (stop_) {
+                return;
+            }
+            job = job_;
+            rows = rows_;
+            served = generation_;
+        }
+        if (job != nullptr) {
+            const auto [first, last] = row_chunk(rows, size_, k);
+            if (first < last) {
+                try {
+                    (*job)(first, last);
+                } catch (...) {
+                    std::lock_guard lock(mutex_);
+                    if (!error_) {
+                        error_ = std::current_exception();
+                    }
+                }
+            }
+        }
+        std::lock_guard lock(mutex_);
+        if (--pending_ == 0) {
+            done_cv_.notify_one();
+        }
+    }
+}
+
+RowPool& pool() {
+    static RowPool instance(
+        pool_size_for(std::getenv("QUORLIX_UPSCALE_THREADS"), std::thread::hardware_concurrency()));
+    return instance;
+}
+
+void parallel_rows(int n, const RowFn& fn) {
+    if (n <= 0) {
+        return;
+    }
+    if (!g_enabled.load(std::memory_order_relaxed)) {
+        fn(0, n);
+        return;
+    }
+    RowPool* scoped = g_scoped.load(std::memory_order_acquire);
+    (scoped != nullptr ? *scoped : pool()).run(n, fn);
+}
+
+int upscale_thread_count() {
+    return pool().size();
+}
+
+void set_parallel_rows_enabled(bool on) {
+    g_enabled.store(on, std::memory_order_relaxed);
+}
+
+bool parallel_rows_enabled() {
+    return g_enabled.load(std::memory_order_relaxed);
+}
+
+ScopedRowPool::ScopedRowPool(int size)
+    : pool_(size), previous_(g_scoped.exchange(&pool_, std::memory_order_acq_rel)) {}
+
+ScopedRowPool::~ScopedRowPool() {
+    g_scoped.store(previous_, std::memory_order_release);
+}
+
+}  // namespace quorlix::enhance

@@ -1,0 +1,225 @@
+#include "enhance/upscale.h"
+
+#include <chrono>
+#include <cstdio>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+
+#include "enhance/mmpx.h"
+#include "enhance/pixel_scalers.h"
+
+namespace quorlix::enhance {
+
+namespace {
+
+constexpr Plan direct(std::string_view label, FixedScaler fn) {
+    return {PlanKind::direct, label, fn, nullptr};
+}
+constexpr Plan direct_any(std::string_view label, AnyScaler fn) {
+    return {PlanKind::direct, label, nullptr, fn};
+}
+constexpr Plan two_passes(std::string_view label, FixedScaler fn) {
+    return {PlanKind::two_passes, label, fn, nullptr};
+}
+constexpr Plan no_3x_form(std::string_view label) {
+    return {PlanKind::no_3x_form, label, nullptr, nullptr};
+}
+
+constexpr std::array<Plan, 5> all_nearest() {
+    return {kNearest, kNearest, kNearest, kNearest, kNearest};
+}
+
+constexpr std::array<Plan, 5> all_direct(std::string_view label, AnyScaler fn) {
+    return {direct_any(label, fn), direct_any(label, fn), direct_any(label, fn), direct_any(label, fn),
+            direct_any(label, fn)};
+}
+
+std::atomic<std::uint32_t> g_said_no_3x{0};
+
+std::mutex g_log_mutex;
+std::atomic<bool> g_log_on{false};
+std::vector<UpscaleCall> g_log;
+
+void add_time(double ms) {
+    double seen = g_upscale_ms.load(std::memory_order_relaxed);
+    while (!g_upscale_ms.compare_exchange_weak(seen, seen + ms, std::memory_order_relaxed)) {
+    }
+    g_upscale_calls.fetch_add(1, std::memory_order_relaxed);
+}
+
+Rgba copy_of(RgbaView src, int width, int height) {
+    const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4U;
+    return Rgba(src.begin(), src.begin() + static_cast<std::ptrdiff_t>(bytes));
+}
+
+Rgba run_plan(const Scaler& row, std::size_t index, const Plan& plan, RgbaView src, int w, int h,
+              int factor) {
+    switch (plan.kind) {
+        case PlanKind::direct:
+            if (plan.fixed != nullptr) {
+                return plan.fixed(src, w, h);
+            }
+            if (plan.any != nullptr) {
+                return plan.any(src, w, h, factor);
+            }
+            break;
+        case PlanKind::two_passes:
+            if (plan.fixed != nullptr) {
+                const Rgba once = plan.fixed(src, w, h);
+                return plan.fixed(once, 2 * w, 2 * h);
+            }
+            break;
+        case PlanKind::no_3x_form: {
+            const std::uint32_t bit = 1U << (index % 32U);
+            if ((g_said_no_3x.fetch_or(bit) & bit) == 0) {
+                std::fprintf(stderr, "quorlix: hd-profile '%.*s' has no 3x form; x3 uses Scale3x.\n",
+                             static_cast<int>(row.name.size()), row.name.data());
+            }
+            return scale3x(src, w, h);
+        }
+        case PlanKind::nearest:
+            break;
+    }
+    return nearest_scale(src, w, h, factor);
+}
+
+}  // namespace
+
+// The "xbrz" and "omniscale" rows point at nearest_scale until their scalers
+// are wired in; the labels already name the methods.
+const std::array<Scaler, 7> kScalers = {{
+    {"native", true, all_nearest()},
+    {"retro", true, all_nearest()},
+    {"smooth",
+     true,
+     {direct("Scale2x", scale2x), direct("Scale3x", scale3x), two_passes("Scale2x", scale2x), kNearest,
+      kNearest}},
+    {"eagle",
+     true,
+     {direct("Eagle", eagle_2x), no_3x_form("Eagle"), two_passes("Eagle", eagle_2x), kNearest, kNearest}},
+    {"xbrz", false, all_direct("xBRZ", nearest_scale)},
+    {"mmpx",
+     true,
+     {direct("MMPX", mmpx_2x), no_3x_form("MMPX"), two_passes("MMPX", mmpx_2x), kNearest, kNearest}},
+    {"omniscale", false, all_direct("OmniScale", nearest_scale)},
+}};
+
+const std::vector<std::string>& supported_hd_profiles() {
+    static const std::vector<std::string> profiles = [] {
+        std::vector<std::string> names;
+        for (const Scaler& row : kScalers) {
+            names.emplace_back(row.name);
+        }
+        return names;
+    }();
+    return profiles;
+}
+
+std::string canonical_hd_profile(std::string_view name) {
+    if (name == "xbr") {
+        return "xbrz";
+    }
+    return std::string(name);
+}
+
+const Scaler* find_scaler(std::string_view name, std::size_t* index) {
+    for (std::size_t i = 0; i < kScalers.size(); ++i) {
+        if (kScalers[i].name == name) {
+            if (index != nullptr) {
+                *index = i;
+            }
+            return &kScalers[i];
+        }
+    }
+    return nullptr;
+}
+
+const Plan& plan_for(const Scaler& row, int factor) {
+    if (factor < 2 || factor > 6) {
+        return kNearest;
+    }
+    return row.plans[static_cast<std::size_t>(factor - 2)];
+}
+
+int max_hd_scale(std::string_view name) {
+    const Scaler* row = find_scaler(name);
+    if (row == nullptr) {
+        return 4;
+    }
+    if (plan_for(*row, 6).kind == PlanKind::direct) {
+        return 6;
+    }
+    if (plan_for(*row, 5).kind == PlanKind::direct) {
+        return 5;
+    }
+    return 4;
+}
+
+std::string describe_hd_scaler(std::string_view name, int factor) {
+    if (factor <= 1) {
+        return "none";
+    }
+    const Scaler* row = find_scaler(name);
+    if (row == nullptr) {
+        return "unsupported";
+    }
+    const Plan& plan = plan_for(*row, factor);
+    switch (plan.kind) {
+        case PlanKind::direct:
+            return std::string(plan.label);
+        case PlanKind::two_passes:
+            return std::string(plan.label) + ", two passes";
+        case PlanKind::no_3x_form:
+            return "Scale3x (" + std::string(plan.label) + " has no 3x form)";
+        case PlanKind::nearest:
+            break;
+    }
+    return "nearest";
+}
+
+Rgba upscale_rgba(RgbaView src, int width, int height, int factor, std::string_view profile) {
+    const auto start = std::chrono::steady_clock::now();
+    Rgba out;
+    if (width > 0 && height > 0) {
+        require_picture(src, width, height, factor, "upscale_rgba");
+        if (factor == 1) {
+            out = copy_of(src, width, height);
+        } else {
+            std::size_t index = 0;
+            const Scaler* row = find_scaler(profile, &index);
+            if (row == nullptr) {
+                throw std::invalid_argument("upscale_rgba: unsupported HD profile '" + std::string(profile) +
+                                            "'");
+            }
+            out = run_plan(*row, index, plan_for(*row, factor), src, width, height, factor);
+        }
+    }
+    const auto stop = std::chrono::steady_clock::now();
+    const double ms =
+        static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(stop - start).count()) /
+        1'000'000.0;
+    add_time(ms);
+    if (g_log_on.load(std::memory_order_relaxed)) {
+        std::lock_guard lock(g_log_mutex);
+        g_log.push_back({width, height, factor, ms});
+    }
+    return out;
+}
+
+void set_upscale_log_enabled(bool on) {
+    g_log_on.store(on, std::memory_order_relaxed);
+}
+
+bool upscale_log_enabled() {
+    return g_log_on.load(std::memory_order_relaxed);
+}
+
+std::vector<UpscaleCall> take_upscale_log() {
+    std::lock_guard lock(g_log_mutex);
+    std::vector<UpscaleCall> taken;
+    taken.swap(g_log);
+    return taken;
+}
+
+}  // namespace quorlix::enhance

@@ -1,0 +1,186 @@
+#include "enhance/upscale.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "enhance/mmpx.h"
+#include "enhance/pixel_scalers.h"
+
+namespace quorlix::enhance {
+namespace {
+
+// A small picture with enough variety that every scaler rule can fire.
+Rgba pattern(int w, int h) {
+    Rgba out(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4U);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            std::uint8_t* p = &out[(static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
+                                    static_cast<std::size_t>(x)) *
+                                   4U];
+            const int c = ((x / 3) ^ (y / 2) ^ (x * y % 5 == 0 ? 1 : 0)) & 3;
+            p[0] = static_cast<std::uint8_t>(c * 80);
+            p[1] = static_cast<std::uint8_t>(c == 2 ? 200 : 10);
+            p[2] = 30;
+            p[3] = static_cast<std::uint8_t>(c == 3 ? 0 : 255);
+        }
+    }
+    return out;
+}
+
+TEST(HdProfiles, TableOrderAndLookups) {
+    const std::vector<std::string> expected{"native", "retro", "smooth",   "eagle",
+                                            "xbrz",   "mmpx",  "omniscale"};
+    EXPECT_EQ(supported_hd_profiles(), expected);
+    EXPECT_EQ(&supported_hd_profiles(), &supported_hd_profiles());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        std::size_t index = 99;
+        const Scaler* row = find_scaler(expected[i], &index);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(index, i);
+        EXPECT_EQ(row->name, expected[i]);
+    }
+    EXPECT_EQ(find_scaler("xbr"), nullptr);
+    EXPECT_EQ(find_scaler("Smooth"), nullptr);
+    EXPECT_EQ(find_scaler(" smooth"), nullptr);
+    EXPECT_EQ(canonical_hd_profile("xbr"), "xbrz");
+    EXPECT_EQ(canonical_hd_profile("XBR"), "XBR");
+    EXPECT_EQ(canonical_hd_profile("mmpx"), "mmpx");
+}
+
+TEST(HdProfiles, AlphaFromNearestAndLargestScale) {
+    for (const char* name : {"native", "retro", "smooth", "eagle", "mmpx"}) {
+        EXPECT_TRUE(find_scaler(name)->alpha_from_nearest) << name;
+        EXPECT_EQ(max_hd_scale(name), 4) << name;
+    }
+    for (const char* name : {"xbrz", "omniscale"}) {
+        EXPECT_FALSE(find_scaler(name)->alpha_from_nearest) << name;
+        EXPECT_EQ(max_hd_scale(name), 6) << name;
+    }
+    EXPECT_EQ(max_hd_scale("nope"), 4);
+}
+
+TEST(HdProfiles, PlanForOutsideTwoToSixIsNearest) {
+    const Scaler& smooth = *find_scaler("smooth");
+    for (int f : {-1, 0, 1, 7, 100}) {
+        EXPECT_EQ(&plan_for(smooth, f), &kNearest) << f;
+    }
+    EXPECT_EQ(plan_for(smooth, 4).kind, PlanKind::two_passes);
+    EXPECT_EQ(plan_for(smooth, 5).kind, PlanKind::nearest);
+}
+
+TEST(HdProfiles, DescribeTexts) {
+    struct Case {
+        const char* name;
+        int factor;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"eagle", 3, "Scale3x (Eagle has no 3x form)"},
+        {"mmpx", 3, "Scale3x (MMPX has no 3x form)"},
+        {"smooth", 4, "Scale2x, two passes"},
+        {"smooth", 2, "Scale2x"},
+        {"smooth", 3, "Scale3x"},
+        {"xbrz", 6, "xBRZ"},
+        {"omniscale", 5, "OmniScale"},
+        {"mmpx", 5, "nearest"},
+        {"smooth", 7, "nearest"},
+        {"retro", 2, "nearest"},
+        {"smooth", 1, "none"},
+        {"nope", 1, "none"},
+        {"nope", 0, "none"},
+        {"nope", 2, "unsupported"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(describe_hd_scaler(c.name, c.factor), c.text) << c.name << " x" << c.factor;
+    }
+}
+
+TEST(UpscaleRgba, FactorOneCopiesWhateverTheNameAndCounts) {
+    const Rgba src = pattern(5, 4);
+    const std::uint64_t calls = g_upscale_calls.load();
+    EXPECT_EQ(upscale_rgba(src, 5, 4, 1, "no such profile"), src);
+    EXPECT_EQ(g_upscale_calls.load(), calls + 1);
+}
+
+TEST(UpscaleRgba, UnknownProfileThrowsAndIsNotCounted) {
+    const Rgba src = pattern(5, 4);
+    const std::uint64_t calls = g_upscale_calls.load();
+    try {
+        upscale_rgba(src, 5, 4, 2, "xbr");
+        FAIL() << "no error";
+    } catch (const std::invalid_argument& e) {
+        EXPECT_STREQ(e.what(), "upscale_rgba: unsupported HD profile 'xbr'");
+    }
+    EXPECT_EQ(g_upscale_calls.load(), calls);
+}
+
+TEST(UpscaleRgba, ZeroSizeIsEmptyBeforeAnyScaler) {
+    EXPECT_TRUE(upscale_rgba({}, 0, 10, 2, "smooth").empty());
+    EXPECT_TRUE(upscale_rgba({}, 10, 0, 3, "no such profile").empty());
+}
+
+TEST(UpscaleRgba, ShortSourceIsRejected) {
+    const Rgba src(4 * 4 * 4 - 1);
+    EXPECT_THROW(upscale_rgba(src, 4, 4, 2, "smooth"), std::invalid_argument);
+    EXPECT_THROW(upscale_rgba(src, 4, 4, 1, "smooth"), std::invalid_argument);
+}
+
+TEST(UpscaleRgba, PlansRunTheirScalers) {
+    const Rgba src = pattern(9, 7);
+    EXPECT_EQ(upscale_rgba(src, 9, 7, 2, "native"), nearest_scale(src, 9, 7, 2));
+    EXPECT_EQ(upscale_rgba(src, 9, 7, 2, "retro"), nearest_scale(src, 9, 7, 2));
+    EXPECT_EQ(upscale_rgba(src, 9, 7, 2, "smooth"), scale2x(src, 9, 7));
+    EXPECT_EQ(upscale_rgba(src, 9, 7, 3, "smooth"), scale3x(src, 9, 7));
+    EXPECT_EQ(upscale_rgba(src, 9, 7, 4, "smooth"), scale2x(scale2x(src, 9, 7), 18, 14));
+    EXPECT_EQ(upscale_rgba(src, 9, 7, 2, "eagle"), eagle_2x(src, 9, 7));
+    EXPECT_EQ(upscale_rgba(src, 9, 7, 4, "eagle"), eagle_2x(eagle_2x(src, 9, 7), 18, 14));
+    EXPECT_EQ(upscale_rgba(src, 9, 7, 2, "mmpx"), mmpx_2x(src, 9, 7));
+    EXPECT_EQ(upscale_rgba(src, 9, 7, 4, "mmpx"), mmpx_2x(mmpx_2x(src, 9, 7), 18, 14));
+    EXPECT_EQ(upscale_rgba(src, 9, 7, 5, "mmpx"), nearest_scale(src, 9, 7, 5));
+    EXPECT_EQ(upscale_rgba(src, 9, 7, 7, "smooth"), nearest_scale(src, 9, 7, 7));
+    for (int f : {0, -1}) {
+        EXPECT_EQ(upscale_rgba(src, 9, 7, f, "eagle"), src) << f;
+    }
+}
+
+TEST(UpscaleRgba, NoThreeXFormUsesScale3xAndSaysSoOnce) {
+    const Rgba src = pattern(6, 5);
+    for (const char* name : {"eagle", "mmpx"}) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(upscale_rgba(src, 6, 5, 3, name), scale3x(src, 6, 5));
+        EXPECT_EQ(upscale_rgba(src, 6, 5, 3, name), scale3x(src, 6, 5));
+        const std::string said = testing::internal::GetCapturedStderr();
+        const std::string note =
+            std::string("quorlix: hd-profile '") + name + "' has no 3x form; x3 uses Scale3x.\n";
+        // Once per profile per process: an earlier test may already have said it.
+        EXPECT_TRUE(said == note || said.empty()) << said;
+    }
+}
+
+TEST(UpscaleRgba, CountsTimeAndLogsWhileLogIsOn) {
+    const Rgba src = pattern(8, 8);
+    take_upscale_log();
+    upscale_rgba(src, 8, 8, 2, "smooth");
+    EXPECT_TRUE(take_upscale_log().empty());
+    set_upscale_log_enabled(true);
+    const double ms = g_upscale_ms.load();
+    upscale_rgba(src, 8, 8, 3, "smooth");
+    upscale_rgba(src, 8, 8, 1, "retro");
+    set_upscale_log_enabled(false);
+    const std::vector<UpscaleCall> log = take_upscale_log();
+    ASSERT_EQ(log.size(), 2U);
+    EXPECT_EQ(log[0].width, 8);
+    EXPECT_EQ(log[0].height, 8);
+    EXPECT_EQ(log[0].factor, 3);
+    EXPECT_EQ(log[1].factor, 1);
+    EXPECT_GE(log[0].milliseconds, 0.0);
+    EXPECT_GE(g_upscale_ms.load(), ms);
+    EXPECT_TRUE(take_upscale_log().empty());
+}
+
+}  // namespace
+}  // namespace quorlix::enhance
