@@ -1,0 +1,70 @@
+#include "presentation/audio/wav_writer.h"
+
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+namespace quorlix::presentation {
+namespace {
+
+void put_u16(std::uint8_t* p, std::uint32_t v) {
+    p[0] = static_cast<std::uint8_t>(v);
+    p[1] = static_cast<std::uint8_t>(v >> 8);
+}
+
+void put_u32(std::uint8_t* p, std::uint32_t v) {
+    put_u16(p, v & 0xFFFF);
+    put_u16(p + 2, v >> 16);
+}
+
+}  // namespace
+
+std::optional<std::array<std::uint8_t, kWavHeaderSize>> wav16_header(std::uint64_t sample_count, int rate,
+                                                                     int channels) {
+    constexpr std::uint64_t kMax32 = std::numeric_limits<std::uint32_t>::max();
+    if (rate <= 0 || channels <= 0) return std::nullopt;
+    const std::uint64_t block_align = static_cast<std::uint64_t>(channels) * 2;
+    const std::uint64_t byte_rate = static_cast<std::uint64_t>(rate) * block_align;
+    // A size that wrapped in its 32-bit field would give a file that reads back wrong.
+    if (sample_count > (kMax32 - 36) / 2 || byte_rate > kMax32 || block_align > 0xFFFF) return std::nullopt;
+    const auto data_size = static_cast<std::uint32_t>(sample_count * 2) & ~1U;
+
+    std::array<std::uint8_t, kWavHeaderSize> h{};
+    std::memcpy(h.data(), "RIFF", 4);
+    put_u32(h.data() + 4, data_size + 36);
+    std::memcpy(h.data() + 8, "WAVEfmt ", 8);
+    put_u32(h.data() + 16, 16);
+    put_u16(h.data() + 20, 1);
+    put_u16(h.data() + 22, static_cast<std::uint32_t>(channels));
+    put_u32(h.data() + 24, static_cast<std::uint32_t>(rate));
+    put_u32(h.data() + 28, static_cast<std::uint32_t>(byte_rate));
+    put_u16(h.data() + 32, static_cast<std::uint32_t>(block_align));
+    put_u16(h.data() + 34, 16);
+    std::memcpy(h.data() + 36, "data", 4);
+    put_u32(h.data() + 40, data_size);
+    return h;
+}
+
+bool write_wav16(const std::string& path, const std::vector<std::int16_t>& samples, int rate, int channels) {
+    const auto header = wav16_header(samples.size(), rate, channels);
+    if (!header) return false;
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+
+    bool ok = std::fwrite(header->data(), 1, header->size(), f) == header->size();
+    // Samples go out in little-endian order whatever the host's order is.
+    std::array<std::uint8_t, 8192> chunk{};
+    std::size_t i = 0;
+    while (ok && i < samples.size()) {
+        std::size_t n = 0;
+        for (; n + 2 <= chunk.size() && i < samples.size(); ++i, n += 2) {
+            put_u16(chunk.data() + n, static_cast<std::uint16_t>(samples[i]));
+        }
+        ok = std::fwrite(chunk.data(), 1, n, f) == n;
+    }
+    ok = std::fflush(f) == 0 && ok;
+    ok = std::fclose(f) == 0 && ok;
+    return ok;
+}
+
+}  // namespace quorlix::presentation
