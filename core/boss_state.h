@@ -34,24 +34,24 @@ struct BossPlayerState {
     std::int32_t prev_x = 60;  // copied by the boss loop before each step when it draws sub-frames
     std::int32_t prev_y = -40;
     std::uint8_t facing_left = 0;
-    std::int32_t walk_frame = 0;   // 0-5
-    std::int32_t jump_step = 0;    // sub-step of the jump under way; 0 when not jumping
-    std::int32_t jump_length = 17; // sub-steps of the jump under way
-    std::int32_t attack_phase = 0; // 2 when a swing starts, counted down by the weapon step
-    std::int32_t death_phase = 0;  // 0 alive, 1-8 dying, 9 and more the soul rise
+    std::int32_t walk_frame = 0;    // 0-5
+    std::int32_t jump_step = 0;     // sub-step of the jump under way; 0 when not jumping
+    std::int32_t jump_length = 17;  // sub-steps of the jump under way
+    std::int32_t attack_phase = 0;  // 2 when a swing starts, counted down by the weapon step
+    std::int32_t death_phase = 0;   // 0 alive, 1-8 dying, 9 and more the soul rise
     std::int32_t soul_step = 0;
     std::int32_t soul_y = 0;
     std::int32_t soul_x = 0;
     std::int32_t safe_x = 150;
     std::int32_t safe_y = kBossFloorY;
-    std::int32_t descent = 42;    // ticks left of the entry descent
-    std::int32_t hurt_timer = 39; // invulnerability; counts down while 1-99
+    std::int32_t descent = 42;     // ticks left of the entry descent
+    std::int32_t hurt_timer = 39;  // invulnerability; counts down while 1-99
     std::int32_t hurt_blink = 0;
-    std::int32_t killed = 0;      // level 2: 1 from a kill until the respawn
-    std::int32_t timer = 0;       // reported in the boss trace; grows at respawns
-    std::int32_t lives = 0;       // below 0 the fight is lost
-    std::int64_t score = 0;       // carried through the fight unchanged
-    std::int32_t sprite = 0;      // index in the arena's player sprite sheet
+    std::int32_t killed = 0;  // level 2: 1 from a kill until the respawn
+    std::int32_t timer = 0;   // reported in the boss trace; grows at respawns
+    std::int32_t lives = 0;   // below 0 the fight is lost
+    std::int64_t score = 0;   // carried through the fight unchanged
+    std::int32_t sprite = 0;  // index in the arena's player sprite sheet
     std::int32_t sprite_dx = 0;
     std::int32_t sprite_dy = 0;
     std::int32_t weapon_sprite = -1;  // -1 none
@@ -74,16 +74,16 @@ struct L2Runner {
     std::int32_t state = 0;  // 0 free, 1 running, 2 knocked away
     std::int32_t dir_left = 0;
     std::int32_t x = 0;
-    std::int32_t anim = 0;     // running animation 0-3
-    std::int32_t prev_x = 0;   // the boss loop's copy before the tick
-    float shown_x = 0.0F;      // the boss loop's interpolated x
+    std::int32_t anim = 0;    // running animation 0-3
+    std::int32_t prev_x = 0;  // the boss loop's copy before the tick
+    float shown_x = 0.0F;     // the boss loop's interpolated x
 };
 
 struct L2BossState {
     std::int32_t energy = kBossEnergyFull;  // the energy bar's last remaining column
     std::int32_t jaw = 0;                   // 1 on a hit, stepped by the post-render step
     std::int32_t stomp_timer = 40;
-    std::int32_t arm = 0;                   // 1 on a hit, stepped by the post-render step
+    std::int32_t arm = 0;  // 1 on a hit, stepped by the post-render step
     std::uint8_t won = 0;
     std::array<L2Runner, 4> runners{};
     std::int32_t spawn_cooldown = 0;
@@ -101,10 +101,10 @@ struct L4BossState {
     float shown_boss_y = 136.0F;
     std::int32_t walk_cycle = 0;  // 0-4
     std::int32_t dir_left = 0;
-    std::int32_t turn_anim = 0;   // 0-3; the boss stands while it is non-zero
-    std::int32_t stun = 0;        // ticks of the hurt pose after a hit
-    std::int32_t spring = 0;      // springboard push 0-3
-    std::int32_t phase = 0;       // 0 fight, 1 beaten, 2 player lifted, 3 riding off, 100 done
+    std::int32_t turn_anim = 0;  // 0-3; the boss stands while it is non-zero
+    std::int32_t stun = 0;       // ticks of the hurt pose after a hit
+    std::int32_t spring = 0;     // springboard push 0-3
+    std::int32_t phase = 0;      // 0 fight, 1 beaten, 2 player lifted, 3 riding off, 100 done
     std::uint8_t hit_flag = 0;
 };
 

@@ -168,7 +168,8 @@ std::string format_l2_spawn_line(bool from_right, std::uint64_t right, std::uint
     const std::uint64_t total = right + left;
     const double share = total == 0 ? 0.0 : 100.0 * static_cast<double>(right) / static_cast<double>(total);
     char line[128];
-    std::snprintf(line, sizeof line, "[L2-spawn] %-5s  running: right=%" PRIu64 " left=%" PRIu64 " (%.0f%% right)\n",
+    std::snprintf(line, sizeof line,
+                  "[L2-spawn] %-5s  running: right=%" PRIu64 " left=%" PRIu64 " (%.0f%% right)\n",
                   from_right ? "RIGHT" : "left", right, left, share);
     return line;
 }
@@ -214,28 +215,28 @@ void update_l2_boss_frame(BossPlayerState& p, L2BossState& b, const BossInputs& 
 
 void update_l4_boss_frame(BossPlayerState& p, L4BossState& b, const BossInputs& in) {
     switch (b.phase) {
-    case 0:
-        l4_fight(p, b, in);
-        break;
-    case 1:
-        l4_walk_and_turn(b);
-        if (b.dir_left == 0 && b.boss_x - 60 < p.x && p.x < b.boss_x - 20) b.phase = 2;
-        break;
-    case 2: {
-        const std::int32_t old_y = p.y;
-        p.y -= 8;
-        if (old_y <= 127) {
-            p.y = 119;
-            b.phase = 3;
+        case 0:
+            l4_fight(p, b, in);
+            break;
+        case 1:
+            l4_walk_and_turn(b);
+            if (b.dir_left == 0 && b.boss_x - 60 < p.x && p.x < b.boss_x - 20) b.phase = 2;
+            break;
+        case 2: {
+            const std::int32_t old_y = p.y;
+            p.y -= 8;
+            if (old_y <= 127) {
+                p.y = 119;
+                b.phase = 3;
+            }
+            break;
         }
-        break;
-    }
-    case 3:
-        l4_walk(b, false);
-        if (b.boss_x >= 361) b.phase = 100;
-        break;
-    default:
-        break;
+        case 3:
+            l4_walk(b, false);
+            if (b.boss_x >= 361) b.phase = 100;
+            break;
+        default:
+            break;
     }
 }
 
@@ -272,8 +273,9 @@ void update_l6_boss_frame(BossPlayerState& p, L6BossState& b, const BossInputs& 
     }
 
     if (p.killed == 0 && p.hurt_timer == 0) {
-        const bool hit = (b.boss_frame == 18 && p.y >= 121 && p.y <= 129 && p.x >= 93 && p.x <= 149) ||
-                         (b.boss_frame == 17 && ((p.x >= 101 && p.x <= 129) || (p.x >= 121 && p.x <= 179 && p.y < 40)));
+        const bool hit =
+            (b.boss_frame == 18 && p.y >= 121 && p.y <= 129 && p.x >= 93 && p.x <= 149) ||
+            (b.boss_frame == 17 && ((p.x >= 101 && p.x <= 129) || (p.x >= 121 && p.x <= 179 && p.y < 40)));
         if (hit && p.death_phase <= 0) start_dying(p);
     }
 

@@ -33,7 +33,8 @@ void add(std::string& line, const char* key, std::int64_t value) {
 
 BossHarness make_boss_harness(int kind, std::int32_t lives, std::int64_t score, bool slow_punch) {
     if (kind != 2 && kind != 4 && kind != 6) {
-        throw std::invalid_argument("boss harness: fight kind must be 2, 4 or 6, not " + std::to_string(kind));
+        throw std::invalid_argument("boss harness: fight kind must be 2, 4 or 6, not " +
+                                    std::to_string(kind));
     }
     BossHarness h;
     h.kind = kind;
@@ -48,25 +49,25 @@ BossTickReport boss_harness_tick(BossHarness& h, const core::BossInputs& in) {
     BossPostRender post;
     BossTickReport report;
     switch (h.kind) {
-    case 2:
-        update_l2_boss_frame(h.player, h.l2, in);
-        post = l2_post_render(h.l2);
-        report.hit = take_flag(h.l2.hit_flag);
-        break;
-    case 4: {
-        const std::int32_t before = h.l4.energy;
-        update_l4_boss_frame(h.player, h.l4, in);
-        post = l4_post_render(h.l4, before);
-        report.hit = take_flag(h.l4.hit_flag);
-        break;
-    }
-    default: {
-        const std::int32_t before = h.l6.energy;
-        update_l6_boss_frame(h.player, h.l6, in, h.slow_punch);
-        post = l6_post_render(h.l6, before);
-        report.hit = take_flag(h.l6.hit_flag);
-        break;
-    }
+        case 2:
+            update_l2_boss_frame(h.player, h.l2, in);
+            post = l2_post_render(h.l2);
+            report.hit = take_flag(h.l2.hit_flag);
+            break;
+        case 4: {
+            const std::int32_t before = h.l4.energy;
+            update_l4_boss_frame(h.player, h.l4, in);
+            post = l4_post_render(h.l4, before);
+            report.hit = take_flag(h.l4.hit_flag);
+            break;
+        }
+        default: {
+            const std::int32_t before = h.l6.energy;
+            update_l6_boss_frame(h.player, h.l6, in, h.slow_punch);
+            post = l6_post_render(h.l6, before);
+            report.hit = take_flag(h.l6.hit_flag);
+            break;
+        }
     }
     for (std::int32_t c = post.drain_first; c <= post.drain_last; ++c) h.drained_columns.push_back(c);
     report.won = post.won;
@@ -86,33 +87,36 @@ std::string boss_harness_line(const BossHarness& h, const BossTickReport& report
     add(line, "death", p.death_phase);
     add(line, "lives", p.lives);
     switch (h.kind) {
-    case 2:
-        add(line, "energy", h.l2.energy);
-        add(line, "jaw", h.l2.jaw);
-        add(line, "arm", h.l2.arm);
-        add(line, "stomp", h.l2.stomp_timer);
-        line += " runners=";
-        for (const auto& r : h.l2.runners) {
-            line += r.state == 0 ? "-" : std::to_string(r.x) + (r.state == 2 ? "!" : r.dir_left ? "<" : ">");
-            line += ',';
-        }
-        line.pop_back();
-        break;
-    case 4:
-        add(line, "energy", h.l4.energy);
-        add(line, "boss", h.l4.boss_x);
-        add(line, "left", h.l4.dir_left);
-        add(line, "turn", h.l4.turn_anim);
-        add(line, "stun", h.l4.stun);
-        add(line, "spring", h.l4.spring);
-        add(line, "phase", h.l4.phase);
-        break;
-    default:
-        add(line, "energy", h.l6.energy);
-        add(line, "frame", h.l6.boss_frame);
-        add(line, "spring", h.l6.spring);
-        add(line, "stun", h.l6.stun);
-        break;
+        case 2:
+            add(line, "energy", h.l2.energy);
+            add(line, "jaw", h.l2.jaw);
+            add(line, "arm", h.l2.arm);
+            add(line, "stomp", h.l2.stomp_timer);
+            line += " runners=";
+            for (const auto& r : h.l2.runners) {
+                line += r.state == 0 ? "-"
+                                     : std::to_string(r.x) + (r.state == 2 ? "!"
+                                                              : r.dir_left ? "<"
+                                                                           : ">");
+                line += ',';
+            }
+            line.pop_back();
+            break;
+        case 4:
+            add(line, "energy", h.l4.energy);
+            add(line, "boss", h.l4.boss_x);
+            add(line, "left", h.l4.dir_left);
+            add(line, "turn", h.l4.turn_anim);
+            add(line, "stun", h.l4.stun);
+            add(line, "spring", h.l4.spring);
+            add(line, "phase", h.l4.phase);
+            break;
+        default:
+            add(line, "energy", h.l6.energy);
+            add(line, "frame", h.l6.boss_frame);
+            add(line, "spring", h.l6.spring);
+            add(line, "stun", h.l6.stun);
+            break;
     }
     if (report.hit) line += " hit";
     if (report.jump_apex) line += " apex";

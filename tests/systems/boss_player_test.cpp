@@ -115,7 +115,8 @@ TEST(BossPlayer, HeldAttackSwingsEverySecondTickAndShowsTheClubRows) {
     struct Row {
         int attack_phase, sprite, sprite_dy, weapon, weapon_dx;
     };
-    const std::vector<Row> expected{{1, 4, -1, 13, 14}, {0, 4, -7, 6, 20}, {1, 4, -1, 13, 14}, {0, 4, -7, 6, 20}};
+    const std::vector<Row> expected{
+        {1, 4, -1, 13, 14}, {0, 4, -7, 6, 20}, {1, 4, -1, 13, 14}, {0, 4, -7, 6, 20}};
     for (const Row& r : expected) {
         tick(p, false, false, false, true);
         EXPECT_EQ(p.attack_phase, r.attack_phase);
