@@ -26,11 +26,9 @@ std::vector<CaveTileRecord> read_cave_layout(const formats::ByteView& view, std:
     return layout;
 }
 
-// N u16le words at a data-segment offset, all of them or an error.
+// N u16le words at a file offset, all of them or an error.
 template <std::size_t N>
-std::array<std::int32_t, N> read_words(formats::ByteSpan exe, std::uint32_t ds_offset) {
-    const formats::ByteView view(exe);
-    const std::uint64_t at = exe_data_offset(exe, ds_offset);
+std::array<std::int32_t, N> read_words(const formats::ByteView& view, std::uint64_t at) {
     if (!view.has(at, 2 * std::uint64_t{N})) throw ExeTableError("read past end of executable");
     std::array<std::int32_t, N> words{};
     for (std::size_t k = 0; k < N; ++k) words[k] = view.u16le(at + 2 * k);
@@ -65,7 +63,8 @@ L3CaveLayouts read_l3_cave_tables(formats::ByteSpan exe) {
 }
 
 CaveSizeTable read_cave_size_table(formats::ByteSpan exe) {
-    const auto stored = read_words<kStoredCaveSizeCount>(exe, kCaveSizesOffset);
+    const auto stored =
+        read_words<kStoredCaveSizeCount>(formats::ByteView(exe), exe_data_offset(exe, kCaveSizesOffset));
     CaveSizeTable sizes;
     sizes.fill(kDefaultCaveSize);
     for (std::size_t k = 0; k < stored.size(); ++k) {
@@ -75,13 +74,18 @@ CaveSizeTable read_cave_size_table(formats::ByteSpan exe) {
 }
 
 SecretScoreTable read_secret_score_table(formats::ByteSpan exe) {
-    return read_words<kSecretScoreCount>(exe, kSecretScoresOffset);
+    return read_words<kSecretScoreCount>(formats::ByteView(exe), exe_data_offset(exe, kSecretScoresOffset));
 }
 
 AdlibSfxVoices read_adlib_sfx_voices(formats::ByteSpan exe) {
+    // One fingerprint for all three records.
+    const std::uint64_t header = exe_header_size(exe);
+    const std::int32_t delta = exe_build_delta(exe, kKnownBuilds);
+    const formats::ByteView view(exe);
     AdlibSfxVoices result;
     for (std::size_t i = 0; i < kAdlibVoiceCount; ++i) {
-        result.voices[i] = read_words<kAdlibVoiceWords>(exe, kAdlibVoiceOffsets[i]);
+        result.voices[i] =
+            read_words<kAdlibVoiceWords>(view, exe_file_offset(header, delta, kAdlibVoiceOffsets[i]));
     }
     return result;
 }

@@ -39,11 +39,15 @@ struct CaveTileRecord {
     std::int32_t y = 0;
     std::int32_t sub = 0;   // a AND 15
     std::int32_t tile = 0;  // stored id, remapped by `remap_cave_tile`
+
+    bool operator==(const CaveTileRecord&) const = default;
 };
 
 struct L3CaveLayouts {
     std::vector<CaveTileRecord> first;   // 32 records, or empty
     std::vector<CaveTileRecord> second;  // 32 records, or empty
+
+    bool operator==(const L3CaveLayouts&) const = default;
 };
 
 using CaveSizeTable = std::array<std::int32_t, kCaveSizeCount>;
@@ -52,6 +56,8 @@ using AdlibVoice = std::array<std::int32_t, kAdlibVoiceWords>;
 
 struct AdlibSfxVoices {
     std::array<AdlibVoice, kAdlibVoiceCount> voices{};  // in executable order, words zero-extended
+
+    bool operator==(const AdlibSfxVoices&) const = default;
 };
 
 // Stored cave tile id to tile: 5 -> 29, 20 -> 32, 29 -> 30, 30 -> 31, others unchanged.

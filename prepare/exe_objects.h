@@ -33,6 +33,8 @@ namespace quorlix::prepare {
 struct ObjectRecord {
     std::uint16_t type = 0;            // 1 to 39
     std::vector<std::int16_t> params;  // (kSizes[type] - 2) / 2 words, in stored order
+
+    bool operator==(const ObjectRecord&) const = default;
 };
 
 // One list per level screen, screen 0 first.
@@ -64,6 +66,8 @@ inline constexpr std::size_t kMonsterRecordSize = 48;
 
 struct MonsterTable {
     std::array<std::int32_t, kMonsterValueCount> values{};
+
+    bool operator==(const MonsterTable&) const = default;
 };
 
 struct MonsterTableRef {

@@ -24,16 +24,22 @@ struct TilePlacement {
     std::int32_t x = 0;     // a with its low 4 bits cleared
     std::int32_t y = 0;
     std::int32_t sub = 0;  // a AND 15
+
+    bool operator==(const TilePlacement&) const = default;
 };
 
 struct TileScreen {
     std::int32_t screen = 0;  // index within the level, from 0
     std::vector<TilePlacement> tiles;
+
+    bool operator==(const TileScreen&) const = default;
 };
 
 struct LevelTiles {
     std::int32_t level = 0;  // internal level number
     std::vector<TileScreen> screens;
+
+    bool operator==(const LevelTiles&) const = default;
 };
 
 struct TileTableLocation {
