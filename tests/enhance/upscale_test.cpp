@@ -9,6 +9,8 @@
 
 #include "enhance/mmpx.h"
 #include "enhance/pixel_scalers.h"
+#include "enhance/row_pool.h"
+#include "tests/support/rgba_grid.h"
 
 namespace quorlix::enhance {
 namespace {
@@ -180,6 +182,34 @@ TEST(UpscaleRgba, CountsTimeAndLogsWhileLogIsOn) {
     EXPECT_GE(log[0].milliseconds, 0.0);
     EXPECT_GE(g_upscale_ms.load(), ms);
     EXPECT_TRUE(take_upscale_log().empty());
+}
+
+}  // namespace
+}  // namespace quorlix::enhance
+
+namespace quorlix::enhance {
+namespace {
+
+const char* const kIssueProfiles[] = {"native", "retro", "smooth", "eagle", "mmpx"};
+
+TEST(UpscaleRgba, OutputIsTheSameOnOneAndEightThreads) {
+    const Rgba src = test::busy_picture(45, 37, 3);
+    for (const char* name : kIssueProfiles) {
+        for (int f = 1; f <= 7; ++f) {
+            Rgba one, eight;
+            {
+                ScopedRowPool pool(1);
+                one = upscale_rgba(src, 45, 37, f, name);
+            }
+            {
+                ScopedRowPool pool(8);
+                eight = upscale_rgba(src, 45, 37, f, name);
+            }
+            ASSERT_EQ(one.size(), static_cast<std::size_t>(45 * f) * static_cast<std::size_t>(37 * f) * 4U)
+                << name << f;
+            EXPECT_EQ(one, eight) << name << " x" << f;
+        }
+    }
 }
 
 }  // namespace

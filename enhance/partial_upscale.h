@@ -1,0 +1,70 @@
+// Upscalers that enlarge only part of a picture, each built on `upscale_rgba`
+// with a margin of unchanged context so the scaler sees the same neighbourhood
+// as in a whole-picture upscale.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "enhance/picture.h"
+
+namespace quorlix::enhance {
+
+// Upscales a sequence of equally sized frames, re-scaling only a box around
+// the pixels that changed since the previous frame.
+class IncrementalUpscaler {
+public:
+    // The upscaled frame; valid until the next call or destruction. A failed
+    // upscale (unknown profile) leaves the previous state untouched.
+    const Rgba& upscale(RgbaView src, int width, int height, int factor, std::string_view profile);
+
+private:
+    Rgba prev_src_;
+    Rgba out_;
+    int width_ = 0;
+    int height_ = 0;
+    int factor_ = 0;
+    std::string profile_;
+};
+
+// Upscales one picture column range by column range, so a large background can
+// be enlarged in steps spread over several frames. The source is not copied:
+// it must stay alive and unchanged for the upscaler's life.
+class LazyUpscaler {
+public:
+    // Sets up the zero-filled output; scales nothing. Throws
+    // std::invalid_argument when the source is smaller than width x height.
+    LazyUpscaler(const Rgba& src, int width, int height, int factor, std::string profile);
+
+    // Makes sure source columns [x0, x1) (clamped to the picture) are upscaled.
+    void ensure(int x0, int x1);
+
+    // True once every column is upscaled.
+    bool complete() const;
+
+    // The output: (factor * width) by (factor * height); owners move it out
+    // once it is complete.
+    Rgba& output() { return out_; }
+    const Rgba& output() const { return out_; }
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    int factor() const { return factor_; }
+
+    // How far the owner has asked; the upscaler never reads it.
+    int progress = 0;
+
+private:
+    const Rgba& src_;
+    int width_;
+    int height_;
+    int factor_;
+    int scale_;  // the factor as output geometry: factors below 1 copy
+    std::string profile_;
+    std::vector<bool> done_;
+    Rgba out_;
+};
+
+}  // namespace quorlix::enhance
