@@ -50,7 +50,8 @@ void read_events(TrackReader& in, std::uint64_t track_end, std::vector<MidiEvent
     std::uint8_t running = 0;
     std::uint32_t tick = 0;
     const std::uint64_t max_passes = track_end + 16;
-    for (std::uint64_t pass = 0; !in.at_end() && pass < max_passes && events.size() < kMidiMaxEvents; ++pass) {
+    for (std::uint64_t pass = 0; !in.at_end() && pass < max_passes && events.size() < kMidiMaxEvents;
+         ++pass) {
         std::uint32_t delta = 0;
         if (!in.vlq(delta) || in.at_end()) return;
         std::uint8_t status = 0;
@@ -116,7 +117,8 @@ bool MidiSequencer::load(const std::vector<std::uint8_t>& data) {
     // Chunk ends in 64 bits: a length near 4 GB must not wrap past the data.
     if (!view.has(header_len + 8, 8) || data[header_len + 8] != 'M') return false;
     const std::uint64_t track_start = header_len + 16;
-    const std::uint64_t track_end = std::min<std::uint64_t>(data.size(), track_start + view.u32be(header_len + 12));
+    const std::uint64_t track_end =
+        std::min<std::uint64_t>(data.size(), track_start + view.u32be(header_len + 12));
 
     TrackReader in(data, track_start, track_end);
     read_events(in, track_end, events);

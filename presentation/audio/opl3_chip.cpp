@@ -14,7 +14,9 @@ struct Opl3Emulator {
     opl3_chip chip;
 };
 
-Opl3Chip::Opl3Chip() : emu(std::make_unique<Opl3Emulator>()) { std::memset(&emu->chip, 0, sizeof emu->chip); }
+Opl3Chip::Opl3Chip() : emu(std::make_unique<Opl3Emulator>()) {
+    std::memset(&emu->chip, 0, sizeof emu->chip);
+}
 
 Opl3Chip::~Opl3Chip() = default;
 

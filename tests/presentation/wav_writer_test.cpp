@@ -68,7 +68,8 @@ TEST(WavWriter, SoxReadsItBack) {
     test::TempDir dir;
     const auto path = dir / "tone.wav";
     std::vector<std::int16_t> samples(2 * 4410);
-    for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<std::int16_t>((i % 200) * 100 - 10000);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<std::int16_t>((i % 200) * 100 - 10000);
     ASSERT_TRUE(write_wav16(path.string(), samples, 44100, 2));
     const std::string q = "'" + path.string() + "'";
     EXPECT_EQ(run("soxi -r " + q), "44100\n");
