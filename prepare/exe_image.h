@@ -7,9 +7,10 @@
 //
 // | term | value |
 // |---|---|
-// | H | DOS header size: the u16le paragraph count at byte 8 times 16, when the file has at least 10 bytes,
-// starts "MZ" and that word is not 0; else 8192 | | B | build delta: the `kKnownBuilds` row whose fingerprint
-// is the FNV-1a hash of the whole file, else 0 | | 0x1D990 | where the data segment starts after the header |
+// | H | DOS header size: u16le paragraph count at byte 8 times 16; 8192 unless the file |
+// |   | has 10+ bytes, starts "MZ" and that word is not 0 |
+// | B | build delta of the `kKnownBuilds` row with the file's FNV-1a fingerprint; else 0 |
+// | 0x1D990 | where the data segment starts after the header |
 //
 // An executable of an unknown build is read at the floppy build's places, so
 // a file of either build (or a synthetic one) reads with the same readers.
