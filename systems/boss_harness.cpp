@@ -46,29 +46,22 @@ BossHarness make_boss_harness(int kind, std::int32_t lives, std::int64_t score, 
 BossTickReport boss_harness_tick(BossHarness& h, const core::BossInputs& in) {
     if (h.slow_punch) copy_previous_positions(h);
 
-    BossPostRender post;
+    const std::int32_t l4_before = h.l4.energy;
+    const std::int32_t l6_before = h.l6.energy;
     BossTickReport report;
     switch (h.kind) {
         case 2:
             update_l2_boss_frame(h.player, h.l2, in);
-            post = l2_post_render(h.l2);
-            report.hit = take_flag(h.l2.hit_flag);
             break;
-        case 4: {
-            const std::int32_t before = h.l4.energy;
+        case 4:
             update_l4_boss_frame(h.player, h.l4, in);
-            post = l4_post_render(h.l4, before);
-            report.hit = take_flag(h.l4.hit_flag);
             break;
-        }
-        default: {
-            const std::int32_t before = h.l6.energy;
+        default:
             update_l6_boss_frame(h.player, h.l6, in, h.slow_punch);
-            post = l6_post_render(h.l6, before);
-            report.hit = take_flag(h.l6.hit_flag);
             break;
-        }
     }
+    const BossPostRender post = boss_post_render_step(h.kind, h.l2, h.l4, h.l6, l4_before, l6_before);
+    report.hit = take_flag(h.kind == 2 ? h.l2.hit_flag : h.kind == 4 ? h.l4.hit_flag : h.l6.hit_flag);
     for (std::int32_t c = post.drain_first; c <= post.drain_last; ++c) h.drained_columns.push_back(c);
     report.won = post.won;
     report.jump_apex = take_flag(h.player.sfx_jump);

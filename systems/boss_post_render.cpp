@@ -51,4 +51,19 @@ BossPostRender l6_post_render(core::L6BossState& b, std::int32_t energy_before) 
     return r;
 }
 
+BossPostRender boss_post_render_step(int kind, core::L2BossState& l2, const core::L4BossState& l4,
+                                     core::L6BossState& l6, std::int32_t l4_energy_before,
+                                     std::int32_t l6_energy_before) {
+    switch (kind) {
+        case 2:
+            return l2_post_render(l2);
+        case 4:
+            return l4_post_render(l4, l4_energy_before);
+        case 6:
+            return l6_post_render(l6, l6_energy_before);
+        default:
+            return {};
+    }
+}
+
 }  // namespace quorlix::systems

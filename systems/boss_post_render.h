@@ -29,4 +29,11 @@ BossPostRender l4_post_render(const core::L4BossState& b, std::int32_t energy_be
 // Level 6: counts `stun` down and drains like level 4. Won when `won` is set.
 BossPostRender l6_post_render(core::L6BossState& b, std::int32_t energy_before);
 
+// The step of the fight of the given kind (2, 4 or 6; any other kind does
+// nothing and is not won), with the level-4 and level-6 energies from before
+// the fight's step, as the boss loop hands them over.
+BossPostRender boss_post_render_step(int kind, core::L2BossState& l2, const core::L4BossState& l4,
+                                     core::L6BossState& l6, std::int32_t l4_energy_before,
+                                     std::int32_t l6_energy_before);
+
 }  // namespace quorlix::systems

@@ -179,5 +179,22 @@ TEST(BossL4, PostRenderDrainsTheColumnsLostThisTick) {
     EXPECT_TRUE(l4_post_render(b, 297).won);
 }
 
+TEST(BossL4, PostRenderStepDispatchesByFightKind) {
+    L2BossState l2;
+    L4BossState l4;
+    L6BossState l6;
+    l4.energy = 297;
+    l6.energy = 300;
+    l6.stun = 2;
+    const BossPostRender r4 = boss_post_render_step(4, l2, l4, l6, 300, 300);
+    EXPECT_EQ(r4.drain_first, 298);
+    EXPECT_EQ(l6.stun, 2) << "only the fight of the kind is stepped";
+    EXPECT_FALSE(boss_post_render_step(6, l2, l4, l6, 300, 300).drains());
+    EXPECT_EQ(l6.stun, 1);
+    const BossPostRender none = boss_post_render_step(3, l2, l4, l6, 317, 317);
+    EXPECT_FALSE(none.won);
+    EXPECT_FALSE(none.drains());
+}
+
 }  // namespace
 }  // namespace quorlix::systems
