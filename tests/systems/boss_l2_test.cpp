@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -203,6 +204,25 @@ TEST(BossL2, RunnersLeaveAtTheArenaEdges) {
         update_l2_boss_frame(p, b, kNoKeys);
         EXPECT_EQ(b.runners[0].state, c.state_after);
     }
+}
+
+TEST(BossL2, SpawnLogPrintsEachEntryWhenAskedFor) {
+    // A fresh process: the switch is read once, at the first entry of the process.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            setenv("QUORLIX_LOG_L2_SPAWN", "", 1);
+            core::global_rng() = 1;
+            BossPlayerState p = grounded_boss_player(60);
+            L2BossState b;
+            update_l2_boss_frame(p, b, kNoKeys);
+            b.spawn_cooldown = 0;
+            update_l2_boss_frame(p, b, kNoKeys);
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0),
+        "\\[L2-spawn\\] (left |RIGHT)  running: right=[0-9] left=[0-9] \\([0-9]+% right\\)\n"
+        "\\[L2-spawn\\] (left |RIGHT)  running: right=[0-9] left=[0-9] \\([0-9]+% right\\)\n");
 }
 
 TEST(BossL2, SpawnLogLinePrintsSixtyFourBitCounts) {
