@@ -1,0 +1,50 @@
+// The edge-directed pixel-art scaler behind the "xbrz" HD profile, for the
+// factors 2 to 6, on 32-bit ARGB pixels (A << 24 | R << 16 | G << 8 | B).
+//
+// It works in two steps over every 2x2 block of source pixels. First it
+// decides, from the colour gradients of the block's 4x4 neighbourhood, whether
+// an edge runs through the block along one diagonal, and which of the four
+// pixels meeting there have a corner cut by it (normally or, for a clearly
+// dominant direction, strongly). Then each pixel with a cut corner has that
+// corner of its output block blended towards the colour across the edge, in
+// the shape of the edge as its neighbours show it: a 45-degree line, a
+// shallow or steep 2:1 line, or, where a full line would eat a thin detail,
+// a small rounded corner. Colour distances are measured in a YCbCr space
+// weighted by alpha. Flat areas, straight edges, dithering and lone pixels
+// keep their plain blocks.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace quorlix::enhance::xbrz {
+
+// The scaler's tuning, in this order.
+struct ScalerCfg {
+    double equalColorTolerance = 30;  // distances below this count as the same colour
+    double centerDirectionBias = 4;   // weight of a block's own diagonal against its neighbours'
+    double dominantDirectionThreshold =
+        3.6;                               // one diagonal this many times smoother than the other is dominant
+    double steepDirectionThreshold = 2.4;  // ratio that turns a 45-degree line into a 2:1 line
+    double newTestAttribute = 0;           // reserved for trials; not read
+};
+
+// How colour distances are found: computed for each pair, or from per-channel
+// tables built once per process. Both give the same distances.
+enum class DistancePath : int { direct = 0, table = 1 };
+
+inline constexpr std::size_t kMinFactor = 2;
+inline constexpr std::size_t kMaxFactor = 6;
+
+// Scales source rows [yFirst, yLast) (clamped to the picture) into their
+// factor rows of `trg`, a (factor * srcWidth) by (factor * srcHeight) picture,
+// reading the whole source as context. Calls over disjoint row ranges write
+// disjoint target rows and together give exactly what one call over all rows
+// gives. Neighbours outside the source repeat its edge pixels. Nothing is
+// done for a width or height of 0 or less. Throws std::invalid_argument for a
+// factor outside 2..6 or a source or target too small for the sizes given.
+void scale(std::size_t factor, std::span<const std::uint32_t> src, std::span<std::uint32_t> trg, int srcWidth,
+           int srcHeight, const ScalerCfg& cfg, int yFirst, int yLast, DistancePath path);
+
+}  // namespace quorlix::enhance::xbrz
