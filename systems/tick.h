@@ -1,0 +1,27 @@
+// One tick of a platform level. The level runtime calls `run_tick` and then
+// `run_post_frame_steps` once per game tick (about 18.2 a second).
+#pragma once
+
+#include "core/state.h"
+
+namespace quorlix::systems {
+
+// One tick. `frozen` is set while the power-up cheat picker is open: the
+// tick then only latches the inputs and steps a cave entrance under way.
+void run_tick(core::SystemsState& s, const core::FrameInputs& in, bool frozen);
+
+// The frame proper; called by `run_tick`.
+void run_frame(core::SystemsState& s, const core::FrameInputs& in);
+
+// The rules after every tick, frozen or not, and after the god-mode top-up.
+void run_post_frame_steps(core::SystemsState& s);
+
+// Popup timers; a popup created in tick N rises on ticks N+1 to N+10.
+void update_score_bonuses(core::SystemsState& s);
+
+void update_fireball(core::SystemsState& s);
+
+// The flying hazard; only a restored save ever starts one.
+void update_hazard(core::SystemsState& s);
+
+}  // namespace quorlix::systems

@@ -1,0 +1,184 @@
+#include "systems/spawn.h"
+
+#include <gtest/gtest.h>
+
+#include "core/game_tables.h"
+#include "core/rng.h"
+#include "prepare/exe_image.h"
+#include "tests/support/exe_builder.h"
+#include "tests/support/mutate.h"
+
+namespace quorlix::systems {
+namespace {
+
+using prepare::ObjectRecord;
+
+ObjectRecord rec(std::uint16_t type, std::vector<std::int16_t> params) { return {type, std::move(params)}; }
+
+// Draws made by spawning one record.
+int draws_for(const ObjectRecord& r) {
+    core::global_rng() = 12345;
+    std::uint32_t counter = 12345;
+    spawn_screen_entities({r}, MonsterTables{}, -1);
+    int n = 0;
+    while (counter != core::global_rng() && n < 10) {
+        core::rng_draw(counter);
+        ++n;
+    }
+    return n;
+}
+
+TEST(Spawn, RandomDrawsPerObjectType) {
+    struct Case {
+        std::uint16_t type;
+        int draws;
+    };
+    const Case cases[] = {{9, 1}, {22, 1}, {29, 1}, {36, 1}, {31, 2}, {35, 4}, {1, 0}, {10, 0}, {23, 0}, {5, 0}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(draws_for(rec(c.type, {10, 20, 30, 40, 50, 60, 70, 80})), c.draws) << "type " << c.type;
+    }
+}
+
+TEST(Spawn, SameGeneratorStateGivesSameList) {
+    const std::vector<ObjectRecord> list = {rec(9, {50}), rec(35, {200, 100}), rec(31, {0, 0, 0, 0, 0, 1})};
+    core::global_rng() = 77;
+    const auto a = spawn_screen_entities(list, {}, -1);
+    core::global_rng() = 77;
+    const auto b = spawn_screen_entities(list, {}, -1);
+    ASSERT_EQ(a.size(), b.size());
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        EXPECT_EQ(a[i].x, b[i].x);
+        EXPECT_EQ(a[i].speed, b[i].speed);
+        EXPECT_EQ(a[i].part_home_x, b[i].part_home_x);
+    }
+    EXPECT_GE(a[0].speed, 16);
+    EXPECT_LE(a[0].speed, 20);
+}
+
+TEST(Spawn, ScenerySecondEntityAndBonusSprites) {
+    const auto list = spawn_screen_entities(
+        {rec(8, {1, 2, 3, 4, 5, 6}), rec(20, {0, 0, 3, 1}), rec(20, {0, 0, 7, 1}), rec(24, {0, 0, -1})}, {}, -1);
+    ASSERT_EQ(list.size(), 5U);
+    EXPECT_EQ(list[0].type, 8);
+    EXPECT_EQ(list[0].sprite, 2);
+    EXPECT_EQ(list[1].type, 8);
+    EXPECT_EQ(list[1].x, 4);
+    EXPECT_EQ(list[1].y, 5);
+    EXPECT_EQ(list[1].sprite, 5);
+    EXPECT_EQ(list[1].hit_w, 24);
+    EXPECT_EQ(list[2].sprite, 130);
+    EXPECT_EQ(list[3].sprite, 68);
+    // A negative phase from the executable still picks a sprite inside the table.
+    EXPECT_EQ(list[4].sprite, kAnimFoodL3Sprites[3]);
+}
+
+TEST(Spawn, ShortRecordsAndUnknownTypes) {
+    const auto list = spawn_screen_entities({rec(3, {}), rec(77, {12, 34}), rec(5, {7, 8})}, {}, -1);
+    ASSERT_EQ(list.size(), 3U);
+    EXPECT_EQ(list[0].x, 0);
+    EXPECT_EQ(list[0].counter, 2);
+    EXPECT_EQ(list[0].sprite, 125);
+    EXPECT_EQ(list[1].type, 77);
+    EXPECT_EQ(list[1].x, 12);
+    EXPECT_EQ(list[1].y, 34);
+    EXPECT_EQ(list[1].visible, 1);
+    EXPECT_EQ(list[2].counter, 0);
+    EXPECT_EQ(list[2].visible, 0);
+    EXPECT_EQ(list[2].hit_w, 40);
+}
+
+TEST(Spawn, MonstersTakeTheirTableValues) {
+    MonsterTables tables;
+    prepare::MonsterTable t;
+    for (std::size_t i = 0; i < t.values.size(); ++i) t.values[i] = static_cast<std::int32_t>(100 + i);
+    tables.primary[12] = t;
+    prepare::MonsterTable alt = t;
+    alt.values[9] = 900;
+    alt.values[10] = 901;
+    tables.alternate[12] = alt;
+    const auto list = spawn_screen_entities(
+        {rec(12, {3, 2, 60, 70, 0, 0, 0, 0, 1, 5, 6, 0}), rec(12, {0}), rec(13, {0, 0, 5, 6})}, tables, -1);
+    const auto& m = list[0];
+    EXPECT_EQ(m.state, 3);
+    EXPECT_EQ(m.visible, 1);
+    EXPECT_EQ(m.respawns, 2);
+    EXPECT_EQ(m.home_x, 60);
+    EXPECT_EQ(m.y, 70);
+    EXPECT_EQ(m.dir, 1);
+    EXPECT_EQ(m.anim, 5);
+    EXPECT_EQ(m.hits, 6);
+    EXPECT_EQ(m.sprite, 108);
+    EXPECT_EQ(m.appear_sprite, 108);
+    EXPECT_EQ(m.base_sprite, 109);
+    EXPECT_EQ(m.hurt_sprite, 110);
+    EXPECT_EQ(m.dying_sprite, 107);
+    EXPECT_EQ(m.hit_points, 111);
+    EXPECT_EQ(m.effect_dx, 100);
+    EXPECT_EQ(m.reach_right, 101);
+    EXPECT_EQ(m.probe_dx, 102);
+    EXPECT_EQ(m.probe_dy, 103);
+    EXPECT_EQ(m.reach_left, 105);
+    EXPECT_EQ(m.turn_on_hit, 112);
+    EXPECT_EQ(m.walk_frames, (std::vector<std::int32_t>{113, 114, 115, 116, 117, 118, 119, 120}));
+    EXPECT_EQ(m.alt_base_sprite, 900);
+    EXPECT_EQ(m.alt_hurt_sprite, 901);
+    EXPECT_EQ(m.alt_walk_frames.size(), 8U);
+    EXPECT_EQ(list[1].state, 0);
+    EXPECT_EQ(list[1].visible, 0);
+    // Without a table a monster keeps the defaults.
+    EXPECT_EQ(list[2].sprite, 0);
+    EXPECT_EQ(list[2].effect_dx, 16);
+    EXPECT_TRUE(list[2].walk_frames.empty());
+}
+
+TEST(Spawn, RoamingSceneryWithEqualBoundsDrawsRangeOne) {
+    core::global_rng() = 5;
+    const auto list = spawn_screen_entities({rec(35, {120, 120})}, {}, -1);
+    EXPECT_EQ(list[0].x, 120);
+    EXPECT_EQ(list[0].part_home_x, 120);
+    EXPECT_EQ(list[0].y, 159);
+    EXPECT_EQ(list[0].sprite, 56);
+    EXPECT_EQ(list[0].part_sprite, 77);
+    EXPECT_EQ(list[0].part_y, 165);
+}
+
+TEST(Spawn, JitterBoundFromTheCaveSize) {
+    const core::GameTables saved = core::g_tables;
+    core::g_tables.cave_sizes[4] = 224;
+    const auto in_cave = spawn_screen_entities({rec(23, {50, 60, 1})}, {}, 4);
+    const auto outside = spawn_screen_entities({rec(23, {50, 60, 1})}, {}, -1);
+    const auto bad_cave = spawn_screen_entities({rec(23, {50, 60, 1})}, {}, 99);
+    EXPECT_EQ(in_cave[0].range_hi, 216);
+    EXPECT_EQ(outside[0].range_hi, 312);
+    EXPECT_EQ(bad_cave[0].range_hi, 312);
+    EXPECT_EQ(in_cave[0].range_lo, 40);
+    core::g_tables = saved;
+}
+
+TEST(MonsterTables, ReadsEveryReferenceAndOnlyTheDocumentedError) {
+    auto tables = test::minimal_exe_tables();
+    prepare::MonsterTable t;
+    t.values[9] = 41;
+    tables.monsters[18318] = t;  // the alternate record of type 26
+    test::ExeBuilder builder;
+    builder.tables(tables);
+    const auto exe = builder.build();
+    const auto read = MonsterTables::from_exe(exe);
+    EXPECT_EQ(read.primary.size(), 10U);
+    ASSERT_EQ(read.alternate.size(), 1U);
+    EXPECT_EQ(read.alternate.at(26).values[9], 41);
+
+    test::ExeBuilder last_records;
+    last_records.monster(29852, t).monster(29900, t);
+    const auto short_exe = last_records.build();
+    // Damage the last two records; every earlier read then fails or succeeds as a whole.
+    test::for_each_damaged_from(short_exe, last_records.file_offset(29852), [](const test::Bytes& bytes) {
+        try {
+            MonsterTables::from_exe(bytes);
+        } catch (const prepare::ExeTableError&) {
+        }
+    });
+}
+
+}  // namespace
+}  // namespace quorlix::systems
