@@ -73,6 +73,7 @@ void step_l2_runner(L2Runner& r, BossPlayerState& p, L2BossState& b) {
         b.hit_flag = 1;
     } else if (p.x - 30 < rx && rx < p.x + 30 && p.y >= 155 && p.y <= 173 && p.hurt_timer == 0 &&
                p.killed == 0) {
+        // Quirk: unlike every other death this one leaves soul_step alone.
         p.death_phase = 1;
         p.killed = 1;
     }
