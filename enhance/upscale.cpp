@@ -7,7 +7,9 @@
 #include <string>
 
 #include "enhance/mmpx.h"
+#include "enhance/omniscale.h"
 #include "enhance/pixel_scalers.h"
+#include "enhance/xbrz_adapter.h"
 
 namespace quorlix::enhance {
 
@@ -86,8 +88,6 @@ Rgba run_plan(const Scaler& row, std::size_t index, const Plan& plan, RgbaView s
 
 }  // namespace
 
-// The "xbrz" and "omniscale" rows point at nearest_scale until their scalers
-// are wired in; the labels already name the methods.
 const std::array<Scaler, 7> kScalers = {{
     {"native", true, all_nearest()},
     {"retro", true, all_nearest()},
@@ -98,11 +98,11 @@ const std::array<Scaler, 7> kScalers = {{
     {"eagle",
      true,
      {direct("Eagle", eagle_2x), no_3x_form("Eagle"), two_passes("Eagle", eagle_2x), kNearest, kNearest}},
-    {"xbrz", false, all_direct("xBRZ", nearest_scale)},
+    {"xbrz", false, all_direct("xBRZ", xbrz_scale)},
     {"mmpx",
      true,
      {direct("MMPX", mmpx_2x), no_3x_form("MMPX"), two_passes("MMPX", mmpx_2x), kNearest, kNearest}},
-    {"omniscale", false, all_direct("OmniScale", nearest_scale)},
+    {"omniscale", false, all_direct("OmniScale", omniscale)},
 }};
 
 const std::vector<std::string>& supported_hd_profiles() {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "enhance/row_pool.h"
+#include "enhance/upscale.h"
 #include "formats/hash.h"
 #include "tests/support/test_pictures.h"
 
@@ -485,6 +486,13 @@ TEST(OmniScale, EmptyAndInvalidPictures) {
     EXPECT_THROW(omniscale(pic, 4, 4, -2), std::invalid_argument);
     EXPECT_THROW(omniscale(Rgba(pic.begin(), pic.end() - 1), 4, 4, 2), std::invalid_argument);
     EXPECT_THROW(omniscale(pic, 4, 1 << 29, 6), std::invalid_argument);
+}
+
+TEST(OmniScale, IsTheProfilesScalerAtEveryFactor) {
+    const Rgba pic = test::patterned_picture(12, 9, 2);
+    for (int f = 2; f <= 6; ++f) {
+        EXPECT_EQ(upscale_rgba(pic, 12, 9, f, "omniscale"), omniscale(pic, 12, 9, f)) << f;
+    }
 }
 
 }  // namespace

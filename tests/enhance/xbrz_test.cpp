@@ -7,6 +7,7 @@
 
 #include "enhance/pixel_scalers.h"
 #include "enhance/row_pool.h"
+#include "enhance/upscale.h"
 #include "enhance/xbrz_adapter.h"
 #include "enhance/xbrz_kit.h"
 #include "formats/hash.h"
@@ -236,6 +237,13 @@ TEST(Xbrz, EmptyAndInvalidPictures) {
     EXPECT_THROW(xbrz::scale(2, std::span(src).first(15), trg, 4, 4, kCfg, 0, 4, xbrz::DistancePath::direct),
                  std::invalid_argument);
     EXPECT_NO_THROW(xbrz::scale(2, src, trg, 0, 4, kCfg, 0, 4, xbrz::DistancePath::direct));
+}
+
+TEST(Xbrz, IsTheProfilesScalerAtEveryFactor) {
+    const Rgba pic = test::patterned_picture(12, 9, 2);
+    for (int f = 2; f <= 6; ++f) {
+        EXPECT_EQ(upscale_rgba(pic, 12, 9, f, "xbrz"), xbrz_scale(pic, 12, 9, f)) << f;
+    }
 }
 
 }  // namespace
