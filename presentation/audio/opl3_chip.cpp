@@ -49,8 +49,13 @@ void quorlix_OPL3_Generate4Ch(Opl3Chip& chip, std::int16_t out[4]) {
     out[3] = 0;
 }
 
-void opl3_render_stereo(Opl3Chip& chip, std::int16_t* out, int frames) {
-    const std::int64_t ratio = chip.rate_ratio;
+namespace {
+
+// Sample type T carries the interpolation products: 32 bits whenever they fit
+// (a 64-bit division per sample would cost a tenth of the chip's own time).
+template <typename T>
+void resample(Opl3Chip& chip, std::int16_t* out, int frames) {
+    const auto ratio = static_cast<T>(chip.rate_ratio);
     std::int32_t counter = chip.sample_counter;
     for (int i = 0; i < frames; ++i) {
         while (counter >= ratio) {
@@ -58,15 +63,24 @@ void opl3_render_stereo(Opl3Chip& chip, std::int16_t* out, int frames) {
             quorlix_OPL3_Generate4Ch(chip, chip.current.data());
             counter -= static_cast<std::int32_t>(ratio);
         }
-        // 64-bit products give the 32-bit results at every usual rate and stay
-        // exact at the very high ones.
-        const std::int64_t a = ratio - counter;
-        const std::int64_t b = counter;
+        const T a = ratio - counter;
+        const T b = counter;
         out[2 * i] = static_cast<std::int16_t>((chip.previous[0] * a + chip.current[0] * b) / ratio);
         out[2 * i + 1] = static_cast<std::int16_t>((chip.previous[1] * a + chip.current[1] * b) / ratio);
         counter += 1024;
     }
     chip.sample_counter = counter;
+}
+
+}  // namespace
+
+void opl3_render_stereo(Opl3Chip& chip, std::int16_t* out, int frames) {
+    // |sample| <= 32768, so ratio * 32768 stays inside 32 bits up to ratio 65535.
+    if (chip.rate_ratio < 65536) {
+        resample<std::int32_t>(chip, out, frames);
+    } else {
+        resample<std::int64_t>(chip, out, frames);
+    }
 }
 
 }  // namespace quorlix::presentation
