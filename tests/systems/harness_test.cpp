@@ -1,0 +1,128 @@
+#include "systems/harness.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/exe_builder.h"
+#include "tests/systems/sim_fixtures.h"
+
+namespace quorlix::systems {
+namespace {
+
+using prepare::ObjectRecord;
+
+// A walking monster's parameter record: sprites 110-117, probes at the feet.
+prepare::MonsterTable walker_table() {
+    prepare::MonsterTable t;
+    t.values = {16, 30, 20, 30, 0, 28, 0, 120, 110, 111, 119, 2, 0, 0, 1, 2, 3, 0, 1, 2, 3};
+    return t;
+}
+
+// Level 1, screens 0 and 1 with a floor at row 170: a walking monster, a
+// breakable block with hidden food behind it, a bonus box and a springboard.
+HarnessLevel small_level() {
+    MonsterTables monsters;
+    monsters.primary[10] = walker_table();
+    prepare::ObjectTable screens(2);
+    screens[0] = {
+        {10, {3, 1, 200, 141, 0, 0, 0, 0, 1, 0, 0, 0}},
+        {3, {150, 150, 0}},
+        {6, {130, 150, 1, 2}},
+        {5, {60, 110, 0, 0, 0}},
+    };
+    screens[1] = {{37, {80, 153}}, {10, {0, 2, 240, 141, 0, 0, 0, 0, 0, 0, 0, 0}}};
+    HarnessLevel level;
+    level.level = 1;
+    level.start_x = 20;
+    level.start_y = 141;
+    level.rng_seed = 1;
+    return level_from_object_tables(level, screens, {}, {}, monsters, [](std::int32_t) {
+        core::CollisionBitmap bitmap{};
+        testing::add_floor(bitmap, 170);
+        return bitmap;
+    });
+}
+
+// Walk right, swing at the block and the monster, jump, and walk off the
+// right edge onto screen 1 and its springboard.
+std::vector<core::FrameInputs> scripted_inputs(int ticks) {
+    std::vector<core::FrameInputs> inputs;
+    for (int t = 0; t < ticks; ++t) {
+        core::FrameInputs in;
+        const int phase = t % 60;
+        in.right = (t < 250 && phase < 40) ? 1 : 0;
+        in.attack = (phase == 42 || phase == 50) ? 1 : 0;
+        in.up = (phase == 20) ? 1 : 0;
+        in.left = (t >= 250 && phase < 10) ? 1 : 0;
+        inputs.push_back(in);
+    }
+    return inputs;
+}
+
+std::string play(int ticks) {
+    std::ostringstream out;
+    const auto inputs = scripted_inputs(ticks);
+    run_harness(small_level(), inputs, out);
+    return out.str();
+}
+
+TEST(Harness, ShortScenarioMatchesTheRecordedOutput) {
+    const std::string actual = play(120);
+    const std::string golden_path = std::string(QUORLIX_SOURCE_DIR) + "/tests/systems/golden/level1_walk.txt";
+    std::ifstream golden(golden_path);
+    std::stringstream expected;
+    expected << golden.rdbuf();
+    if (actual != expected.str()) {
+        std::ofstream(std::string(QUORLIX_BINARY_DIR) + "/level1_walk.actual.txt") << actual;
+    }
+    EXPECT_EQ(actual, expected.str()) << "actual output written to level1_walk.actual.txt in the build folder";
+}
+
+TEST(Harness, FewHundredTicksAreStableFromRunToRun) {
+    const std::string first = play(320);
+    EXPECT_EQ(first, play(320));
+    EXPECT_GT(std::count(first.begin(), first.end(), '\n'), 100);
+}
+
+TEST(Harness, ScreenChangeStoresAndRebindsEntities) {
+    LevelHarness harness(small_level());
+    auto& s = harness.state();
+    s.x = 300;
+    s.entities[1].counter = 1;  // the block takes a hit on screen 0
+    core::FrameInputs right;
+    right.right = 1;
+    harness.step(right);
+    ASSERT_EQ(s.screen, 1);
+    EXPECT_EQ(s.x, 6);
+    EXPECT_EQ(s.screen_changed, 0);
+    EXPECT_EQ(s.screen_entered, 1);
+    EXPECT_EQ(s.entities.front().type, 37);
+    s.x = 2;
+    core::FrameInputs left;
+    left.left = 1;
+    harness.step(left);
+    ASSERT_EQ(s.screen, 0);
+    EXPECT_EQ(s.entities[1].counter, 1);
+}
+
+TEST(Harness, LevelEndStopsThePlay) {
+    HarnessLevel level;
+    level.level = 1;
+    level.start_screen = 18;
+    level.start_x = 250;
+    level.start_y = 140;
+    level.god = true;  // food 45
+    testing::add_floor(level.screens[18].collision, 169);
+    std::ostringstream out;
+    std::vector<core::FrameInputs> inputs(20, testing::press(false, true, false, false, false));
+    const int played = run_harness(level, inputs, out);
+    EXPECT_LT(played, 20);
+    EXPECT_NE(out.str().find("scr=19"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quorlix::systems
