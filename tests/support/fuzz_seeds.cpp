@@ -1,24 +1,69 @@
 #include "tests/support/fuzz_seeds.h"
 
+#include "prepare/exe_image.h"
 #include "tests/support/cur_writer.h"
+#include "tests/support/dur_writer.h"
+#include "tests/support/exe_builder.h"
 #include "tests/support/lzss_encoder.h"
+#include "tests/support/mat_writer.h"
+#include "tests/support/mdi_writer.h"
+#include "tests/support/pc1_writer.h"
+#include "tests/support/voc_writer.h"
 
 namespace quorlix::test {
 namespace {
 
-std::vector<std::uint8_t> pattern(std::size_t n, int mul) {
-    std::vector<std::uint8_t> out;
-    for (std::size_t i = 0; i < n; ++i) out.push_back(static_cast<std::uint8_t>((i * mul) % 37));
+Bytes pattern(std::size_t n, int mul, int mod = 37) {
+    Bytes out;
+    for (std::size_t i = 0; i < n; ++i) out.push_back(static_cast<std::uint8_t>((i * mul) % mod));
     return out;
+}
+
+Bytes with_lead(std::uint8_t lead, const Bytes& rest) {
+    Bytes out{lead};
+    out.insert(out.end(), rest.begin(), rest.end());
+    return out;
+}
+
+MatImage blob(std::uint16_t w, std::uint16_t h) {
+    MatImage image{w, h, {}};
+    for (int i = 0; i < w * h; ++i) image.pixels.push_back(i % 5 == 0 ? kTransparent : static_cast<std::uint8_t>(i % 16));
+    return image;
+}
+
+Bytes picture(bool packed) {
+    Pc1Picture pic{24, 6, 4, vga_palette({{0, 0, 0}, {63, 0, 0}, {0, 63, 0}, {0, 0, 63}}), pattern(24 * 6, 3, 4)};
+    return pc1_file(pic, packed);
+}
+
+// The data segment of a synthetic executable, as the exe_tables harness
+// places it after its own header.
+Bytes data_segment() {
+    const Bytes exe = ExeBuilder(512).tables(minimal_exe_tables()).build();
+    const std::size_t start = 512 + prepare::kDataSegmentStart;
+    return Bytes(exe.begin() + static_cast<std::ptrdiff_t>(start), exe.end());
 }
 
 }  // namespace
 
-std::map<std::string, std::vector<std::vector<std::uint8_t>>> fuzz_seeds() {
-    std::map<std::string, std::vector<std::vector<std::uint8_t>>> seeds;
+std::map<std::string, std::vector<Bytes>> fuzz_seeds() {
+    std::map<std::string, std::vector<Bytes>> seeds;
     seeds["lzss"] = {lzss_pack(pattern(300, 3)), lzss_pack(pattern(40, 1))};
     seeds["sqz"] = {sqz_pack(pattern(2000, 5)), sqz_pack(pattern(500, 7), 60)};
     seeds["cur"] = {CurWriter().add("A.MAT", pattern(64, 2)).add("B.DUR", pattern(24, 1)).add("CHARSET1.MAT", {1, 2}).bytes()};
+    seeds["mat"] = {with_lead(0, mat_sheet({blob(5, 4), blob(16, 3)})), with_lead(0, mat_sheet({blob(3, 3)}, false)),
+                    with_lead(1, mat_font_sheet({blob(8, 8), blob(8, 8)}))};
+    seeds["packbits"] = {with_lead(0, with_lead(64, packbits_pack(pattern(64, 1, 3))))};
+    seeds["pc1"] = {picture(true), picture(false)};
+    DurTable shapes;
+    shapes[1] = {{0, 8, 16}};
+    shapes[2] = {{0, 0, 16}, {0, 4, 8}};
+    seeds["dur"] = {dur_file(shapes)};
+    seeds["voc"] = {voc_file({voc_sound_block(0x83, pattern(100, 9, 255))})};
+    seeds["mdi"] = {demo_mdi_song()};
+    seeds["mdi_midi"] = {with_lead(0, demo_mdi_song()), with_lead(0xC1, demo_mdi_song())};
+    const Bytes segment = data_segment();
+    for (std::uint8_t kind = 0; kind < 7; ++kind) seeds["exe_tables"].push_back(with_lead(kind, segment));
     return seeds;
 }
 

@@ -1,0 +1,4 @@
+#include "formats/mdi.h"
+#include "fuzz/fuzz_target.h"
+
+QUORLIX_FUZZ_TARGET(mdi) { quorlix::formats::parse_mdi_events(quorlix::formats::Bytes(data, data + size)); }
