@@ -67,34 +67,42 @@ Rgba mmpx_2x(RgbaView src, int w, int h) {
     if (w <= 0 || h <= 0) {
         return {};
     }
-    const std::size_t count = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
-    std::vector<std::uint32_t> px(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        px[i] = load_le(src.data() + i * 4U);
+    // The rules look up to three pixels away; a border of three repeated edge
+    // pixels gives the clamped reads without a clamp per read.
+    constexpr int kPad = 3;
+    const std::size_t pw = static_cast<std::size_t>(w) + 2U * kPad;
+    const std::size_t ph = static_cast<std::size_t>(h) + 2U * kPad;
+    std::vector<std::uint32_t> pad(pw * ph);
+    for (std::size_t py = 0; py < ph; ++py) {
+        const int sy = std::clamp(static_cast<int>(py) - kPad, 0, h - 1);
+        const std::uint8_t* in = src.data() + static_cast<std::size_t>(sy) * static_cast<std::size_t>(w) * 4U;
+        for (std::size_t px = 0; px < pw; ++px) {
+            const int sx = std::clamp(static_cast<int>(px) - kPad, 0, w - 1);
+            pad[py * pw + px] = load_le(in + static_cast<std::size_t>(sx) * 4U);
+        }
     }
     const std::size_t out_stride = static_cast<std::size_t>(w) * 8U;
     Rgba out(out_stride * static_cast<std::size_t>(h) * 2U);
     std::uint8_t* dst = out.data();
+    const std::ptrdiff_t stride = static_cast<std::ptrdiff_t>(pw);
 
     parallel_rows(h, [&](int first, int last) {
-        const auto at = [&](int x, int y) {
-            x = std::clamp(x, 0, w - 1);
-            y = std::clamp(y, 0, h - 1);
-            return px[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
-                      static_cast<std::size_t>(x)];
-        };
         for (int y = first; y < last; ++y) {
             std::uint8_t* top = dst + static_cast<std::size_t>(y) * 2U * out_stride;
             std::uint8_t* bottom = top + out_stride;
+            const std::uint32_t* row = pad.data() + (static_cast<std::size_t>(y) + kPad) * pw + kPad;
             for (int x = 0; x < w; ++x) {
-                const std::uint32_t A = at(x - 1, y - 1), B = at(x, y - 1), C = at(x + 1, y - 1);
-                const std::uint32_t D = at(x - 1, y), E = at(x, y), F = at(x + 1, y);
-                const std::uint32_t G = at(x - 1, y + 1), H = at(x, y + 1), I = at(x + 1, y + 1);
+                const std::uint32_t* e = row + x;
+                // src(x + dx, y + dy), clamped by the border.
+                const auto at = [e, stride](int dx, int dy) { return e[dy * stride + dx]; };
+                const std::uint32_t A = at(-1, -1), B = at(0, -1), C = at(1, -1);
+                const std::uint32_t D = at(-1, 0), E = at(0, 0), F = at(1, 0);
+                const std::uint32_t G = at(-1, 1), H = at(0, 1), I = at(1, 1);
                 std::uint32_t J = E, K = E, L = E, M = E;
 
                 if (!(all_eq4(E, A, B, C, D) && all_eq4(E, F, G, H, I))) {
-                    const std::uint32_t P = at(x, y - 2), S = at(x, y + 2);
-                    const std::uint32_t Q = at(x - 2, y), R = at(x + 2, y);
+                    const std::uint32_t P = at(0, -2), S = at(0, 2);
+                    const std::uint32_t Q = at(-2, 0), R = at(2, 0);
                     const int Bl = luma(B), Dl = luma(D), El = luma(E), Fl = luma(F), Hl = luma(H);
 
                     // 1:1 slopes
@@ -116,16 +124,16 @@ Rgba mmpx_2x(RgbaView src, int w, int h) {
                     }
 
                     // Intersections
-                    if ((E != F && all_eq4(E, C, I, D, Q) && all_eq2(F, B, H)) && (F != at(x + 3, y))) {
+                    if ((E != F && all_eq4(E, C, I, D, Q) && all_eq2(F, B, H)) && (F != at(3, 0))) {
                         K = M = F;
                     }
-                    if ((E != D && all_eq4(E, A, G, F, R) && all_eq2(D, B, H)) && (D != at(x - 3, y))) {
+                    if ((E != D && all_eq4(E, A, G, F, R) && all_eq2(D, B, H)) && (D != at(-3, 0))) {
                         J = L = D;
                     }
-                    if ((E != H && all_eq4(E, G, I, B, P) && all_eq2(H, D, F)) && (H != at(x, y + 3))) {
+                    if ((E != H && all_eq4(E, G, I, B, P) && all_eq2(H, D, F)) && (H != at(0, 3))) {
                         L = M = H;
                     }
-                    if ((E != B && all_eq4(E, A, C, H, S) && all_eq2(B, D, F)) && (B != at(x, y - 3))) {
+                    if ((E != B && all_eq4(E, A, C, H, S) && all_eq2(B, D, F)) && (B != at(0, -3))) {
                         J = K = B;
                     }
                     if (Bl < El && all_eq4(E, G, H, I, S) && none_eq4(E, A, D, C, F)) {
@@ -144,36 +152,36 @@ Rgba mmpx_2x(RgbaView src, int w, int h) {
                     // 2:1 slopes
                     if (H != B) {
                         if (H != A && H != E && H != C) {
-                            if (all_eq3(H, G, F, R) && none_eq2(H, D, at(x + 2, y - 1))) {
+                            if (all_eq3(H, G, F, R) && none_eq2(H, D, at(2, -1))) {
                                 L = M;
                             }
-                            if (all_eq3(H, I, D, Q) && none_eq2(H, F, at(x - 2, y - 1))) {
+                            if (all_eq3(H, I, D, Q) && none_eq2(H, F, at(-2, -1))) {
                                 M = L;
                             }
                         }
                         if (B != I && B != G && B != E) {
-                            if (all_eq3(B, A, F, R) && none_eq2(B, D, at(x + 2, y + 1))) {
+                            if (all_eq3(B, A, F, R) && none_eq2(B, D, at(2, 1))) {
                                 J = K;
                             }
-                            if (all_eq3(B, C, D, Q) && none_eq2(B, F, at(x - 2, y + 1))) {
+                            if (all_eq3(B, C, D, Q) && none_eq2(B, F, at(-2, 1))) {
                                 K = J;
                             }
                         }
                     }
                     if (F != D) {
                         if (D != I && D != E && D != C) {
-                            if (all_eq3(D, A, H, S) && none_eq2(D, B, at(x + 1, y + 2))) {
+                            if (all_eq3(D, A, H, S) && none_eq2(D, B, at(1, 2))) {
                                 J = L;
                             }
-                            if (all_eq3(D, G, B, P) && none_eq2(D, H, at(x + 1, y - 2))) {
+                            if (all_eq3(D, G, B, P) && none_eq2(D, H, at(1, -2))) {
                                 L = J;
                             }
                         }
                         if (F != E && F != A && F != G) {
-                            if (all_eq3(F, C, H, S) && none_eq2(F, B, at(x - 1, y + 2))) {
+                            if (all_eq3(F, C, H, S) && none_eq2(F, B, at(-1, 2))) {
                                 K = M;
                             }
-                            if (all_eq3(F, I, B, P) && none_eq2(F, H, at(x - 1, y - 2))) {
+                            if (all_eq3(F, I, B, P) && none_eq2(F, H, at(-1, -2))) {
                                 M = K;
                             }
                         }
