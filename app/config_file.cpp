@@ -1,0 +1,341 @@
+#include "app/config_file.h"
+
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+#include <type_traits>
+#include <variant>
+
+#include "app/whole_number.h"
+
+namespace quorlix::app {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using R = MergeRule;
+using S = PlaySettings;
+
+}  // namespace
+
+const std::array<Key, 37> kKeys = {{
+    {"vga_scan", &S::vga_scan, R::UnlessCli, kMarkVgaScan, nullptr},
+    {"enhanced", &S::enhanced, R::UnlessCli, kMarkEnhanced, nullptr},
+    {"enhance", &S::enhance, R::UnlessCliAndEmpty, kMarkEnhanced, &S::enhance_from_config},
+    {"render_scale", &S::render_scale, R::UnlessCli, kMarkRenderScale, nullptr},
+    {"game_dir", &S::game_dir, R::UnlessCli, kMarkGameDir, &S::game_dir_from_config},
+    {"autofire", &S::autofire, R::UnlessCli, kMarkAutofire, nullptr},
+    {"hd_profile", &S::hd_profile, R::UnlessCli, kMarkHdProfile, nullptr},
+    {"music_device", &S::music_device, R::UnlessCli, kMarkMusicDevice, nullptr},
+    {"sfx_backend", &S::sfx_backend, R::UnlessCli, kMarkSfxBackend, nullptr},
+    {"music_auto_gm", &S::music_auto_gm, R::Always, kNoMark, nullptr},
+    {"display_mode", &S::display_mode, R::UnlessCli, kMarkDisplayMode, nullptr},
+    {"transitions", &S::transitions, R::UnlessCli, kMarkTransitions, nullptr},
+    {"hd_font", &S::hd_font, R::UnlessCli, kMarkHdFont, nullptr},
+    {"banner_fx", &S::banner_fx, R::UnlessCli, kMarkBannerFx, nullptr},
+    {"aspect", &S::aspect, R::UnlessCli, kMarkAspect, nullptr},
+    {"output_filter", &S::output_filter, R::UnlessCli, kMarkOutputFilter, nullptr},
+    {"mt32_model", &S::mt32_model, R::WhenEmpty, kNoMark, nullptr},
+    {"rom_dir", &S::rom_dir, R::WhenEmpty, kNoMark, nullptr},
+    {"soundfont", &S::soundfont, R::WhenEmpty, kNoMark, nullptr},
+    {"audio_rate", &S::audio_rate, R::WhenZero, kNoMark, nullptr},
+    {"audio_buffer", &S::audio_buffer, R::WhenZero, kNoMark, nullptr},
+    {"pad_deadzone", &S::pad_deadzone, R::Always, kNoMark, nullptr},
+    {"pad_jump", &S::pad_jump, R::Always, kNoMark, nullptr},
+    {"pad_attack", &S::pad_attack, R::Always, kNoMark, nullptr},
+    {"pad_pause", &S::pad_pause, R::Always, kNoMark, nullptr},
+    {"pad_confirm", &S::pad_confirm, R::Always, kNoMark, nullptr},
+    {"pad_back", &S::pad_back, R::Always, kNoMark, nullptr},
+    {"key_left", &S::key_left, R::Always, kNoMark, nullptr},
+    {"key_right", &S::key_right, R::Always, kNoMark, nullptr},
+    {"key_up", &S::key_up, R::Always, kNoMark, nullptr},
+    {"key_down", &S::key_down, R::Always, kNoMark, nullptr},
+    {"key_attack", &S::key_attack, R::Always, kNoMark, nullptr},
+    {"key_pause", &S::key_pause, R::Always, kNoMark, nullptr},
+    {"key_quit", &S::key_quit, R::Always, kNoMark, nullptr},
+    {"smooth_subframes", &S::smooth_subframes, R::Always, kNoMark, nullptr},
+    {"smooth_vsync", &S::smooth_vsync, R::Always, kNoMark, nullptr},
+    {"bug_report_dir", &S::bug_report_dir, R::WhenValueNotEmpty, kNoMark, nullptr},
+}};
+
+const Key* find_key(std::string_view name) {
+    for (const Key& key : kKeys) {
+        if (name == key.name) return &key;
+    }
+    return nullptr;
+}
+
+std::string config_path() {
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    if (xdg != nullptr && *xdg != '\0') return std::string(xdg) + "/quorlix/play.json";
+    const char* home = std::getenv("HOME");
+    return std::string(home != nullptr ? home : ".") + "/.config/quorlix/play.json";
+}
+
+namespace {
+
+bool is_space(char c) {
+    return std::isspace(static_cast<unsigned char>(c)) != 0;
+}
+
+// The flat-object reader: tolerant of what hand edits leave behind, and it
+// stops (keeping what it read) at the first thing it cannot make sense of.
+class FlatJsonReader {
+public:
+    explicit FlatJsonReader(std::string_view text) : text_(text) {}
+
+    ConfigMap read() {
+        ConfigMap map;
+        skip_space();
+        if (at_end() || text_[pos_] != '{') return map;
+        ++pos_;
+        for (;;) {
+            skip_space();
+            if (at_end() || text_[pos_] != '"') break;
+            std::string key = read_string();
+            skip_space();
+            if (at_end() || text_[pos_] != ':') break;
+            ++pos_;
+            skip_space();
+            std::string value;
+            if (!at_end() && text_[pos_] == '"') {
+                value = read_string();
+            } else {
+                // A bare token; nested objects and arrays land here too.
+                while (!at_end() && text_[pos_] != ',' && text_[pos_] != '}') {
+                    if (!is_space(text_[pos_])) value += text_[pos_];
+                    ++pos_;
+                }
+            }
+            map[std::move(key)] = std::move(value);
+            skip_space();
+            if (!at_end() && text_[pos_] == ',') ++pos_;
+        }
+        return map;
+    }
+
+private:
+    bool at_end() const { return pos_ >= text_.size(); }
+
+    void skip_space() {
+        while (!at_end() && is_space(text_[pos_])) ++pos_;
+    }
+
+    // Starts at the opening quote; an unterminated string keeps what it read.
+    std::string read_string() {
+        std::string out;
+        ++pos_;
+        while (!at_end()) {
+            const char c = text_[pos_];
+            if (c == '"') {
+                ++pos_;
+                return out;
+            }
+            if (c != '\\') {
+                out += c;
+                ++pos_;
+                continue;
+            }
+            if (pos_ + 1 >= text_.size()) {
+                out += '\\';
+                ++pos_;
+                continue;
+            }
+            const char next = text_[pos_ + 1];
+            if (next == 'u' && read_unicode_escape(out)) continue;
+            out += next == 'n' ? '\n' : next == 'r' ? '\r' : next == 't' ? '\t' : next;
+            pos_ += 2;
+        }
+        return out;
+    }
+
+    // Four hex digits at `at`, or -1.
+    long hex4(std::size_t at) const {
+        if (at + 4 > text_.size()) return -1;
+        long value = 0;
+        for (std::size_t i = at; i < at + 4; ++i) {
+            const unsigned char c = static_cast<unsigned char>(text_[i]);
+            if (!std::isxdigit(c)) return -1;
+            value = value * 16 + (std::isdigit(c) ? c - '0' : std::tolower(c) - 'a' + 10);
+        }
+        return value;
+    }
+
+    // "\uXXXX", with a surrogate pair taken together, as UTF-8. A lone
+    // surrogate becomes U+FFFD. False (nothing consumed) when no four hex
+    // digits follow, so the escape reads as the letter u.
+    bool read_unicode_escape(std::string& out) {
+        long cp = hex4(pos_ + 2);
+        if (cp < 0) return false;
+        pos_ += 6;
+        if (cp >= 0xD800 && cp <= 0xDBFF) {
+            const long low = (pos_ + 1 < text_.size() && text_[pos_] == '\\' && text_[pos_ + 1] == 'u')
+                                 ? hex4(pos_ + 2)
+                                 : -1;
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+                pos_ += 6;
+            } else {
+                cp = 0xFFFD;
+            }
+        } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
+            cp = 0xFFFD;
+        }
+        append_utf8(out, static_cast<std::uint32_t>(cp));
+        return true;
+    }
+
+    static void append_utf8(std::string& out, std::uint32_t cp) {
+        if (cp < 0x80) {
+            out += static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            out += static_cast<char>(0xC0 | (cp >> 6));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            out += static_cast<char>(0xE0 | (cp >> 12));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (cp >> 18));
+            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    }
+
+    std::string_view text_;
+    std::size_t pos_ = 0;
+};
+
+// Control characters are escaped so that other JSON tools can read the file;
+// the reader turns every escape written here back into the same bytes.
+std::string quoted(const std::string& text) {
+    std::string out = "\"";
+    for (char c : text) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (c == '\\' || c == '"') {
+            out += '\\';
+            out += c;
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (u < 0x20) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", u);
+            out += buf;
+        } else {
+            out += c;
+        }
+    }
+    out += '"';
+    return out;
+}
+
+bool writes_bare(const std::string& value) {
+    if (value == "true" || value == "false") return true;
+    std::size_t i = value.size() > 0 && value[0] == '-' ? 1 : 0;
+    if (i >= value.size()) return false;
+    for (; i < value.size(); ++i) {
+        if (value[i] < '0' || value[i] > '9') return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+ConfigMap parse_config_text(std::string_view text) {
+    return FlatJsonReader(text).read();
+}
+
+ConfigMap load_config_file() {
+    std::ifstream in(config_path(), std::ios::binary);
+    if (!in) return {};
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return parse_config_text(text);
+}
+
+std::string format_config_text(const ConfigMap& map) {
+    std::string out = "{\n";
+    bool first = true;
+    for (const auto& [key, value] : map) {
+        if (!first) out += ",\n";
+        first = false;
+        out += "  ";
+        out += quoted(key);
+        out += ": ";
+        out += writes_bare(value) ? value : quoted(value);
+    }
+    out += "\n}\n";
+    return out;
+}
+
+bool save_config_file(const ConfigMap& map) {
+    const std::string path = config_path();
+    const fs::path folder = fs::path(path).parent_path();
+    if (!folder.empty()) fs::create_directories(folder);
+    const std::string tmp = path + ".tmp";
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    if (!out) {
+        std::fprintf(stderr, "config: could not open %s for writing\n", tmp.c_str());
+        return false;
+    }
+    out << format_config_text(map);
+    out.flush();
+    if (!out) {
+        std::fprintf(stderr, "config: write to %s failed\n", tmp.c_str());
+        return false;
+    }
+    out.close();
+    std::error_code ec;
+    fs::rename(tmp, path, ec);
+    if (ec) {
+        std::fprintf(stderr, "config: could not save %s (%s)\n", path.c_str(), ec.message().c_str());
+        return false;
+    }
+    return true;
+}
+
+void assign(PlaySettings& settings, const Key& key, const std::string& value) {
+    std::visit(
+        [&](auto member) {
+            using T = std::remove_cvref_t<decltype(settings.*member)>;
+            if constexpr (std::is_same_v<T, int>) {
+                parse_whole_number(value, settings.*member);
+            } else if constexpr (std::is_same_v<T, bool>) {
+                settings.*member = value == "true";
+            } else {
+                settings.*member = value;
+            }
+        },
+        key.member);
+    if (key.side_flag != nullptr) settings.*(key.side_flag) = true;
+}
+
+void remove_legacy_cache_dir() {
+    fs::path dir;
+    const char* custom = std::getenv("QUORLIX_CACHE_DIR");
+    const char* home = std::getenv("HOME");
+    if (custom != nullptr && *custom != '\0') {
+        dir = custom;
+    } else if (home != nullptr && *home != '\0') {
+        dir = fs::path(home) / "Library" / "Caches" / "quorlix";
+    } else {
+        dir = fs::path(".cache") / "quorlix";
+    }
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec) || ec) return;
+    const std::string last = dir.filename().string();
+    if (last != "quorlix" && last != "cache") return;
+    fs::remove_all(dir, ec);
+}
+
+}  // namespace quorlix::app

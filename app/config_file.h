@@ -1,0 +1,72 @@
+// play.json: where it lives, the tolerant reader, the safe writer, and the
+// table of the keys start-up reads from it.
+//
+// The file is one flat JSON object whose values are all read as text.
+// Keys start-up does not know (the in-game settings add some) are kept by
+// every writer, because each write starts from the map read from the file.
+#pragma once
+
+#include <array>
+#include <map>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "app/settings.h"
+
+namespace quorlix::app {
+
+using ConfigMap = std::map<std::string, std::string>;
+
+// When a layered value may overwrite the setting start-up already holds.
+enum class MergeRule : int {
+    UnlessCli = 0,          // the command line did not give it
+    UnlessCliAndEmpty = 1,  // ... and the string is still empty
+    WhenEmpty = 2,          // the string is still empty
+    WhenZero = 3,           // the int is still 0
+    Always = 4,
+    WhenValueNotEmpty = 5,  // the value in the map is not empty
+};
+
+inline constexpr int kNoMark = -1;
+
+struct Key {
+    const char* name;
+    std::variant<std::string PlaySettings::*, int PlaySettings::*, bool PlaySettings::*> member;
+    MergeRule rule;
+    int cli_mark;                   // a `CliMark`, or kNoMark
+    bool PlaySettings::*side_flag;  // set whenever the key is assigned; may be null
+};
+
+// In merge order.
+extern const std::array<Key, 37> kKeys;
+
+const Key* find_key(std::string_view name);
+
+// $XDG_CONFIG_HOME/quorlix/play.json, else $HOME/.config/quorlix/play.json
+// ("." for an unset HOME). Reads the environment on every call.
+std::string config_path();
+
+// The file's pairs; a missing, unreadable or malformed file gives the pairs
+// read before the fault (often none). Never fails.
+ConfigMap load_config_file();
+// The reader on text already in memory.
+ConfigMap parse_config_text(std::string_view text);
+
+// The file's text for a map: one pair per line, in key order.
+std::string format_config_text(const ConfigMap& map);
+// Writes the map through name + ".tmp" and a rename, so the old file stays
+// whole until the new one is complete. False after a "config: " message; a
+// configuration folder that cannot be created throws
+// std::filesystem::filesystem_error.
+bool save_config_file(const ConfigMap& map);
+
+// Stores one value into its member (a bad number leaves the member alone)
+// and sets the key's side flag.
+void assign(PlaySettings& settings, const Key& key, const std::string& value);
+
+// Deletes the cache folder older versions left behind, when its name shows it
+// is ours; silent whatever happens.
+void remove_legacy_cache_dir();
+
+}  // namespace quorlix::app

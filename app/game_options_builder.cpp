@@ -1,0 +1,256 @@
+#include "app/game_options_builder.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <string_view>
+
+#include "app/config_file.h"
+#include "app/whole_number.h"
+#include "enhance/upscale.h"
+#include "presentation/input/button_layouts.h"
+#include "presentation/level/smooth_present.h"
+
+namespace quorlix::app {
+
+namespace {
+
+constexpr const char* kEnhanceFeatures[] = {"smooth-motion", "cinematic-cue", "hud-overlay", "fluid-bubbles",
+                                            "secret-slide",  "descent-pan",   "hd-text"};
+
+std::string trim_blanks(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    const std::size_t last = text.find_last_not_of(" \t");
+    return std::string(text.substr(first, last - first + 1));
+}
+
+bool fail(BuildOutcome& outcome, std::string error) {
+    outcome.ok = false;
+    outcome.exit_status = 2;
+    outcome.error = std::move(error);
+    return false;
+}
+
+// The deprecated per-feature list: any known name simply turns enhanced on.
+bool read_enhance_list(PlaySettings& settings, BuildOutcome& outcome) {
+    bool any_known = false;
+    std::string_view rest = settings.enhance;
+    while (true) {
+        const std::size_t comma = rest.find(',');
+        const std::string item = trim_blanks(rest.substr(0, comma));
+        if (!item.empty()) {
+            bool known = false;
+            for (const char* name : kEnhanceFeatures) known = known || item == name;
+            if (known) {
+                any_known = true;
+            } else if (settings.enhance_from_config) {
+                outcome.notes.push_back("quorlix: ignoring unknown enhance feature '" + item +
+                                        "' from the config file\n");
+            } else {
+                return fail(outcome,
+                            "quorlix: unknown --enhance feature '" + item +
+                                "'.  Known: smooth-motion, cinematic-cue, hud-overlay, fluid-bubbles, "
+                                "secret-slide, descent-pan, hd-text\n");
+            }
+        }
+        if (comma == std::string_view::npos) break;
+        rest.remove_prefix(comma + 1);
+    }
+    if (any_known) settings.enhanced = true;
+    return true;
+}
+
+bool check_words(const PlaySettings& s, BuildOutcome& outcome) {
+    struct Check {
+        const std::string& value;
+        std::initializer_list<const char*> words;
+        const char* message;
+    };
+    const Check checks[] = {
+        {s.display_mode, {"gpu", "cpu"}, "quorlix: --display-mode must be 'gpu' or 'cpu' (got '"},
+        {s.transitions, {"smooth", "classic"}, "quorlix: --transitions must be 'smooth' or 'classic' (got '"},
+        {s.aspect,
+         {"keep", "4:3", "stretch", "widescreen"},
+         "quorlix: --aspect must be 'keep', '4:3', 'stretch', or 'widescreen' (got '"},
+        {s.output_filter,
+         {"nearest", "sharp"},
+         "quorlix: --output-filter must be 'nearest' or 'sharp' (got '"},
+        {s.hd_font, {"freckle", "noto"}, "quorlix: --hd-font must be 'freckle' or 'noto' (got '"},
+        {s.banner_fx,
+         {"caveman", "fire", "rainbow", "gold", "pulse"},
+         "quorlix: --banner-fx must be caveman|fire|rainbow|gold|pulse (got '"},
+    };
+    for (const Check& check : checks) {
+        if (!one_of(check.value, check.words)) return fail(outcome, check.message + check.value + "')\n");
+    }
+    return true;
+}
+
+bool check_hd_profile(PlaySettings& settings, BuildOutcome& outcome) {
+    settings.hd_profile = enhance::canonical_hd_profile(settings.hd_profile);
+    if (!settings.hd_profile.empty() && enhance::find_scaler(settings.hd_profile) == nullptr) {
+        std::string names;
+        for (const auto& name : enhance::supported_hd_profiles()) {
+            if (!names.empty()) names += ", ";
+            names += name;
+        }
+        return fail(outcome, "quorlix: --hd-profile '" + settings.hd_profile +
+                                 "' is not supported.  Supported profiles: " + names + ".\n");
+    }
+    if (settings.hd_profile.empty()) settings.hd_profile = "omniscale";
+    return true;
+}
+
+// 0 to 12, digits required, only plain white space after them.
+bool read_subframes(const std::string& text, int& out) {
+    int value = 0;
+    if (!parse_whole_number(text, value, TrailingSpace::Plain) || value < 0 || value > 12) return false;
+    out = value;
+    return true;
+}
+
+bool env_is_one(const char* name) {
+    const char* value = std::getenv(name);
+    int n = 0;
+    return value != nullptr && *value != '\0' && parse_whole_number(value, n, TrailingSpace::Plain) && n == 1;
+}
+
+std::string quicksave_path_for(const std::string& config_file) {
+    std::string folder = std::filesystem::path(config_file).parent_path().string();
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    return folder + "saves/quicksave.sav";
+}
+
+}  // namespace
+
+bool one_of(const std::string& text, std::initializer_list<const char*> words) {
+    for (const char* word : words) {
+        if (text == word) return true;
+    }
+    return false;
+}
+
+BuildOutcome build_game_options(const CliArgs& args, PlaySettings& settings,
+                                presentation::GameOptions& options) {
+    BuildOutcome outcome;
+    if (!read_enhance_list(settings, outcome) || !check_words(settings, outcome) ||
+        !check_hd_profile(settings, outcome)) {
+        return outcome;
+    }
+
+    bool smooth = settings.enhanced;
+    if (settings.transitions == "classic") {
+        smooth = false;
+    } else if (!args.trace.empty() && !env_is_one("QUORLIX_FORCE_SMOOTH")) {
+        // Traces are compared frame by frame; sub-tick motion would make them
+        // depend on the display.
+        if (smooth) {
+            outcome.notes.push_back(
+                "quorlix: --trace set \xE2\x86\x92 forcing transitions classic (smooth-motion off) for "
+                "deterministic frames\n");
+        }
+        settings.transitions = "classic";
+        smooth = false;
+    }
+
+    if (settings.aspect == "widescreen" && (!settings.enhanced || settings.hd_profile == "native")) {
+        outcome.notes.push_back(
+            "quorlix: --aspect widescreen needs the enhanced HD substrate (--enhanced or an --enhance "
+            "subset, plus "
+            "a non-native --hd-profile) \xE2\x80\x94 falling back to a plain pillarbox\n");
+    }
+
+    int subframes = 0;
+    if (!read_subframes(settings.smooth_subframes, subframes)) {
+        outcome.notes.push_back("quorlix: smooth_subframes must be 0-12 (got '" + settings.smooth_subframes +
+                                "') \xE2\x80\x94 using auto\n");
+    }
+    bool vsync_off = false;
+    if (settings.smooth_vsync == "off") {
+        vsync_off = true;
+    } else if (settings.smooth_vsync != "auto") {
+        outcome.notes.push_back("quorlix: smooth_vsync must be 'auto' or 'off' (got '" +
+                                settings.smooth_vsync + "') \xE2\x80\x94 using auto\n");
+    }
+
+    presentation::GameOptions o;
+    static_cast<presentation::PlayConfig&>(o) = static_cast<const presentation::PlayConfig&>(settings);
+    presentation::PadBindings pad{o.pad_jump, o.pad_attack, o.pad_confirm, o.pad_back, o.pad_pause};
+    presentation::upgrade_round1_nintendo(pad);
+    o.pad_jump = pad.jump;
+    o.pad_attack = pad.attack;
+    o.pad_confirm = pad.confirm;
+    o.pad_back = pad.back;
+    o.pad_pause = pad.pause;
+
+    o.game_dir = args.game_dir;
+    o.start_level = args.level > 0 ? args.level : 0;
+    o.start_screen = args.start_screen;
+    o.play_frames = args.play_frames;
+    o.play_shot = args.play_shot;
+    o.play_shot_frame = args.play_shot_frame;
+    o.smooth_motion = smooth;
+    o.midi_port = args.midi_port;
+    o.replay = args.replay;
+    o.trace = args.trace;
+    o.record_inputs = args.record_inputs;
+    o.cheats = args.cheats;
+    o.god = args.god;
+    o.debug_collision = args.debug_collision;
+    o.debug_entities = args.debug_entities;
+    o.debug_perf = args.debug_perf;
+    o.vga_scan = settings.vga_scan;
+    o.fullscreen = args.fullscreen;
+    o.window_w = args.window_w;
+    o.window_h = args.window_h;
+
+    const char* unthrottled = std::getenv("QUORLIX_UNTHROTTLED");
+    if (unthrottled != nullptr && std::string_view(unthrottled) == "1") {
+        const bool scripted = !args.replay.empty() || std::getenv("QUORLIX_MENU_SCRIPT") != nullptr ||
+                              args.play_frames > 0 || !args.play_shot.empty();
+        if (scripted) {
+            o.unthrottled = true;
+            o.music_device = "none";
+            o.sfx_backend = "none";
+        } else {
+            outcome.notes.push_back(
+                "quorlix: QUORLIX_UNTHROTTLED needs a scripted run (--replay, a menu script, --play-frames "
+                "or "
+                "--play-shot); ignored\n");
+        }
+    }
+    const bool classic_look = !settings.enhanced || settings.hd_profile == "native";
+    o.vsync = !o.unthrottled && (args.vsync || (classic_look && settings.vga_scan));
+    o.font_file = settings.hd_font == "noto" ? "NotoSans-Regular.ttf" : "FreckleFace-Regular.ttf";
+    o.smooth_subframes = subframes;
+    o.smooth_vsync_off = vsync_off;
+    o.persist_setting = persist_setting;
+    o.quicksave_path = quicksave_path_for(config_path());
+
+    options = std::move(o);
+    return outcome;
+}
+
+void persist_setting(const std::string& key, const std::string& value) {
+    presentation::SmoothPresentConfig& live = presentation::smooth_present_config();
+    if (key == "smooth_subframes") {
+        int subframes = 0;
+        if (read_subframes(value, subframes)) live.subframes = subframes;
+    } else if (key == "smooth_vsync") {
+        if (value == "off") live.vsync_off = true;
+        if (value == "auto") live.vsync_off = false;
+    }
+    // Called from menus inside the game loop: a config folder that cannot be
+    // made must not end the game.
+    try {
+        ConfigMap map = load_config_file();
+        map[key] = value;
+        save_config_file(map);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "config: could not save setting %s (%s)\n", key.c_str(), e.what());
+    }
+}
+
+}  // namespace quorlix::app

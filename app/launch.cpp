@@ -1,0 +1,110 @@
+#include "app/launch.h"
+
+#include <SDL.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <string_view>
+
+#include "app/config_file.h"
+#include "app/game_options_builder.h"
+#include "app/layering.h"
+#include "app/run_game.h"
+#include "app/version.h"
+#include "presentation/profiles.h"
+
+namespace quorlix::app {
+
+namespace {
+
+// Escape keeps the game as it was; Return takes the new look.
+const SDL_MessageBoxButtonData buttons[] = {
+    {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "Classic DOS"},
+    {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Enhanced HD"},
+};
+
+void choose_style(const CliArgs& args, PlaySettings& settings) {
+    const std::string preset = ask_preset();
+    if (preset.empty()) return;
+    const int role = preset == "hd" ? 1 : 0;
+    const presentation::ProfileDef* profile = presentation::family_member(settings.family, role);
+    if (profile == nullptr) profile = presentation::family_member("desktop", role);
+    if (profile == nullptr) profile = &presentation::kProfiles[0];
+    ConfigMap map = load_config_file();
+    apply_profile(map, profile->name);
+    if (save_config_file(map)) {
+        std::printf("Style choice (%s) saved to %s\n", profile->name, config_path().c_str());
+    }
+    adopt_preset(settings, args.profile, profile->name);
+}
+
+}  // namespace
+
+bool launched_from_gui() {
+    const char* no_gui = std::getenv("QUORLIX_NO_GUI");
+    if (no_gui != nullptr && no_gui[0] == '1') return false;
+    const char* force = std::getenv("QUORLIX_FORCE_GUI");
+    if (force != nullptr && force[0] == '1') return true;
+    if (std::getenv("QUORLIX_FIRSTRUN_ANSWER") != nullptr) return true;
+    // Standard output is not asked: redirecting only the output of a
+    // terminal run keeps it a terminal run.
+    return isatty(0) == 0 && isatty(2) == 0;
+}
+
+std::string ask_preset() {
+    if (const char* preset = std::getenv("QUORLIX_FIRSTRUN_PRESET")) {
+        return std::string_view(preset) == "hd" ? "hd" : "dos";
+    }
+    SDL_MessageBoxData box{};
+    box.flags = SDL_MESSAGEBOX_INFORMATION;
+    box.window = nullptr;
+    box.title = "Quorlix \xE2\x80\x94 how should it look?";
+    box.message =
+        "Classic DOS: exactly the 1991 game, pixels and all.\nEnhanced HD: widescreen, upscaled sprites, "
+        "smooth "
+        "motion.\n\nYou can change this any time in Options.";
+    box.numbuttons = static_cast<int>(std::size(buttons));
+    box.buttons = buttons;
+    box.colorScheme = nullptr;
+    int chosen = 0;
+    if (SDL_ShowMessageBox(&box, &chosen) != 0) return {};
+    return chosen == 1 ? "hd" : "dos";
+}
+
+int play_command(const CliArgs& args, PlaySettings& settings) {
+    if (!settings.style_chosen) {
+        if (!launched_from_gui()) {
+            std::puts(
+                "Tip: choose Classic or Enhanced with --profile dos|hd (or in Options -> Style; saved for "
+                "next "
+                "time).");
+        } else {
+            choose_style(args, settings);
+        }
+    }
+    std::fflush(stdout);
+
+    presentation::GameOptions options;
+    const BuildOutcome outcome = build_game_options(args, settings, options);
+    for (const std::string& note : outcome.notes) std::fputs(note.c_str(), stderr);
+    if (!outcome.ok) {
+        std::fputs(outcome.error.c_str(), stderr);
+        return outcome.exit_status;
+    }
+    std::fprintf(stderr, "quorlix %s (%s)\n", kVersion, build_identification().c_str());
+    try {
+        return run_game(options);
+    } catch (const std::exception& e) {
+        std::fprintf(
+            stderr,
+            "quorlix: cannot read the game files in %s\n  %s\nThe file is present but its contents are not "
+            "readable \xE2\x80\x94 most likely truncated or corrupt.\nRe-copy it from your original media or "
+            "reinstall.\n",
+            args.game_dir.c_str(), e.what());
+        return 1;
+    }
+}
+
+}  // namespace quorlix::app

@@ -1,0 +1,21 @@
+// The last step on the game path: ask for the look once if none was chosen,
+// build the game options and hand over to the game session.
+#pragma once
+
+#include <string>
+
+#include "app/settings.h"
+
+namespace quorlix::app {
+
+// The exit status of the run.
+int play_command(const CliArgs& args, PlaySettings& settings);
+
+// The Classic/Enhanced question: "hd", "dos", or empty when it could not be
+// asked. QUORLIX_FIRSTRUN_PRESET answers it without a box.
+std::string ask_preset();
+
+// The GUI-launch rule, read from the environment on every call.
+bool launched_from_gui();
+
+}  // namespace quorlix::app

@@ -1,0 +1,27 @@
+// The configuration an audio device and its music backend are opened from.
+#pragma once
+
+#include <string>
+
+#include "presentation/game_options.h"
+
+namespace quorlix::presentation {
+
+struct AudioSetup {
+    std::string music_device = "auto";
+    bool music_auto_gm = true;  // whether "auto" may try the General MIDI soft synth
+    std::string rom_dir;        // first folder searched for MT-32/CM-32L ROMs
+    std::string soundfont;
+    std::string sfx_backend = "auto";
+    int audio_rate = 0;    // Hz; 0 takes the device's preference
+    int audio_buffer = 0;  // sample frames; 0 takes the default
+    std::string midi_port;
+    bool no_device = false;  // offline rendering: open no output device
+    std::string mt32_model = "auto";
+};
+
+// The audio part of the settings; rate, buffer, port and the device flag keep
+// their defaults.
+AudioSetup audio_setup_of(const PlayConfig& settings);
+
+}  // namespace quorlix::presentation

@@ -1,0 +1,129 @@
+// Helpers of the start-up tests: scoped environment changes, a private
+// configuration home, and running the built program as a player would.
+#pragma once
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/support/temp_dir.h"
+
+extern char** environ;
+
+namespace quorlix::test {
+
+// Sets (or with nullopt unsets) one variable; restores it when destroyed.
+class ScopedEnv {
+public:
+    ScopedEnv(std::string name, const std::optional<std::string>& value) : name_(std::move(name)) {
+        if (const char* old = std::getenv(name_.c_str())) old_ = old;
+        if (value) {
+            setenv(name_.c_str(), value->c_str(), 1);
+        } else {
+            unsetenv(name_.c_str());
+        }
+    }
+    ~ScopedEnv() {
+        if (old_) {
+            setenv(name_.c_str(), old_->c_str(), 1);
+        } else {
+            unsetenv(name_.c_str());
+        }
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    std::string name_;
+    std::optional<std::string> old_;
+};
+
+// play.json lives under a fresh XDG_CONFIG_HOME for the object's lifetime.
+class ConfigHome {
+public:
+    ConfigHome() : xdg_("XDG_CONFIG_HOME", dir_.path().string()) {}
+    std::filesystem::path file() const { return dir_.path() / "quorlix" / "play.json"; }
+    std::filesystem::path root() const { return dir_.path(); }
+
+private:
+    TempDir dir_;
+    ScopedEnv xdg_;
+};
+
+inline std::string read_text(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline void write_text(const std::filesystem::path& file, const std::string& text) {
+    write_file(file, std::vector<std::uint8_t>(text.begin(), text.end()));
+}
+
+struct RunResult {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs the built quorlix with `args` and a clean environment: no QUORLIX_
+// switches, HOME and XDG_CONFIG_HOME inside `home`, no terminal anywhere, and
+// the given extra variables.
+inline RunResult run_quorlix(const std::vector<std::string>& args, const std::filesystem::path& home,
+                             const std::vector<std::pair<std::string, std::string>>& env = {}) {
+    std::vector<std::string> vars;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string var = *e;
+        if (var.rfind("QUORLIX_", 0) == 0 || var.rfind("HOME=", 0) == 0 ||
+            var.rfind("XDG_CONFIG_HOME=", 0) == 0) {
+            continue;
+        }
+        vars.push_back(var);
+    }
+    vars.push_back("HOME=" + home.string());
+    vars.push_back("XDG_CONFIG_HOME=" + (home / "xdg").string());
+    vars.push_back("SDL_VIDEODRIVER=dummy");
+    for (const auto& [name, value] : env) vars.push_back(name + "=" + value);
+
+    const std::string binary = std::string(QUORLIX_BINARY_DIR) + "/quorlix";
+    std::vector<std::string> argv_text{binary};
+    argv_text.insert(argv_text.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : argv_text) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (auto& v : vars) envp.push_back(v.data());
+    envp.push_back(nullptr);
+
+    const std::string out_file = (home / "stdout.txt").string();
+    const std::string err_file = (home / "stderr.txt").string();
+    RunResult result;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int in = open("/dev/null", O_RDONLY);
+        const int out = open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (in < 0 || out < 0 || err < 0 || chdir(home.c_str()) != 0) _exit(126);
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(err, 2);
+        execve(binary.c_str(), argv.data(), envp.data());
+        _exit(127);
+    }
+    if (pid < 0) return result;
+    int wstatus = 0;
+    waitpid(pid, &wstatus, 0);
+    result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+    result.out = read_text(out_file);
+    result.err = read_text(err_file);
+    return result;
+}
+
+}  // namespace quorlix::test

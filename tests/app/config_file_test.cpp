@@ -1,0 +1,216 @@
+#include "app/config_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/app/app_support.h"
+#include "tests/support/mutate.h"
+
+namespace quorlix::app {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ConfigHome;
+using test::ScopedEnv;
+
+struct ReadCase {
+    const char* name;
+    std::string text;
+    ConfigMap expected;
+};
+
+TEST(ConfigReader, ReadsWhatHandEditsLeaveBehind) {
+    const ReadCase cases[] = {
+        {"empty", "", {}},
+        {"only white space", " \n\t ", {}},
+        {"array", "[1, 2]", {}},
+        {"empty object", "{\n\n}\n", {}},
+        {"bare token loses its spaces", "{\"enhanced\": tr ue}", {{"enhanced", "true"}}},
+        {"bare numbers", "{\"r\": 4 , \"s\" : -2}", {{"r", "4"}, {"s", "-2"}}},
+        {"later duplicate wins", "{\"a\":\"1\",\"a\":\"2\"}", {{"a", "2"}}},
+        {"no colon drops the rest", "{\"a\":\"1\", \"b\" = 2, \"c\":3}", {{"a", "1"}}},
+        {"missing comma tolerated", "{\"a\":\"1\" \"b\":2}", {{"a", "1"}, {"b", "2"}}},
+        {"bare token runs to the next comma", "{\"a\":1 \"b\":2}", {{"a", "1\"b\":2"}}},
+        {"escapes", "{\"k\":\"x\\ny\\r\\tq\\\"b\\\\s\\/\"}", {{"k", "x\ny\r\tq\"b\\s/"}}},
+        {"unicode escapes and a surrogate pair",
+         "{\"k\":\"\\u00e9\\u20AC\\ud83d\\ude00\"}",
+         {{"k", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"}}},
+        {"lone surrogate", "{\"k\":\"\\ud800x\\udc00\"}", {{"k", "\xEF\xBF\xBDx\xEF\xBF\xBD"}}},
+        {"u without four hex digits stays a letter", "{\"k\":\"\\uzz\\u12\"}", {{"k", "uzzu12"}}},
+        {"unterminated string keeps what it read", "{\"k\":\"abc", {{"k", "abc"}}},
+        {"backslash at the very end", "{\"k\":\"a\\", {{"k", "a\\"}}},
+        {"nested object stops reading", "{\"a\":{\"x\":1},\"b\":2}", {{"a", "{\"x\":1"}}},
+    };
+    for (const ReadCase& c : cases) {
+        EXPECT_EQ(parse_config_text(c.text), c.expected) << c.name;
+    }
+}
+
+TEST(ConfigWriter, WritesNumbersAndBooleansBareAndQuotesTheRest) {
+    EXPECT_EQ(format_config_text({}), "{\n\n}\n");
+    const ConfigMap map = {{"a", "true"}, {"b", "false"}, {"c", "007"}, {"d", "-12"},
+                           {"e", ""},     {"f", "-"},     {"g", "+5"},  {"h", " 5"},
+                           {"i", "4:3"},  {"j", "0x10"},  {"k", "True"}};
+    EXPECT_EQ(
+        format_config_text(map),
+        "{\n  \"a\": true,\n  \"b\": false,\n  \"c\": 007,\n  \"d\": -12,\n  \"e\": \"\",\n  \"f\": \"-\",\n"
+        "  \"g\": \"+5\",\n  \"h\": \" 5\",\n  \"i\": \"4:3\",\n  \"j\": \"0x10\",\n  \"k\": \"True\"\n}\n");
+}
+
+TEST(ConfigWriter, EscapesQuotesBackslashesAndControlCharacters) {
+    const ConfigMap map = {{"q\"k", "a\\b\"c\nd\te\rf\x01g\x1f"}};
+    EXPECT_EQ(format_config_text(map), "{\n  \"q\\\"k\": \"a\\\\b\\\"c\\nd\\te\\rf\\u0001g\\u001f\"\n}\n");
+}
+
+TEST(ConfigWriter, EverythingWrittenReadsBackUnchanged) {
+    const ConfigMap map = {{"aspect", "4:3"},
+                           {"enhanced", "true"},
+                           {"render_scale", "007"},
+                           {"odd", std::string("nul\0in", 6)},
+                           {"path", "C:\\games\\tusk"},
+                           {"text", "line\nbreak\ttab \"q\" \xC3\xA9"},
+                           {"empty", ""},
+                           {"minus", "-"}};
+    EXPECT_EQ(parse_config_text(format_config_text(map)), map);
+}
+
+TEST(ConfigReader, DamagedFilesNeverCrashTheReader) {
+    const std::string valid = format_config_text(
+        {{"enhanced", "true"}, {"aspect", "4:3"}, {"k", "a\\b\"\n\xC3\xA9"}, {"n", "-12"}});
+    const std::string with_escapes = valid + "{\"u\":\"\\ud83d\\ude00\\u00e9\"}";
+    test::for_each_damaged(std::vector<std::uint8_t>(with_escapes.begin(), with_escapes.end()),
+                           [](const std::vector<std::uint8_t>& bytes) {
+                               const ConfigMap map = parse_config_text(std::string_view(
+                                   reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+                               EXPECT_LE(map.size(), 5U);
+                           });
+}
+
+TEST(ConfigPath, FollowsXdgThenHome) {
+    {
+        ScopedEnv xdg("XDG_CONFIG_HOME", "/x");
+        ScopedEnv home("HOME", "/h");
+        EXPECT_EQ(config_path(), "/x/quorlix/play.json");
+    }
+    {
+        ScopedEnv xdg("XDG_CONFIG_HOME", "");
+        ScopedEnv home("HOME", "/h");
+        EXPECT_EQ(config_path(), "/h/.config/quorlix/play.json");
+    }
+    {
+        ScopedEnv xdg("XDG_CONFIG_HOME", std::nullopt);
+        ScopedEnv home("HOME", "");
+        EXPECT_EQ(config_path(), "/.config/quorlix/play.json");
+    }
+    {
+        ScopedEnv xdg("XDG_CONFIG_HOME", std::nullopt);
+        ScopedEnv home("HOME", std::nullopt);
+        EXPECT_EQ(config_path(), "./.config/quorlix/play.json");
+    }
+}
+
+TEST(ConfigFile, SavesThroughATemporaryFileAndLoadsBack) {
+    ConfigHome home;
+    EXPECT_TRUE(load_config_file().empty());
+    const ConfigMap map = {{"music_volume", "80"}, {"aspect", "4:3"}};
+    ASSERT_TRUE(save_config_file(map));
+    EXPECT_EQ(test::read_text(home.file()), "{\n  \"aspect\": \"4:3\",\n  \"music_volume\": 80\n}\n");
+    EXPECT_FALSE(fs::exists(home.file().string() + ".tmp"));
+    EXPECT_EQ(load_config_file(), map);
+}
+
+TEST(ConfigFile, WriteFailuresReportAndKeepTheOldFile) {
+    ConfigHome home;
+    ASSERT_TRUE(save_config_file({{"a", "1"}}));
+    const std::string tmp = home.file().string() + ".tmp";
+
+    fs::create_directory(tmp);  // the temporary file cannot be opened
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(save_config_file({{"a", "2"}}));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "config: could not open " + tmp + " for writing\n");
+    EXPECT_EQ(load_config_file(), (ConfigMap{{"a", "1"}}));
+    fs::remove(tmp);
+
+    fs::remove(home.file());
+    fs::create_directories(home.file() / "inside");  // the rename cannot replace a folder
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(save_config_file({{"a", "3"}}));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.rfind("config: could not save " + home.file().string() + " (", 0), 0U) << err;
+    EXPECT_TRUE(fs::exists(tmp));
+}
+
+TEST(ConfigFile, AFolderThatCannotBeCreatedThrows) {
+    ConfigHome home;
+    test::write_text(home.root() / "quorlix", "a file where the folder should be");
+    EXPECT_THROW(save_config_file({{"a", "1"}}), fs::filesystem_error);
+    EXPECT_TRUE(load_config_file().empty());
+}
+
+TEST(ConfigAssign, ConvertsEachKindAndSetsTheSideFlag) {
+    struct Case {
+        const char* key;
+        const char* value;
+        int render_scale;
+        bool vga_scan;
+    };
+    const Case ints[] = {{"render_scale", "12", 12, true},
+                         {"render_scale", " 7 ", 7, true},
+                         {"render_scale", "-3", -3, true},
+                         {"render_scale", "3x", 4, true},
+                         {"render_scale", "", 4, true},
+                         {"render_scale", "99999999999", 4, true},
+                         {"render_scale", "2147483647", 2147483647, true},
+                         {"vga_scan", "true", 4, true},
+                         {"vga_scan", "1", 4, false},
+                         {"vga_scan", "True", 4, false}};
+    for (const Case& c : ints) {
+        PlaySettings s;
+        assign(s, *find_key(c.key), c.value);
+        EXPECT_EQ(s.render_scale, c.render_scale) << c.key << "=" << c.value;
+        EXPECT_EQ(s.vga_scan, c.vga_scan) << c.key << "=" << c.value;
+    }
+    PlaySettings s;
+    assign(s, *find_key("game_dir"), "/games/tusk");
+    EXPECT_EQ(s.game_dir, "/games/tusk");
+    EXPECT_TRUE(s.game_dir_from_config);
+    assign(s, *find_key("enhance"), "");
+    EXPECT_TRUE(s.enhance_from_config);
+}
+
+TEST(ConfigKeys, TableHasEveryStartUpKeyOnce) {
+    EXPECT_EQ(kKeys.size(), 37U);
+    for (const Key& key : kKeys) EXPECT_EQ(find_key(key.name), &key) << key.name;
+    EXPECT_EQ(find_key("music_volume"), nullptr);
+}
+
+TEST(LegacyCache, RemovesOnlyFoldersNamedLikeOurs) {
+    test::TempDir dir;
+    struct Case {
+        std::string folder;
+        std::string env;
+        bool removed;
+    };
+    const Case cases[] = {
+        {"a/quorlix", "a/quorlix", true},
+        {"b/cache", "b/cache", true},
+        {"c/other", "c/other", false},
+        {"d/quorlix", "d/quorlix/", false},
+    };
+    for (const Case& c : cases) {
+        fs::create_directories(dir / c.folder / "inner");
+        ScopedEnv env("QUORLIX_CACHE_DIR", (dir.path() / c.env).string());
+        remove_legacy_cache_dir();
+        EXPECT_EQ(!fs::exists(dir / c.folder), c.removed) << c.env;
+    }
+    ScopedEnv none("QUORLIX_CACHE_DIR", "");
+    ScopedEnv home("HOME", dir.path().string());
+    fs::create_directories(dir / "Library/Caches/quorlix/x");
+    remove_legacy_cache_dir();
+    EXPECT_FALSE(fs::exists(dir / "Library/Caches/quorlix"));
+    EXPECT_TRUE(fs::exists(dir / "Library/Caches"));
+}
+
+}  // namespace
+}  // namespace quorlix::app

@@ -1,0 +1,322 @@
+#include "app/game_options_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/config_file.h"
+#include "presentation/level/smooth_present.h"
+#include "tests/app/app_support.h"
+
+namespace quorlix::app {
+namespace {
+
+using presentation::GameOptions;
+using test::ScopedEnv;
+
+class BuildOptions : public testing::Test {
+protected:
+    test::ConfigHome home_;
+    ScopedEnv force_smooth_{"QUORLIX_FORCE_SMOOTH", std::nullopt};
+    ScopedEnv unthrottled_{"QUORLIX_UNTHROTTLED", std::nullopt};
+    ScopedEnv menu_script_{"QUORLIX_MENU_SCRIPT", std::nullopt};
+};
+
+struct Built {
+    BuildOutcome outcome;
+    GameOptions options;
+    PlaySettings settings;
+};
+
+Built build(PlaySettings settings, const CliArgs& args = {}) {
+    Built b;
+    b.options.game_dir = "untouched";
+    b.outcome = build_game_options(args, settings, b.options);
+    b.settings = settings;
+    return b;
+}
+
+TEST(SettingsRecords, Defaults) {
+    const GameOptions o;
+    EXPECT_EQ(o.start_level, 1);
+    EXPECT_EQ(o.play_frames, -1);
+    EXPECT_EQ(o.play_shot_frame, 1);
+    EXPECT_EQ(o.font_file, "FreckleFace-Regular.ttf");
+    const PlaySettings s;
+    EXPECT_TRUE(s.vga_scan);
+    EXPECT_EQ(s.hd_font, "freckle");
+    EXPECT_EQ(s.smooth_subframes, "0");
+    EXPECT_EQ(s.smooth_vsync, "auto");
+    EXPECT_EQ(s.family, "desktop");
+}
+
+TEST_F(BuildOptions, EnhanceList) {
+    PlaySettings s;
+    s.enhance = "  smooth-motion \t,, hd-text";
+    Built b = build(s);
+    EXPECT_TRUE(b.outcome.ok);
+    EXPECT_TRUE(b.outcome.notes.empty());
+    EXPECT_TRUE(b.options.enhanced);
+
+    s.enhance = "bogus";
+    s.enhance_from_config = true;
+    b = build(s);
+    EXPECT_TRUE(b.outcome.ok);
+    EXPECT_EQ(
+        b.outcome.notes,
+        std::vector<std::string>{"quorlix: ignoring unknown enhance feature 'bogus' from the config file\n"});
+    EXPECT_FALSE(b.options.enhanced);
+
+    s.enhance_from_config = false;
+    b = build(s);
+    EXPECT_FALSE(b.outcome.ok);
+    EXPECT_EQ(b.outcome.exit_status, 2);
+    EXPECT_EQ(
+        b.outcome.error,
+        "quorlix: unknown --enhance feature 'bogus'.  Known: smooth-motion, cinematic-cue, hud-overlay, "
+        "fluid-bubbles, secret-slide, descent-pan, hd-text\n");
+    EXPECT_EQ(b.options.game_dir, "untouched");
+}
+
+TEST_F(BuildOptions, WordChecksNameTheFlag) {
+    struct Case {
+        std::function<void(PlaySettings&)> set;
+        std::string error;
+    };
+    const Case cases[] = {
+        {[](PlaySettings& s) { s.display_mode = "GPU"; },
+         "quorlix: --display-mode must be 'gpu' or 'cpu' (got 'GPU')\n"},
+        {[](PlaySettings& s) { s.transitions = "fade"; },
+         "quorlix: --transitions must be 'smooth' or 'classic' (got 'fade')\n"},
+        {[](PlaySettings& s) { s.aspect = "16:9"; },
+         "quorlix: --aspect must be 'keep', '4:3', 'stretch', or 'widescreen' (got '16:9')\n"},
+        {[](PlaySettings& s) { s.output_filter = ""; },
+         "quorlix: --output-filter must be 'nearest' or 'sharp' (got '')\n"},
+        {[](PlaySettings& s) { s.hd_font = "arial"; },
+         "quorlix: --hd-font must be 'freckle' or 'noto' (got 'arial')\n"},
+        {[](PlaySettings& s) { s.banner_fx = "neon"; },
+         "quorlix: --banner-fx must be caveman|fire|rainbow|gold|pulse (got 'neon')\n"},
+        {[](PlaySettings& s) { s.hd_profile = "XBRZ"; },
+         "quorlix: --hd-profile 'XBRZ' is not supported.  Supported profiles: native, retro, smooth, eagle, "
+         "xbrz, "
+         "mmpx, omniscale.\n"},
+        {[](PlaySettings& s) {
+             s.display_mode = "x";
+             s.banner_fx = "y";
+         },
+         "quorlix: --display-mode must be 'gpu' or 'cpu' (got 'x')\n"},
+    };
+    for (const Case& c : cases) {
+        PlaySettings s;
+        c.set(s);
+        const Built b = build(s);
+        EXPECT_FALSE(b.outcome.ok);
+        EXPECT_EQ(b.outcome.exit_status, 2);
+        EXPECT_EQ(b.outcome.error, c.error);
+        EXPECT_EQ(b.options.game_dir, "untouched");
+    }
+}
+
+TEST_F(BuildOptions, HdProfileIsCanonicalised) {
+    PlaySettings s;
+    s.hd_profile = "xbr";
+    EXPECT_EQ(build(s).options.hd_profile, "xbrz");
+    s.hd_profile = "";
+    EXPECT_EQ(build(s).options.hd_profile, "omniscale");
+}
+
+TEST_F(BuildOptions, TraceForcesClassicTransitions) {
+    const std::string note =
+        "quorlix: --trace set \xE2\x86\x92 forcing transitions classic (smooth-motion off) for deterministic "
+        "frames\n";
+    CliArgs traced;
+    traced.trace = "trace.jsonl";
+    PlaySettings enhanced;
+    enhanced.enhanced = true;
+    enhanced.hd_profile = "omniscale";
+
+    EXPECT_TRUE(build(enhanced).options.smooth_motion);
+    Built b = build(enhanced, traced);
+    EXPECT_EQ(b.outcome.notes, std::vector<std::string>{note});
+    EXPECT_EQ(b.options.transitions, "classic");
+    EXPECT_FALSE(b.options.smooth_motion);
+
+    struct Force {
+        const char* value;
+        bool smooth;
+    };
+    for (const Force f : {Force{"1", true}, Force{"1 \t", true}, Force{"2", false}, Force{"", false}}) {
+        ScopedEnv force("QUORLIX_FORCE_SMOOTH", f.value);
+        b = build(enhanced, traced);
+        EXPECT_EQ(b.options.smooth_motion, f.smooth) << f.value;
+        EXPECT_EQ(b.options.transitions, f.smooth ? "smooth" : "classic") << f.value;
+    }
+
+    b = build(PlaySettings{}, traced);
+    EXPECT_TRUE(b.outcome.notes.empty());
+    EXPECT_EQ(b.options.transitions, "classic");
+
+    PlaySettings classic = enhanced;
+    classic.transitions = "classic";
+    EXPECT_FALSE(build(classic).options.smooth_motion);
+}
+
+TEST_F(BuildOptions, WidescreenWithoutTheHdLookIsNotedButKept) {
+    PlaySettings s;
+    s.aspect = "widescreen";
+    const Built b = build(s);
+    ASSERT_EQ(b.outcome.notes.size(), 1U);
+    EXPECT_EQ(b.outcome.notes[0].rfind("quorlix: --aspect widescreen needs the enhanced HD substrate", 0),
+              0U);
+    EXPECT_EQ(b.options.aspect, "widescreen");
+    s.enhanced = true;
+    EXPECT_TRUE(build(s).outcome.notes.empty());
+}
+
+TEST_F(BuildOptions, SubframesAndSmoothVsync) {
+    struct Case {
+        const char* text;
+        int subframes;
+        bool noted;
+    };
+    for (const Case c :
+         {Case{"12", 12, false}, Case{"0", 0, false}, Case{" 5\r\n", 5, false}, Case{"13", 0, true},
+          Case{"-1", 0, true}, Case{"3x", 0, true}, Case{"", 0, true}, Case{"5\v", 0, true}}) {
+        PlaySettings s;
+        s.smooth_subframes = c.text;
+        const Built b = build(s);
+        EXPECT_EQ(b.options.smooth_subframes, c.subframes) << c.text;
+        EXPECT_EQ(b.outcome.notes.size(), c.noted ? 1U : 0U) << c.text;
+        if (c.noted) {
+            EXPECT_EQ(b.outcome.notes[0], "quorlix: smooth_subframes must be 0-12 (got '" +
+                                              std::string(c.text) + "') \xE2\x80\x94 using auto\n");
+        }
+    }
+    PlaySettings s;
+    s.smooth_vsync = "off";
+    EXPECT_TRUE(build(s).options.smooth_vsync_off);
+    s.smooth_vsync = "OFF";
+    const Built b = build(s);
+    EXPECT_FALSE(b.options.smooth_vsync_off);
+    EXPECT_EQ(b.outcome.notes,
+              std::vector<std::string>{
+                  "quorlix: smooth_vsync must be 'auto' or 'off' (got 'OFF') \xE2\x80\x94 using auto\n"});
+}
+
+TEST_F(BuildOptions, UnthrottledNeedsAScriptedRun) {
+    CliArgs frames;
+    frames.play_frames = 100;
+    PlaySettings s;
+    s.music_device = "opl";
+    {
+        ScopedEnv on("QUORLIX_UNTHROTTLED", "1");
+        Built b = build(s, frames);
+        EXPECT_TRUE(b.options.unthrottled);
+        EXPECT_EQ(b.options.music_device, "none");
+        EXPECT_EQ(b.options.sfx_backend, "none");
+        EXPECT_FALSE(b.options.vsync);
+        EXPECT_EQ(b.settings.music_device, "opl");
+
+        b = build(s);
+        EXPECT_FALSE(b.options.unthrottled);
+        EXPECT_EQ(b.options.music_device, "opl");
+        ASSERT_EQ(b.outcome.notes.size(), 1U);
+        EXPECT_EQ(b.outcome.notes[0].rfind("quorlix: QUORLIX_UNTHROTTLED needs a scripted run", 0), 0U);
+
+        ScopedEnv script("QUORLIX_MENU_SCRIPT", "");
+        EXPECT_TRUE(build(s).options.unthrottled);
+    }
+    for (const char* value : {"true", "1 "}) {
+        ScopedEnv on("QUORLIX_UNTHROTTLED", value);
+        const Built b = build(s, frames);
+        EXPECT_FALSE(b.options.unthrottled) << value;
+        EXPECT_TRUE(b.outcome.notes.empty()) << value;
+    }
+}
+
+TEST_F(BuildOptions, RunOptionsVsyncFontAndPaths) {
+    CliArgs args;
+    args.game_dir = "/games/tusk";
+    args.play_shot = "shot.png";
+    args.window_w = 1680;
+    args.window_h = 720;
+    args.god = true;
+    PlaySettings classic;
+    Built b = build(classic, args);
+    EXPECT_EQ(b.options.game_dir, "/games/tusk");
+    EXPECT_EQ(b.options.start_level, 0);
+    EXPECT_EQ(b.options.play_shot, "shot.png");
+    EXPECT_EQ(b.options.window_w, 1680);
+    EXPECT_EQ(b.options.window_h, 720);
+    EXPECT_TRUE(b.options.god);
+    EXPECT_TRUE(b.options.vga_scan);
+    EXPECT_TRUE(b.options.vsync);  // classic look with VGA scanout
+    EXPECT_EQ(b.options.quicksave_path, (home_.root() / "quorlix/saves/quicksave.sav").string());
+
+    args.level = 3;
+    PlaySettings hd;
+    hd.enhanced = true;
+    hd.hd_font = "noto";
+    b = build(hd, args);
+    EXPECT_EQ(b.options.start_level, 3);
+    EXPECT_FALSE(b.options.vsync);
+    EXPECT_EQ(b.options.font_file, "NotoSans-Regular.ttf");
+    args.vsync = true;
+    EXPECT_TRUE(build(hd, args).options.vsync);
+    hd.hd_profile = "native";
+    args.vsync = false;
+    EXPECT_TRUE(build(hd, args).options.vsync);
+}
+
+TEST_F(BuildOptions, OlderNintendoPadsAreUpgraded) {
+    PlaySettings s;
+    s.pad_jump = "b";
+    s.pad_attack = "a";
+    s.pad_confirm = "b";
+    s.pad_back = "back";
+    s.pad_pause = "start";
+    EXPECT_EQ(build(s).options.pad_back, "a");
+    s.pad_pause = "select";
+    EXPECT_EQ(build(s).options.pad_back, "back");
+}
+
+TEST_F(BuildOptions, SaveCallbackWritesOneKeyAndUpdatesTheLiveRecord) {
+    test::write_text(home_.file(), "{\"music_volume\": 80, \"aspect\": \"4:3\"}");
+    GameOptions options;
+    PlaySettings s;
+    ASSERT_TRUE(build_game_options(CliArgs{}, s, options).ok);
+    const GameOptions copy = options;
+    presentation::smooth_present_config() = {};
+
+    copy.persist_setting("smooth_subframes", "7");
+    EXPECT_EQ(presentation::smooth_present_config().subframes, 7);
+    options.persist_setting("smooth_subframes", "13");
+    EXPECT_EQ(presentation::smooth_present_config().subframes, 7);
+    options.persist_setting("smooth_vsync", "off");
+    EXPECT_TRUE(presentation::smooth_present_config().vsync_off);
+    options.persist_setting("smooth_vsync", "auto");
+    EXPECT_FALSE(presentation::smooth_present_config().vsync_off);
+    EXPECT_EQ(test::read_text(home_.file()),
+              "{\n  \"aspect\": \"4:3\",\n  \"music_volume\": 80,\n  \"smooth_subframes\": 13,\n"
+              "  \"smooth_vsync\": \"auto\"\n}\n");
+    presentation::smooth_present_config() = {};
+}
+
+TEST_F(BuildOptions, SaveCallbackNeverThrowsOutOfAMenu) {
+    std::filesystem::remove_all(home_.root() / "quorlix");
+    test::write_text(home_.root() / "quorlix", "a file where the folder should be");
+    GameOptions options;
+    PlaySettings s;
+    ASSERT_TRUE(build_game_options(CliArgs{}, s, options).ok);
+    testing::internal::CaptureStderr();
+    EXPECT_NO_THROW(options.persist_setting("music_volume", "50"));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.rfind("config: could not save setting music_volume (", 0), 0U) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
+}
+
+}  // namespace
+}  // namespace quorlix::app

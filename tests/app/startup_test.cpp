@@ -1,0 +1,226 @@
+#include "app/startup.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/launch.h"
+#include "tests/app/app_support.h"
+
+namespace quorlix::app {
+namespace {
+
+namespace fs = std::filesystem;
+using test::run_quorlix;
+using test::ScopedEnv;
+
+const std::pair<std::string, std::string> kNoGui{"QUORLIX_NO_GUI", "1"};
+
+std::string golden_help() {
+    return test::read_text(std::string(QUORLIX_SOURCE_DIR) + "/tests/app/golden/help.txt");
+}
+
+// Detection only checks that each file is there and not empty.
+void make_game_folder(const fs::path& dir) {
+    for (const char* name : {"FILESA.CUR", "FILESB.CUR", "FILESA.VGA", "FILESB.VGA", "TUSKARIO.EXE"}) {
+        test::write_text(dir / name, "x");
+    }
+}
+
+TEST(StartUp, HelpAndVersion) {
+    test::TempDir home;
+    fs::create_directories(home / "old-cache" / "quorlix" / "x");
+    for (const char* flag : {"--help", "-h"}) {
+        const auto r = run_quorlix({"--game-dir", (home / "nowhere").string(), flag}, home.path(),
+                                   {kNoGui, {"QUORLIX_CACHE_DIR", (home / "old-cache/quorlix").string()}});
+        EXPECT_EQ(r.status, 0) << flag;
+        EXPECT_EQ(r.out, golden_help()) << flag;
+        EXPECT_EQ(r.err, "") << flag;
+    }
+    EXPECT_FALSE(fs::exists(home / "old-cache/quorlix"));
+
+    const auto v = run_quorlix({"--version"}, home.path(), {kNoGui});
+    EXPECT_EQ(v.status, 0);
+    EXPECT_EQ(v.out.rfind("quorlix 0.9.11 (", 0), 0U) << v.out;
+    EXPECT_EQ(v.out.back(), '\n');
+}
+
+TEST(StartUp, BadFlagEndsWithStatusTwo) {
+    test::TempDir home;
+    const auto r = run_quorlix({"--level", "9"}, home.path(), {kNoGui});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(
+        r.err,
+        "quorlix: --level must be 0 (intro/title), 1-7 (play levels, display numbering) or 8 (win ending) "
+        "(got '9')\n");
+}
+
+TEST(StartUp, ReportsTheGameFiles) {
+    test::TempDir home;
+    const fs::path game = home / "game";
+    make_game_folder(game);
+    auto r = run_quorlix({"--game-dir", game.string()}, home.path(), {kNoGui});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "Game files found in " + game.string() + "\n\n" + golden_help());
+
+    const fs::path store = home / "store";
+    make_game_folder(store / "Data" / "Tusk");
+    r = run_quorlix({"--game-dir", store.string()}, home.path(), {kNoGui});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.rfind("Game files found in " + (store / "Data" / "Tusk").string() + "\n\n", 0), 0U)
+        << r.out;
+
+    const fs::path partial = home / "partial";
+    test::write_text(partial / "FILESA.VGA", "x");
+    test::write_text(partial / "filesb.vga", "x");
+    test::write_text(partial / "FILESA.CUR", "");
+    r = run_quorlix({"--game-dir", partial.string(), "--play"}, home.path(), {kNoGui});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out,
+              "Quorlix needs your original Tuskarion game files.\nMissing in " + partial.string() +
+                  ":\n  FILESA.CUR \xE2\x80\x94 present but zero bytes\n  FILESB.CUR \xE2\x80\x94 missing or "
+                  "unreadable\n  TUSKARIO.EXE \xE2\x80\x94 missing or unreadable (TUSK.SQZ also accepted)\n"
+                  "Copy them there (or pass --game-dir) and run again.\n");
+}
+
+TEST(StartUp, GameDirComesFromTheConfigWhenNotGiven) {
+    test::TempDir home;
+    const fs::path game = home / "game";
+    make_game_folder(game);
+    test::write_text(home / "xdg/quorlix/play.json", "{\"game_dir\": \"" + game.string() + "\"}");
+    const auto r = run_quorlix({}, home.path(), {kNoGui});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.rfind("Game files found in " + game.string() + "\n", 0), 0U) << r.out;
+}
+
+TEST(StartUp, HandheldProfileReportsThePanel) {
+    test::TempDir home;
+    auto r = run_quorlix({"--profile", "dos-handheld", "--game-dir", home.path().string()}, home.path(),
+                         {kNoGui, {"QUORLIX_PANEL", "1024x768"}});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "display: panel 1024x768 (Enhanced auto: x3, 4:3)\n");
+
+    r = run_quorlix({"--profile", "hd", "--game-dir", home.path().string()}, home.path(),
+                    {kNoGui, {"QUORLIX_PANEL", "1024x768"}});
+    EXPECT_EQ(r.err, "");
+}
+
+TEST(StartUp, PanelTextAndLine) {
+    struct Case {
+        const char* text;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"1024x768", "display: panel 1024x768 (Enhanced auto: x3, 4:3)\n"},
+        {"1280x800", "display: panel 1280x800 (Enhanced auto: x4, widescreen)\n"},
+        {"1280x720", "display: panel 1280x720 (Enhanced auto: x3, widescreen)\n"},
+        {"800x480", "display: panel 800x480 (Enhanced auto: x2, widescreen)\n"},
+        {"1920x1080", "display: panel 1920x1080 (Enhanced auto: x4, widescreen)\n"},
+        {" 1280 x 800 ", "display: panel 1280x800 (Enhanced auto: x4, widescreen)\n"},
+        {"2147483647x2147483647", "display: panel 2147483647x2147483647 (Enhanced auto: x4, 4:3)\n"},
+        {"1280X800", "display: panel 0x0 (Enhanced auto: x3, widescreen)\n"},
+        {"1280x", "display: panel 0x0 (Enhanced auto: x3, widescreen)\n"},
+        {"x800", "display: panel 0x0 (Enhanced auto: x3, widescreen)\n"},
+        {"1280x800px", "display: panel 0x0 (Enhanced auto: x3, widescreen)\n"},
+        {"-5x800", "display: panel -5x800 (Enhanced auto: x3, widescreen)\n"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(panel_line(parse_panel(c.text)), c.line) << c.text;
+}
+
+TEST(StartUp, OnlyHandheldProfilesProbeThePanel) {
+    CliArgs args;
+    EXPECT_FALSE(detect_panel(args));
+    args.default_profile = "hd-handheld";
+    EXPECT_TRUE(detect_panel(args));
+    args.profile = "hd";  // --profile is asked first
+    EXPECT_FALSE(detect_panel(args));
+    args.profile = "dos-handheld";
+    EXPECT_TRUE(detect_panel(args));
+}
+
+TEST(StartUp, GuiLaunchRule) {
+    ScopedEnv no_gui("QUORLIX_NO_GUI", "1");
+    ScopedEnv force("QUORLIX_FORCE_GUI", "1");
+    ScopedEnv answer("QUORLIX_FIRSTRUN_ANSWER", "");
+    EXPECT_FALSE(launched_from_gui());
+    {
+        ScopedEnv no("QUORLIX_NO_GUI", "0");
+        EXPECT_TRUE(launched_from_gui());
+        ScopedEnv off("QUORLIX_FORCE_GUI", "0");
+        EXPECT_TRUE(launched_from_gui());  // FIRSTRUN_ANSWER set, even empty
+    }
+}
+
+TEST(StartUp, SaveConfigKeepsTheOtherKeys) {
+    test::TempDir home;
+    const fs::path file = home / "xdg/quorlix/play.json";
+    test::write_text(file, "{\"music_volume\": 80, \"aspect\": \"4:3\", \"render_scale\": 4}");
+    const auto r = run_quorlix({"--save-config", "--render-scale", "2"}, home.path(), {kNoGui});
+    EXPECT_EQ(r.status, 1);  // no game files in the working folder
+    EXPECT_EQ(r.out.rfind("Saved settings to " + file.string() + "\n", 0), 0U) << r.out;
+    EXPECT_EQ(test::read_text(file),
+              "{\n  \"aspect\": \"4:3\",\n  \"music_volume\": 80,\n  \"render_scale\": 2\n}\n");
+}
+
+TEST(StartUp, UncreatableConfigFolderEndsWithAMessage) {
+    test::TempDir home;
+    test::write_text(home / "xdg", "not a folder");
+    const auto r = run_quorlix({"--save-config"}, home.path(), {kNoGui});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.rfind("quorlix: ", 0), 0U) << r.err;
+}
+
+TEST(StartUp, PlayOnATerminalTipsThenStartsTheGame) {
+    test::TempDir home;
+    make_game_folder(home / "game");
+    auto r = run_quorlix({"--game-dir", (home / "game").string(), "--play"}, home.path(), {kNoGui});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out,
+              "Tip: choose Classic or Enhanced with --profile dos|hd (or in Options -> Style; saved for next "
+              "time).\n");
+    EXPECT_EQ(r.err.rfind("quorlix 0.9.11 (", 0), 0U) << r.err;
+    EXPECT_NE(r.err.find(")\ngame: the game session is not available in this build\n"), std::string::npos)
+        << r.err;
+    EXPECT_FALSE(fs::exists(home / "xdg/quorlix/play.json"));
+
+    r = run_quorlix({"--game-dir", (home / "game").string(), "--play", "--profile", "hd", "--aspect", "tall"},
+                    home.path(), {kNoGui});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "quorlix: --aspect must be 'keep', '4:3', 'stretch', or 'widescreen' (got 'tall')\n");
+}
+
+TEST(StartUp, GuiLaunchAsksForTheStyleOnce) {
+    test::TempDir home;
+    make_game_folder(home / "game");
+    const fs::path file = home / "xdg/quorlix/play.json";
+    // No terminal on either end: play is implied.
+    auto r = run_quorlix({"--game-dir", (home / "game").string()}, home.path(),
+                         {{"QUORLIX_FIRSTRUN_PRESET", "hd"}});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "Style choice (hd) saved to " + file.string() + "\n");
+    EXPECT_EQ(test::read_text(file),
+              "{\n  \"aspect\": \"widescreen\",\n  \"enhanced\": true,\n  \"hd_profile\": \"omniscale\",\n"
+              "  \"render_scale\": 4\n}\n");
+
+    r = run_quorlix({"--game-dir", (home / "game").string()}, home.path(),
+                    {{"QUORLIX_FIRSTRUN_PRESET", "dos"}});
+    EXPECT_EQ(r.out, "");  // the saved "enhanced" key means a style was chosen
+}
+
+TEST(StartUp, ModesRunInOrder) {
+    test::TempDir home;
+    auto r = run_quorlix({"--list-midi-ports", "--render-sfx", "all"}, home.path(), {kNoGui});
+    EXPECT_EQ(r.status, 77);
+    EXPECT_EQ(r.err.rfind("render-sfx: ", 0), 0U) << r.err;
+
+    r = run_quorlix({"--default-profile", "deck", "--game-dir", home.path().string()}, home.path(), {kNoGui});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.rfind("quorlix: unknown --default-profile 'deck'", 0), 0U) << r.err;
+}
+
+}  // namespace
+}  // namespace quorlix::app
