@@ -190,3 +190,22 @@ TEST(LazyUpscaler, FailuresLeaveColumnsNotDone) {
 
 }  // namespace
 }  // namespace quorlix::enhance
+
+namespace quorlix::enhance {
+namespace {
+
+// Factors below 1 copy the picture, so both upscalers lay it out at scale 1.
+TEST(PartialUpscalers, FactorsBelowOneKeepCopyGeometry) {
+    Rgba frame = test::busy_picture(64, 40, 6);
+    IncrementalUpscaler up;
+    up.upscale(frame, 64, 40, 0, "smooth");
+    store_pixel(frame.data() + (5U * 64U + 7U) * 4U, 0x0a0b0c0dU);
+    EXPECT_EQ(up.upscale(frame, 64, 40, 0, "smooth"), frame);
+    LazyUpscaler lazy(frame, 64, 40, -2, "eagle");
+    lazy.ensure(0, 30);
+    lazy.ensure(30, 64);
+    EXPECT_EQ(lazy.output(), frame);
+}
+
+}  // namespace
+}  // namespace quorlix::enhance
