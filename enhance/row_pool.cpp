@@ -93,11 +93,15 @@ void RowPool::run(int n, const RowFn& fn) {
         fn(0, n);
         return;
     }
-    std::unique_lock owner(job_owner_, std::try_to_lock);
-    if (!owner.owns_lock()) {
+    bool idle = false;
+    if (!busy_.compare_exchange_strong(idle, true, std::memory_order_acquire)) {
         fn(0, n);
         return;
     }
+    struct Release {
+        std::atomic<bool>& busy;
+        ~Release() { busy.store(false, std::memory_order_release); }
+    } release{busy_};
     {
         std::lock_guard lock(mutex_);
         job_ = &fn;

@@ -9,6 +9,7 @@
 // its rows inline instead of waiting, which gives the same result.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
@@ -49,7 +50,7 @@ private:
 
     int size_ = 1;
     std::vector<std::thread> workers_;
-    std::mutex job_owner_;  // held by the one caller whose job is published
+    std::atomic<bool> busy_{false};  // set by the one caller whose job is published
     std::mutex mutex_;
     std::condition_variable work_cv_;
     std::condition_variable done_cv_;

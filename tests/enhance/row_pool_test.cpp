@@ -159,3 +159,26 @@ TEST(RowPool, ThreadCountIsTheProcessPoolSize) {
 
 }  // namespace
 }  // namespace quorlix::enhance
+
+namespace quorlix::enhance {
+namespace {
+
+TEST(RowPool, RowFunctionsMayCallParallelRowsThemselves) {
+    ScopedRowPool scoped(4);
+    std::vector<std::atomic<int>> hits(64 * 40);
+    parallel_rows(64, [&](int first, int last) {
+        for (int y = first; y < last; ++y) {
+            parallel_rows(40, [&](int a, int b) {
+                for (int x = a; x < b; ++x) {
+                    hits[static_cast<std::size_t>(y * 40 + x)].fetch_add(1);
+                }
+            });
+        }
+    });
+    for (const auto& h : hits) {
+        EXPECT_EQ(h.load(), 1);
+    }
+}
+
+}  // namespace
+}  // namespace quorlix::enhance
