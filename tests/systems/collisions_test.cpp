@@ -1,0 +1,318 @@
+#include "systems/collisions.h"
+
+#include <gtest/gtest.h>
+
+#include "core/game_tables.h"
+#include "tests/systems/sim_fixtures.h"
+
+namespace quorlix::systems {
+namespace {
+
+using core::Entity;
+
+Entity at(int type, int x, int y) {
+    Entity e;
+    e.type = static_cast<std::uint8_t>(type);
+    e.x = x;
+    e.y = y;
+    return e;
+}
+
+CollisionContext player_at(int x, int y) {
+    CollisionContext c;
+    c.x = x;
+    c.y = y;
+    return c;
+}
+
+TEST(Collisions, KnockbackInPassOneBlocksDamageInPassTwo) {
+    Entity m = at(10, 120, 100);
+    m.state = 3;
+    std::vector<Entity> list = {m};
+    auto c = player_at(101, 100);
+    const auto touch = check_player_collisions(list, c);
+    EXPECT_EQ(touch.damage, 2);  // walking into it hurts
+    c.attack_phase = 1;
+    const auto swing = check_player_collisions(list, c);
+    EXPECT_EQ(swing.damage, 0);
+    EXPECT_EQ(swing.hit_sound, 1);
+    EXPECT_EQ(list[0].state, 4);
+    EXPECT_EQ(list[0].dir, 1);
+}
+
+TEST(Collisions, WalkingMonsterReachByType) {
+    struct Case {
+        int type, px;
+        int damage;
+    };
+    // e.x 100: k = -60 for type 13 reaches px 159, type 10 only 129.
+    const Case cases[] = {{13, 159, 2}, {13, 160, 0}, {10, 129, 2}, {10, 130, 0}, {13, 80, 0}, {13, 81, 2}};
+    for (const auto& c : cases) {
+        Entity m = at(c.type, 100, 100);
+        m.state = 3;
+        std::vector<Entity> list = {m};
+        EXPECT_EQ(check_player_collisions(list, player_at(c.px, 100)).damage, c.damage) << c.type << " " << c.px;
+    }
+}
+
+TEST(Collisions, AtLeastRaisesAndSetsOverwrites) {
+    Entity deadly = at(4, 100, 120);
+    deadly.counter = 3;
+    Entity flicker = at(19, 100, 100);
+    Entity spikes = at(2, 105, 120);
+    const auto c = player_at(100, 100);
+    std::vector<Entity> lowered = {deadly, flicker};
+    EXPECT_EQ(check_player_collisions(lowered, c).damage, 1);
+    std::vector<Entity> kept = {deadly, spikes};
+    EXPECT_EQ(check_player_collisions(kept, c).damage, 10);
+    std::vector<Entity> raised = {flicker, deadly};
+    EXPECT_EQ(check_player_collisions(raised, c).damage, 10);
+}
+
+TEST(Collisions, StunnedMonstersCollectForFoodAndPoints) {
+    struct Case {
+        int type, points;
+    };
+    const Case cases[] = {{39, 0}, {11, 500}, {12, 200}, {27, 100}};
+    for (const auto& c : cases) {
+        Entity m = at(c.type, 100, 100);
+        m.state = 5;
+        m.hits = 30;
+        std::vector<Entity> list = {m};
+        const auto r = check_player_collisions(list, player_at(105, 100));
+        EXPECT_EQ(r.food, 1);
+        EXPECT_EQ(r.score, c.points);
+        EXPECT_EQ(r.events.size(), c.points > 0 ? 1U : 0U);
+        EXPECT_EQ(list[0].state, 6);
+    }
+}
+
+TEST(Collisions, AxeBreaksBlocksInOneSwing) {
+    for (int hits_left : {1, 2}) {
+        Entity block = at(3, 120, 109);
+        block.counter = hits_left;
+        std::vector<Entity> list = {block};
+        auto c = player_at(100, 100);
+        c.attack_phase = 1;
+        c.has_axe = true;
+        const auto r = check_player_collisions(list, c);
+        EXPECT_EQ(list[0].counter, 0);
+        EXPECT_EQ(list[0].active, 0);
+        EXPECT_EQ(r.food, 1);
+        EXPECT_EQ(r.score, 50);
+    }
+}
+
+TEST(Collisions, BonusBoxOpensOnlyWhileShownBefore65) {
+    for (int counter : {40, 65}) {
+        Entity box = at(5, 100, 100);
+        box.counter = counter;
+        box.flags = 2;
+        std::vector<Entity> list = {box};
+        auto c = player_at(100, 100);
+        c.attack_phase = 1;
+        check_player_collisions(list, c);
+        EXPECT_EQ((list[0].flags & 0x80) != 0, counter == 40);
+        if (counter == 40) {
+            EXPECT_EQ(list[0].pop_speed, -20);
+            EXPECT_EQ(list[0].pop_y, 110);
+        }
+    }
+}
+
+TEST(Collisions, CaveExitTriggersPastTheCaveSizeLimit) {
+    Entity exit = at(21, 0, 0);
+    exit.visible = 0;
+    exit.counter = 7;
+    exit.home_x = 30;
+    exit.home_y = 40;
+    std::vector<Entity> list = {exit};
+    auto c = player_at(208, 100);
+    c.cave_limit = 224 - 8;
+    EXPECT_EQ(check_player_collisions(list, c).cave_exit_screen, -1);
+    c.x = 209;
+    const auto r = check_player_collisions(list, c);
+    EXPECT_EQ(r.cave_exit_screen, 7);
+    EXPECT_EQ(r.cave_exit_x, 30);
+}
+
+TEST(Collisions, SecretItemScoresFromTheTable) {
+    const core::GameTables saved = core::g_tables;
+    core::g_tables.secret_scores[2] = 500;
+    core::g_tables.secret_scores[3] = 0;
+    struct Case {
+        int index, points;
+        std::size_t events;
+    };
+    const Case cases[] = {{2, 500, 1}, {3, 0, 0}, {12, 10, 1}, {-1, 10, 1}};
+    for (const auto& c : cases) {
+        Entity item = at(7, 100, 116);
+        item.state = 1;
+        item.hit_h = 16;
+        item.base_sprite = c.index;
+        std::vector<Entity> list = {item};
+        const auto r = check_player_collisions(list, player_at(100, 100));
+        EXPECT_EQ(r.score, c.points) << c.index;
+        EXPECT_EQ(r.events.size(), c.events) << c.index;
+        EXPECT_EQ(r.food, 1);
+    }
+    core::g_tables = saved;
+}
+
+TEST(ProcessCollisions, ScoreCapAndALifePerTenThousand) {
+    struct Case {
+        std::int64_t score;
+        int points, lives;
+        std::int64_t score_after, next_after;
+        int lives_after;
+    };
+    const Case cases[] = {
+        {999990, 50, 3, 999999, 1000000, 3},
+        {9950, 100, 3, 10050, 20000, 4},
+        {29990, 500, 98, 30490, 40000, 99},
+    };
+    for (const auto& c : cases) {
+        auto s = testing::standing_state();
+        s.score = c.score;
+        s.next_life_score = c.score - c.score % 10000 + 10000;
+        s.lives = c.lives;
+        s.entities = {at(28, 120, 147)};
+        s.entities[0].counter = 1;
+        s.attack_phase = 1;
+        s.has_axe = 0;
+        s.entities[0].x = 120;
+        // The rock gives 50 points; the rest of the case's points are added first.
+        s.score += c.points - 50;
+        process_entity_collisions(s);
+        EXPECT_EQ(s.score, c.score_after) << c.score;
+        EXPECT_EQ(s.next_life_score, c.next_after) << c.score;
+        EXPECT_EQ(s.lives, c.lives_after) << c.score;
+    }
+}
+
+TEST(ProcessCollisions, CrossingSeveralThresholdsGivesALifeEach) {
+    auto s = testing::standing_state();
+    s.lives = 97;
+    Entity food = at(6, 60, 140);
+    food.state = 1;
+    s.entities = {food};
+    s.score = 35000 - 100;  // crossing 10000, 20000 and 30000 at once
+    s.next_life_score = 10000;
+    process_entity_collisions(s);
+    EXPECT_EQ(s.score, 35000);
+    EXPECT_EQ(s.next_life_score, 40000);
+    EXPECT_EQ(s.lives, 99);
+    EXPECT_EQ(s.food, 1);
+    EXPECT_EQ(s.sfx_generic, 1);
+}
+
+TEST(ProcessCollisions, ElevenScoringEventsShowTenPopups) {
+    auto s = testing::standing_state(100, 100);
+    for (int i = 0; i < 11; ++i) {
+        Entity item = at(7, 100, 116);
+        item.state = 1;
+        item.hit_h = 16;
+        item.base_sprite = 20;  // outside the table: 10 points each
+        s.entities.push_back(item);
+    }
+    process_entity_collisions(s);
+    EXPECT_EQ(s.score, 110);
+    for (const auto& popup : s.score_popups) {
+        EXPECT_EQ(popup.timer, 10);
+        EXPECT_EQ(popup.sprite, 33);
+        EXPECT_EQ(popup.active, 0);
+    }
+}
+
+TEST(ProcessCollisions, PowerUpsAndTheirNames) {
+    auto s = testing::standing_state();
+    s.timer = 50;
+    grant_power_up(s, 0);
+    EXPECT_EQ(s.jump_profile, 34);
+    grant_power_up(s, 1);
+    EXPECT_EQ(s.bomb_active, 1);
+    EXPECT_EQ(s.bomb_flash, 20);
+    grant_power_up(s, 2);
+    EXPECT_EQ(s.timer, 80);
+    EXPECT_EQ(s.timer_flash, 60);
+    grant_power_up(s, 2);
+    EXPECT_EQ(s.timer, 99);
+    s.lives = 99;
+    grant_power_up(s, 3);
+    EXPECT_EQ(s.lives, 99);
+    grant_power_up(s, 4);
+    EXPECT_EQ(s.hurt_timer, 99);
+    grant_power_up(s, 5);
+    EXPECT_EQ(s.has_axe, 1);
+    grant_power_up(s, 6);
+    grant_power_up(s, -1);
+    EXPECT_EQ(kPowerUpNames[3], "EXTRA LIFE");
+}
+
+TEST(ProcessCollisions, DeliveredBonusIsGrantedOnce) {
+    auto s = testing::standing_state();
+    Entity box = at(5, 0, 0);
+    box.delivered = 1;
+    box.flags = 5;
+    s.entities = {box};
+    process_entity_collisions(s);
+    EXPECT_EQ(s.has_axe, 1);
+    EXPECT_EQ(s.entities[0].active, 0);
+    EXPECT_EQ(s.sfx_generic, 1);
+}
+
+TEST(ProcessCollisions, CaveEntranceNeedsAKnownCaveNumber) {
+    for (int number : {4, 53, -2, 1000}) {
+        auto s = testing::standing_state(100, 100);
+        Entity door = at(18, 103, 100);
+        door.visible = 0;
+        door.counter = number;
+        s.entities = {door};
+        s.input_down = 1;
+        process_entity_collisions(s);
+        const bool known = number == 4 || number == 1000;
+        EXPECT_EQ(s.cave_entry, known ? number * 4 + 2 : 0) << number;
+        EXPECT_EQ(s.x, known ? 103 : 100) << number;
+    }
+}
+
+TEST(ProcessCollisions, LadderStartAndClamp) {
+    auto s = testing::standing_state(100, 140);
+    Entity ladder = at(1, 96, 140);
+    ladder.range_lo = 140;
+    ladder.range_hi = 60;
+    ladder.visible = 0;
+    s.entities = {ladder};
+    s.input_up = 1;
+    process_entity_collisions(s);
+    EXPECT_EQ(s.climbing, 1);
+    EXPECT_EQ(s.x, 100);
+    EXPECT_EQ(s.climb_top, 60);
+    EXPECT_EQ(s.climb_bottom, 140);
+    s.input_up = 0;
+    s.y = 30;
+    process_entity_collisions(s);
+    EXPECT_EQ(s.climbing, 1);
+    EXPECT_EQ(s.y, 60);
+    s.input_up = 1;
+    process_entity_collisions(s);  // at the top with up held: off the ladder
+    EXPECT_EQ(s.climbing, 0);
+    EXPECT_EQ(s.y, 59);
+}
+
+TEST(ProcessCollisions, SpringboardLaunchesUnlessHeld) {
+    for (bool held : {false, true}) {
+        auto s = testing::standing_state(100, 140);
+        s.entities = {at(37, 95, 152)};
+        s.enhanced = held ? 1 : 0;
+        s.transition_wait = held ? 3 : 0;
+        process_entity_collisions(s);
+        EXPECT_EQ(s.jump_profile, held ? 20 : 168);
+        EXPECT_EQ(s.saved_jump_profile, held ? 0 : 20);
+        EXPECT_EQ(s.x, held ? 100 : 105);
+        EXPECT_EQ(s.y, held ? 140 : 130);
+    }
+}
+
+}  // namespace
+}  // namespace quorlix::systems
