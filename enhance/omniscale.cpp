@@ -151,7 +151,20 @@ bool same_bytes(const Source& s, std::size_t a, std::size_t b) {
     return std::equal(s.bytes + a * 4, s.bytes + a * 4 + 4, s.bytes + b * 4);
 }
 
-Quarter make_quarter(const Source& s, const Window& win, int sx, int sy) {
+// Bit (dy + 1) * 3 + (dx + 1) set when the neighbour (dx, dy) differs from
+// the pixel; all four quarters read their pattern from it.
+unsigned differing_neighbours(const Source& s, const Window& win) {
+    const Diff& centre = s.diff[win.at(0, 0, 1, 1)];
+    unsigned around = 0;
+    for (int k = 0; k < 9; ++k) {
+        if (k != 4 && is_different(s.diff[win.at(k % 3 - 1, k / 3 - 1, 1, 1)], centre)) {
+            around |= 1U << k;
+        }
+    }
+    return around;
+}
+
+Quarter make_quarter(const Source& s, const Window& win, unsigned around, int sx, int sy) {
     Quarter q;
     for (int k = 0; k < 9; ++k) {
         q.w[k] = win.at(k % 3 - 1, k / 3 - 1, sx, sy);
@@ -161,7 +174,8 @@ Quarter make_quarter(const Source& s, const Window& win, int sx, int sy) {
     static constexpr int kBitOf[9] = {0, 1, 2, 3, -1, 4, 5, 6, 7};
     unsigned pattern = 0;
     for (int k = 0; k < 9; ++k) {
-        if (kBitOf[k] >= 0 && differs(w[k], w[4])) {
+        const int seen_from_pixel = ((k / 3 - 1) * sy + 1) * 3 + (k % 3 - 1) * sx + 1;
+        if (kBitOf[k] >= 0 && ((around >> seen_from_pixel) & 1U) != 0) {
             pattern |= 1U << kBitOf[k];
         }
     }
@@ -403,6 +417,7 @@ Rgba omniscale(RgbaView src, int w, int h, int f) {
                 // Quarters indexed by (mirrored in y) * 2 + (mirrored in x).
                 Quarter quarters[4];
                 bool built[4] = {false, false, false, false};
+                const unsigned around = differing_neighbours(s, win);
                 const std::uint8_t* own = s.bytes + (win.rows[2] + win.cols[2]) * 4;
                 std::uint8_t* block = block_row + static_cast<std::size_t>(x) * fz * 4U;
                 for (std::size_t j = 0; j < fz; ++j) {
@@ -412,7 +427,7 @@ Rgba omniscale(RgbaView src, int w, int h, int f) {
                         const Offset ox = at[i];
                         const int k = (oy.sign < 0 ? 2 : 0) + (ox.sign < 0 ? 1 : 0);
                         if (!built[k]) {
-                            quarters[k] = make_quarter(s, win, ox.sign, oy.sign);
+                            quarters[k] = make_quarter(s, win, around, ox.sign, oy.sign);
                             built[k] = true;
                         }
                         std::uint8_t* px = line + i * 4;

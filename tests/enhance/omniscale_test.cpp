@@ -299,6 +299,17 @@ TEST(OmniScale, MatchesPlainEvaluationOfEveryRule) {
     }
 }
 
+TEST(OmniScale, ThinPicturesMatchPlainEvaluation) {
+    for (auto [w, h] :
+         {std::pair{1, 7}, std::pair{7, 1}, std::pair{2, 3}, std::pair{3, 2}, std::pair{2, 2}}) {
+        const Rgba pic = test::patterned_picture(w, h, static_cast<std::uint32_t>(w * 10 + h));
+        for (int f = 1; f <= 6; ++f) {
+            EXPECT_EQ(omniscale(pic, w, h, f), Reference(pic, w, h, false).run(f))
+                << w << "x" << h << " factor " << f;
+        }
+    }
+}
+
 TEST(OmniScale, UniformPictureStaysExact) {
     for (std::uint32_t colour : {0x000000ffU, 0xffffffffU, 0x7f3a11c0U, 0x01020300U}) {
         const Rgba pic = test::flat_picture(5, 4, colour);

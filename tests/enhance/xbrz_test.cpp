@@ -207,6 +207,26 @@ TEST(Xbrz, AnyBandSplitGivesTheSameRows) {
     EXPECT_EQ(xbrz_scale_with(pic, w, h, 3, XbrzDistance::table), xbrz_scale(pic, w, h, 3));
 }
 
+TEST(Xbrz, ThinPicturesKeepTheirSizeAndBands) {
+    for (auto [w, h] :
+         {std::pair{1, 7}, std::pair{7, 1}, std::pair{2, 3}, std::pair{3, 2}, std::pair{2, 2}}) {
+        const Rgba pic = test::patterned_picture(w, h, static_cast<std::uint32_t>(w * 10 + h));
+        const std::vector<std::uint32_t> src = argb_of(pic);
+        for (int f = 2; f <= 6; ++f) {
+            SCOPED_TRACE(testing::Message() << w << "x" << h << " factor " << f);
+            EXPECT_EQ(xbrz_scale(pic, w, h, f).size(), static_cast<std::size_t>(w * f * h * f) * 4U);
+            const auto fz = static_cast<std::size_t>(f);
+            std::vector<std::uint32_t> whole(src.size() * fz * fz);
+            std::vector<std::uint32_t> rows(whole.size());
+            xbrz::scale(fz, src, whole, w, h, kCfg, 0, h, xbrz::DistancePath::direct);
+            for (int y = 0; y < h; ++y) {
+                xbrz::scale(fz, src, rows, w, h, kCfg, y, y + 1, xbrz::DistancePath::direct);
+            }
+            EXPECT_EQ(rows, whole);
+        }
+    }
+}
+
 TEST(Xbrz, RegressionChecksums) {
     // Reviewed by eye: cut diagonals, 2:1 slopes and rounded inner corners.
     const Rgba pic = test::patterned_picture(16, 16, 7);
