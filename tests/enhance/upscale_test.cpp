@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "enhance/mmpx.h"
@@ -210,6 +212,41 @@ TEST(UpscaleRgba, OutputIsTheSameOnOneAndEightThreads) {
             EXPECT_EQ(one, eight) << name << " x" << f;
         }
     }
+}
+
+}  // namespace
+}  // namespace quorlix::enhance
+
+namespace quorlix::enhance {
+namespace {
+
+// The sprite-cache warmer's pattern: pool off, upscales on several threads.
+TEST(UpscaleRgba, ConcurrentCallersLoseNoCountOrLogEntry) {
+    const Rgba src = test::busy_picture(40, 40, 2);
+    const Rgba expected = upscale_rgba(src, 40, 40, 2, "eagle");
+    set_parallel_rows_enabled(false);
+    take_upscale_log();
+    set_upscale_log_enabled(true);
+    const std::uint64_t calls = g_upscale_calls.load();
+    std::vector<std::thread> threads;
+    std::atomic<int> mismatches{0};
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < 25; ++i) {
+                if (upscale_rgba(src, 40, 40, 2, "eagle") != expected) {
+                    mismatches.fetch_add(1);
+                }
+            }
+        });
+    }
+    for (std::thread& t : threads) {
+        t.join();
+    }
+    set_upscale_log_enabled(false);
+    set_parallel_rows_enabled(true);
+    EXPECT_EQ(mismatches.load(), 0);
+    EXPECT_EQ(g_upscale_calls.load(), calls + 100);
+    EXPECT_EQ(take_upscale_log().size(), 100U);
 }
 
 }  // namespace
