@@ -13,6 +13,10 @@ namespace {
 using core::CollisionResult;
 using core::Entity;
 
+constexpr std::int64_t kMaxScore = 999999;
+constexpr std::uint64_t kLifeStep = 10000;
+constexpr std::int32_t kMaxLives = 99;
+
 // a < v < b
 bool between(std::int64_t a, std::int64_t v, std::int64_t b) { return a < v && v < b; }
 
@@ -314,10 +318,21 @@ void show_popups(core::SystemsState& s, const CollisionResult& r) {
 }
 
 void add_points(core::SystemsState& s, std::int32_t points) {
-    s.score = std::min<std::int64_t>(s.score + points, 999999);
-    while (s.score >= s.next_life_score) {
-        s.next_life_score += 10000;
-        if (s.lives < 99) s.lives += 1;
+    s.score = s.score >= kMaxScore - points ? kMaxScore : s.score + points;
+    if (s.score >= s.next_life_score) {
+        // One life and one step of 10000 per threshold crossed, counted at
+        // once: a threshold from a damaged save never makes this a long loop.
+        // Unsigned arithmetic is exact here: the gap is non-negative and the
+        // new threshold lies just above the score.
+        const std::uint64_t gap =
+            static_cast<std::uint64_t>(s.score) - static_cast<std::uint64_t>(s.next_life_score);
+        const std::uint64_t crossed = gap / kLifeStep + 1;
+        s.next_life_score =
+            static_cast<std::int64_t>(static_cast<std::uint64_t>(s.next_life_score) + crossed * kLifeStep);
+        if (s.lives < kMaxLives) {
+            const auto room = static_cast<std::uint64_t>(static_cast<std::int64_t>(kMaxLives) - s.lives);
+            s.lives = crossed >= room ? kMaxLives : s.lives + static_cast<std::int32_t>(crossed);
+        }
     }
     s.sfx_generic = 1;
 }
@@ -413,7 +428,7 @@ void grant_power_up(core::SystemsState& s, std::int32_t n) {
             s.timer_flash = 60;
             break;
         case 3:
-            if (s.lives < 99) s.lives += 1;
+            if (s.lives < kMaxLives) s.lives += 1;
             break;
         case 4: s.hurt_timer = 99; break;
         case 5: s.has_axe = 1; break;

@@ -224,6 +224,8 @@ void update_bird(Entity& e, const EntityTick& t) {
         } else {
             e.visible = 0;
         }
+        e.y = e.extra[static_cast<std::size_t>(wrap_index(e.extra[4], 4))];
+        return;
     }
     e.y = e.extra[static_cast<std::size_t>(wrap_index(e.extra[4], 4))];
     if (e.state == 1) {

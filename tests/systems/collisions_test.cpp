@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "core/game_tables.h"
 #include "tests/systems/sim_fixtures.h"
 
@@ -312,6 +314,26 @@ TEST(ProcessCollisions, SpringboardLaunchesUnlessHeld) {
         EXPECT_EQ(s.x, held ? 100 : 105);
         EXPECT_EQ(s.y, held ? 140 : 130);
     }
+}
+
+}  // namespace
+}  // namespace quorlix::systems
+
+namespace quorlix::systems {
+namespace {
+
+TEST(ProcessCollisions, DamagedLifeThresholdDoesNotStallTheTick) {
+    auto s = testing::standing_state();
+    Entity food = at(6, 60, 140);
+    food.state = 1;
+    s.entities = {food};
+    s.lives = 3;
+    s.next_life_score = std::numeric_limits<std::int64_t>::min();
+    process_entity_collisions(s);
+    EXPECT_EQ(s.score, 100);
+    EXPECT_EQ(s.lives, 99);
+    EXPECT_GT(s.next_life_score, 100);
+    EXPECT_LE(s.next_life_score, 100 + 10000);
 }
 
 }  // namespace

@@ -201,3 +201,31 @@ TEST(Entities, CorruptIndicesFromASaveStayInsideTheTables) {
 
 }  // namespace
 }  // namespace quorlix::systems
+
+namespace quorlix::systems {
+namespace {
+
+TEST(Entities, BirdStartsAtItsRightBoundThenFliesLeft) {
+    Entity bird;
+    bird.type = 15;
+    bird.base_sprite = 40;
+    bird.visible = 0;
+    bird.extra = {30, 40, 50, 60, 0, 0};
+    std::vector<Entity> list = {bird};
+    auto t = tick_at(1);
+    t.player_x = 250;
+    update_entities(list, t);
+    EXPECT_EQ(list[0].state, 0);
+    EXPECT_EQ(list[0].visible, 0);
+    t.player_x = 219;
+    update_entities(list, t);
+    EXPECT_EQ(list[0].state, 1);
+    EXPECT_EQ(list[0].x, 355);
+    EXPECT_EQ(list[0].y, 40);
+    update_entities(list, t);
+    EXPECT_EQ(list[0].x, 347);
+    EXPECT_EQ(list[0].sprite, 41);
+}
+
+}  // namespace
+}  // namespace quorlix::systems
