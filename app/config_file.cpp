@@ -17,12 +17,8 @@ namespace quorlix::app {
 
 namespace fs = std::filesystem;
 
-namespace {
-
 using R = MergeRule;
 using S = PlaySettings;
-
-}  // namespace
 
 const std::array<Key, 37> kKeys = {{
     {"vga_scan", &S::vga_scan, R::UnlessCli, kMarkVgaScan, nullptr},

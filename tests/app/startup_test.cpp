@@ -154,6 +154,38 @@ TEST(StartUp, GuiLaunchRule) {
     }
 }
 
+// Standard error on a terminal makes a terminal launch even when standard
+// input is a pipe; standard output is never asked.
+TEST(StartUp, GuiLaunchRuleAsksTheTerminal) {
+    ScopedEnv no_gui("QUORLIX_NO_GUI", std::nullopt);
+    ScopedEnv force("QUORLIX_FORCE_GUI", std::nullopt);
+    ScopedEnv answer("QUORLIX_FIRSTRUN_ANSWER", std::nullopt);
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    const int tty = open(ptsname(master), O_RDWR | O_NOCTTY);
+    ASSERT_GE(tty, 0);
+    const int pipe_in = open("/dev/null", O_RDONLY);
+    const int saved_in = dup(0);
+    const int saved_err = dup(2);
+
+    dup2(pipe_in, 0);
+    dup2(pipe_in, 2);
+    const bool neither = launched_from_gui();
+    dup2(tty, 2);
+    const bool err_on_tty = launched_from_gui();
+    dup2(saved_err, 2);
+    dup2(tty, 0);
+    const bool in_on_tty = launched_from_gui();
+    dup2(saved_in, 0);
+
+    for (int fd : {master, tty, pipe_in, saved_in, saved_err}) close(fd);
+    EXPECT_TRUE(neither);
+    EXPECT_FALSE(err_on_tty);
+    EXPECT_FALSE(in_on_tty);
+}
+
 TEST(StartUp, SaveConfigKeepsTheOtherKeys) {
     test::TempDir home;
     const fs::path file = home / "xdg/quorlix/play.json";
