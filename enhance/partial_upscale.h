@@ -37,6 +37,8 @@ public:
     // Sets up the zero-filled output; scales nothing. Throws
     // std::invalid_argument when the source is smaller than width x height.
     LazyUpscaler(const Rgba& src, int width, int height, int factor, std::string profile);
+    // A temporary picture would be gone before the first `ensure`.
+    LazyUpscaler(Rgba&& src, int width, int height, int factor, std::string profile) = delete;
 
     // Makes sure source columns [x0, x1) (clamped to the picture) are upscaled.
     void ensure(int x0, int x1);
