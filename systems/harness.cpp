@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <utility>
 
+#include "core/game_tables.h"
 #include "core/rng.h"
+#include "prepare/exe_caves.h"
 #include "systems/level_steps.h"
 #include "systems/tick.h"
 
@@ -34,6 +36,18 @@ HarnessLevel level_from_object_tables(HarnessLevel level, const prepare::ObjectT
     for (std::size_t i = 0; i < secrets.size(); ++i) add(static_cast<std::int32_t>(2000 + i), secrets[i], -1);
     level.rng_seed = core::global_rng();
     return level;
+}
+
+HarnessLevel level_from_exe(formats::ByteSpan exe, std::uint32_t object_table, HarnessLevel level,
+                            const std::function<core::CollisionBitmap(std::int32_t)>& collision_for) {
+    const auto cave_sizes = prepare::read_cave_size_table(exe);
+    const auto secret_scores = prepare::read_secret_score_table(exe);
+    core::install_game_tables(cave_sizes, secret_scores);
+    const auto screens = prepare::read_object_table(exe, object_table);
+    const auto caves = prepare::read_object_table(exe, prepare::kCaveObjectTable);
+    const auto secrets = prepare::read_object_table(exe, prepare::kSecretRoomObjectTable);
+    const auto monsters = MonsterTables::from_exe(exe);
+    return level_from_object_tables(std::move(level), screens, caves, secrets, monsters, collision_for);
 }
 
 LevelHarness::LevelHarness(HarnessLevel level) : level_(std::move(level)) {

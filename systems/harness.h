@@ -54,6 +54,14 @@ HarnessLevel level_from_object_tables(HarnessLevel level, const prepare::ObjectT
                                       const MonsterTables& monsters,
                                       const std::function<core::CollisionBitmap(std::int32_t)>& collision_for);
 
+// The same from the game executable itself, as the level load reads it: the
+// level's object table at `object_table` (a data-segment offset), the cave
+// and secret-room tables, the monster records; it also installs the cave
+// sizes and secret-room scores into `core::g_tables`. Throws
+// prepare::ExeTableError when a table cannot be read.
+HarnessLevel level_from_exe(formats::ByteSpan exe, std::uint32_t object_table, HarnessLevel level,
+                            const std::function<core::CollisionBitmap(std::int32_t)>& collision_for);
+
 class LevelHarness {
 public:
     explicit LevelHarness(HarnessLevel level);

@@ -126,3 +126,41 @@ TEST(Harness, LevelEndStopsThePlay) {
 
 }  // namespace
 }  // namespace quorlix::systems
+
+namespace quorlix::systems {
+namespace {
+
+TEST(Harness, PlaysALevelFromTheExecutableTables) {
+    const core::GameTables saved = core::g_tables;
+    auto tables = test::minimal_exe_tables();
+    tables.monsters[10384] = walker_table();  // type 10
+    tables.objects[test::kLevel1Objects][0] = {{10, {3, 0, 150, 141, 0, 0, 0, 0, 1, 0, 0, 0}}, {3, {60, 150, 0}}};
+    tables.cave_sizes[5] = 200;
+    test::ExeBuilder builder;
+    builder.tables(tables);
+    const auto exe = builder.build();
+    HarnessLevel base;
+    base.start_x = 20;
+    base.start_y = 141;
+    const auto level = level_from_exe(exe, test::kLevel1Objects, base, [](std::int32_t) {
+        core::CollisionBitmap bitmap{};
+        testing::add_floor(bitmap, 170);
+        return bitmap;
+    });
+    EXPECT_EQ(core::g_tables.cave_sizes[5], 200);
+    ASSERT_TRUE(level.screens.count(0));
+    ASSERT_EQ(level.screens.at(0).entities.size(), 2U);
+    EXPECT_EQ(level.screens.at(0).entities[0].base_sprite, 111);
+    EXPECT_TRUE(level.screens.count(1000));  // cave 0
+    EXPECT_TRUE(level.screens.count(2000));  // secret room 0
+
+    LevelHarness harness(level);
+    harness.state().hurt_timer = 0;  // skip the level-start grace
+    for (int i = 0; i < 40; ++i) harness.step(testing::press(false, true, false, false, false));
+    EXPECT_EQ(harness.state().screen, 0);
+    EXPECT_LT(harness.state().energy, 10);  // walked into the monster
+    core::g_tables = saved;
+}
+
+}  // namespace
+}  // namespace quorlix::systems
