@@ -74,8 +74,8 @@ struct RunResult {
 };
 
 // Runs the built quorlix with `args` and a clean environment: no QUORLIX_
-// switches, HOME and XDG_CONFIG_HOME inside `home`, no terminal anywhere, and
-// the given extra variables.
+// switches, HOME and XDG_CONFIG_HOME inside `home` (the working folder too),
+// no terminal anywhere, and the given variables, which replace those.
 inline RunResult run_quorlix(const std::vector<std::string>& args, const std::filesystem::path& home,
                              const std::vector<std::pair<std::string, std::string>>& env = {}) {
     std::vector<std::string> vars;
@@ -87,10 +87,15 @@ inline RunResult run_quorlix(const std::vector<std::string>& args, const std::fi
         }
         vars.push_back(var);
     }
-    vars.push_back("HOME=" + home.string());
-    vars.push_back("XDG_CONFIG_HOME=" + (home / "xdg").string());
-    vars.push_back("SDL_VIDEODRIVER=dummy");
-    for (const auto& [name, value] : env) vars.push_back(name + "=" + value);
+    std::vector<std::pair<std::string, std::string>> wanted = {
+        {"HOME", home.string()}, {"XDG_CONFIG_HOME", (home / "xdg").string()}, {"SDL_VIDEODRIVER", "dummy"}};
+    wanted.insert(wanted.end(), env.begin(), env.end());  // later entries win
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+        bool overridden = false;
+        for (std::size_t j = i + 1; j < wanted.size(); ++j)
+            overridden = overridden || wanted[j].first == wanted[i].first;
+        if (!overridden) vars.push_back(wanted[i].first + "=" + wanted[i].second);
+    }
 
     const std::string binary = std::string(QUORLIX_BINARY_DIR) + "/quorlix";
     std::vector<std::string> argv_text{binary};

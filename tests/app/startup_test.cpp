@@ -243,6 +243,17 @@ TEST(StartUp, GuiLaunchAsksForTheStyleOnce) {
     EXPECT_EQ(r.out, "");  // the saved "enhanced" key means a style was chosen
 }
 
+TEST(StartUp, EmptyHomeIsNoCrash) {
+    test::TempDir home;
+    make_game_folder(home / "game");
+    const auto r = run_quorlix({"--game-dir", (home / "game").string(), "--play"}, home.path(),
+                               {kNoGui, {"HOME", ""}, {"XDG_CONFIG_HOME", ""}});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out.rfind("Tip: ", 0), 0U) << r.out;
+    EXPECT_NE(r.err.find("game: the game session is not available in this build\n"), std::string::npos)
+        << r.err;
+}
+
 TEST(StartUp, ModesRunInOrder) {
     test::TempDir home;
     auto r = run_quorlix({"--list-midi-ports", "--render-sfx", "all"}, home.path(), {kNoGui});
