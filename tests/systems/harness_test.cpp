@@ -47,19 +47,26 @@ HarnessLevel small_level() {
     });
 }
 
-// Walk right, swing at the block and the monster, jump, and walk off the
-// right edge onto screen 1 and its springboard.
+struct Hold {
+    int ticks;
+    core::FrameInputs in;
+};
+
+// Walk to the block, swing until it breaks and the food behind it shows,
+// walk over the food, jump, meet the monster, swing at it, and walk off the
+// right edge onto screen 1 and its springboard; then idle.
 std::vector<core::FrameInputs> scripted_inputs(int ticks) {
+    const auto right = testing::press(false, true, false, false, false);
+    const auto swing = testing::press(false, false, false, false, true);
+    const auto jump_right = testing::press(false, true, true, false, false);
+    const Hold script[] = {
+        {21, right}, {1, swing}, {2, {}}, {1, swing}, {2, {}}, {1, swing}, {2, {}}, {1, swing}, {2, {}},
+        {8, right},  {1, jump_right}, {12, right}, {1, swing}, {3, {}}, {1, swing}, {3, {}}, {30, right},
+        {10, {}},    {20, right},
+    };
     std::vector<core::FrameInputs> inputs;
-    for (int t = 0; t < ticks; ++t) {
-        core::FrameInputs in;
-        const int phase = t % 60;
-        in.right = (t < 250 && phase < 40) ? 1 : 0;
-        in.attack = (phase == 42 || phase == 50) ? 1 : 0;
-        in.up = (phase == 20) ? 1 : 0;
-        in.left = (t >= 250 && phase < 10) ? 1 : 0;
-        inputs.push_back(in);
-    }
+    for (const auto& hold : script) inputs.insert(inputs.end(), static_cast<std::size_t>(hold.ticks), hold.in);
+    inputs.resize(static_cast<std::size_t>(ticks));
     return inputs;
 }
 
