@@ -1,0 +1,358 @@
+// The synthetic game folder: complete for the file checks, every member the
+// program loads present and decodable, every executable table readable, the
+// levels walkable, and the same bytes on every run.
+#include "tests/support/fixture_game.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <bitset>
+#include <string>
+#include <vector>
+
+#include "formats/cur.h"
+#include "formats/dur.h"
+#include "formats/mat.h"
+#include "formats/mdi.h"
+#include "formats/mdi_midi.h"
+#include "formats/pc1.h"
+#include "formats/voc.h"
+#include "prepare/exe_tables.h"
+#include "prepare/game_archives.h"
+#include "prepare/game_files.h"
+#include "tests/support/temp_dir.h"
+
+namespace quorlix {
+namespace {
+
+namespace fs = std::filesystem;
+using formats::Bytes;
+
+class FixtureGameTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        dir_ = new test::TempDir();
+        test::write_fixture_game(dir_->path());
+        game_ = new test::FixtureGame(test::build_fixture_game());
+        archives_ = new prepare::GameArchives(dir_->path());
+    }
+    static void TearDownTestSuite() {
+        delete archives_;
+        delete game_;
+        delete dir_;
+    }
+
+    static const Bytes& member(const std::string& name) {
+        static const Bytes kNone;
+        const auto it = archives_->members.find(name);
+        return it == archives_->members.end() ? kNone : it->second;
+    }
+
+    static test::TempDir* dir_;
+    static test::FixtureGame* game_;
+    static prepare::GameArchives* archives_;
+};
+
+test::TempDir* FixtureGameTest::dir_ = nullptr;
+test::FixtureGame* FixtureGameTest::game_ = nullptr;
+prepare::GameArchives* FixtureGameTest::archives_ = nullptr;
+
+TEST_F(FixtureGameTest, FolderIsCompleteAndEveryArchiveOpens) {
+    const prepare::GameFiles files = prepare::detect_game_files(dir_->path());
+    EXPECT_TRUE(files.complete());
+    EXPECT_EQ(files.problems(), "");
+    EXPECT_EQ(archives_->errors, "");
+    EXPECT_EQ(prepare::load_game_executable(dir_->path()), game_->exe);
+}
+
+TEST_F(FixtureGameTest, PicturesAreFullScreenWithSixteenColours) {
+    for (const char* name : {"FOND1.PC1", "FOND5.PC1", "FOND7.PC1", "RING.PC1", "ZARVO.PC1", "TITRE1.PC1",
+                             "TITRE2.PC1", "BULLE.PC1", "THEEND.PC1", "COOL3.PC1"}) {
+        SCOPED_TRACE(name);
+        ASSERT_FALSE(member(name).empty());
+        const formats::Pc1Image pic = formats::parse_pc1(member(name));
+        EXPECT_EQ(pic.width, 320);
+        EXPECT_EQ(pic.height, 200);
+        EXPECT_EQ(pic.palette.size(), 16U);
+        // A flat picture would hide what is drawn where.
+        EXPECT_GT(
+            std::count_if(pic.pixels.begin(), pic.pixels.end(), [&](auto p) { return p != pic.pixels[0]; }),
+            1000);
+    }
+    // FOND7's top rows key on the first pixel's colour, so they must hold something else too.
+    const formats::Pc1Image fond7 = formats::parse_pc1(member("FOND7.PC1"));
+    EXPECT_TRUE(std::any_of(fond7.pixels.begin(), fond7.pixels.begin() + 320 * 9,
+                            [&](auto p) { return p != fond7.pixels[0]; }));
+}
+
+// Each sheet holds at least the sprites the loaders and renderers index.
+TEST_F(FixtureGameTest, SheetsHoldTheSpritesTheCodeIndexes) {
+    struct Sheet {
+        const char* name;
+        std::size_t at_least;
+    };
+    const Sheet sheets[] = {
+        {"L1SPR.MAT", 154}, {"L3SPR.MAT", 154}, {"L5SPR.MAT", 154}, {"L7SPR.MAT", 154},  // ambusher 153
+        {"ELEML1.MAT", 40}, {"ELEML5.MAT", 40}, {"ELEML7.MAT", 40}, {"ELEML3.MAT", 1},  {"ELEML3B.MAT", 1},
+        {"GROT1.MAT", 2},   {"GROT5.MAT", 2},   {"GROT3.MAT", 1},   {"L2SPR.MAT", 62},  {"L4SPR.MAT", 62},
+        {"L6SPR.MAT", 62},  {"ELEML2.MAT", 1},  {"H1.MAT", 1},      {"H2.MAT", 1},      {"H3.MAT", 1},
+        {"H4.MAT", 1},      {"COOL2.MAT", 1},
+    };
+    for (const Sheet& s : sheets) {
+        SCOPED_TRACE(s.name);
+        const auto sprites = formats::load_mat_sprites(&member(s.name), s.name);
+        EXPECT_GE(sprites.size(), s.at_least);
+        for (const formats::Sprite& sprite : sprites) {
+            const auto pixels = sprite.decode_indexed();
+            ASSERT_TRUE(std::any_of(pixels.begin(), pixels.end(), [](auto p) { return p.opaque == 1; }));
+        }
+    }
+    // Level 3's two tile sheets make one set of 40, one per collision shape.
+    EXPECT_EQ(formats::load_mat_sprites(&member("ELEML3.MAT"), "ELEML3.MAT").size() +
+                  formats::load_mat_sprites(&member("ELEML3B.MAT"), "ELEML3B.MAT").size(),
+              40U);
+}
+
+TEST_F(FixtureGameTest, FontHasAGlyphPerCharacter) {
+    const auto glyphs = formats::load_mat_sprites(&member("CHARSET1.MAT"), "CHARSET1.MAT");
+    ASSERT_EQ(glyphs.size(), 96U);  // codes 32 to 127
+    for (const formats::Sprite& g : glyphs) {
+        EXPECT_EQ(g.kind, formats::kSpriteGlyph);
+        EXPECT_EQ(g.width, 8);
+        EXPECT_EQ(g.height, 8);
+    }
+    const auto count_set = [](const formats::Sprite& g) {
+        const auto px = g.decode_indexed();
+        return std::count_if(px.begin(), px.end(), [](auto p) { return p.opaque == 1; });
+    };
+    EXPECT_EQ(count_set(glyphs[0]), 0);  // space
+    EXPECT_GT(count_set(glyphs['A' - 32]), 10);
+    EXPECT_NE(glyphs['A' - 32].planes, glyphs['B' - 32].planes);
+}
+
+TEST_F(FixtureGameTest, ShapeTablesSongsAndSamplesDecode) {
+    for (const char* name : {"LEVEL1.DUR", "LEVEL3.DUR", "LEVEL5.DUR", "LEVEL7.DUR"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(formats::parse_dur(member(name)).size(), 40U);
+    }
+    for (const char* name : {"INTRO.MDI", "BONUS.MDI", "FIN.MDI", "MORT.MDI", "ZUL1.MDI", "ROCKY.MDI",
+                             "BOY16.MDI", "ZUL6.MDI", "ZUL8.MDI"}) {
+        SCOPED_TRACE(name);
+        const formats::MdiEventStream song = formats::parse_mdi_events(member(name));
+        EXPECT_TRUE(song.ok);
+        EXPECT_GT(song.events.size(), 40U);
+        std::string lower = name;
+        std::transform(lower.begin(), lower.end(), lower.begin(),
+                       [](unsigned char c) { return std::tolower(c); });
+        EXPECT_GE(formats::mdi_track_id(lower), 0);
+        EXPECT_FALSE(formats::build_gm_midi(member(name), formats::mdi_track_id(lower), true, true).empty());
+    }
+    EXPECT_NE(member("ZUL1.MDI"), member("ZUL6.MDI"));
+    for (const char* name : {"MASSUE2.VOC", "RESSORT.VOC", "BONUS.VOC"}) {
+        SCOPED_TRACE(name);
+        const auto blocks = formats::parse_voc(member(name));
+        ASSERT_EQ(blocks.size(), 1U);
+        EXPECT_EQ(blocks[0].rate, 8000);
+        EXPECT_GT(blocks[0].samples.size(), 1000U);
+    }
+}
+
+// The title, game-over and ending screens open FILESA.VGA and FILESA.CUR
+// themselves, so their members must sit in those two archives.
+TEST_F(FixtureGameTest, ScreensFindTheirMembersInTheirOwnArchives) {
+    const formats::CurArchive vga(prepare::slurp_file(dir_->path() / "FILESA.VGA"));
+    const formats::CurArchive cur(prepare::slurp_file(dir_->path() / "FILESA.CUR"));
+    for (const char* name : {"ZARVO.PC1", "TITRE1.PC1", "TITRE2.PC1", "BULLE.PC1", "THEEND.PC1", "COOL3.PC1",
+                             "COOL2.MAT", "FOND1.PC1"}) {
+        EXPECT_NE(vga.find(name), nullptr) << name;
+    }
+    for (const char* name : {"INTRO.MDI", "MORT.MDI", "FIN.MDI", "CHARSET1.MAT", "L1SPR.MAT"}) {
+        EXPECT_NE(cur.find(name), nullptr) << name;
+    }
+    // Packed as the game packs them: pictures, sheets and songs, but not the font.
+    EXPECT_FALSE(cur.get("CHARSET1.MAT").compressed);
+    EXPECT_TRUE(cur.get("L1SPR.MAT").compressed);
+    EXPECT_TRUE(cur.get("INTRO.MDI").compressed);
+    EXPECT_TRUE(vga.get("BULLE.PC1").compressed);
+}
+
+TEST_F(FixtureGameTest, ArchivesHoldExactlyTheDescribedMembers) {
+    std::size_t count = 0;
+    for (const test::FixtureArchive& a : game_->archives) {
+        for (const test::FixtureMember& m : a.members) {
+            ++count;
+            EXPECT_EQ(member(m.name), m.plain) << m.name;
+        }
+    }
+    EXPECT_EQ(archives_->members.size(), count);  // no name twice
+}
+
+TEST_F(FixtureGameTest, EveryTableReaderReturnsTheWrittenTables) {
+    const Bytes exe = prepare::load_game_executable(dir_->path());
+    const test::ExeTables& t = game_->tables;
+    ASSERT_EQ(t.tiles.size(), 4U);
+    for (const prepare::LevelTiles& level : t.tiles) {
+        EXPECT_EQ(prepare::read_tile_table(exe, level.level), level) << level.level;
+    }
+    ASSERT_EQ(t.objects.size(), 6U);  // four levels, caves and secret rooms
+    for (const auto& [at, table] : t.objects) EXPECT_EQ(prepare::read_object_table(exe, at), table) << at;
+    for (const prepare::MonsterTableRef& ref : prepare::monster_table_refs()) {
+        EXPECT_EQ(prepare::read_monster_table(exe, ref.offset), t.monsters.at(ref.offset)) << ref.type;
+        if (ref.alt_offset != 0) {
+            EXPECT_EQ(prepare::read_monster_table(exe, ref.alt_offset), t.monsters.at(ref.alt_offset));
+        }
+    }
+    EXPECT_EQ(prepare::read_l3_cave_tables(exe), t.l3_caves);
+    EXPECT_EQ(t.l3_caves.first.size(), prepare::kCaveLayoutRecords);
+    EXPECT_EQ(prepare::read_cave_size_table(exe), t.cave_sizes);
+    EXPECT_EQ(prepare::read_secret_score_table(exe), t.secret_scores);
+    EXPECT_EQ(prepare::read_adlib_sfx_voices(exe), t.adlib_voices);
+}
+
+// ---- Playability -------------------------------------------------------------
+
+using Bitmap = std::array<std::bitset<320>, 200>;
+
+// The collision bitmap of a level screen as screen binding stamps it.
+Bitmap collision(const std::vector<formats::TileCollision>& shapes, const prepare::TileScreen& screen) {
+    Bitmap bits{};
+    for (const prepare::TilePlacement& p : screen.tiles) {
+        if (p.tile < 0 || static_cast<std::size_t>(p.tile) >= shapes.size()) continue;
+        for (const formats::DurRun& run : shapes[static_cast<std::size_t>(p.tile)].runs) {
+            const int row = p.y + run.y;
+            if (row < 0 || row > 199) continue;
+            for (int i = 0; i < static_cast<std::uint16_t>(run.length); ++i) {
+                const int x = p.x + run.x + i;
+                if (x >= 0 && x <= 319) bits[static_cast<std::size_t>(row)].set(static_cast<std::size_t>(x));
+            }
+        }
+    }
+    return bits;
+}
+
+// Where a player at x whose feet start at `feet` comes to rest (as the falling
+// rule tests the two probe columns), or 200 when it falls out of the screen.
+int landing_row(const Bitmap& bits, int x, int feet) {
+    for (int row = std::max(feet, 0); row < 200; ++row) {
+        if (bits[static_cast<std::size_t>(row)].test(static_cast<std::size_t>(x + 8)) ||
+            bits[static_cast<std::size_t>(row)].test(static_cast<std::size_t>(x + 23))) {
+            return row;
+        }
+    }
+    return 200;
+}
+
+// The top rows of every solid run: the rows a player can stand on.
+std::vector<int> standing_rows(const Bitmap& bits) {
+    std::vector<int> rows;
+    for (std::size_t r = 0; r < bits.size(); ++r) {
+        const std::bitset<320> tops = r == 0 ? bits[r] : bits[r] & ~bits[r - 1];
+        if (tops.any()) rows.push_back(static_cast<int>(r));
+    }
+    return rows;
+}
+
+class FixtureLevelTest : public FixtureGameTest {
+protected:
+    Bitmap screen_bits(int level, int screen) const {
+        const std::string dur = "LEVEL" + std::to_string(level) + ".DUR";
+        const Bytes exe = prepare::load_game_executable(dir_->path());
+        const prepare::LevelTiles tiles = prepare::read_tile_table(exe, level);
+        return collision(formats::parse_dur(member(dur)), tiles.screens.at(static_cast<std::size_t>(screen)));
+    }
+};
+
+TEST_F(FixtureLevelTest, EveryScreenHasAFloorOrItsOwnWayOn) {
+    struct Special {
+        int level;
+        int screen;
+    };
+    // Screens whose floor is lower (the level-3 trunk) or broken (the level-7 drops).
+    const Special specials[] = {{3, 10}, {3, 11}, {7, 5}, {7, 6}};
+    for (int level : {1, 3, 5, 7}) {
+        for (int s = 0; s < 19; ++s) {
+            const bool special =
+                std::any_of(std::begin(specials), std::end(specials),
+                            [&](const Special& sp) { return sp.level == level && sp.screen == s; });
+            if (special) continue;
+            const Bitmap bits = screen_bits(level, s);
+            EXPECT_TRUE(bits[168].all()) << "level " << level << " screen " << s;
+        }
+    }
+    EXPECT_EQ(landing_row(screen_bits(3, 10), 100, 188), 188);  // the warp lands at y 159
+    EXPECT_EQ(landing_row(screen_bits(3, 11), 150, 193), 193);  // climbing in lands at y 164
+}
+
+TEST_F(FixtureLevelTest, StartPointsFallOntoTheFloor) {
+    struct Start {
+        int level;
+        int x;
+        int y;
+    };
+    for (const Start& s : {Start{1, 100, 66}, Start{3, 115, 110}, Start{5, 140, 65}, Start{7, 95, 10}}) {
+        EXPECT_EQ(landing_row(screen_bits(s.level, 0), s.x, s.y + 29), 168) << s.level;
+    }
+}
+
+// Each level's special exits stand on a ledge that a jump (31 pixels at
+// most) reaches from the floor or from the ledge below.
+TEST_F(FixtureLevelTest, SpecialExitsStandOnReachableLedges) {
+    struct Exit {
+        int level;
+        int screen;
+        int x;     // where the exit rule wants the player
+        int feet;  // the row it must stand on (y + 29)
+    };
+    const Exit exits[] = {
+        {3, 9, 118, 105},   // warp down the trunk: y 76, x 113-123
+        {3, 17, 150, 97},   // trunk descent: y 68
+        {5, 9, 230, 48},    // glider: y below 20, x 216 or more
+        {5, 18, 200, 24},   // glider: y 2 or less, x 141 or more
+        {7, 18, 240, 156},  // warp out of the level: y 127, x 236-244
+    };
+    for (const Exit& e : exits) {
+        SCOPED_TRACE("level " + std::to_string(e.level) + " screen " + std::to_string(e.screen));
+        const Bitmap bits = screen_bits(e.level, e.screen);
+        EXPECT_EQ(landing_row(bits, e.x, e.feet), e.feet);
+        // Walk down the ledges: each standing row below is within a jump.
+        const std::vector<int> rows = standing_rows(bits);
+        int feet = e.feet;
+        for (int row : rows) {
+            if (row <= feet) continue;
+            if (row - feet > 31) break;
+            feet = row;
+        }
+        EXPECT_EQ(feet, 168);
+    }
+}
+
+TEST_F(FixtureLevelTest, LevelSevenDropsThroughScreensFiveAndSix) {
+    // Screen 5 ends at x 265 over a gap; screen 6 keeps x within 30-265.
+    EXPECT_EQ(landing_row(screen_bits(7, 5), 265, 168), 200);
+    EXPECT_EQ(landing_row(screen_bits(7, 6), 80, 168), 200);
+    EXPECT_EQ(landing_row(screen_bits(7, 6), 220, 0), 168);
+}
+
+TEST(FixtureGame, SameBytesEveryTime) {
+    test::TempDir a;
+    test::TempDir b;
+    test::write_fixture_game(a.path());
+    test::write_fixture_game(b.path());
+    std::size_t files = 0;
+    for (const auto& entry : fs::directory_iterator(a.path())) {
+        ++files;
+        EXPECT_EQ(prepare::slurp_file(entry.path()), prepare::slurp_file(b.path() / entry.path().filename()))
+            << entry.path().filename();
+    }
+    EXPECT_EQ(files, 5U);  // and no leftover partial files
+}
+
+TEST(FixtureGame, UnwritableFolderThrowsAndLeavesNoFiles) {
+    test::TempDir dir;
+    test::write_file(dir / "blocker", {1});
+    EXPECT_THROW(test::write_fixture_game(dir / "blocker" / "game"), std::runtime_error);
+}
+
+}  // namespace
+}  // namespace quorlix

@@ -1,0 +1,257 @@
+#include "tests/support/fixture_levels.h"
+
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+#include "tests/support/fixture_tiles.h"
+
+namespace quorlix::test {
+
+ScreenPlan& ScreenPlan::tile(int t, int x, int y) {
+    tiles.push_back({t, x, y, 0});
+    return *this;
+}
+
+ScreenPlan& ScreenPlan::floor(int x, int x_end, int row) {
+    const int wide = fixture_tile(kGroundTile).width;
+    const int narrow = fixture_tile(kNarrowGroundTile).width;
+    while (x + wide <= x_end) {
+        tile(kGroundTile, x, row);
+        x += wide;
+    }
+    while (x + narrow <= x_end) {
+        tile(kNarrowGroundTile, x, row);
+        x += narrow;
+    }
+    return *this;
+}
+
+ScreenPlan& ScreenPlan::ledge(int x, int row, int count) {
+    for (int k = 0; k < count; ++k) tile(kLedgeTile, x + k * fixture_tile(kLedgeTile).width, row);
+    return *this;
+}
+
+ScreenPlan& ScreenPlan::object(std::uint16_t type, std::vector<std::int16_t> params) {
+    objects.push_back({type, std::move(params)});
+    return *this;
+}
+
+LevelPlan& WorldPlan::level(int number) {
+    return const_cast<LevelPlan&>(std::as_const(*this).level(number));
+}
+
+const LevelPlan& WorldPlan::level(int number) const {
+    for (const LevelPlan& l : levels) {
+        if (l.level == number) return l;
+    }
+    throw std::out_of_range("the fixture has no level " + std::to_string(number));
+}
+
+namespace {
+
+// A ledge jump is at most 31 pixels high, so each step of a staircase is 24.
+constexpr int kStep = 24;
+
+// The plain screen: the floor across, and a ledge to jump onto.
+ScreenPlan walk_screen(int ledge_x = 128) {
+    ScreenPlan s;
+    s.floor(0, 320).ledge(ledge_x, kFloorRow - kStep, 2);
+    return s;
+}
+
+// Ledges rising to the right from x, `steps` of them, the last `top_width` tiles wide.
+ScreenPlan stairs(int x, int steps, int top_width) {
+    ScreenPlan s;
+    s.floor(0, 320);
+    for (int k = 1; k <= steps; ++k) {
+        s.ledge(x + (k - 1) * 32, kFloorRow - k * kStep, k == steps ? top_width : 2);
+    }
+    return s;
+}
+
+LevelPlan walk_level(int level, std::uint32_t object_table) {
+    LevelPlan plan{level, object_table, {}};
+    for (ScreenPlan& s : plan.screens) s = walk_screen();
+    // Every start point lies left of x 164: the player drops onto the floor.
+    plan.screens[0] = walk_screen(224);
+    return plan;
+}
+
+// Level 1: nineteen screens to walk; screen 9 launches the glider at its
+// right end and screen 18 ends the level there (with enough food).
+LevelPlan level1() {
+    return walk_level(1, kLevel1Objects);
+}
+
+// Level 3: the warp down the trunk stands on a ledge at y 76 (rows 105) on
+// screen 9; screens 10 and 11 are the trunk, floored lower; the descent to
+// screen 18 starts on a ledge at y 68 (row 97) on screen 17.
+LevelPlan level3() {
+    LevelPlan plan = walk_level(3, kLevel3Objects);
+    plan.screens[9] = ScreenPlan{};
+    plan.screens[9].floor(0, 320).ledge(32, 144, 2).ledge(64, 120, 2).ledge(112, 105, 2);
+    plan.screens[10] = ScreenPlan{};
+    plan.screens[10].floor(0, 320, 188);
+    plan.screens[11] = ScreenPlan{};
+    plan.screens[11].floor(0, 320, 193).ledge(0, 60, 4);
+    plan.screens[17] = ScreenPlan{};
+    plan.screens[17].floor(0, 320).ledge(32, 144, 2).ledge(64, 120, 2).ledge(112, 97, 2);
+    return plan;
+}
+
+// Level 5: the glider is boarded high up on the right of screens 9 (y below
+// 20) and 18 (y 2 or less), each reached by a staircase.
+LevelPlan level5() {
+    LevelPlan plan = walk_level(5, kLevel5Objects);
+    plan.screens[9] = stairs(32, 5, 5);
+    plan.screens[18] = stairs(32, 6, 4);
+    return plan;
+}
+
+// Level 7: screen 5 ends in a drop to screen 6, which has a gap down to
+// screen 7; the warp out of screen 18 stands on a low ledge at y 127.
+LevelPlan level7() {
+    LevelPlan plan = walk_level(7, kLevel7Objects);
+    plan.screens[5] = ScreenPlan{};
+    plan.screens[5].floor(0, 224).ledge(96, kFloorRow - kStep, 2);
+    plan.screens[6] = ScreenPlan{};
+    plan.screens[6].floor(0, 64).floor(128, 320);
+    plan.screens[18] = ScreenPlan{};
+    plan.screens[18].floor(0, 320).ledge(240, 156, 1);
+    return plan;
+}
+
+// The level-3 caves: a floor the player lands on at y 159 between two
+// walls of cave rock; odd caves use the first layout, even ones the second.
+std::vector<prepare::CaveTileRecord> l3_cave_layout(int rock_id) {
+    std::vector<prepare::CaveTileRecord> out;
+    // Ids up to 40 are tile numbers from 1 (with their collision); ids of 30
+    // and above draw tile-set sprite id + 3 without collision.
+    const std::int32_t ground_id = kGroundTile + 1;
+    for (int x = 0; x < 320; x += 64) out.push_back({x, 188, 0, ground_id});
+    for (int y = 60; y < 188; y += 32) {
+        out.push_back({48, y, 0, rock_id});
+        out.push_back({208, y, 0, rock_id});
+    }
+    for (int k = 0; out.size() < prepare::kCaveLayoutRecords; ++k) {
+        out.push_back({80 + (k % 10) * 16, 24 + (k / 10) * 16, 0, 31});
+    }
+    return out;
+}
+
+prepare::MonsterTable monster_record(std::int32_t base) {
+    prepare::MonsterTable t;
+    auto& v = t.values;
+    v[0] = 0;          // effect x offset
+    v[1] = 280;        // reach right
+    v[2] = 16;         // probe x
+    v[3] = 24;         // probe y: the blob's ground line
+    v[5] = 8;          // reach left
+    v[7] = base + 3;   // dying
+    v[8] = base;       // appearing
+    v[9] = base;       // walk base
+    v[10] = base + 2;  // hurt
+    v[11] = 2;         // hit points
+    v[12] = 1;         // turns when hit
+    const std::array<std::int32_t, 8> walk = {0, 1, 0, 1, 0, 1, 0, 1};
+    for (std::size_t k = 0; k < walk.size(); ++k) v[13 + k] = walk[k];
+    return t;
+}
+
+// Monster sprite bases in the object sheet (blobs at 20-37 and 47-59).
+std::int32_t monster_base(std::uint16_t type) {
+    switch (type) {
+        case 10:
+        case 34:
+            return 20;
+        case 11:
+        case 38:
+            return 24;
+        case 12:
+        case 39:
+            return 28;
+        case 13:
+            return 32;
+        case 26:
+            return 47;
+        case 27:
+            return 51;
+        default:
+            return 55;
+    }
+}
+
+prepare::AdlibVoice adlib_voice(int multiple, int decay, int sustaining, int vibrato, int wave) {
+    // One operator in the AdLib order: ksl, multiple, feedback, attack, sustain,
+    // sustaining, decay, release, output level, tremolo, vibrato, ksr, connection.
+    const auto op = [&](int level) {
+        return std::array<std::int32_t, 13>{0, multiple, 0, 15,      3, sustaining, decay,
+                                            5, level,    0, vibrato, 0, 0};
+    };
+    prepare::AdlibVoice v{};
+    const auto first = op(18);
+    const auto second = op(0);
+    std::copy(first.begin(), first.end(), v.begin());
+    std::copy(second.begin(), second.end(), v.begin() + 13);
+    v[26] = wave;
+    v[27] = 0;
+    return v;
+}
+
+}  // namespace
+
+WorldPlan fixture_world() {
+    WorldPlan w;
+    w.levels = {level1(), level3(), level5(), level7()};
+    w.caves = prepare::ObjectTable(1);
+    w.secret_rooms = prepare::ObjectTable(1);
+    w.l3_caves = {l3_cave_layout(40), l3_cave_layout(44)};
+    w.cave_sizes.fill(prepare::kDefaultCaveSize);
+    for (std::size_t k = 0; k < w.secret_scores.size(); ++k) {
+        w.secret_scores[k] = static_cast<std::int32_t>(500 * (k + 1));
+    }
+    w.adlib_voices.voices = {adlib_voice(2, 4, 1, 0, 0), adlib_voice(1, 3, 1, 1, 1),
+                             adlib_voice(0, 8, 0, 0, 2)};
+    for (const prepare::MonsterTableRef& ref : prepare::monster_table_refs()) {
+        w.monsters[ref.offset] = monster_record(monster_base(ref.type));
+        if (ref.alt_offset != 0) w.monsters[ref.alt_offset] = monster_record(monster_base(27));
+    }
+    return w;
+}
+
+DurTable fixture_dur_table() {
+    DurTable table;
+    for (int t = 0; t < kTileCount; ++t) {
+        const TileSpec spec = fixture_tile(t);
+        for (int row = 0; row < spec.solid_rows; ++row) {
+            table[static_cast<std::size_t>(t)].push_back(
+                {0, static_cast<std::int16_t>(row), static_cast<std::int16_t>(spec.width)});
+        }
+    }
+    return table;
+}
+
+ExeTables exe_tables_of(const WorldPlan& world) {
+    ExeTables t;
+    for (const LevelPlan& level : world.levels) {
+        prepare::LevelTiles tiles{level.level, {}};
+        prepare::ObjectTable objects;
+        for (std::size_t s = 0; s < level.screens.size(); ++s) {
+            tiles.screens.push_back({static_cast<std::int32_t>(s), level.screens[s].tiles});
+            objects.push_back(level.screens[s].objects);
+        }
+        t.tiles.push_back(std::move(tiles));
+        t.objects[level.object_table] = std::move(objects);
+    }
+    t.objects[prepare::kCaveObjectTable] = world.caves;
+    t.objects[prepare::kSecretRoomObjectTable] = world.secret_rooms;
+    t.monsters = world.monsters;
+    t.l3_caves = world.l3_caves;
+    t.cave_sizes = world.cave_sizes;
+    t.secret_scores = world.secret_scores;
+    t.adlib_voices = world.adlib_voices;
+    return t;
+}
+
+}  // namespace quorlix::test
