@@ -98,7 +98,16 @@ struct Entity {
 // The monster object types, which share the state machine and the scoring.
 constexpr bool is_monster_type(int type) {
     switch (type) {
-        case 10: case 11: case 12: case 13: case 26: case 27: case 33: case 34: case 38: case 39:
+        case 10:
+        case 11:
+        case 12:
+        case 13:
+        case 26:
+        case 27:
+        case 33:
+        case 34:
+        case 38:
+        case 39:
             return true;
         default:
             return false;

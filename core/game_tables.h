@@ -24,7 +24,8 @@ inline GameTables g_tables{};
 
 // Replaces the whole table. Shorter inputs leave the missing entries 0,
 // longer ones are cut to the table's size.
-void install_game_tables(std::span<const std::int32_t> cave_sizes, std::span<const std::int32_t> secret_scores);
+void install_game_tables(std::span<const std::int32_t> cave_sizes,
+                         std::span<const std::int32_t> secret_scores);
 
 // A cave's size, or none for a cave number outside 0-52 (a damaged save or a
 // foreign executable), which callers treat as "not in a valid cave".

@@ -28,7 +28,7 @@
 namespace quorlix::core {
 
 struct PlayerState {
-    std::int32_t x = 40;  // left edge of the 32x30 box
+    std::int32_t x = 40;   // left edge of the 32x30 box
     std::int32_t y = 100;  // top of the box; the feet are at y + 29
     std::int32_t prev_x = 40;
     std::int32_t prev_y = 100;

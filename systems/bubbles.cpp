@@ -6,7 +6,9 @@
 
 namespace quorlix::systems {
 
-float FluidBubbleSystem::unit() { return static_cast<float>(core::rng_draw(rng) % 1000) / 1000.0F; }
+float FluidBubbleSystem::unit() {
+    return static_cast<float>(core::rng_draw(rng) % 1000) / 1000.0F;
+}
 
 FluidBubble FluidBubbleSystem::make(bool from_below) {
     FluidBubble b;

@@ -18,17 +18,23 @@ constexpr std::uint64_t kLifeStep = 10000;
 constexpr std::int32_t kMaxLives = 99;
 
 // a < v < b
-bool between(std::int64_t a, std::int64_t v, std::int64_t b) { return a < v && v < b; }
+bool between(std::int64_t a, std::int64_t v, std::int64_t b) {
+    return a < v && v < b;
+}
 
 void remove(Entity& e) {
     e.active = 0;
     e.visible = 0;
 }
 
-void raise_damage(CollisionResult& r, std::int32_t n) { r.damage = std::max(r.damage, n); }
+void raise_damage(CollisionResult& r, std::int32_t n) {
+    r.damage = std::max(r.damage, n);
+}
 
 // Club damage to a block: 2 with the axe unless only 1 hit is left.
-void chip(Entity& e, bool axe) { e.counter -= (axe && e.counter != 1) ? 2 : 1; }
+void chip(Entity& e, bool axe) {
+    e.counter -= (axe && e.counter != 1) ? 2 : 1;
+}
 
 void break_block(Entity& e, CollisionResult& r, bool axe) {
     chip(e, axe);
@@ -47,7 +53,8 @@ bool club_hit(Entity& e, const CollisionContext& c, CollisionResult& r) {
     const bool left = c.facing_left;
     if (core::is_monster_type(e.type)) {
         if (e.state != 3) return false;
-        const bool reach = left ? between(ex, px, ex + e.reach_left) : between(px + 3, ex, px + e.reach_right);
+        const bool reach =
+            left ? between(ex, px, ex + e.reach_left) : between(px + 3, ex, px + e.reach_right);
         if (!reach || !between(py - 15, ey, py + 30)) return false;
         e.dir = left ? 0 : 1;
         e.state = 4;
@@ -59,7 +66,8 @@ bool club_hit(Entity& e, const CollisionContext& c, CollisionResult& r) {
         case 14:
         case 32: {
             const std::int32_t flee_state = e.type == 14 ? 3 : 7;
-            if (e.state >= flee_state || !between(ex - 36, px, ex + 30) || !between(ey - 30, py, ey + 30)) return false;
+            if (e.state >= flee_state || !between(ex - 36, px, ex + 30) || !between(ey - 30, py, ey + 30))
+                return false;
             e.state = flee_state;
             r.hit_sound = 1;
             r.score += 100;
@@ -75,7 +83,8 @@ bool club_hit(Entity& e, const CollisionContext& c, CollisionResult& r) {
             add_score_event(r, e.x, e.y, 10);
             return true;
         case 15:
-            if (e.state != 1 || left || !between(ex - 52, px, ex + 47) || !between(ey - 29, py, ey + 29)) return false;
+            if (e.state != 1 || left || !between(ex - 52, px, ex + 47) || !between(ey - 29, py, ey + 29))
+                return false;
             e.state = 2;
             e.sprite = 43;
             e.extra[5] = 0;
@@ -121,21 +130,37 @@ bool club_hit(Entity& e, const CollisionContext& c, CollisionResult& r) {
 
 std::int32_t collect_points(int type) {
     switch (type) {
-        case 11: case 13: case 26: case 34: case 38: return 500;
-        case 12: return 200;
-        case 10: case 27: case 33: return 100;
-        default: return 0;
+        case 11:
+        case 13:
+        case 26:
+        case 34:
+        case 38:
+            return 500;
+        case 12:
+            return 200;
+        case 10:
+        case 27:
+        case 33:
+            return 100;
+        default:
+            return 0;
     }
 }
 
 // How far right of a walking monster its touch still hurts (e.x - k).
 std::int32_t walk_reach(int type) {
     switch (type) {
-        case 11: case 12: return -20;
-        case 13: return -60;
-        case 33: return -25;
-        case 34: return -49;
-        default: return -30;
+        case 11:
+        case 12:
+            return -20;
+        case 13:
+            return -60;
+        case 33:
+            return -25;
+        case 34:
+            return -49;
+        default:
+            return -30;
     }
 }
 
@@ -154,8 +179,9 @@ void touch_monster(Entity& e, const CollisionContext& c, CollisionResult& r) {
         return;
     }
     if (e.state != 3) return;
-    const bool hit = e.type == 27 ? between(ex - 20, px, ex + 25) && between(ey - 30, py, ey + 30)
-                                  : between(ex - 20, px, ex - walk_reach(e.type)) && between(ey - 10, py, ey + 15);
+    const bool hit = e.type == 27
+                         ? between(ex - 20, px, ex + 25) && between(ey - 30, py, ey + 30)
+                         : between(ex - 20, px, ex - walk_reach(e.type)) && between(ey - 10, py, ey + 15);
     if (hit) r.damage = 2;
 }
 
@@ -243,7 +269,8 @@ void touch(Entity& e, const CollisionContext& c, CollisionResult& r) {
             if (between(ex - 23, px, ex + 15) && between(ey - 25, py, ey + 25)) raise_damage(r, 2);
             break;
         case 15:
-            if (e.state == 1 && between(ex - 30, px, ex + 10) && between(ey - 20, py, ey + 18)) raise_damage(r, 2);
+            if (e.state == 1 && between(ex - 30, px, ex + 10) && between(ey - 20, py, ey + 18))
+                raise_damage(r, 2);
             break;
         case 16:
             if (between(ex - 20, px, ex + 20) && between(ey - 31, py, ey - 5)) r.platform_y = e.track_y;
@@ -252,7 +279,8 @@ void touch(Entity& e, const CollisionContext& c, CollisionResult& r) {
             if (between(ex - 22, px, ex + 7) && ey - 20 < py) r.damage = 1;
             break;
         case 22:
-            if (e.depth >= 1 && between(ex - 23, px, ex + 16) && between(ey + 25, py, ey + e.depth + 16)) r.damage = 1;
+            if (e.depth >= 1 && between(ex - 23, px, ex + 16) && between(ey + 25, py, ey + e.depth + 16))
+                r.damage = 1;
             break;
         case 23:
             if ((e.flags & 2) == 0 && between(ex - 30, px, ex) && py - 4 < ey) r.damage = 1;
@@ -268,7 +296,8 @@ void touch(Entity& e, const CollisionContext& c, CollisionResult& r) {
             break;
         }
         case 30:
-            if (between(px - 2, e.touch_x, px + 24) && between(py - 2, e.touch_y, py + 20)) raise_damage(r, 1);
+            if (between(px - 2, e.touch_x, px + 24) && between(py - 2, e.touch_y, py + 20))
+                raise_damage(r, 1);
             break;
         case 31: {
             const std::int64_t cx = e.dir != 0 ? ex + 3 : ex - 3;
@@ -288,16 +317,24 @@ void touch(Entity& e, const CollisionContext& c, CollisionResult& r) {
     }
 }
 
-bool touched_while_hidden(int type) { return type == 1 || type == 6 || type == 18 || type == 21 || type == 25; }
+bool touched_while_hidden(int type) {
+    return type == 1 || type == 6 || type == 18 || type == 21 || type == 25;
+}
 
 std::int32_t popup_sprite(std::int32_t value) {
     switch (value) {
-        case 10: return 33;
-        case 50: return 34;
-        case 100: return 35;
-        case 200: return 36;
-        case 500: return 37;
-        default: return -1;
+        case 10:
+            return 33;
+        case 50:
+            return 34;
+        case 100:
+            return 35;
+        case 200:
+            return 36;
+        case 500:
+            return 37;
+        default:
+            return -1;
     }
 }
 
@@ -407,8 +444,10 @@ CollisionResult check_player_collisions(std::vector<Entity>& entities, const Col
     }
     for (auto& e : entities) {
         if ((e.type != 14 && e.type != 32) || e.carrying == 0) continue;
-        if (between(static_cast<std::int64_t>(ctx.x) - 10, e.carry_x, static_cast<std::int64_t>(ctx.x) + 20) &&
-            between(static_cast<std::int64_t>(ctx.y) - 12, e.carry_y, static_cast<std::int64_t>(ctx.y) + 23)) {
+        if (between(static_cast<std::int64_t>(ctx.x) - 10, e.carry_x,
+                    static_cast<std::int64_t>(ctx.x) + 20) &&
+            between(static_cast<std::int64_t>(ctx.y) - 12, e.carry_y,
+                    static_cast<std::int64_t>(ctx.y) + 23)) {
             r.damage = 1;
             e.carrying = 0;
         }
@@ -418,7 +457,9 @@ CollisionResult check_player_collisions(std::vector<Entity>& entities, const Col
 
 void grant_power_up(core::SystemsState& s, std::int32_t n) {
     switch (n) {
-        case 0: s.jump_profile = 34; break;
+        case 0:
+            s.jump_profile = 34;
+            break;
         case 1:
             s.bomb_active = 1;
             s.bomb_flash = 20;
@@ -430,9 +471,14 @@ void grant_power_up(core::SystemsState& s, std::int32_t n) {
         case 3:
             if (s.lives < kMaxLives) s.lives += 1;
             break;
-        case 4: s.hurt_timer = 99; break;
-        case 5: s.has_axe = 1; break;
-        default: break;
+        case 4:
+            s.hurt_timer = 99;
+            break;
+        case 5:
+            s.has_axe = 1;
+            break;
+        default:
+            break;
     }
 }
 
@@ -509,8 +555,8 @@ void process_entity_collisions(core::SystemsState& s) {
 
     apply_ladder(s, r);
 
-    const bool known_entrance = (r.cave_entrance >= 0 && r.cave_entrance < core::kCaveCount) ||
-                                r.cave_entrance == kWarpTarget;
+    const bool known_entrance =
+        (r.cave_entrance >= 0 && r.cave_entrance < core::kCaveCount) || r.cave_entrance == kWarpTarget;
     if (known_entrance && s.in_cave == 0 && s.input_down != 0 && s.warp == 0 && s.cave_entry == 0) {
         for (const auto& e : s.entities) {
             if (e.type == 18 && e.counter == r.cave_entrance) {

@@ -30,7 +30,8 @@ struct CollisionContext {
 
 // Three passes over the entities: club hits, touches, thrown items. Changes
 // the entities it hits; everything for the player goes into the result.
-core::CollisionResult check_player_collisions(std::vector<core::Entity>& entities, const CollisionContext& ctx);
+core::CollisionResult check_player_collisions(std::vector<core::Entity>& entities,
+                                              const CollisionContext& ctx);
 
 void add_score_event(core::CollisionResult& result, std::int32_t x, std::int32_t y, std::int32_t value);
 
@@ -38,7 +39,8 @@ void add_score_event(core::CollisionResult& result, std::int32_t x, std::int32_t
 void process_entity_collisions(core::SystemsState& s);
 
 // Power-up numbers 0-5; the cheat picker prints these names.
-inline constexpr std::string_view kPowerUpNames[6] = {"SPRING", "BOMB", "TIMER", "EXTRA LIFE", "SHIELD", "AXE"};
+inline constexpr std::string_view kPowerUpNames[6] = {"SPRING",     "BOMB",   "TIMER",
+                                                      "EXTRA LIFE", "SHIELD", "AXE"};
 
 // Grants power-up n (0 SPRING ... 5 AXE); any other number does nothing.
 void grant_power_up(core::SystemsState& s, std::int32_t n);

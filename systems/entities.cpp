@@ -12,9 +12,13 @@ namespace {
 
 using core::Entity;
 
-bool even_tick(const EntityTick& t) { return (t.frame_counter & 1) == 0; }
+bool even_tick(const EntityTick& t) {
+    return (t.frame_counter & 1) == 0;
+}
 
-unsigned draw() { return static_cast<unsigned>(core::global_rng_draw()); }
+unsigned draw() {
+    return static_cast<unsigned>(core::global_rng_draw());
+}
 
 // draw mod range with the range taken as unsigned; range must be positive.
 std::int32_t draw_mod(std::int32_t range) {
@@ -32,7 +36,9 @@ bool probes_ok(const Entity& e, const EntityTick& t) {
            core::solid_at(*t.collision, e.x, e.y + e.probe_dy);
 }
 
-bool within_walk_bounds(const Entity& e) { return e.x >= 20 && e.x <= 275; }
+bool within_walk_bounds(const Entity& e) {
+    return e.x >= 20 && e.x <= 275;
+}
 
 // Walks the monster one pixel at a time, at most 320 times, until both
 // probes stand on solid ground.
@@ -41,7 +47,9 @@ void walk_onto_ground(Entity& e, const EntityTick& t, std::int32_t step) {
     for (int i = 0; i < 320 && !probes_ok(e, t); ++i) e.x += step;
 }
 
-bool use_alternate(const Entity& e, const EntityTick& t) { return t.light_cycle < 17 && e.alt_base_sprite >= 0; }
+bool use_alternate(const Entity& e, const EntityTick& t) {
+    return t.light_cycle < 17 && e.alt_base_sprite >= 0;
+}
 
 std::int32_t walk_sprite(const Entity& e, const EntityTick& t) {
     const bool alt = use_alternate(e, t);
@@ -62,7 +70,8 @@ void update_walking(Entity& e, const EntityTick& t) {
     if (probes_ok(e, t) && within_walk_bounds(e)) {
         if (e.anim == 0) {
             const std::int64_t r =
-                (static_cast<std::int64_t>(t.frame_counter) * 7 + e.y + static_cast<std::int64_t>(e.x) * 13) % 20;
+                (static_cast<std::int64_t>(t.frame_counter) * 7 + e.y + static_cast<std::int64_t>(e.x) * 13) %
+                20;
             if (r == 2 || r == 12 || r == 16) e.dir = e.dir != 0 ? 0 : 1;
         }
         if (t.player_y - 5 < e.y && e.y < t.player_y + 10) e.dir = e.x + 20 >= t.player_x ? 1 : 0;
@@ -259,10 +268,14 @@ void update_lift(Entity& e) {
 void update_pulsing(Entity& e) {
     e.counter = e.counter >= 17 ? 0 : e.counter + 1;
     switch (e.counter) {
-        case 2: case 6: case 7:
+        case 2:
+        case 6:
+        case 7:
             e.sprite = 119, e.lift = 10, e.depth = 45;
             break;
-        case 3: case 4: case 5:
+        case 3:
+        case 4:
+        case 5:
             e.sprite = 120, e.lift = 16, e.depth = 64;
             break;
         default:
@@ -430,17 +443,27 @@ void update_bonus_box(Entity& e, const EntityTick& t) {
     } else if (c <= 64) {
         e.sprite = 88;
         switch (c % 4) {
-            case 0: e.x += 1; break;
-            case 1: e.y += 1; break;
-            case 2: e.x -= 1; break;
-            default: e.y -= 1; break;
+            case 0:
+                e.x += 1;
+                break;
+            case 1:
+                e.y += 1;
+                break;
+            case 2:
+                e.x -= 1;
+                break;
+            default:
+                e.y -= 1;
+                break;
         }
     } else {
         e.sprite = 87 - (c - 65) / 2;
     }
 }
 
-bool finished_monster(const Entity& e) { return e.respawns <= 0 && e.state >= 6; }
+bool finished_monster(const Entity& e) {
+    return e.respawns <= 0 && e.state >= 6;
+}
 
 }  // namespace
 
@@ -522,14 +545,36 @@ EntityUpdate update_entities(std::vector<Entity>& entities, const EntityTick& ti
     for (auto& e : entities) {
         if (e.active == 0) continue;
         switch (e.type) {
-            case 3: update_block(e, 127 - e.counter); break;
-            case 4: update_block(e, 146 - e.counter); break;
-            case 28: update_block(e, e.counter >= 2 ? 116 : 125); break;
-            case 5: update_bonus_box(e, t); break;
-            case 9: update_leaper(e, false); break;
-            case 36: update_leaper(e, true); break;
-            case 31: update_fish(e); break;
-            case 10: case 11: case 12: case 13: case 26: case 27: case 33: case 34: case 39:
+            case 3:
+                update_block(e, 127 - e.counter);
+                break;
+            case 4:
+                update_block(e, 146 - e.counter);
+                break;
+            case 28:
+                update_block(e, e.counter >= 2 ? 116 : 125);
+                break;
+            case 5:
+                update_bonus_box(e, t);
+                break;
+            case 9:
+                update_leaper(e, false);
+                break;
+            case 36:
+                update_leaper(e, true);
+                break;
+            case 31:
+                update_fish(e);
+                break;
+            case 10:
+            case 11:
+            case 12:
+            case 13:
+            case 26:
+            case 27:
+            case 33:
+            case 34:
+            case 39:
                 if (!finished_monster(e)) out.monsters_cleared = false;
                 update_monster(e, t);
                 break;
@@ -549,21 +594,41 @@ EntityUpdate update_entities(std::vector<Entity>& entities, const EntityTick& ti
                 }
                 break;
             }
-            case 14: case 32: update_thrower(e); break;
-            case 15: update_bird(e, t); break;
-            case 16: update_lift(e); break;
+            case 14:
+            case 32:
+                update_thrower(e);
+                break;
+            case 15:
+                update_bird(e, t);
+                break;
+            case 16:
+                update_lift(e);
+                break;
             case 19:
                 e.tick_count += 1;
                 if (even_tick(t)) e.counter ^= 1;
                 e.sprite = e.base_sprite + e.counter;
                 break;
-            case 22: update_pulsing(e); break;
-            case 23: update_jitter(e, t); break;
-            case 24: update_anim_food(e, t); break;
-            case 29: update_snapper(e, t); break;
-            case 30: update_ambusher(e, t); break;
-            case 35: update_roaming(e, t); break;
-            default: break;  // 1, 2, 6, 7, 8, 17, 18, 20, 21, 25, 37 do not change on their own
+            case 22:
+                update_pulsing(e);
+                break;
+            case 23:
+                update_jitter(e, t);
+                break;
+            case 24:
+                update_anim_food(e, t);
+                break;
+            case 29:
+                update_snapper(e, t);
+                break;
+            case 30:
+                update_ambusher(e, t);
+                break;
+            case 35:
+                update_roaming(e, t);
+                break;
+            default:
+                break;  // 1, 2, 6, 7, 8, 17, 18, 20, 21, 25, 37 do not change on their own
         }
     }
     return out;

@@ -15,9 +15,9 @@ namespace quorlix::systems {
 struct EntityTick {
     std::int32_t player_x = 0;
     std::int32_t player_y = 0;
-    std::int32_t frame_counter = 0;  // its parity tells even and odd ticks
+    std::int32_t frame_counter = 0;                    // its parity tells even and odd ticks
     const core::CollisionBitmap* collision = nullptr;  // none: every ground probe succeeds
-    std::int32_t light_cycle = 0;  // 0-31
+    std::int32_t light_cycle = 0;                      // 0-31
     bool bomb_active = false;
     bool has_axe = false;
     bool fireball_in_flight = false;

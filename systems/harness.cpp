@@ -18,10 +18,10 @@ std::int32_t screen_store_key(std::int32_t screen, bool in_cave, bool in_secret)
     return screen;
 }
 
-HarnessLevel level_from_object_tables(HarnessLevel level, const prepare::ObjectTable& screens,
-                                      const prepare::ObjectTable& caves, const prepare::ObjectTable& secrets,
-                                      const MonsterTables& monsters,
-                                      const std::function<core::CollisionBitmap(std::int32_t)>& collision_for) {
+HarnessLevel level_from_object_tables(
+    HarnessLevel level, const prepare::ObjectTable& screens, const prepare::ObjectTable& caves,
+    const prepare::ObjectTable& secrets, const MonsterTables& monsters,
+    const std::function<core::CollisionBitmap(std::int32_t)>& collision_for) {
     core::global_rng() = level.rng_seed;
     auto add = [&](std::int32_t key, const std::vector<prepare::ObjectRecord>& list, int cave) {
         HarnessScreen screen;
@@ -134,8 +134,8 @@ std::string LevelHarness::line() const {
     char head[192];
     std::snprintf(head, sizeof head,
                   "%04d scr=%d pos=%d,%d spr=%d en=%d li=%d sc=%" PRId64 " fo=%d ph=%d ju=%d at=%d", ticks_,
-                  s.screen, s.x, s.y, s.sprite, s.energy, s.lives, s.score, s.food, s.death_phase, s.jump_step,
-                  s.attack_phase);
+                  s.screen, s.x, s.y, s.sprite, s.energy, s.lives, s.score, s.food, s.death_phase,
+                  s.jump_step, s.attack_phase);
     std::string out = head;
     out += " |";
     for (std::size_t i = 0; i < s.entities.size(); ++i) {

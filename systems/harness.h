@@ -41,7 +41,7 @@ struct HarnessLevel {
     std::int64_t score = 0;
     bool enhanced = false;
     bool god = false;
-    std::uint32_t rng_seed = 1;  // global generator state at level start
+    std::uint32_t rng_seed = 1;                     // global generator state at level start
     std::map<std::int32_t, HarnessScreen> screens;  // by store key
 };
 
@@ -49,10 +49,10 @@ struct HarnessLevel {
 // cave i (with its cave number) and secret room i, each with the collision
 // bitmap `collision_for` returns for its store key. Draws from the global
 // generator, which it first sets to `level.rng_seed`.
-HarnessLevel level_from_object_tables(HarnessLevel level, const prepare::ObjectTable& screens,
-                                      const prepare::ObjectTable& caves, const prepare::ObjectTable& secrets,
-                                      const MonsterTables& monsters,
-                                      const std::function<core::CollisionBitmap(std::int32_t)>& collision_for);
+HarnessLevel level_from_object_tables(
+    HarnessLevel level, const prepare::ObjectTable& screens, const prepare::ObjectTable& caves,
+    const prepare::ObjectTable& secrets, const MonsterTables& monsters,
+    const std::function<core::CollisionBitmap(std::int32_t)>& collision_for);
 
 // The same from the game executable itself, as the level load reads it: the
 // level's object table at `object_table` (a data-segment offset), the cave

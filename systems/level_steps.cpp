@@ -87,7 +87,8 @@ void advance_effect_timers(core::SystemsState& s) {
 }
 
 void advance_intro_countdown(core::SystemsState& s) {
-    if (s.frame_held == 0 && s.intro_countdown >= 2 && s.intro_countdown <= 17 && (s.frame_counter & 1) == 0) {
+    if (s.frame_held == 0 && s.intro_countdown >= 2 && s.intro_countdown <= 17 &&
+        (s.frame_counter & 1) == 0) {
         s.intro_countdown -= 1;
     }
 }

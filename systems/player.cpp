@@ -8,7 +8,9 @@ namespace {
 
 using core::SystemsState;
 
-bool warp_level(const SystemsState& s) { return s.level == 3 || s.level == 7; }
+bool warp_level(const SystemsState& s) {
+    return s.level == 3 || s.level == 7;
+}
 
 // Returns true when the death animation used the whole tick.
 bool update_dying(SystemsState& s) {
@@ -87,7 +89,8 @@ void respawn(SystemsState& s) {
 // player is falling.
 bool fall(SystemsState& s) {
     const std::int32_t feet = s.y + 29;
-    if (core::solid_at(s, s.x + 8, feet) || core::solid_at(s, s.x + 23, feet) || s.on_platform != 0) return false;
+    if (core::solid_at(s, s.x + 8, feet) || core::solid_at(s, s.x + 23, feet) || s.on_platform != 0)
+        return false;
     s.sprite = 3;
     std::int32_t k = 1;
     for (; k <= 9; ++k) {

@@ -10,7 +10,9 @@ namespace {
 
 using core::SystemsState;
 
-bool pending(const SystemsState& s) { return s.screen_changed != 0; }
+bool pending(const SystemsState& s) {
+    return s.screen_changed != 0;
+}
 
 void go_to(SystemsState& s, std::int32_t screen) {
     s.screen = screen;
@@ -281,11 +283,20 @@ bool tick_cave_descent(SystemsState& s) {
 
 void check_screen_transition(SystemsState& s) {
     switch (s.level) {
-        case 1: level1(s); break;
-        case 3: level3(s); break;
-        case 5: level5(s); break;
-        case 7: level7(s); break;
-        default: break;
+        case 1:
+            level1(s);
+            break;
+        case 3:
+            level3(s);
+            break;
+        case 5:
+            level5(s);
+            break;
+        case 7:
+            level7(s);
+            break;
+        default:
+            break;
     }
 }
 

@@ -17,10 +17,14 @@ struct Params {
     std::int32_t operator()(std::size_t i) const { return i < words.size() ? words[i] : 0; }
 };
 
-int draw() { return core::global_rng_draw(); }
+int draw() {
+    return core::global_rng_draw();
+}
 
 // 16 + draw mod 5: the remainder with bit 4 set.
-int leap_speed() { return 16 | (draw() % 5); }
+int leap_speed() {
+    return 16 | (draw() % 5);
+}
 
 void fill_monster(Entity& e, const Params& p, const MonsterTables& tables) {
     e.start_state = p(0);
@@ -89,7 +93,8 @@ MonsterTables MonsterTables::from_exe(formats::ByteSpan exe) {
     MonsterTables tables;
     for (const auto& ref : prepare::monster_table_refs()) {
         tables.primary[ref.type] = prepare::read_monster_table(exe, ref.offset);
-        if (ref.alt_offset != 0) tables.alternate[ref.type] = prepare::read_monster_table(exe, ref.alt_offset);
+        if (ref.alt_offset != 0)
+            tables.alternate[ref.type] = prepare::read_monster_table(exe, ref.alt_offset);
     }
     return tables;
 }
@@ -128,7 +133,8 @@ std::vector<Entity> spawn_screen_entities(const std::vector<prepare::ObjectRecor
                 set_box(e, 40, 30);
                 break;
             case 6:
-                e.x = p(0), e.y = p(1), e.base_sprite = p(2), e.sprite = p(2) + 60, e.state = 2, e.visible = 0;
+                e.x = p(0), e.y = p(1), e.base_sprite = p(2), e.sprite = p(2) + 60, e.state = 2,
+                e.visible = 0;
                 set_box(e, 16, 16);
                 break;
             case 7:
@@ -155,7 +161,16 @@ std::vector<Entity> spawn_screen_entities(const std::vector<prepare::ObjectRecor
                 e.visible = 0;
                 set_box(e, 24, 16);
                 break;
-            case 10: case 11: case 12: case 13: case 26: case 27: case 33: case 34: case 38: case 39:
+            case 10:
+            case 11:
+            case 12:
+            case 13:
+            case 26:
+            case 27:
+            case 33:
+            case 34:
+            case 38:
+            case 39:
                 fill_monster(e, p, tables);
                 break;
             case 14:

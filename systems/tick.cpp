@@ -41,7 +41,9 @@ void finish_cave_exit_move(SystemsState& s) {
     s.effect_y = s.y;
 }
 
-bool glider_level(const SystemsState& s) { return s.level == 1 || s.level == 5; }
+bool glider_level(const SystemsState& s) {
+    return s.level == 1 || s.level == 5;
+}
 
 void move_player(SystemsState& s) {
     if (s.descending != 0 || s.skip_player_once != 0) {
@@ -81,7 +83,9 @@ void kill_player(SystemsState& s) {
     set_lost_glider(s);
 }
 
-bool force_l3_descent_requested() { return std::getenv("QUORLIX_FORCE_L3_DESCENT") != nullptr; }
+bool force_l3_descent_requested() {
+    return std::getenv("QUORLIX_FORCE_L3_DESCENT") != nullptr;
+}
 
 }  // namespace
 
@@ -228,8 +232,8 @@ void run_post_frame_steps(SystemsState& s) {
     const std::int32_t cave_before = s.in_cave;
     const std::int32_t secret_before = s.in_secret;
     auto changed_in_call = [&] {
-        return (!pending_before && s.screen_changed != 0) || s.screen != screen_before || s.in_cave != cave_before ||
-               s.in_secret != secret_before;
+        return (!pending_before && s.screen_changed != 0) || s.screen != screen_before ||
+               s.in_cave != cave_before || s.in_secret != secret_before;
     };
 
     // 1. The lost glider.

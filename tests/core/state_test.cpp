@@ -63,7 +63,7 @@ TEST(SolidAt, ClampsColumnsAndSendsOutsideRowsToRow199) {
         bool solid;
     };
     const Case cases[] = {
-        {-5, 10, true}, {400, 10, true}, {319, 10, true}, {1, 10, false},  {318, 10, false},
+        {-5, 10, true}, {400, 10, true}, {319, 10, true}, {1, 10, false},   {318, 10, false},
         {10, -3, true}, {10, 250, true}, {10, 199, true}, {10, 198, false}, {10, 0, false},
     };
     for (const auto& c : cases) EXPECT_EQ(solid_at(bitmap, c.x, c.y), c.solid) << c.x << "," << c.y;
@@ -108,7 +108,7 @@ TEST(GameTables, ZeroUntilInstalledAndBoundsChecked) {
     g_tables = GameTables{};
     EXPECT_EQ(cave_size(0), 0);
     EXPECT_EQ(secret_score(9), 0);
-    const std::vector<std::int32_t> caves(60, 224);  // longer than the table: cut
+    const std::vector<std::int32_t> caves(60, 224);     // longer than the table: cut
     const std::vector<std::int32_t> scores{500, 1000};  // shorter: the rest stay 0
     install_game_tables(caves, scores);
     EXPECT_EQ(cave_size(52), 224);

@@ -53,7 +53,8 @@ TEST(Collisions, WalkingMonsterReachByType) {
         Entity m = at(c.type, 100, 100);
         m.state = 3;
         std::vector<Entity> list = {m};
-        EXPECT_EQ(check_player_collisions(list, player_at(c.px, 100)).damage, c.damage) << c.type << " " << c.px;
+        EXPECT_EQ(check_player_collisions(list, player_at(c.px, 100)).damage, c.damage)
+            << c.type << " " << c.px;
     }
 }
 

@@ -60,12 +60,13 @@ std::vector<core::FrameInputs> scripted_inputs(int ticks) {
     const auto swing = testing::press(false, false, false, false, true);
     const auto jump_right = testing::press(false, true, true, false, false);
     const Hold script[] = {
-        {21, right}, {1, swing}, {2, {}}, {1, swing}, {2, {}}, {1, swing}, {2, {}}, {1, swing}, {2, {}},
-        {8, right},  {1, jump_right}, {12, right}, {1, swing}, {3, {}}, {1, swing}, {3, {}}, {30, right},
-        {10, {}},    {20, right},
+        {21, right}, {1, swing}, {2, {}},     {1, swing},      {2, {}},     {1, swing}, {2, {}},
+        {1, swing},  {2, {}},    {8, right},  {1, jump_right}, {12, right}, {1, swing}, {3, {}},
+        {1, swing},  {3, {}},    {30, right}, {10, {}},        {20, right},
     };
     std::vector<core::FrameInputs> inputs;
-    for (const auto& hold : script) inputs.insert(inputs.end(), static_cast<std::size_t>(hold.ticks), hold.in);
+    for (const auto& hold : script)
+        inputs.insert(inputs.end(), static_cast<std::size_t>(hold.ticks), hold.in);
     inputs.resize(static_cast<std::size_t>(ticks));
     return inputs;
 }
@@ -86,7 +87,8 @@ TEST(Harness, ShortScenarioMatchesTheRecordedOutput) {
     if (actual != expected.str()) {
         std::ofstream(std::string(QUORLIX_BINARY_DIR) + "/level1_walk.actual.txt") << actual;
     }
-    EXPECT_EQ(actual, expected.str()) << "actual output written to level1_walk.actual.txt in the build folder";
+    EXPECT_EQ(actual, expected.str())
+        << "actual output written to level1_walk.actual.txt in the build folder";
 }
 
 TEST(Harness, FewHundredTicksAreStableFromRunToRun) {
@@ -141,7 +143,8 @@ TEST(Harness, PlaysALevelFromTheExecutableTables) {
     const core::GameTables saved = core::g_tables;
     auto tables = test::minimal_exe_tables();
     tables.monsters[10384] = walker_table();  // type 10
-    tables.objects[test::kLevel1Objects][0] = {{10, {3, 0, 150, 141, 0, 0, 0, 0, 1, 0, 0, 0}}, {3, {60, 150, 0}}};
+    tables.objects[test::kLevel1Objects][0] = {{10, {3, 0, 150, 141, 0, 0, 0, 0, 1, 0, 0, 0}},
+                                               {3, {60, 150, 0}}};
     tables.cave_sizes[5] = 200;
     test::ExeBuilder builder;
     builder.tables(tables);

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/systems/sim_fixtures.h"
 #include "systems/tick.h"
+#include "tests/systems/sim_fixtures.h"
 
 namespace quorlix::systems {
 namespace {
@@ -25,7 +25,7 @@ void player_tick(core::SystemsState& s, const core::FrameInputs& in) {
 TEST(Player, DefaultJumpRisesEightEightNineFourTwoThenFalls) {
     auto s = standing_state(100, 100);
     s.collision = {};
-    testing::add_floor(s.collision, 129, 129);  // a thin floor
+    testing::add_floor(s.collision, 129, 129);                // a thin floor
     player_tick(s, press(false, false, true, false, false));  // tick t: the jump starts
     EXPECT_EQ(s.jump_step, 1);
     EXPECT_EQ(s.y, 100);

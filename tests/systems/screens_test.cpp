@@ -62,8 +62,11 @@ TEST(ScreenEdges, Level3DescentNeedsEveryMonsterDead) {
         bool cleared, pending;
         int screen;
     };
-    const Case cases[] = {{45, 68, true, false, 18},  {45, 68, false, false, 17}, {44, 68, true, false, 17},
-                          {45, 69, true, false, 17},  {45, 68, true, true, 17}};
+    const Case cases[] = {{45, 68, true, false, 18},
+                          {45, 68, false, false, 17},
+                          {44, 68, true, false, 17},
+                          {45, 69, true, false, 17},
+                          {45, 68, true, true, 17}};
     for (const auto& c : cases) {
         auto s = on_screen(3, 17, 150, c.y);
         s.food = c.food;
@@ -82,10 +85,10 @@ TEST(ScreenEdges, Level7LandingsAndClamps) {
         int screen_after, x_after, y_after, wait;
     };
     const Case cases[] = {
-        {12, 296, 100, false, 13, 48, 130, 0}, {12, 300, 100, true, 13, 48, 130, 9},
-        {8, 296, 100, false, 9, 6, 84, 0},     {5, 270, 100, false, 5, 265, 100, 0},
-        {5, 100, 161, false, 6, 100, -10, 0},  {6, 10, 100, false, 6, 30, 100, 0},
-        {7, 12, 100, false, 7, 15, 100, 0},    {3, 5, 100, false, 2, 285, 100, 0},
+        {12, 296, 100, false, 13, 48, 130, 0},  {12, 300, 100, true, 13, 48, 130, 9},
+        {8, 296, 100, false, 9, 6, 84, 0},      {5, 270, 100, false, 5, 265, 100, 0},
+        {5, 100, 161, false, 6, 100, -10, 0},   {6, 10, 100, false, 6, 30, 100, 0},
+        {7, 12, 100, false, 7, 15, 100, 0},     {3, 5, 100, false, 2, 285, 100, 0},
         {18, 310, 100, false, 18, 306, 100, 0},
     };
     for (const auto& c : cases) {

@@ -13,7 +13,9 @@ namespace {
 
 using prepare::ObjectRecord;
 
-ObjectRecord rec(std::uint16_t type, std::vector<std::int16_t> params) { return {type, std::move(params)}; }
+ObjectRecord rec(std::uint16_t type, std::vector<std::int16_t> params) {
+    return {type, std::move(params)};
+}
 
 // Draws made by spawning one record.
 int draws_for(const ObjectRecord& r) {
@@ -33,7 +35,8 @@ TEST(Spawn, RandomDrawsPerObjectType) {
         std::uint16_t type;
         int draws;
     };
-    const Case cases[] = {{9, 1}, {22, 1}, {29, 1}, {36, 1}, {31, 2}, {35, 4}, {1, 0}, {10, 0}, {23, 0}, {5, 0}};
+    const Case cases[] = {{9, 1},  {22, 1}, {29, 1}, {36, 1}, {31, 2},
+                          {35, 4}, {1, 0},  {10, 0}, {23, 0}, {5, 0}};
     for (const auto& c : cases) {
         EXPECT_EQ(draws_for(rec(c.type, {10, 20, 30, 40, 50, 60, 70, 80})), c.draws) << "type " << c.type;
     }
@@ -57,7 +60,8 @@ TEST(Spawn, SameGeneratorStateGivesSameList) {
 
 TEST(Spawn, ScenerySecondEntityAndBonusSprites) {
     const auto list = spawn_screen_entities(
-        {rec(8, {1, 2, 3, 4, 5, 6}), rec(20, {0, 0, 3, 1}), rec(20, {0, 0, 7, 1}), rec(24, {0, 0, -1})}, {}, -1);
+        {rec(8, {1, 2, 3, 4, 5, 6}), rec(20, {0, 0, 3, 1}), rec(20, {0, 0, 7, 1}), rec(24, {0, 0, -1})}, {},
+        -1);
     ASSERT_EQ(list.size(), 5U);
     EXPECT_EQ(list[0].type, 8);
     EXPECT_EQ(list[0].sprite, 2);

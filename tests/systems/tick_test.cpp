@@ -55,7 +55,7 @@ TEST(DamageRule, HurtsWhenEnergyExceedsDamageElseKillsUnlessWarping) {
         int energy_after, death_phase, hurt_timer;
     };
     const Case cases[] = {
-        {10, 1, 0, false, 9, 0, 19}, {3, 3, 0, false, 0, 1, 0},   {1, 1, 0, false, 0, 1, 0},
+        {10, 1, 0, false, 9, 0, 19}, {3, 3, 0, false, 0, 1, 0},     {1, 1, 0, false, 0, 1, 0},
         {1, 1, 7, false, 1, 0, 0},   {999, 2, 0, true, 999, 0, 19}, {1, 2, 0, true, 999, 0, 19},
         {4, 3, 0, false, 1, 0, 19},
     };
@@ -194,7 +194,9 @@ TEST(PostFrame, FallingOffTheBottomKillsAtRow181) {
         bool god, gliding;
         int death_phase, y_after;
     };
-    const Case cases[] = {{181, false, false, 1, 181}, {180, false, false, 0, 180}, {190, true, true, 0, 180},
+    const Case cases[] = {{181, false, false, 1, 181},
+                          {180, false, false, 0, 180},
+                          {190, true, true, 0, 180},
                           {190, true, false, 1, 190}};
     for (const auto& c : cases) {
         core::SystemsState s;
