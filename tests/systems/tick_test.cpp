@@ -208,7 +208,9 @@ TEST(PostFrame, FallingOffTheBottomKillsAtRow181) {
         run_post_frame_steps(s);
         EXPECT_EQ(s.death_phase, c.death_phase) << c.y;
         EXPECT_EQ(s.y, c.y_after) << c.y;
-        if (c.death_phase == 1) EXPECT_EQ(s.hurt_timer, 0);
+        if (c.death_phase == 1) {
+            EXPECT_EQ(s.hurt_timer, 0);
+        }
     }
 }
 
