@@ -1,0 +1,154 @@
+#include "presentation/input/replay.h"
+
+#include <cinttypes>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <optional>
+
+namespace quorlix::presentation {
+namespace {
+
+constexpr std::array<const char*, 5> kInputKeys = {"left", "right", "up", "down", "attack"};
+
+bool is_c_space(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// A whole number as a base-10 conversion reads it: leading white space and a
+// sign allowed, at least one digit, then nothing but spaces, tabs and line
+// ends, within the 32-bit signed range.
+std::optional<std::int32_t> parse_time(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && is_c_space(text[i])) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    const std::size_t digits = i;
+    std::int64_t value = 0;
+    bool too_big = false;
+    constexpr std::int64_t kLimit = std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        if (!too_big) {
+            value = value * 10 + (text[i] - '0');
+            too_big = value > kLimit;
+        }
+    }
+    if (i == digits || too_big) return std::nullopt;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return std::nullopt;
+    }
+    if (negative) value = -value;
+    if (value > std::numeric_limits<std::int32_t>::max()) return std::nullopt;
+    return static_cast<std::int32_t>(value);
+}
+
+std::uint8_t* input_slot(core::FrameInputs& in, std::string_view key) {
+    if (key == "left") return &in.left;
+    if (key == "right") return &in.right;
+    if (key == "up") return &in.up;
+    if (key == "down") return &in.down;
+    if (key == "attack") return &in.attack;
+    return nullptr;
+}
+
+}  // namespace
+
+std::string_view json_str(std::string_view line, std::string_view name) {
+    std::string quoted;
+    quoted.reserve(name.size() + 2);
+    quoted += '"';
+    quoted += name;
+    quoted += '"';
+    const std::size_t at = line.find(quoted);
+    if (at == std::string_view::npos) return {};
+    std::size_t i = line.find(':', at);
+    if (i == std::string_view::npos) return {};
+    ++i;
+    while (i < line.size() && (line[i] == ' ' || line[i] == '"')) ++i;
+    const std::size_t end = line.find_first_of("\",}", i);
+    return line.substr(i, (end == std::string_view::npos ? line.size() : end) - i);
+}
+
+bool InputReplay::load_text(std::string_view text) {
+    events.clear();
+    last_frame = 0;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view line = text.substr(start, end - start);
+        start = end + 1;
+        if (line.empty()) continue;
+
+        const std::string_view key = json_str(line, "key");
+        const std::string_view action = json_str(line, "action");
+        if (key.empty() || action.empty()) continue;
+        const std::optional<std::int32_t> time = parse_time(json_str(line, "time_ms"));
+        // A negative time has no tick to stand for; such a line is not a valid event.
+        if (!time || *time < 0) continue;
+
+        const std::int32_t frame = static_cast<std::int32_t>(*time / kReplayTickMs);
+        events[frame].emplace_back(std::string(key), action == "press");
+        if (frame > last_frame) last_frame = frame;
+    }
+    return !events.empty();
+}
+
+bool InputReplay::load(const std::string& path) {
+    events.clear();
+    last_frame = 0;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return load_text(text);
+}
+
+core::FrameInputs InputReplay::at(std::int64_t n) const {
+    core::FrameInputs in;
+    for (const auto& [frame, list] : events) {
+        if (frame > n) break;
+        for (const auto& [key, pressed] : list) {
+            if (std::uint8_t* slot = input_slot(in, key)) *slot = pressed ? 1 : 0;
+        }
+    }
+    return in;
+}
+
+void InputRecorder::record(std::int32_t frame, const core::FrameInputs& inputs) {
+    if (!file) return;
+    const std::int64_t time = std::int64_t{frame} * kReplayTickMs;
+    const std::array<std::uint8_t, 5> now = {
+        static_cast<std::uint8_t>(inputs.left != 0),   static_cast<std::uint8_t>(inputs.right != 0),
+        static_cast<std::uint8_t>(inputs.up != 0),     static_cast<std::uint8_t>(inputs.down != 0),
+        static_cast<std::uint8_t>(inputs.attack != 0),
+    };
+    for (std::size_t i = 0; i < now.size(); ++i) {
+        const bool changed = first ? now[i] != 0 : now[i] != last[i];
+        if (changed) {
+            std::fprintf(file.get(), "{\"time_ms\":%" PRId64 ",\"key\":\"%s\",\"action\":\"%s\"}\n", time,
+                         kInputKeys[i], now[i] != 0 ? "press" : "release");
+        }
+    }
+    last = now;
+    first = false;
+}
+
+void RunCapture::open(const std::string& replay_path, const std::string& trace_path,
+                      const std::string& record_path) {
+    if (!replay_path.empty() && !replay.load(replay_path)) {
+        std::fprintf(
+            stderr,
+            "quorlix: --replay '%s' contained no input events \u2014 nothing to replay.  This file is "
+            "likely a --trace capture (game state), not inputs.  Record a replayable session with "
+            "--record-inputs <file>, then --replay that file.\n",
+            replay_path.c_str());
+    }
+    if (!trace_path.empty()) trace.reset(std::fopen(trace_path.c_str(), "wb"));
+    if (!record_path.empty()) recorder.file.reset(std::fopen(record_path.c_str(), "wb"));
+}
+
+}  // namespace quorlix::presentation

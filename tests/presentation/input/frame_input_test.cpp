@@ -1,0 +1,174 @@
+#include "presentation/input/frame_input.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "tests/presentation/input/virtual_pad.h"
+
+namespace quorlix::presentation {
+namespace {
+
+bool same(const core::FrameInputs& a, const core::FrameInputs& b) {
+    return a.left == b.left && a.right == b.right && a.up == b.up && a.down == b.down &&
+           a.attack == b.attack && a.up2 == b.up2;
+}
+
+TEST(FrameInputMerge, StickDeadZoneIsExclusive) {
+    struct Case {
+        Sint16 x;
+        Sint16 y;
+        std::int32_t dead_zone;
+        bool left, right, up, down;
+    };
+    const Case cases[] = {
+        {-8000, 0, 8000, false, false, false, false},
+        {-8001, 0, 8000, true, false, false, false},
+        {8001, 0, 8000, false, true, false, false},
+        {8000, 0, 8000, false, false, false, false},
+        {0, -8001, 8000, false, false, true, false},
+        {0, 8001, 8000, false, false, false, true},
+        {-32768, 32767, 32767, true, false, false, false},
+        // A dead zone no stick can leave, whatever the configured extreme.
+        {-32768, -32768, INT32_MAX, false, false, false, false},
+        {0, 0, INT32_MIN, true, true, true, true},
+    };
+    for (const Case& c : cases) {
+        InputSample s;
+        s.pad.left_x = c.x;
+        s.pad.left_y = c.y;
+        const core::FrameInputs in = merge_sample(s, c.dead_zone);
+        EXPECT_EQ(in.left != 0, c.left) << c.x << "," << c.y << " dz " << c.dead_zone;
+        EXPECT_EQ(in.right != 0, c.right) << c.x << "," << c.y << " dz " << c.dead_zone;
+        EXPECT_EQ(in.up != 0, c.up) << c.x << "," << c.y << " dz " << c.dead_zone;
+        EXPECT_EQ(in.down != 0, c.down) << c.x << "," << c.y << " dz " << c.dead_zone;
+    }
+}
+
+TEST(FrameInputMerge, KeysDpadAndModifierRules) {
+    InputSample s;
+    s.keys.left = true;
+    s.pad.dpad_down = true;
+    s.pad.jump = true;
+    s.pad.attack = true;
+    core::FrameInputs in = merge_sample(s, 8000);
+    EXPECT_TRUE(same(in, {1, 0, 1, 1, 1, 0}));
+
+    s.pad.modifier = true;  // mutes jump and attack, not the d-pad
+    in = merge_sample(s, 8000);
+    EXPECT_TRUE(same(in, {1, 0, 0, 1, 0, 0}));
+    s.pad.dpad_up = true;
+    s.keys.attack = true;
+    in = merge_sample(s, 8000);
+    EXPECT_TRUE(same(in, {1, 0, 1, 1, 1, 0}));
+}
+
+TEST(Autofire, ModeTexts) {
+    EXPECT_EQ(autofire_interval("fast"), 0);
+    EXPECT_EQ(autofire_interval("medium"), 2);
+    EXPECT_EQ(autofire_interval("slow"), 4);
+    for (const char* text : {"off", "", "Fast", "MEDIUM", "slow "})
+        EXPECT_EQ(autofire_interval(text), -1) << text;
+}
+
+TEST(Autofire, PacesHeldAttackByMode) {
+    struct Step {
+        bool held;
+        bool attacking;
+    };
+    struct Case {
+        const char* mode;
+        std::vector<Step> steps;
+        std::vector<int> attack;
+    };
+    const Case cases[] = {
+        // Held through an attack under way, then two waits and the next swing.
+        {"medium", {{true, true}, {true, false}, {true, false}, {true, false}}, {0, 0, 0, 1}},
+        {"fast", {{true, false}, {true, true}, {true, false}}, {1, 0, 1}},
+        {"slow",
+         {{true, false}, {true, false}, {true, false}, {true, false}, {true, false}},
+         {0, 0, 0, 0, 1}},
+        // Letting go resets the wait.
+        {"medium",
+         {{true, false}, {true, false}, {false, false}, {true, false}, {true, false}, {true, false}},
+         {0, 0, 0, 0, 0, 1}},
+        // Off (and any unknown text) passes the attack through, even during a swing.
+        {"off", {{true, true}, {false, false}, {true, false}}, {1, 0, 1}},
+        {"Fast", {{true, true}, {true, true}}, {1, 1}},
+    };
+    for (const Case& c : cases) {
+        Autofire autofire;
+        std::vector<int> got;
+        for (const Step& step : c.steps) {
+            core::PlayerState player;
+            player.attack_latch = step.attacking ? 1 : 0;
+            got.push_back(pace_attack(step.held, c.mode, autofire, player));
+        }
+        EXPECT_EQ(got, c.attack) << c.mode;
+        EXPECT_EQ(autofire.interval, autofire_interval(c.mode));
+    }
+}
+
+TEST(Autofire, AttackPhaseAlsoCountsAsAttacking) {
+    Autofire autofire;
+    core::PlayerState player;
+    player.attack_phase = 2;
+    EXPECT_EQ(pace_attack(true, "fast", autofire, player), 0);
+    player.attack_phase = 0;
+    EXPECT_EQ(pace_attack(true, "fast", autofire, player), 1);
+}
+
+TEST(Autofire, HeldCountSaturates) {
+    Autofire autofire;
+    autofire.held_ticks = INT32_MAX;
+    EXPECT_EQ(pace_attack(true, "slow", autofire, core::PlayerState{}), 1);
+    EXPECT_EQ(autofire.held_ticks, INT32_MAX);
+}
+
+TEST(GatherFrameInputs, ReplayStops18TicksAfterItsLastEvent) {
+    InputReplay replay;
+    ASSERT_TRUE(replay.load_text("{\"time_ms\":5500,\"key\":\"left\",\"action\":\"press\"}\n"));
+    ASSERT_EQ(replay.last_frame, 100);
+    Autofire autofire;
+    autofire.held_ticks = 7;
+    bool running = true;
+    for (std::int32_t f = 0; f <= 118; ++f) {
+        const core::FrameInputs in = gather_frame_inputs(replay, f, "fast", autofire, {}, running);
+        EXPECT_EQ(in.left, f + 1 >= 100 ? 1 : 0) << f;
+        ASSERT_TRUE(running) << f;
+    }
+    gather_frame_inputs(replay, 119, "fast", autofire, {}, running);
+    EXPECT_FALSE(running);
+    EXPECT_EQ(autofire.interval, -1) << "a replayed tick leaves autofire alone";
+    EXPECT_EQ(autofire.held_ticks, 7);
+}
+
+TEST(GatherFrameInputs, LiveTicksReadThePadStickAndDeadZone) {
+    test::start_sdl_input();
+    ::testing::internal::CaptureStdout();
+    test::VirtualPad pad;
+    ::testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(pad.ok());
+    const InputReplay none;
+    Autofire autofire;
+    bool running = true;
+    pad.set_axis(SDL_CONTROLLER_AXIS_LEFTX, -8000);
+    EXPECT_EQ(gather_frame_inputs(none, 0, "off", autofire, {}, running).left, 0);
+    pad.set_axis(SDL_CONTROLLER_AXIS_LEFTX, -8001);
+    EXPECT_EQ(gather_frame_inputs(none, 1, "off", autofire, {}, running).left, 1);
+    pad.set_button(SDL_CONTROLLER_BUTTON_X, true);  // the attack button, paced by "medium"
+    EXPECT_EQ(gather_frame_inputs(none, 2, "medium", autofire, {}, running).attack, 0);
+    EXPECT_EQ(autofire.interval, 2);
+
+    InputReplay replay;  // a replay outranks the pad for the whole run
+    ASSERT_TRUE(replay.load_text("{\"time_ms\":55,\"key\":\"right\",\"action\":\"press\"}"));
+    EXPECT_TRUE(same(gather_frame_inputs(replay, 3, "off", autofire, {}, running), {0, 1, 0, 0, 0, 0}));
+    EXPECT_TRUE(running);
+    ::testing::internal::CaptureStdout();
+    pad.detach();
+    ::testing::internal::GetCapturedStdout();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+}
+
+}  // namespace
+}  // namespace quorlix::presentation

@@ -1,0 +1,145 @@
+#include "presentation/input/keys.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace quorlix::presentation {
+namespace {
+
+using Names = std::vector<std::string>;
+
+class KeyBindings : public ::testing::Test {
+protected:
+    // The live table is process-wide; every test starts from the built-in keys.
+    void SetUp() override { live() = make_defaults(); }
+    void TearDown() override { live() = make_defaults(); }
+
+    static bool held_with(Action action, SDL_Scancode down) {
+        std::array<Uint8, SDL_NUM_SCANCODES> state{};
+        state[down] = 1;
+        return key_held_in(action, state);
+    }
+};
+
+TEST_F(KeyBindings, BuiltInKeysOfEveryAction) {
+    const std::array<Names, kActionCount> expected = {{
+        {"Left", "A"},
+        {"Right", "D"},
+        {"Up", "W"},
+        {"Down", "S"},
+        {},
+        {"Space", "Left Ctrl"},
+        {"Return", "Keypad Enter", "Space"},
+        {"Escape"},
+        {"Escape"},
+        {"F6"},
+        {"F9"},
+        {"F7"},
+        {"F5"},
+        {"F10"},
+    }};
+    for (std::size_t i = 0; i < kActionCount; ++i) {
+        const auto action = static_cast<Action>(i);
+        EXPECT_EQ(default_keys(action), expected[i]) << i;
+        EXPECT_EQ(defaults().codes[i].size(), expected[i].size());
+        EXPECT_EQ(defaults().scancodes[i].size(), expected[i].size());
+    }
+    EXPECT_TRUE(key_is(SDLK_a, Left));
+    EXPECT_TRUE(key_is(SDLK_KP_ENTER, Confirm));
+    EXPECT_TRUE(key_is(SDLK_F10, Quit));
+    EXPECT_FALSE(key_is(SDLK_UNKNOWN, AltUp));
+}
+
+TEST_F(KeyBindings, ActionsOutsideTheTableAnswerNothing) {
+    const auto bogus = static_cast<Action>(14);
+    const auto negative = static_cast<Action>(-1);
+    EXPECT_TRUE(default_keys(bogus).empty());
+    EXPECT_TRUE(default_keys(negative).empty());
+    EXPECT_FALSE(key_is(SDLK_LEFT, negative));
+    EXPECT_FALSE(scancode_is(SDL_SCANCODE_LEFT, bogus));
+    EXPECT_FALSE(held_with(negative, SDL_SCANCODE_LEFT));
+}
+
+TEST_F(KeyBindings, SplitBindingKeepsAtMostTwoTrimmedNames) {
+    struct Case {
+        const char* text;
+        Names names;
+    };
+    const Case cases[] = {
+        {"Left , A,,B", {"Left", "A"}},
+        {"Space, Left Ctrl, Right Ctrl", {"Space", "Left Ctrl"}},
+        {"  ,  , ", {}},
+        {"", {}},
+        {",,F12", {"F12"}},
+        {"\tTab ", {"\tTab"}},  // only spaces are trimmed
+    };
+    for (const Case& c : cases) EXPECT_EQ(split_binding(c.text), c.names) << c.text;
+}
+
+TEST_F(KeyBindings, RebindingUpMovesHeldButNotMenuKeys) {
+    ASSERT_TRUE(apply_key_binding("key_up", "I"));
+    EXPECT_TRUE(held_with(Up, SDL_SCANCODE_I));
+    EXPECT_FALSE(held_with(Up, SDL_SCANCODE_W));
+    EXPECT_FALSE(key_is(SDLK_i, Up));
+    EXPECT_TRUE(key_is(SDLK_w, Up));
+}
+
+TEST_F(KeyBindings, RebindingPauseMovesTheLevelTestOnly) {
+    ASSERT_TRUE(apply_key_binding("key_pause", "P"));
+    EXPECT_TRUE(scancode_is(SDL_SCANCODE_P, Pause));
+    EXPECT_FALSE(scancode_is(SDL_SCANCODE_ESCAPE, Pause));
+    EXPECT_TRUE(key_is(SDLK_ESCAPE, Back));
+}
+
+TEST_F(KeyBindings, ApplyKeepsKnownNamesAndRefusesNone) {
+    struct Case {
+        const char* key;
+        const char* text;
+        bool applied;
+        const char* binding;  // key_binding afterwards
+    };
+    const Case cases[] = {
+        {"key_attack", "Space, Left Ctrl, Right Ctrl", true, "Space,Left Ctrl"},
+        {"key_left", " , ,", false, "Left,A"},
+        {"key_quit", "NoSuchKey, F12", true, "F12"},
+        {"key_down", "", true, "Down,S"},
+        {"key_left", "left, a", true, "left,a"},
+        {"key_confirm", "Return", false, ""},
+        {"KEY_LEFT", "B", false, ""},
+    };
+    for (const Case& c : cases) {
+        live() = make_defaults();
+        EXPECT_EQ(apply_key_binding(c.key, c.text), c.applied) << c.key << " " << c.text;
+        EXPECT_EQ(key_binding(c.key), c.binding) << c.key << " " << c.text;
+    }
+}
+
+TEST_F(KeyBindings, LowerCaseNamesBindTheSameKeys) {
+    ASSERT_TRUE(apply_key_binding("key_left", "left,a"));
+    EXPECT_TRUE(scancode_is(SDL_SCANCODE_LEFT, Left));
+    EXPECT_TRUE(scancode_is(SDL_SCANCODE_A, Left));
+}
+
+TEST_F(KeyBindings, InitLoadsSevenActionsAndFallsBackToBuiltIn) {
+    GameOptions options;
+    options.key_left = "J";
+    options.key_right = "nonsense";
+    options.key_attack = "Return, Space, X";
+    options.key_quit = "";
+    init_key_bindings(options);
+    EXPECT_EQ(key_binding("key_left"), "J");
+    EXPECT_EQ(key_binding("key_right"), "Right,D");
+    EXPECT_EQ(key_binding("key_attack"), "Return,Space");
+    EXPECT_EQ(key_binding("key_quit"), "F10");
+    EXPECT_EQ(live().names[Confirm].size(), 3U);  // not rebindable, keeps three keys
+    for (std::size_t i = 0; i < kActionCount; ++i) {
+        EXPECT_EQ(live().names[i].size(), live().codes[i].size());
+        EXPECT_EQ(live().names[i].size(), live().scancodes[i].size());
+    }
+}
+
+}  // namespace
+}  // namespace quorlix::presentation

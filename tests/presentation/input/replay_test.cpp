@@ -1,0 +1,217 @@
+#include "presentation/input/replay.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "presentation/input/frame_input.h"
+#include "tests/support/mutate.h"
+#include "tests/support/temp_dir.h"
+
+namespace quorlix::presentation {
+namespace {
+
+std::string read_text(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string line(const char* time, const char* key, const char* action) {
+    return std::string("{\"time_ms\":") + time + ",\"key\":\"" + key + "\",\"action\":\"" + action + "\"}\n";
+}
+
+bool same(const core::FrameInputs& a, const core::FrameInputs& b) {
+    return a.left == b.left && a.right == b.right && a.up == b.up && a.down == b.down &&
+           a.attack == b.attack && a.up2 == b.up2;
+}
+
+TEST(JsonStr, RawValueOfAMember) {
+    struct Case {
+        const char* line;
+        const char* name;
+        const char* value;
+    };
+    const Case cases[] = {
+        {R"({"time_ms":1650,"key":"left"})", "time_ms", "1650"},
+        {R"({"time_ms":1650,"key":"left"})", "key", "left"},
+        {R"({"time_ms": "1650"})", "time_ms", "1650"},
+        {R"({"key":"le\"ft"})", "key", "le\\"},
+        {R"({"monkey":"x"})", "key", ""},
+        {R"({"key")", "key", ""},
+        {R"({"key":)", "key", ""},
+        {R"({"key":"open)", "key", "open"},
+        {R"({"action":"press","key":"up"})", "key", "up"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(json_str(c.line, c.name), c.value) << c.line;
+}
+
+TEST(InputReplay, LoadsValidLinesAndSkipsTheRest) {
+    struct Case {
+        std::string text;
+        bool loads;
+        std::int32_t frame;  // of the one event when it loads
+    };
+    const Case cases[] = {
+        {line("1650", "left", "press"), true, 30},
+        {"{\"time_ms\":\"1650\",\"key\":\"left\",\"action\":\"press\"}", true, 30},
+        {line("109", "left", "press"), true, 1},
+        {line("110", "left", "press"), true, 2},
+        {line(" +110 ", "left", "press"), true, 2},
+        {line("2147483647", "left", "press"), true, 39045157},
+        {line("2147483648", "left", "press"), false, 0},
+        {line("99999999999999999999999", "left", "press"), false, 0},
+        {line("12ab", "left", "press"), false, 0},
+        {line("", "left", "press"), false, 0},
+        {line("-", "left", "press"), false, 0},
+        {line("-54", "left", "press"), false, 0},
+        {line("-2147483648", "left", "press"), false, 0},
+        {line("55", "", "press"), false, 0},
+        {line("55", "left", ""), false, 0},
+        {"{\"key\":\"left\",\"action\":\"press\"}\n", false, 0},
+        {"{\"x\":1,\"y\":2,\"screen\":3}\n{\"x\":4}\n", false, 0},
+        {"not json at all\n\n\n", false, 0},
+        {"", false, 0},
+    };
+    for (const Case& c : cases) {
+        InputReplay replay;
+        EXPECT_EQ(replay.load_text(c.text), c.loads) << c.text;
+        EXPECT_EQ(replay.active(), c.loads) << c.text;
+        EXPECT_EQ(replay.last_frame, c.frame) << c.text;
+        if (c.loads) {
+            EXPECT_EQ(replay.events.count(c.frame), 1U) << c.text;
+        }
+    }
+}
+
+TEST(InputReplay, AtFoldsEventsUpToTheFrame) {
+    InputReplay replay;
+    ASSERT_TRUE(replay.load_text(line("55", "left", "press") + line("110", "attack", "press") +
+                                 line("110", "left", "release") + line("110", "left", "press") +
+                                 line("165", "jump", "press") + line("220", "attack", "hold") + "\r\n" +
+                                 line("275", "up", "press")));
+    EXPECT_EQ(replay.last_frame, 5);
+    EXPECT_TRUE(same(replay.at(0), {}));
+    EXPECT_TRUE(same(replay.at(1), {1, 0, 0, 0, 0, 0}));
+    EXPECT_TRUE(same(replay.at(2), {1, 0, 0, 0, 1, 0}));  // the later "left" of a frame wins
+    EXPECT_TRUE(same(replay.at(3), {1, 0, 0, 0, 1, 0}));  // unknown keys are ignored
+    EXPECT_TRUE(same(replay.at(4), {1, 0, 0, 0, 0, 0}));  // any action but "press" releases
+    EXPECT_TRUE(same(replay.at(INT64_MAX), {1, 0, 1, 0, 0, 0}));
+    EXPECT_TRUE(same(replay.at(-1), {}));
+}
+
+TEST(InputRecorder, WritesChangesInInputOrder) {
+    test::TempDir dir;
+    const auto path = dir / "rec.jsonl";
+    {
+        RunCapture capture;
+        capture.open("", "", path.string());
+        ASSERT_TRUE(capture.recorder.file);
+        capture.recorder.record(1, {});
+        capture.recorder.record(2, {1, 0, 0, 0, 1, 0});
+        capture.recorder.record(3, {1, 0, 0, 0, 1, 0});
+        capture.recorder.record(4, {0, 1, 0, 0, 1, 1});
+        capture.recorder.record(INT32_MAX, {});
+    }
+    EXPECT_EQ(read_text(path), line("110", "left", "press") + line("110", "attack", "press") +
+                                   line("220", "left", "release") + line("220", "right", "press") +
+                                   line("118111600585", "right", "release") +
+                                   line("118111600585", "attack", "release"));
+}
+
+TEST(InputRecorder, FirstCallWritesWhatIsHeld) {
+    test::TempDir dir;
+    const auto path = dir / "rec.jsonl";
+    {
+        InputRecorder recorder;
+        recorder.record(1, {});  // no file: nothing happens
+        recorder.file.reset(std::fopen(path.string().c_str(), "wb"));
+        recorder.record(7, {0, 0, 1, 1, 0, 0});
+    }
+    EXPECT_EQ(read_text(path), line("385", "up", "press") + line("385", "down", "press"));
+}
+
+TEST(RunCapture, OpensFilesAndReportsAnEmptyReplay) {
+    test::TempDir dir;
+    const auto trace = dir / "trace.jsonl";
+    const auto states = dir / "states.jsonl";
+    test::write_file(states, {'{', '"', 'x', '"', ':', '1', '}', '\n'});
+    for (const auto& replay_path : {(dir / "missing.jsonl").string(), states.string()}) {
+        RunCapture capture;
+        ::testing::internal::CaptureStderr();
+        capture.open(replay_path, trace.string(), (dir / "no" / "such" / "folder.jsonl").string());
+        EXPECT_EQ(
+            ::testing::internal::GetCapturedStderr(),
+            "quorlix: --replay '" + replay_path +
+                "' contained no input events \xE2\x80\x94 nothing to replay.  This file is likely a --trace "
+                "capture (game state), not inputs.  Record a replayable session with --record-inputs "
+                "<file>, then --replay that file.\n");
+        EXPECT_FALSE(capture.replay.active());
+        EXPECT_TRUE(capture.trace);
+        EXPECT_FALSE(capture.recorder.file);
+    }
+    EXPECT_TRUE(std::filesystem::exists(trace));
+}
+
+TEST(RunCapture, RecordedRunReplaysEveryTickExactly) {
+    // 500 scripted ticks with runs of held inputs, gathered and recorded as
+    // the level loop does (tick F recorded at F + 1), then replayed.
+    std::vector<core::FrameInputs> script;
+    std::uint32_t s = 12345;
+    core::FrameInputs held;
+    for (int f = 0; f < 500; ++f) {
+        s = s * 1103515245U + 12345U;
+        if ((s >> 16) % 4 == 0) {
+            const unsigned bit = (s >> 20) % 5;
+            std::uint8_t* slots[] = {&held.left, &held.right, &held.up, &held.down, &held.attack};
+            *slots[bit] ^= 1;
+        }
+        if (f == 499) held.down ^= 1;  // the last tick changes, so the replay runs through it
+        script.push_back(held);
+    }
+    test::TempDir dir;
+    const auto path = dir / "run.jsonl";
+    {
+        RunCapture capture;
+        capture.open("", "", path.string());
+        for (int f = 0; f < 500; ++f) capture.recorder.record(f + 1, script[static_cast<std::size_t>(f)]);
+    }
+    RunCapture replayed;
+    replayed.open(path.string(), "", "");
+    ASSERT_TRUE(replayed.replay.active());
+    EXPECT_EQ(replayed.replay.last_frame, 500);
+    Autofire autofire;
+    bool running = true;
+    for (int f = 0; f < 500; ++f) {
+        const core::FrameInputs in = gather_frame_inputs(replayed.replay, f, "fast", autofire, {}, running);
+        ASSERT_TRUE(same(in, script[static_cast<std::size_t>(f)])) << "tick " << f;
+        ASSERT_TRUE(running);
+    }
+}
+
+TEST(InputReplay, DamagedFilesNeverCrashTheReader) {
+    const std::string valid = line("55", "left", "press") + line("1650", "attack", "press") +
+                              line("\"1705\"", "attack", "release") + line("2200", "up", "press");
+    const std::vector<std::uint8_t> bytes(valid.begin(), valid.end());
+    test::for_each_damaged(bytes, [](const std::vector<std::uint8_t>& damaged) {
+        InputReplay replay;
+        const bool loaded =
+            replay.load_text(std::string_view(reinterpret_cast<const char*>(damaged.data()), damaged.size()));
+        EXPECT_EQ(loaded, replay.active());
+        EXPECT_GE(replay.last_frame, 0);
+        std::size_t count = 0;
+        for (const auto& [frame, list] : replay.events) {
+            EXPECT_GE(frame, 0);
+            EXPECT_LE(frame, replay.last_frame);
+            count += list.size();
+        }
+        EXPECT_LE(count, 4U);
+        replay.at(replay.last_frame);
+    });
+}
+
+}  // namespace
+}  // namespace quorlix::presentation
