@@ -174,3 +174,23 @@ TEST(Harness, PlaysALevelFromTheExecutableTables) {
 
 }  // namespace
 }  // namespace quorlix::systems
+
+namespace quorlix::systems {
+namespace {
+
+TEST(Harness, EnhancedLookOpensWithTheAppearingEffect) {
+    auto level = small_level();
+    level.enhanced = true;
+    LevelHarness harness(level);
+    const auto right = testing::press(false, true, false, false, false);
+    int held = 0;
+    while (harness.ticks() < 40 && harness.state().x == 20) {
+        harness.step(right);
+        held += harness.state().frame_held;
+    }
+    EXPECT_EQ(held, 15);
+    EXPECT_GT(harness.state().x, 20);
+}
+
+}  // namespace
+}  // namespace quorlix::systems
