@@ -63,6 +63,14 @@ TEST_F(KeyBindings, ActionsOutsideTheTableAnswerNothing) {
     EXPECT_FALSE(held_with(negative, SDL_SCANCODE_LEFT));
 }
 
+TEST_F(KeyBindings, ShortKeyboardStateIsReadOnlyWithinItsLength) {
+    std::array<Uint8, 5> state{};  // holds the A key (4) but not the Left arrow (80)
+    EXPECT_FALSE(key_held_in(Left, state));
+    state[SDL_SCANCODE_A] = 1;
+    EXPECT_TRUE(key_held_in(Left, state));
+    EXPECT_FALSE(key_held_in(Left, std::span<const Uint8>()));
+}
+
 TEST_F(KeyBindings, SplitBindingKeepsAtMostTwoTrimmedNames) {
     struct Case {
         const char* text;
