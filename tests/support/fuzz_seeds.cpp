@@ -62,6 +62,9 @@ std::map<std::string, std::vector<Bytes>> fuzz_seeds() {
     seeds["voc"] = {voc_file({voc_sound_block(0x83, pattern(100, 9, 255))})};
     seeds["mdi"] = {demo_mdi_song()};
     seeds["mdi_midi"] = {with_lead(0, demo_mdi_song()), with_lead(0xC1, demo_mdi_song())};
+    auto text = [](std::string_view t) { return Bytes(t.begin(), t.end()); };
+    seeds["play_json"] = {text("{\n  \"enhanced\": \"1\",\n  \"render_scale\": 2,\n  \"game_dir\": \"/g\\u00e9\"\n}\n"),
+                          text("{\"key_up\":\"I\", \"volume\": -3, \"x\": true}")};
     const Bytes segment = data_segment();
     for (std::uint8_t kind = 0; kind < 7; ++kind) seeds["exe_tables"].push_back(with_lead(kind, segment));
     return seeds;
