@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "enhance/row_pool.h"
@@ -63,8 +65,15 @@ constexpr std::array<std::uint32_t, 256> make_match_table() {
 
 constexpr std::array<std::uint32_t, 256> kMatch = make_match_table();
 
+#if defined(__GNUC__)
+// R, G, B, A in four lanes. Every lane operation is the plain single-precision
+// one, so the vector form rounds exactly like four scalar operations would.
+using Colour = float __attribute__((vector_size(16)));
+#else
 struct Colour {
     float v[4];
+    float operator[](int k) const { return v[k]; }
+    float& operator[](int k) { return v[k]; }
 };
 
 inline Colour operator*(const Colour& a, float s) {
@@ -76,6 +85,7 @@ inline Colour operator+(const Colour& a, const Colour& b) {
 inline Colour operator/(const Colour& a, float s) {
     return {{a.v[0] / s, a.v[1] / s, a.v[2] / s, a.v[3] / s}};
 }
+#endif
 
 // a * (1 - t) + b * t, each product rounded before the sum.
 inline Colour mix(const Colour& a, const Colour& b, float t) {
@@ -116,11 +126,11 @@ Source prepare_source(RgbaView src, int w, int h) {
     for (std::size_t k = 0; k < n; ++k) {
         Colour c;
         for (int ch = 0; ch < 4; ++ch) {
-            c.v[ch] = static_cast<float>(src[k * 4 + static_cast<std::size_t>(ch)]) / 255.0f;
+            c[ch] = static_cast<float>(src[k * 4 + static_cast<std::size_t>(ch)]) / 255.0f;
         }
-        const float r = c.v[0];
-        const float g = c.v[1];
-        const float b = c.v[2];
+        const float r = c[0];
+        const float g = c[1];
+        const float b = c[2];
         s.colour[k] = c;
         s.diff[k] = {(0.25f * r + 0.25f * g) + 0.25f * b, 0.25f * r - 0.25f * b,
                      (0.25f * g - 0.125f * r) - 0.125f * b};
@@ -164,21 +174,38 @@ unsigned differing_neighbours(const Source& s, const Window& win) {
     return around;
 }
 
-Quarter make_quarter(const Source& s, const Window& win, unsigned around, int sx, int sy) {
+// The 8-bit pattern of the quarter mirrored by (sx, sy), for every mask of
+// differing neighbours as `differing_neighbours` gives it.
+constexpr std::array<std::uint8_t, 512> make_pattern_table(int sx, int sy) {
+    std::array<std::uint8_t, 512> table{};
+    constexpr int kBitOf[9] = {0, 1, 2, 3, -1, 4, 5, 6, 7};
+    for (unsigned around = 0; around < 512; ++around) {
+        unsigned pattern = 0;
+        for (int k = 0; k < 9; ++k) {
+            const int seen_from_pixel = ((k / 3 - 1) * sy + 1) * 3 + (k % 3 - 1) * sx + 1;
+            if (kBitOf[k] >= 0 && ((around >> seen_from_pixel) & 1U) != 0) {
+                pattern |= 1U << kBitOf[k];
+            }
+        }
+        table[around] = static_cast<std::uint8_t>(pattern);
+    }
+    return table;
+}
+
+template <int SX, int SY>
+constexpr std::array<std::uint8_t, 512> kPatternOf = make_pattern_table(SX, SY);
+
+template <int SX, int SY>
+Quarter make_quarter(const Source& s, const Window& win, unsigned around) {
+    constexpr int sx = SX;
+    constexpr int sy = SY;
     Quarter q;
     for (int k = 0; k < 9; ++k) {
         q.w[k] = win.at(k % 3 - 1, k / 3 - 1, sx, sy);
     }
     auto differs = [&](std::size_t a, std::size_t b) { return is_different(s.diff[a], s.diff[b]); };
     const std::size_t* w = q.w;
-    static constexpr int kBitOf[9] = {0, 1, 2, 3, -1, 4, 5, 6, 7};
-    unsigned pattern = 0;
-    for (int k = 0; k < 9; ++k) {
-        const int seen_from_pixel = ((k / 3 - 1) * sy + 1) * 3 + (k % 3 - 1) * sx + 1;
-        if (kBitOf[k] >= 0 && ((around >> seen_from_pixel) & 1U) != 0) {
-            pattern |= 1U << kBitOf[k];
-        }
-    }
+    unsigned pattern = kPatternOf<SX, SY>[around & 511U];
 
     std::uint32_t candidates = kMatch[pattern];
     while (candidates != 0) {
@@ -350,12 +377,23 @@ Colour shade(const Quarter& q, const Colour* c, float px, float py, const Step& 
     }
 }
 
-inline std::uint8_t to_byte(float v) {
-    const float t = v * 255.0f + 0.5f;
-    if (t < 0.0f) {
-        return 0;
+// Per channel: t = v * 255 + 0.5; 0 below zero, else the integer part of
+// min(255, t).
+inline void store_bytes(const Colour& v, std::uint8_t* px) {
+#if defined(__GNUC__)
+    using Int4 = std::int32_t __attribute__((vector_size(16)));
+    Colour t = v * 255.0f + 0.5f;
+    t = t < 0.0f ? Colour{} : t;
+    t = t < 255.0f ? t : Colour{255.0f, 255.0f, 255.0f, 255.0f};
+    using Byte4 = std::uint8_t __attribute__((vector_size(4)));
+    const Byte4 bytes = __builtin_convertvector(__builtin_convertvector(t, Int4), Byte4);
+    std::memcpy(px, &bytes, 4);
+#else
+    for (int ch = 0; ch < 4; ++ch) {
+        const float t = v[ch] * 255.0f + 0.5f;
+        px[ch] = t < 0.0f ? 0 : static_cast<std::uint8_t>(static_cast<int>(std::min(255.0f, t)));
     }
-    return static_cast<std::uint8_t>(static_cast<int>(std::min(255.0f, t)));
+#endif
 }
 
 // Position of output column (or row) i inside its source pixel, mirrored into
@@ -395,6 +433,9 @@ Rgba omniscale(RgbaView src, int w, int h, int f) {
     }
     const Source s = prepare_source(src, w, h);
     const std::vector<Offset> at = offsets(f);
+    // Output columns (and rows) [0, unmirrored) of a block read the unmirrored quarters.
+    const auto unmirrored = static_cast<std::size_t>(
+        std::count_if(at.begin(), at.end(), [](const Offset& o) { return o.sign > 0; }));
     const Step st{1.4142135f / static_cast<float>(f), (1.4142135f / static_cast<float>(f)) * 2.236068f};
     const std::size_t fz = static_cast<std::size_t>(f);
     const std::size_t out_stride = static_cast<std::size_t>(w) * fz * 4U;
@@ -414,30 +455,32 @@ Rgba omniscale(RgbaView src, int w, int h, int f) {
                 for (int k = 0; k < 5; ++k) {
                     win.cols[k] = static_cast<std::size_t>(std::clamp(x + k - 2, 0, w - 1));
                 }
-                // Quarters indexed by (mirrored in y) * 2 + (mirrored in x).
-                Quarter quarters[4];
-                bool built[4] = {false, false, false, false};
+                // Quarters indexed by (mirrored in y) * 2 + (mirrored in x);
+                // with f = 1 the one output pixel sits in the middle, unmirrored.
                 const unsigned around = differing_neighbours(s, win);
-                const std::uint8_t* own = s.bytes + (win.rows[2] + win.cols[2]) * 4;
+                Quarter quarters[4];
+                quarters[0] = make_quarter<1, 1>(s, win, around);
+                if (f > 1) {
+                    quarters[1] = make_quarter<-1, 1>(s, win, around);
+                    quarters[2] = make_quarter<1, -1>(s, win, around);
+                    quarters[3] = make_quarter<-1, -1>(s, win, around);
+                }
+                const std::uint32_t own = load_pixel(s.bytes + (win.rows[2] + win.cols[2]) * 4);
                 std::uint8_t* block = block_row + static_cast<std::size_t>(x) * fz * 4U;
                 for (std::size_t j = 0; j < fz; ++j) {
                     const Offset oy = at[j];
                     std::uint8_t* line = block + j * out_stride;
-                    for (std::size_t i = 0; i < fz; ++i) {
-                        const Offset ox = at[i];
-                        const int k = (oy.sign < 0 ? 2 : 0) + (ox.sign < 0 ? 1 : 0);
-                        if (!built[k]) {
-                            quarters[k] = make_quarter(s, win, around, ox.sign, oy.sign);
-                            built[k] = true;
-                        }
-                        std::uint8_t* px = line + i * 4;
-                        if (quarters[k].copy) {
-                            std::copy(own, own + 4, px);
-                            continue;
-                        }
-                        const Colour v = shade(quarters[k], colours, ox.p, oy.p, st);
-                        for (int ch = 0; ch < 4; ++ch) {
-                            px[ch] = to_byte(v.v[ch]);
+                    const int ky = oy.sign < 0 ? 2 : 0;
+                    for (int kx = 0; kx < 2; ++kx) {
+                        const Quarter& q = quarters[ky + kx];
+                        const std::size_t i0 = kx == 0 ? 0 : unmirrored;
+                        const std::size_t i1 = kx == 0 ? unmirrored : fz;
+                        for (std::size_t i = i0; i < i1; ++i) {
+                            if (q.copy) {
+                                store_pixel(line + i * 4, own);
+                            } else {
+                                store_bytes(shade(q, colours, at[i].p, oy.p, st), line + i * 4);
+                            }
                         }
                     }
                 }
