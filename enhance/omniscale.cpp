@@ -334,7 +334,7 @@ Colour shade(const Quarter& q, const Colour* c, float px, float py, const Step& 
             if (dist > ps5 / 2.0f) {
                 return w3;
             }
-            // Quirk: the ramp's base runs along px, not py, as in the published rules.
+            // Quirk: this ramp runs along px, not py, unlike its mirror image in rule 8.
             const Colour r = mix(w1, w4, px + 0.5f);
             if (dist < -ps5 / 2.0f) {
                 return r;
