@@ -286,7 +286,7 @@ TEST(OmniScale, MatchesPlainEvaluationOfEveryRule) {
         const int h = 11 + static_cast<int>(seed % 3);
         const Rgba pic = test::patterned_picture(w, h, seed);
         Reference ref(pic, w, h, false);
-        for (int f = 1; f <= 6; ++f) {
+        for (int f = 1; f <= 8; ++f) {
             SCOPED_TRACE(testing::Message() << "seed " << seed << " factor " << f);
             const Rgba got = omniscale(pic, w, h, f);
             ASSERT_EQ(got, ref.run(f));
