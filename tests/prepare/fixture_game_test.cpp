@@ -327,11 +327,43 @@ TEST_F(FixtureLevelTest, SpecialExitsStandOnReachableLedges) {
     }
 }
 
+// The level-3 trunk is climbed on ladders {x, y at the foot, y at the top}:
+// each foot is where the player stands, and the top of screen 11's ladder is
+// a ledge the player can walk left on into screen 12.
+TEST_F(FixtureLevelTest, LevelThreeTrunkIsClimbedOnLadders) {
+    const auto ladder = [&](int screen) {
+        const auto& objects =
+            game_->tables.objects.at(test::kLevel3Objects).at(static_cast<std::size_t>(screen));
+        const auto it =
+            std::find_if(objects.begin(), objects.end(), [](const auto& o) { return o.type == 1; });
+        return it == objects.end() ? std::vector<std::int16_t>{} : it->params;
+    };
+    const auto bottom = ladder(10);
+    ASSERT_EQ(bottom.size(), 3U);
+    EXPECT_EQ(landing_row(screen_bits(3, 10), bottom[0] + 4, bottom[1] + 29), bottom[1] + 29);
+    EXPECT_LE(bottom[2], -2);  // climbing out of the top leads to screen 11
+    EXPECT_GE(bottom[0] + 4, 100);
+    EXPECT_LE(bottom[0] + 4, 204);
+
+    const auto top = ladder(11);
+    ASSERT_EQ(top.size(), 3U);
+    const Bitmap bits = screen_bits(3, 11);
+    EXPECT_EQ(top[1], 164);  // where screen 10's climb arrives
+    EXPECT_EQ(landing_row(bits, top[0] + 4, top[1] + 29), top[1] + 29);
+    EXPECT_LT(top[2], 35);  // high enough to pass x 100 going left
+    for (int x = top[0] + 4; x >= 89; --x) EXPECT_EQ(landing_row(bits, x, top[2] + 29), top[2] + 29) << x;
+}
+
 TEST_F(FixtureLevelTest, LevelSevenDropsThroughScreensFiveAndSix) {
     // Screen 5 ends at x 265 over a gap; screen 6 keeps x within 30-265.
     EXPECT_EQ(landing_row(screen_bits(7, 5), 265, 168), 200);
     EXPECT_EQ(landing_row(screen_bits(7, 6), 80, 168), 200);
     EXPECT_EQ(landing_row(screen_bits(7, 6), 220, 0), 168);
+    // Screen 9 is left through the warp entrance, standing on the floor short of x 265.
+    const auto& objects = game_->tables.objects.at(test::kLevel7Objects).at(9);
+    ASSERT_EQ(objects.size(), 1U);
+    EXPECT_EQ(objects[0].type, 18);
+    EXPECT_EQ(objects[0].params, (std::vector<std::int16_t>{232, 139, 1000}));
 }
 
 TEST(FixtureGame, SameBytesEveryTime) {
@@ -348,10 +380,21 @@ TEST(FixtureGame, SameBytesEveryTime) {
     EXPECT_EQ(files, 5U);  // and no leftover partial files
 }
 
-TEST(FixtureGame, UnwritableFolderThrowsAndLeavesNoFiles) {
+TEST(FixtureGame, FailedWriteThrowsAndLeavesNoPartialFile) {
+    test::TempDir blocked;
+    test::write_file(blocked / "blocker", {1});
+    EXPECT_THROW(test::write_fixture_game(blocked / "blocker" / "game"), std::runtime_error);
+
+    // A folder in the way of FILESB.CUR: the files before it are whole, nothing else is left.
     test::TempDir dir;
-    test::write_file(dir / "blocker", {1});
-    EXPECT_THROW(test::write_fixture_game(dir / "blocker" / "game"), std::runtime_error);
+    test::write_file(dir / "FILESB.CUR" / "keep", {1});
+    EXPECT_THROW(test::write_fixture_game(dir.path()), std::runtime_error);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir.path()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"FILESA.CUR", "FILESB.CUR"}));
+    EXPECT_EQ(prepare::slurp_file(dir / "FILESA.CUR"), test::build_fixture_game().files().front().second);
 }
 
 }  // namespace

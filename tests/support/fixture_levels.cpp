@@ -53,6 +53,11 @@ namespace {
 // A ledge jump is at most 31 pixels high, so each step of a staircase is 24.
 constexpr int kStep = 24;
 
+// Object types: a ladder {x, y at its foot, y at its top} and a cave entrance
+// {x, y, cave number or 1000 for the warp}.
+constexpr std::uint16_t kLadder = 1;
+constexpr std::uint16_t kCaveEntrance = 18;
+
 // The plain screen: the floor across, and a ledge to jump onto.
 ScreenPlan walk_screen(int ledge_x = 128) {
     ScreenPlan s;
@@ -91,10 +96,16 @@ LevelPlan level3() {
     LevelPlan plan = walk_level(3, kLevel3Objects);
     plan.screens[9] = ScreenPlan{};
     plan.screens[9].floor(0, 320).ledge(32, 144, 2).ledge(64, 120, 2).ledge(112, 105, 2);
+    // Ladders climb the trunk: from the floor of screen 10 out of its top
+    // (y -2 or less goes on to screen 11), then up screen 11 to a ledge at
+    // y 31 from which the player walks left into screen 12.
     plan.screens[10] = ScreenPlan{};
-    plan.screens[10].floor(0, 320, 188);
+    plan.screens[10].floor(0, 320, 188).object(kLadder, {140, 188 - kPlayerFeet, -4});
     plan.screens[11] = ScreenPlan{};
-    plan.screens[11].floor(0, 320, 193).ledge(0, 60, 4);
+    plan.screens[11]
+        .floor(0, 320, 193)
+        .ledge(0, 60, 6)
+        .object(kLadder, {140, 193 - kPlayerFeet, 60 - kPlayerFeet});
     plan.screens[17] = ScreenPlan{};
     plan.screens[17].floor(0, 320).ledge(32, 144, 2).ledge(64, 120, 2).ledge(112, 97, 2);
     return plan;
@@ -110,7 +121,8 @@ LevelPlan level5() {
 }
 
 // Level 7: screen 5 ends in a drop to screen 6, which has a gap down to
-// screen 7; the warp out of screen 18 stands on a low ledge at y 127.
+// screen 7; screen 9 warps to screen 10; the warp out of screen 18 stands on
+// a low ledge at y 127.
 LevelPlan level7() {
     LevelPlan plan = walk_level(7, kLevel7Objects);
     plan.screens[5] = ScreenPlan{};
@@ -119,6 +131,9 @@ LevelPlan level7() {
     plan.screens[6].floor(0, 64).floor(128, 320);
     plan.screens[18] = ScreenPlan{};
     plan.screens[18].floor(0, 320).ledge(240, 156, 1);
+    // Screen 9 has no way out to the right; an entrance with target 1000
+    // warps down to screen 10.
+    plan.screens[9].object(kCaveEntrance, {232, kFloorRow - kPlayerFeet, 1000});
     return plan;
 }
 
