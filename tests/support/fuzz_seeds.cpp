@@ -3,6 +3,7 @@
 #include "prepare/exe_image.h"
 #include "tests/support/cur_writer.h"
 #include "tests/support/dur_writer.h"
+#include "formats/mdi_midi.h"
 #include "tests/support/exe_builder.h"
 #include "tests/support/lzss_encoder.h"
 #include "tests/support/mat_writer.h"
@@ -61,6 +62,7 @@ std::map<std::string, std::vector<Bytes>> fuzz_seeds() {
     seeds["dur"] = {dur_file(shapes)};
     seeds["voc"] = {voc_file({voc_sound_block(0x83, pattern(100, 9, 255))})};
     seeds["mdi"] = {demo_mdi_song()};
+    seeds["midi_sequencer"] = {formats::build_gm_midi(demo_mdi_song(), 0, false, true)};
     seeds["mdi_midi"] = {with_lead(0, demo_mdi_song()), with_lead(0xC1, demo_mdi_song())};
     auto text = [](std::string_view t) { return Bytes(t.begin(), t.end()); };
     seeds["play_json"] = {text("{\n  \"enhanced\": \"1\",\n  \"render_scale\": 2,\n  \"game_dir\": \"/g\\u00e9\"\n}\n"),
