@@ -298,6 +298,8 @@ void update_jitter(Entity& e, const EntityTick& t) {
 }
 
 void update_anim_food(Entity& e, const EntityTick& t) {
+    // Quirk: the counter moves on odd ticks but is tested on every tick, so
+    // phases 1 and 3 each show for two ticks.
     if (!even_tick(t)) e.counter += 1;
     if (e.base_sprite == 3) {
         e.base_sprite = 0;

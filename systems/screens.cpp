@@ -35,6 +35,7 @@ void end_level(SystemsState& s) {
 }
 
 void level1(SystemsState& s) {
+    // Quirk: on level 1 the left edge is taken even while another change is pending.
     if (s.x <= 5 && s.screen > 0 && s.gliding == 0) {
         previous_screen(s);
     } else if (s.screen == 9 && s.x >= 261) {
@@ -336,6 +337,7 @@ void update_secret_room(SystemsState& s) {
         s.y = s.secret_return_y;
         s.jump_step = 0;
         s.facing_left = 0;
+        // Quirk: leaving secret room 0 with a full lift profile gives the SPRING jump (34), not 127 / 4.
         if (s.secret_id == 0 && (s.jump_profile & 0xffff) >= 127) {
             s.jump_profile = 34;
         } else {
