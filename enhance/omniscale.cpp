@@ -195,6 +195,16 @@ constexpr std::array<std::uint8_t, 512> make_pattern_table(int sx, int sy) {
 template <int SX, int SY>
 constexpr std::array<std::uint8_t, 512> kPatternOf = make_pattern_table(SX, SY);
 
+// True when the eight neighbours hold exactly the bytes `own`.
+bool flat_around(const Source& s, const Window& win, std::uint32_t own) {
+    for (int k = 0; k < 9; ++k) {
+        if (load_pixel(s.bytes + win.at(k % 3 - 1, k / 3 - 1, 1, 1) * 4) != own) {
+            return false;
+        }
+    }
+    return true;
+}
+
 template <int SX, int SY>
 Quarter make_quarter(const Source& s, const Window& win, unsigned around) {
     constexpr int sx = SX;
@@ -455,6 +465,18 @@ Rgba omniscale(RgbaView src, int w, int h, int f) {
                 for (int k = 0; k < 5; ++k) {
                     win.cols[k] = static_cast<std::size_t>(std::clamp(x + k - 2, 0, w - 1));
                 }
+                const std::uint32_t own = load_pixel(s.bytes + (win.rows[2] + win.cols[2]) * 4);
+                std::uint8_t* block = block_row + static_cast<std::size_t>(x) * fz * 4U;
+                if (flat_around(s, win, own)) {
+                    // No neighbour differs: every quarter falls to rule 17 over
+                    // equal bytes, a plain block.
+                    for (std::size_t j = 0; j < fz; ++j) {
+                        for (std::size_t i = 0; i < fz; ++i) {
+                            store_pixel(block + j * out_stride + i * 4, own);
+                        }
+                    }
+                    continue;
+                }
                 // Quarters indexed by (mirrored in y) * 2 + (mirrored in x);
                 // with f = 1 the one output pixel sits in the middle, unmirrored.
                 const unsigned around = differing_neighbours(s, win);
@@ -465,8 +487,6 @@ Rgba omniscale(RgbaView src, int w, int h, int f) {
                     quarters[2] = make_quarter<1, -1>(s, win, around);
                     quarters[3] = make_quarter<-1, -1>(s, win, around);
                 }
-                const std::uint32_t own = load_pixel(s.bytes + (win.rows[2] + win.cols[2]) * 4);
-                std::uint8_t* block = block_row + static_cast<std::size_t>(x) * fz * 4U;
                 for (std::size_t j = 0; j < fz; ++j) {
                     const Offset oy = at[j];
                     std::uint8_t* line = block + j * out_stride;
