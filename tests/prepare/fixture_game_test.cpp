@@ -21,6 +21,7 @@
 #include "prepare/exe_tables.h"
 #include "prepare/game_archives.h"
 #include "prepare/game_files.h"
+#include "tests/support/fixture_art.h"
 #include "tests/support/temp_dir.h"
 
 namespace quorlix {
@@ -208,6 +209,21 @@ TEST_F(FixtureGameTest, EveryTableReaderReturnsTheWrittenTables) {
     EXPECT_EQ(prepare::read_cave_size_table(exe), t.cave_sizes);
     EXPECT_EQ(prepare::read_secret_score_table(exe), t.secret_scores);
     EXPECT_EQ(prepare::read_adlib_sfx_voices(exe), t.adlib_voices);
+}
+
+// A screenshot tells roles apart: the sprites the monster records name are
+// blobs, the player's standing and walking frames a figure, food is food.
+TEST_F(FixtureGameTest, RecordsNameSpritesOfTheirRole) {
+    for (const auto& [at, record] : game_->tables.monsters) {
+        for (std::size_t v : {7, 8, 9, 10}) {
+            EXPECT_EQ(test::object_sprite_role(record.values[v]), test::SpriteRole::kMonster)
+                << at << " " << v;
+        }
+    }
+    for (int s : {0, 1, 2, 3, 96, 97, 134})
+        EXPECT_EQ(test::object_sprite_role(s), test::SpriteRole::kPlayer) << s;
+    for (int p2 = 0; p2 <= 20; ++p2)
+        EXPECT_EQ(test::object_sprite_role(60 + p2), test::SpriteRole::kFood) << p2;
 }
 
 // ---- Playability -------------------------------------------------------------

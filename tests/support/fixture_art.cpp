@@ -222,7 +222,7 @@ constexpr int kWeaponSprites[] = {6, 13, 136, 138};
 constexpr int kFoodSprites[] = {81, 82, 84, 89, 90, 91, 94, 130, 131, 139};
 constexpr int kHazardSprites[] = {83, 108, 118, 119, 120, 121, 122, 123, 125, 129, 143, 150, 151, 153};
 constexpr int kGliderSprites[] = {116, 117, 124, 140};
-constexpr int kMarkerSprites[] = {127, 128, 132, 133, 146};
+constexpr int kMarkerSprites[] = {127, 128, 146};
 
 template <std::size_t N>
 bool listed(const int (&list)[N], int i) {
@@ -238,6 +238,7 @@ SpriteRole object_sprite_role(int i) {
     if (listed(kHazardSprites, i)) return SpriteRole::kHazard;
     if (listed(kGliderSprites, i)) return SpriteRole::kGlider;
     if (listed(kMarkerSprites, i)) return SpriteRole::kMarker;
+    if (i == 132 || i == 133) return SpriteRole::kBanner;
     if (i >= 60 && i <= 80) return SpriteRole::kFood;
     if ((i >= 20 && i <= 37) || (i >= 47 && i <= 59)) return SpriteRole::kMonster;
     return SpriteRole::kProp;
@@ -337,6 +338,14 @@ std::uint8_t level_tunic(int level) {
     return level == 3 ? kNavy : level == 5 ? kGreen : level == 7 ? kSilver : kRed;
 }
 
+// A word in the bitmap font on a dark plate, for the level-start sprites.
+Raster word(std::string_view text) {
+    Raster r(static_cast<int>(text.size()) * 6 + 3, 11, kTransparent);
+    r.block(0, 0, r.width, r.height, kBlack, kYellow);
+    r.text(2, 2, text, 1, kYellow);
+    return r;
+}
+
 Raster object_sprite(int level, int i) {
     switch (object_sprite_role(i)) {
         case SpriteRole::kPlayer: {
@@ -358,6 +367,8 @@ Raster object_sprite(int level, int i) {
             return hazard();
         case SpriteRole::kGlider:
             return glider();
+        case SpriteRole::kBanner:
+            return word(i == 132 ? "GET" : "READY");  // shown side by side at the level start
         case SpriteRole::kMarker:
             return marker();
         case SpriteRole::kProp:

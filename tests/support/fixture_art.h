@@ -67,7 +67,7 @@ std::vector<MatImage> font_glyphs();
 Pc1Picture fixture_picture(const std::string& kind);
 
 // Roles of the object sprite indices the rules and renderers use.
-enum class SpriteRole { kPlayer, kWeapon, kMonster, kFood, kHazard, kGlider, kMarker, kProp };
+enum class SpriteRole { kPlayer, kWeapon, kMonster, kFood, kHazard, kGlider, kMarker, kBanner, kProp };
 SpriteRole object_sprite_role(int index);
 
 // A level's object sheet (160 sprites), a boss fight's sheet (72 sprites), a
