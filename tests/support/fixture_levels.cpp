@@ -89,7 +89,7 @@ LevelPlan level1() {
     return walk_level(1, kLevel1Objects);
 }
 
-// Level 3: the warp down the trunk stands on a ledge at y 76 (rows 105) on
+// Level 3: the warp down the trunk stands on a ledge at y 76 (row 105) on
 // screen 9; screens 10 and 11 are the trunk, floored lower; the descent to
 // screen 18 starts on a ledge at y 68 (row 97) on screen 17.
 LevelPlan level3() {
