@@ -134,6 +134,44 @@ TEST(Xbrz, DiagonalStaircaseBecomesAStraightSmoothEdge) {
     }
 }
 
+TEST(Xbrz, TwoToOneSlopesBecomeStraightLines) {
+    // Black where x < 2y (a shallow 2:1 staircase) and, mirrored across the
+    // diagonal, where y < 2x (a steep one): the edge moves two output pixels
+    // per output row (or column) rather than jumping 2f every f.
+    const int n = 24;
+    for (bool shallow : {true, false}) {
+        const int w = shallow ? 2 * n : n;
+        const int h = shallow ? n : 2 * n;
+        Rgba pic = test::flat_picture(w, h, 0xffffffffU);
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                if (shallow ? x < 2 * y : y < 2 * x) {
+                    test::put_rgba(pic, w, x, y, 0x000000ffU);
+                }
+            }
+        }
+        for (int f = 2; f <= 6; ++f) {
+            SCOPED_TRACE(testing::Message() << (shallow ? "shallow" : "steep") << " factor " << f);
+            const Rgba out = xbrz_scale(pic, w, h, f);
+            int previous = -1;
+            for (int line = 6 * f; line < 18 * f; ++line) {
+                int edge = -1;
+                for (int k = 0; k < 2 * n * f && edge < 0; ++k) {
+                    const std::uint32_t v =
+                        shallow ? rgba_at(out, w * f, k, line) : rgba_at(out, w * f, line, k);
+                    if ((v >> 24) >= 128) {
+                        edge = k;
+                    }
+                }
+                if (previous >= 0) {
+                    EXPECT_EQ(edge - previous, 2) << "at " << line;
+                }
+                previous = edge;
+            }
+        }
+    }
+}
+
 TEST(Xbrz, ThinDiagonalLineIsSmoothedOnBothSides) {
     const int n = 16;
     Rgba pic = test::flat_picture(n, n, 0xffffffffU);
