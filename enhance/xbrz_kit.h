@@ -22,12 +22,16 @@ namespace quorlix::enhance::xbrz {
 
 // The scaler's tuning, in this order.
 struct ScalerCfg {
-    double equalColorTolerance = 30;  // distances below this count as the same colour
-    double centerDirectionBias = 4;   // weight of a block's own diagonal against its neighbours'
-    double dominantDirectionThreshold =
-        3.6;                               // one diagonal this many times smoother than the other is dominant
-    double steepDirectionThreshold = 2.4;  // ratio that turns a 45-degree line into a 2:1 line
-    double newTestAttribute = 0;           // reserved for trials; not read
+    // Distances below this count as the same colour.
+    double equalColorTolerance = 30;
+    // Weight of a block's own diagonal against the four parallel to it.
+    double centerDirectionBias = 4;
+    // One diagonal this many times smoother than the other is dominant.
+    double dominantDirectionThreshold = 3.6;
+    // The ratio of colour steps that turns a 45-degree line into a 2:1 one.
+    double steepDirectionThreshold = 2.4;
+    // Reserved for trials; not read.
+    double newTestAttribute = 0;
 };
 
 // How colour distances are found: computed for each pair, or from per-channel
