@@ -229,3 +229,22 @@ TEST(Entities, BirdStartsAtItsRightBoundThenFliesLeft) {
 
 }  // namespace
 }  // namespace quorlix::systems
+
+namespace quorlix::systems {
+namespace {
+
+TEST(Entities, LeaperWithAStoredSpeedPastTwentyStillLands) {
+    Entity leaper;
+    leaper.type = 9;
+    leaper.state = 1;  // falling
+    leaper.speed = 25;
+    leaper.y = 100;
+    std::vector<Entity> list = {leaper};
+    update_entities(list, tick_at(1));
+    EXPECT_EQ(list[0].state, 0);
+    EXPECT_EQ(list[0].y, 220);
+    EXPECT_EQ(list[0].visible, 0);
+}
+
+}  // namespace
+}  // namespace quorlix::systems
