@@ -339,3 +339,19 @@ TEST(ProcessCollisions, DamagedLifeThresholdDoesNotStallTheTick) {
 
 }  // namespace
 }  // namespace quorlix::systems
+
+namespace quorlix::systems {
+namespace {
+
+TEST(ProcessCollisions, ClimbingWithCrossedLadderEndsHoldsTheFoot) {
+    auto s = testing::standing_state(100, 90);
+    s.climbing = 1;
+    s.climb_top = 150;  // a damaged save: top below the foot
+    s.climb_bottom = 120;
+    process_entity_collisions(s);
+    EXPECT_EQ(s.y, 120);
+    EXPECT_EQ(s.climbing, 1);
+}
+
+}  // namespace
+}  // namespace quorlix::systems
