@@ -370,6 +370,21 @@ TEST_F(FixtureLevelTest, LevelThreeTrunkIsClimbedOnLadders) {
     for (int x = top[0] + 4; x >= 89; --x) EXPECT_EQ(landing_row(bits, x, top[2] + 29), top[2] + 29) << x;
 }
 
+// A level-3 cave is entered at (86, 159); ids up to 29 stamp their tile's
+// shape, ids of 30 and more are drawn only.
+TEST_F(FixtureLevelTest, LevelThreeCavesHaveAFloorWhereThePlayerArrives) {
+    const Bytes exe = prepare::load_game_executable(dir_->path());
+    const auto shapes = formats::parse_dur(member("LEVEL3.DUR"));
+    const prepare::L3CaveLayouts caves = prepare::read_l3_cave_tables(exe);
+    for (const auto* layout : {&caves.first, &caves.second}) {
+        prepare::TileScreen screen;
+        for (const prepare::CaveTileRecord& r : *layout) {
+            if (r.tile > 0 && r.tile < 30) screen.tiles.push_back({r.tile - 1, r.x, r.y, r.sub});
+        }
+        EXPECT_EQ(landing_row(collision(shapes, screen), 86, 159 + 29), 188);
+    }
+}
+
 TEST_F(FixtureLevelTest, LevelSevenDropsThroughScreensFiveAndSix) {
     // Screen 5 ends at x 265 over a gap; screen 6 keeps x within 30-265.
     EXPECT_EQ(landing_row(screen_bits(7, 5), 265, 168), 200);
