@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <bitset>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,18 +31,19 @@ namespace {
 namespace fs = std::filesystem;
 using formats::Bytes;
 
+// One folder for the whole suite: writing it is the slow part.
 class FixtureGameTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        dir_ = new test::TempDir();
+        dir_ = std::make_unique<test::TempDir>();
         test::write_fixture_game(dir_->path());
-        game_ = new test::FixtureGame(test::build_fixture_game());
-        archives_ = new prepare::GameArchives(dir_->path());
+        game_ = std::make_unique<test::FixtureGame>(test::build_fixture_game());
+        archives_ = std::make_unique<prepare::GameArchives>(dir_->path());
     }
     static void TearDownTestSuite() {
-        delete archives_;
-        delete game_;
-        delete dir_;
+        archives_.reset();
+        game_.reset();
+        dir_.reset();
     }
 
     static const Bytes& member(const std::string& name) {
@@ -50,14 +52,10 @@ protected:
         return it == archives_->members.end() ? kNone : it->second;
     }
 
-    static test::TempDir* dir_;
-    static test::FixtureGame* game_;
-    static prepare::GameArchives* archives_;
+    static inline std::unique_ptr<test::TempDir> dir_;
+    static inline std::unique_ptr<test::FixtureGame> game_;
+    static inline std::unique_ptr<prepare::GameArchives> archives_;
 };
-
-test::TempDir* FixtureGameTest::dir_ = nullptr;
-test::FixtureGame* FixtureGameTest::game_ = nullptr;
-prepare::GameArchives* FixtureGameTest::archives_ = nullptr;
 
 TEST_F(FixtureGameTest, FolderIsCompleteAndEveryArchiveOpens) {
     const prepare::GameFiles files = prepare::detect_game_files(dir_->path());
