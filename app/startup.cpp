@@ -29,6 +29,11 @@ presentation::PanelSize probe_desktop() {
     return {mode.w, mode.h};
 }
 
+bool names_handheld(const std::string& name) {
+    const presentation::ProfileDef* profile = presentation::find_profile(name);
+    return profile != nullptr && std::string_view(profile->family) == "handheld";
+}
+
 int game_path(CliArgs& args, PlaySettings& settings) {
     args.game_dir = prepare::resolve_game_dir(args.game_dir).string();
     prepare::GameFiles files = prepare::detect_game_files(args.game_dir);
@@ -74,10 +79,10 @@ void print_usage() {
     std::fflush(stdout);
 }
 
+// Both names count: a handheld launcher default still lays its "auto" pins
+// under a desktop --profile that does not replace them all.
 bool detect_panel(const CliArgs& args) {
-    const std::string& name = !args.profile.empty() ? args.profile : args.default_profile;
-    const presentation::ProfileDef* profile = presentation::find_profile(name);
-    return profile != nullptr && std::string_view(profile->family) == "handheld";
+    return names_handheld(args.profile) || names_handheld(args.default_profile);
 }
 
 presentation::PanelSize parse_panel(const char* text) {

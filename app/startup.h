@@ -19,7 +19,7 @@ int main_entry(int argc, const char* const* argv);
 // The whole help text on standard output.
 void print_usage();
 
-// True when --profile, or else --default-profile, names a handheld profile.
+// True when --profile or --default-profile names a handheld profile.
 bool detect_panel(const CliArgs& args);
 
 // QUORLIX_PANEL as "WxH" (lower-case x); {0, 0} unless both halves are whole

@@ -131,14 +131,38 @@ TEST(StartUp, PanelTextAndLine) {
 }
 
 TEST(StartUp, OnlyHandheldProfilesProbeThePanel) {
-    CliArgs args;
-    EXPECT_FALSE(detect_panel(args));
-    args.default_profile = "hd-handheld";
-    EXPECT_TRUE(detect_panel(args));
-    args.profile = "hd";  // --profile is asked first
-    EXPECT_FALSE(detect_panel(args));
-    args.profile = "dos-handheld";
-    EXPECT_TRUE(detect_panel(args));
+    struct Case {
+        const char* profile;
+        const char* default_profile;
+        bool probes;
+    };
+    const Case cases[] = {
+        {"", "", false},
+        {"", "hd-handheld", true},
+        {"dos-handheld", "", true},
+        {"hd", "", false},
+        {"hd", "dos", false},
+        {"hd", "hd-handheld", true},  // each name is asked on its own
+        {"dos-handheld", "hd", true},
+        {"", "deck", false},
+    };
+    for (const Case& c : cases) {
+        CliArgs args;
+        args.profile = c.profile;
+        args.default_profile = c.default_profile;
+        EXPECT_EQ(detect_panel(args), c.probes) << c.profile << " / " << c.default_profile;
+    }
+}
+
+// A desktop --profile leaves the handheld default's "auto" render scale in
+// place, so the panel it follows is still probed.
+TEST(StartUp, HandheldDefaultUnderADesktopProfileStillProbes) {
+    test::TempDir home;
+    const auto r = run_quorlix(
+        {"--profile", "dos", "--default-profile", "hd-handheld", "--game-dir", home.path().string()},
+        home.path(), {kNoGui, {"QUORLIX_PANEL", "1920x1080"}});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "display: panel 1920x1080 (Enhanced auto: x4, widescreen)\n");
 }
 
 TEST(StartUp, GuiLaunchRule) {
