@@ -106,8 +106,9 @@ Handler window_flag(CliArgs& args) {
     return [&args](const char*, const char* value) {
         const std::string whole = value;
         const std::size_t x = whole.find_first_of("xX");
-        bool ok = x != std::string::npos && x > 0 && x + 1 < whole.size();
-        ok = ok && parse_whole_number(whole.substr(0, x), args.window_w);
+        // Each half is stored as soon as it reads, like --level's number; an
+        // empty half is no whole number.
+        bool ok = x != std::string::npos && parse_whole_number(whole.substr(0, x), args.window_w);
         ok = ok && parse_whole_number(whole.substr(x + 1), args.window_h);
         if (!ok) {
             std::fprintf(stderr, "quorlix: --window expects WxH, e.g. 896x400 (got '%s')\n", value);

@@ -95,7 +95,17 @@ TEST(CommandLine, ArgvTable) {
          }},
         {{"--window", "1680"}, 2, "quorlix: --window expects WxH, e.g. 896x400 (got '1680')\n", nullptr},
         {{"--window", "x720"}, 2, "quorlix: --window expects WxH, e.g. 896x400 (got 'x720')\n", nullptr},
-        {{"--window", "16x"}, 2, "quorlix: --window expects WxH, e.g. 896x400 (got '16x')\n", nullptr},
+        {{"--window", "16x"},
+         2,
+         "quorlix: --window expects WxH, e.g. 896x400 (got '16x')\n",
+         [](const Parsed& p) { EXPECT_EQ(p.args.window_w, 16); }},  // the width is kept at once
+        {{"--window", "-5x0"},
+         -1,
+         "",
+         [](const Parsed& p) {
+             EXPECT_EQ(p.args.window_w, -5);
+             EXPECT_EQ(p.args.window_h, 0);
+         }},
         {{"--profile", "hd-43"},
          -1,
          "",
