@@ -185,6 +185,63 @@ TEST(BossL2, RunnerRunsDownAnUnarmedPlayer) {
     EXPECT_EQ(p.death_phase, 2);
 }
 
+TEST(BossL2, ClubAndRunDownBoxesAroundThePlayer) {
+    struct Case {
+        int facing_left, y, rx, hurt_timer, killed;
+        bool attack;
+        bool knocked;
+        bool dies;
+    };
+    // The player stands at x 100; rx is the runner's x after its move. A player above 166
+    // falls 10 pixels before the test.
+    const Case cases[] = {
+        // The club reaches 4-39 pixels ahead facing right, 1-35 behind x facing left, at y 135-173.
+        {0, 166, 103, 99, 0, true, false, false},
+        {0, 166, 104, 99, 0, true, true, false},
+        {0, 166, 139, 99, 0, true, true, false},
+        {0, 166, 140, 99, 0, true, false, false},
+        {1, 166, 64, 99, 0, true, false, false},
+        {1, 166, 65, 99, 0, true, true, false},
+        {1, 166, 99, 99, 0, true, true, false},
+        {1, 166, 100, 99, 0, true, false, false},
+        {0, 125, 120, 99, 0, true, true, false},
+        {0, 124, 120, 99, 0, true, false, false},
+        {0, 173, 120, 99, 0, true, true, false},
+        {0, 174, 120, 99, 0, true, false, false},
+        // An unarmed player is run down within 29 pixels at y 155-173, unless protected.
+        {0, 166, 70, 0, 0, false, false, false},
+        {0, 166, 71, 0, 0, false, false, true},
+        {0, 166, 129, 0, 0, false, false, true},
+        {0, 166, 130, 0, 0, false, false, false},
+        {0, 144, 100, 0, 0, false, false, false},
+        {0, 145, 100, 0, 0, false, false, true},
+        {0, 173, 100, 0, 0, false, false, true},
+        {0, 174, 100, 0, 0, false, false, false},
+        {0, 166, 100, 2, 0, false, false, false},
+        {0, 166, 100, 1, 0, false, false, true},  // the last protected tick runs out before the runners move
+        {0, 166, 100, 0, 1, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("facing_left " + std::to_string(c.facing_left) + " y " + std::to_string(c.y) + " rx " +
+                     std::to_string(c.rx));
+        BossPlayerState p = grounded_boss_player(100);
+        p.facing_left = static_cast<std::uint8_t>(c.facing_left);
+        p.y = c.y;
+        p.hurt_timer = c.hurt_timer;
+        p.killed = c.killed;
+        L2BossState b = quiet_l2();
+        b.runners[0] = L2Runner{1, 1, c.rx + 4, 0, 0, 0.0F};
+        update_l2_boss_frame(p, b, c.attack ? kAttack : kNoKeys);
+        EXPECT_EQ(b.runners[0].x, c.rx);
+        EXPECT_EQ(b.runners[0].state, c.knocked ? 2 : 1);
+        EXPECT_EQ(b.hit_flag != 0, c.knocked);
+        if (c.knocked) {
+            EXPECT_EQ(b.runners[0].dir_left, c.facing_left);
+        }
+        EXPECT_EQ(p.death_phase == 1 && p.killed == 1, c.dies);
+    }
+}
+
 TEST(BossL2, RunnersLeaveAtTheArenaEdges) {
     struct Case {
         L2Runner runner;

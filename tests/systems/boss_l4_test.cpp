@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "systems/boss_fights.h"
@@ -108,6 +109,53 @@ TEST(BossL4, TwentyThreeHitsBeatTheBossThenTheRideOffReachesPhase100) {
     EXPECT_EQ(phases, (std::vector<int>{1, 2, 3, 100}));
     EXPECT_EQ(p.y, 119);
     EXPECT_GE(b.boss_x, 361);
+}
+
+TEST(BossL4, SwingHitsOnlyInsideTheBoxInFrontOfTheWalkingBoss) {
+    struct Case {
+        int dir_left, facing_left, x, y;
+        bool hit;
+    };
+    // The boss walks 6 pixels before the test: from 106 to 100 walking left, from 150 to 156
+    // walking right. A player above 166 falls 10 pixels before the test.
+    const Case cases[] = {
+        {1, 1, 175, 166, false}, {1, 1, 176, 166, true}, {1, 1, 244, 166, true},  {1, 1, 245, 166, false},
+        {1, 0, 200, 166, false}, {1, 1, 200, 121, true}, {1, 1, 200, 120, false}, {0, 0, 46, 166, false},
+        {0, 0, 47, 166, true},   {0, 0, 100, 166, true}, {0, 0, 101, 166, false}, {0, 1, 70, 166, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.dir_left) + " " + std::to_string(c.x) + "," + std::to_string(c.y));
+        BossPlayerState p = grounded_boss_player(c.x);
+        p.y = c.y;
+        p.facing_left = static_cast<std::uint8_t>(c.facing_left);
+        L4BossState b;
+        b.boss_x = c.dir_left != 0 ? 106 : 150;
+        b.dir_left = c.dir_left;
+        update_l4_boss_frame(p, b, kAttack);
+        EXPECT_EQ(b.hit_flag != 0, c.hit);
+        EXPECT_EQ(b.energy, c.hit ? 315 : 317);
+        EXPECT_EQ(b.stun, c.hit ? 6 : 0);
+    }
+}
+
+TEST(BossL4, RideOffLiftsThePlayerOnlyBehindTheBossWalkingRight) {
+    struct Case {
+        int dir_left, x;
+        bool lifted;
+    };
+    // The boss walks from 100 to 106 (right) or 94 (left) before the test.
+    const Case cases[] = {{0, 46, false}, {0, 47, true}, {0, 85, true}, {0, 86, false}, {1, 60, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.dir_left) + " " + std::to_string(c.x));
+        BossPlayerState p = grounded_boss_player(c.x);
+        L4BossState b;
+        b.phase = 1;
+        b.boss_x = 100;
+        b.dir_left = c.dir_left;
+        update_l4_boss_frame(p, b, kNoKeys);
+        EXPECT_EQ(b.phase, c.lifted ? 2 : 1);
+        EXPECT_EQ(p.y, 166) << "the lift starts on the next tick";
+    }
 }
 
 TEST(BossL4, LiftTakesThePlayerUpEightATickTo119) {

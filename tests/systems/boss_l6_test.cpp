@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "systems/boss_fights.h"
@@ -168,6 +169,27 @@ TEST(BossL6, SpringLaunchesALongJumpThatReachesTheBoss) {
     EXPECT_TRUE(hit);
     EXPECT_LE(p.y, 49);
     EXPECT_GE(p.x, 183);
+}
+
+TEST(BossL6, SpringFiresOnlyForAPlayerStandingOnIt) {
+    struct Case {
+        int x, y, killed;
+        bool fires;
+    };
+    const Case cases[] = {{99, 166, 0, false},  {100, 166, 0, true},  {124, 166, 0, true},
+                          {125, 166, 0, false}, {110, 165, 0, false}, {110, 166, 1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y) + " killed " + std::to_string(c.killed));
+        BossPlayerState p = grounded_boss_player(c.x);
+        p.y = c.y;
+        p.killed = c.killed;
+        p.hurt_timer = 99;
+        L6BossState b;
+        b.boss_frame = 7;
+        update_l6_boss_frame(p, b, kNoKeys, false);
+        EXPECT_EQ(b.spring, c.fires ? 2 : 0);
+        EXPECT_EQ(p.jump_length, c.fires ? 70 : 17);
+    }
 }
 
 TEST(BossL6, SpringPushRaisesAVeryHighPlayerToMinus25First) {
