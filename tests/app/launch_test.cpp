@@ -20,8 +20,8 @@ TEST(StyleChoice, PresetSwitchAnswersWithoutABox) {
         const char* value;
         const char* preset;
     };
-    for (const Case c : {Case{"hd", "hd"}, Case{"dos", "dos"}, Case{"HD", "dos"}, Case{"hd2", "dos"},
-                         Case{"", "dos"}}) {
+    for (const Case c :
+         {Case{"hd", "hd"}, Case{"dos", "dos"}, Case{"HD", "dos"}, Case{"hd2", "dos"}, Case{"", "dos"}}) {
         ScopedEnv preset("QUORLIX_FIRSTRUN_PRESET", c.value);
         EXPECT_EQ(ask_preset(), c.preset) << c.value;
     }
