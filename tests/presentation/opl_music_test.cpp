@@ -130,6 +130,68 @@ TEST(OplMusicPlayer, TomRetunesChannelSevenAndOtherDrumsOnlyKey) {
     EXPECT_EQ(Writes(r.all.begin(), r.all.begin() + static_cast<std::ptrdiff_t>(expected.size())), expected);
 }
 
+TEST(OplMusicPlayer, ANoteOnOverASoundingNoteKeepsTheKeyOn) {
+    Recorded r;
+    ASSERT_TRUE(r.open(song(MdiTrack().note_on(0, 1, 60, 100).note_on(24, 1, 69, 100).note_off(24, 1, 69))));
+    r.render(48000);
+    Writes b1;
+    for (const Write& w : r.all) {
+        if (w.first == 0xA1 || w.first == 0xB1) b1.push_back(w);
+    }
+    // No key-off between the notes: the envelope runs on.
+    EXPECT_EQ(b1, (Writes{{0xA1, 0xB2}, {0xB1, 0x2E}, {0xA1, 0x44}, {0xB1, 0x32}, {0xB1, 0x12}, {0xB1, 0}}));
+}
+
+TEST(OplMusicPlayer, DrumBendsRetuneOnlyTheBassDrum) {
+    Recorded r;
+    ASSERT_TRUE(r.open(song(MdiTrack()
+                                .pitch_bend(0, 6, 0, 0x60)
+                                .note_on(0, 6, 48, 127)
+                                .note_on(0, 8, 48, 127)
+                                .pitch_bend(0, 8, 0, 0x60)
+                                .pitch_bend(0, 6, 0, 0x40)
+                                .note_on(10, 8, 48, 127))));
+    r.render(3000);
+    // A bend of one semitone stored before the note counts (49: block 2 f-number
+    // 0x2DB); the tom's bend only sounds with its next note, on channels 8 and 7.
+    const Writes expected{{0xA6, 0xDB}, {0xB6, 0x0A}, {0xBD, 0xF0}, {0xA8, 0xB2}, {0xB8, 0x0A},
+                          {0xA7, 0x05}, {0xB7, 0x0E}, {0xBD, 0xF4}, {0xA6, 0xB2}, {0xB6, 0x0A},
+                          {0xA8, 0xDB}, {0xB8, 0x0A}, {0xA7, 0x23}, {0xB7, 0x0E}, {0xBD, 0xF4}};
+    ASSERT_GE(r.all.size(), expected.size());
+    EXPECT_EQ(Writes(r.all.begin(), r.all.begin() + static_cast<std::ptrdiff_t>(expected.size())), expected);
+}
+
+TEST(OplMusicPlayer, ALaterTrackStartsAtOnceAndCountsFromItsOwnTicks) {
+    Recorded r;
+    const Bytes two_tracks =
+        test::mdi_file(96, {MdiTrack().note_on(0, 0, 60, 100).note_off(96, 0, 60).bytes(),
+                            MdiTrack().note_on(0, 1, 60, 100).note_off(48, 1, 60).bytes()});
+    ASSERT_TRUE(r.open(two_tracks));
+    EXPECT_EQ(r.render(24000), 24000);
+    EXPECT_EQ(r.all.size(), 2U);  // the first note only
+    EXPECT_EQ(r.render(12000), 12000);
+    EXPECT_TRUE(contains_in_order(r.all, {{0xB0, 0x0E}, {0xA1, 0xB2}, {0xB1, 0x2E}}));
+    EXPECT_FALSE(contains_in_order(r.all, {{0xB1, 0x0E}}));
+    EXPECT_EQ(r.render(1), 1);
+    EXPECT_TRUE(contains_in_order(r.all, {{0xB1, 0x2E}, {0xB1, 0x0E}}));
+}
+
+TEST(OplMusicPlayer, ALoopStartsAgainAtTheStartTempo) {
+    Recorded r;
+    // Half a second at 500000 us per quarter, then a quarter second at 250000;
+    // the second pass waits half a second again before channel 1's note.
+    ASSERT_TRUE(r.open(
+        song(MdiTrack().note_on(0, 0, 60, 100).tempo(96, 250000).note_on(0, 1, 64, 100).note_off(96, 0, 60)),
+        true));
+    const auto keyed_ch1 = [&r] {
+        return std::count_if(r.all.begin(), r.all.end(), [](const Write& w) { return w.first == 0xB1; });
+    };
+    r.render(36000 + 24000);
+    EXPECT_EQ(keyed_ch1(), 1);
+    r.render(1);
+    EXPECT_EQ(keyed_ch1(), 2);
+}
+
 TEST(OplMusicPlayer, ControlProgramAndHighChannelsChangeNothing) {
     Recorded r;
     ASSERT_TRUE(r.open(song(
