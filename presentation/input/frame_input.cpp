@@ -25,11 +25,12 @@ core::FrameInputs merge_sample(const InputSample& sample, std::int32_t dead_zone
     const std::int64_t x = sample.pad.left_x;
     const std::int64_t y = sample.pad.left_y;
     const gamepad::PadSample& pad = sample.pad;
+    const bool stick = pad.connected;
     core::FrameInputs in;
-    in.left = sample.keys.left || pad.dpad_left || x < -dz;
-    in.right = sample.keys.right || pad.dpad_right || x > dz;
-    in.up = sample.keys.up || pad.dpad_up || y < -dz || (!pad.modifier && pad.jump);
-    in.down = sample.keys.down || pad.dpad_down || y > dz;
+    in.left = sample.keys.left || pad.dpad_left || (stick && x < -dz);
+    in.right = sample.keys.right || pad.dpad_right || (stick && x > dz);
+    in.up = sample.keys.up || pad.dpad_up || (stick && y < -dz) || (!pad.modifier && pad.jump);
+    in.down = sample.keys.down || pad.dpad_down || (stick && y > dz);
     in.attack = sample.keys.attack || (!pad.modifier && pad.attack);
     in.up2 = 0;
     return in;

@@ -193,6 +193,7 @@ bool held(const Names& names) {
 PadSample read_pad_sample() {
     PadSample sample;
     if (g_pad == nullptr) return sample;
+    sample.connected = true;
     sample.dpad_left = SDL_GameControllerGetButton(g_pad, SDL_CONTROLLER_BUTTON_DPAD_LEFT) != 0;
     sample.dpad_right = SDL_GameControllerGetButton(g_pad, SDL_CONTROLLER_BUTTON_DPAD_RIGHT) != 0;
     sample.dpad_up = SDL_GameControllerGetButton(g_pad, SDL_CONTROLLER_BUTTON_DPAD_UP) != 0;

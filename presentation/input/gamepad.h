@@ -76,6 +76,9 @@ extern bool g_inited;
 // The controller's live state as the per-tick sample reads it; all false and
 // zero without a controller.
 struct PadSample {
+    // Without a controller the stick reads 0, which a negative dead zone
+    // would still count as pushed; the merge tests the stick only when set.
+    bool connected = false;
     bool dpad_left = false;
     bool dpad_right = false;
     bool dpad_up = false;

@@ -35,6 +35,7 @@ TEST(FrameInputMerge, StickDeadZoneIsExclusive) {
     };
     for (const Case& c : cases) {
         InputSample s;
+        s.pad.connected = true;
         s.pad.left_x = c.x;
         s.pad.left_y = c.y;
         const core::FrameInputs in = merge_sample(s, c.dead_zone);
@@ -43,6 +44,27 @@ TEST(FrameInputMerge, StickDeadZoneIsExclusive) {
         EXPECT_EQ(in.up != 0, c.up) << c.x << "," << c.y << " dz " << c.dead_zone;
         EXPECT_EQ(in.down != 0, c.down) << c.x << "," << c.y << " dz " << c.dead_zone;
     }
+}
+
+TEST(FrameInputMerge, WithoutAControllerTheStickNeverCounts) {
+    for (const std::int32_t dead_zone : {-1, 0, INT32_MIN}) {
+        InputSample s;  // what the sample reads with no controller open
+        EXPECT_TRUE(same(merge_sample(s, dead_zone), {})) << dead_zone;
+        s.keys.right = true;
+        EXPECT_TRUE(same(merge_sample(s, dead_zone), {0, 1, 0, 0, 0, 0})) << dead_zone;
+    }
+
+    // The same through the live tick, keyboard idle and no controller open.
+    test::start_sdl_input();
+    ASSERT_EQ(gamepad::g_pad, nullptr);
+    EXPECT_FALSE(gamepad::read_pad_sample().connected);
+    const std::int32_t saved = gamepad::g_cfg.dead_zone;
+    gamepad::g_cfg.dead_zone = -1;
+    const InputReplay none;
+    Autofire autofire;
+    bool running = true;
+    EXPECT_TRUE(same(gather_frame_inputs(none, 0, "off", autofire, {}, running), {}));
+    gamepad::g_cfg.dead_zone = saved;
 }
 
 TEST(FrameInputMerge, KeysDpadAndModifierRules) {

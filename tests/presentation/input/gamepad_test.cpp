@@ -235,6 +235,7 @@ TEST_F(GamepadWatch, HeldReadsButtonsAndAxesOfTheOpenPad) {
     pad_->set_axis(SDL_CONTROLLER_AXIS_RIGHTX, 20000);
     EXPECT_TRUE(held({"rightx"}));
     const PadSample sample = read_pad_sample();
+    EXPECT_TRUE(sample.connected);
     EXPECT_TRUE(sample.jump);
     EXPECT_FALSE(sample.attack);
 }
@@ -254,6 +255,7 @@ TEST_F(GamepadWatch, UnpluggingSwitchesToTheNextPad) {
     EXPECT_EQ(g_pad, nullptr);
     EXPECT_FALSE(held({"a"}));
     EXPECT_FALSE(read_pad_sample().dpad_left);
+    EXPECT_FALSE(read_pad_sample().connected);
 }
 
 }  // namespace
