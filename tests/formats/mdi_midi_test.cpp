@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -194,6 +196,44 @@ TEST(MdiMidi, SongTables) {
     EXPECT_EQ(channel_remap(5)[5], 2);
     EXPECT_EQ(channel_remap(0)[5], 5);
     EXPECT_EQ(channel_remap(8)[15], 9);
+}
+
+TEST(MdiMidi, ProgramAndChannelTablesInFull) {
+    using Map = std::map<int, int>;
+    const Map programs[] = {
+        {{1, 14}, {2, 34}, {3, 32}, {4, 56}, {5, 77}, {10, 0}},
+        {{1, 69}, {2, 26}, {3, 44}, {4, 30}, {5, 24}, {6, 63}, {10, 0}},
+        {{1, 28}, {2, 98}, {3, 44}, {4, 30}, {5, 117}, {6, 37}, {10, 0}},
+        {{1, 66}, {2, 92}, {3, 39}, {4, 30}, {5, 104}, {6, 43}, {10, 0}},
+        {{1, 30}, {2, 78}, {3, 15}, {4, 95}, {5, 122}, {10, 0}},
+        {{1, 30}, {2, 78}, {3, 15}, {4, 39}, {5, 87}, {10, 0}},
+        {{1, 63}, {2, 98}, {3, 44}, {4, 7}, {5, 43}, {6, 113}, {10, 0}},
+        {{1, 8}, {2, 98}, {3, 44}, {4, 30}, {5, 43}, {6, 25}, {10, 0}},
+        {{1, 30}, {2, 97}, {3, 43}, {4, 68}, {5, 98}, {6, 51}, {10, 0}},
+    };
+    for (int id = 0; id < 9; ++id) {
+        ASSERT_NE(roland_program_map(id), nullptr) << id;
+        EXPECT_EQ(*roland_program_map(id), programs[id]) << id;
+    }
+
+    const Map to_gm = {{7, 3},   {8, 16},   {14, 19}, {15, 21}, {24, 62},  {25, 62},   {26, 63},   {28, 38},
+                       {30, 39}, {32, 88},  {34, 52}, {37, 99}, {39, 95},  {43, 90},   {44, 81},   {51, 45},
+                       {56, 43}, {63, 104}, {66, 33}, {68, 36}, {69, 37},  {77, 75},   {78, 65},   {87, 22},
+                       {92, 60}, {95, 61},  {97, 11}, {98, 11}, {104, 12}, {113, 117}, {117, 116}, {122, 55}};
+    for (int program = 0; program < 128; ++program) {
+        const auto it = to_gm.find(program);
+        EXPECT_EQ(mt32_to_gm(program), it == to_gm.end() ? program : it->second) << program;
+    }
+
+    using Channels = std::array<std::uint8_t, 16>;
+    const Channels k0 = {1, 2, 3, 4, 5, 5, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9};
+    const Channels k4 = {1, 2, 3, 4, 4, 4, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9};
+    const Channels k5 = {1, 2, 3, 4, 5, 2, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9};
+    const Channels other = {1, 2, 3, 4, 5, 6, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9};
+    EXPECT_EQ(channel_remap(0), k0);
+    EXPECT_EQ(channel_remap(4), k4);
+    EXPECT_EQ(channel_remap(5), k5);
+    for (int id : {-1, 1, 2, 3, 6, 7, 8, 9}) EXPECT_EQ(channel_remap(id), other) << id;
 }
 
 TEST(MdiMidiDamage, ConversionSurvivesTruncationAndBitFlips) {

@@ -59,6 +59,24 @@ TEST(ObjectTable, RecordSizesFollowTheType) {
     EXPECT_EQ(read, expected);
 }
 
+TEST(ObjectTable, EachTypeTakesItsRecordSize) {
+    // Record sizes in bytes, type word included, for types 0 to 39.
+    const std::size_t sizes[40] = {2,  8,  6,  8,  8,  12, 10, 10, 14, 10, 26, 26, 26, 26,
+                                   14, 18, 16, 8,  8,  8,  10, 8,  8,  12, 10, 8,  26, 26,
+                                   8,  8,  12, 12, 14, 26, 26, 18, 14, 6,  26, 26};
+    for (std::uint16_t type = 1; type < 40; ++type) {
+        // The record, then a type-2 record that is read only if the first took its exact size.
+        std::vector<std::uint16_t> words(sizes[type] / 2, 7);
+        words[0] = type;
+        words.insert(words.end(), {2, 9, 9, 255});
+        const ObjectTable read = read_object_table(table_exe(words), kTable);
+        ASSERT_EQ(read.size(), 1u) << type;
+        ASSERT_EQ(read[0].size(), 2u) << type;
+        EXPECT_EQ(read[0][0].params, std::vector<std::int16_t>((sizes[type] - 2) / 2, 7)) << type;
+        EXPECT_EQ(read[0][1], (ObjectRecord{2, {9, 9}})) << type;
+    }
+}
+
 struct ListCase {
     const char* name;
     std::vector<std::uint16_t> words;

@@ -17,14 +17,16 @@ TEST(GameArchives, FirstArchiveWinsAndMissingArchiveIsReported) {
     test::TempDir dir;
     write_file(dir / "FILESA.CUR", CurWriter().add("SHARED.DUR", {1}).add("A.MAT", {7, 7, 7}).bytes());
     write_file(dir / "FILESA.VGA", CurWriter().add("VGA.PC1", {4, 4}).add("shared.dur", {9}).bytes());
-    write_file(dir / "FILESB.VGA", CurWriter().add("SHARED.DUR", {2}).add("B.VOC", {5}).add("B.VOC", {6}).bytes());
+    write_file(dir / "FILESB.VGA",
+               CurWriter().add("SHARED.DUR", {2}).add("B.VOC", {5}).add("B.VOC", {6}).add("b.voc", {8}).bytes());
     const GameArchives a(dir.path());
     EXPECT_EQ(a.errors, "FILESB.CUR: archive too short for data-offset header");
     EXPECT_EQ(a.members.at("SHARED.DUR"), Bytes{1});
     EXPECT_EQ(a.members.at("shared.dur"), Bytes{9});  // keys keep their case
     EXPECT_EQ(a.members.at("A.MAT"), (Bytes{7, 7, 7}));
     EXPECT_EQ(a.members.at("B.VOC"), Bytes{5});
-    EXPECT_EQ(a.members.size(), 5U);
+    EXPECT_EQ(a.members.at("b.voc"), Bytes{8});  // one archive, two keys
+    EXPECT_EQ(a.members.size(), 6U);
 }
 
 TEST(GameArchives, TruncatedArchiveKeepsTheMembersBeforeTheFault) {

@@ -39,6 +39,18 @@ TEST(GameFiles, MissingFolderReportsEveryFile) {
     EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 5);
 }
 
+TEST(GameFiles, EntryThatCannotBeReadIsMissing) {
+    test::TempDir dir;
+    write_all(dir.path(), {"FILESA.CUR", "FILESA.VGA", "FILESB.VGA", "TUSKARIO.EXE"});
+    fs::create_directory(dir / "FILESB.CUR");  // opens, but every read fails
+    const GameFiles files = detect_game_files(dir.path());
+    EXPECT_EQ(files.files[1].path, dir / "FILESB.CUR");
+    EXPECT_FALSE(files.files[1].present);
+    EXPECT_FALSE(files.files[1].empty);
+    EXPECT_FALSE(files.complete());
+    EXPECT_EQ(files.problems(), "  FILESB.CUR \xE2\x80\x94 missing or unreadable\n");
+}
+
 TEST(GameFiles, MixedCaseNamesAreMatchedAndKept) {
     test::TempDir dir;
     write_all(dir.path(), {"filesa.cur", "Filesb.Cur", "FILESA.vga", "filesb.VGA", "tuskario.exe"});
@@ -47,6 +59,18 @@ TEST(GameFiles, MixedCaseNamesAreMatchedAndKept) {
     EXPECT_EQ(files.problems(), "");
     EXPECT_EQ(files.files[1].path.filename(), "Filesb.Cur");
     EXPECT_EQ(files.files[4].path.filename(), "tuskario.exe");
+}
+
+TEST(GameFiles, NamesDifferingOnlyInCaseResolveToTheFirstListed) {
+    test::TempDir dir;
+    write_file(dir / "FilesB.cur", {1});
+    write_file(dir / "FILESB.CUR", {});
+    fs::path first;
+    for (const fs::directory_entry& e : fs::directory_iterator(dir.path())) {
+        if (first.empty()) first = e.path();
+    }
+    EXPECT_EQ(resolve(dir.path(), "FILESB.CUR"), first);
+    EXPECT_EQ(detect_game_files(dir.path()).files[1].empty, first.filename() == "FILESB.CUR");
 }
 
 TEST(GameFiles, FolderResolution) {
