@@ -93,7 +93,7 @@ bool club_hit(Entity& e, const CollisionContext& c, CollisionResult& r) {
         case 5:
             if (e.visible == 0 || e.counter < 21 || e.counter > 64) return false;
             if (!between(ex - 40, px, ex + 35) || !between(ey - 29, py, ey + 20)) return false;
-            e.flags = (e.flags & 0xff) | 0x80;
+            e.flags |= 0x80;
             e.counter = 65;
             e.pop_speed = -20;
             e.pop_y = e.y + 10;

@@ -107,16 +107,21 @@ TEST(Collisions, AxeBreaksBlocksInOneSwing) {
 }
 
 TEST(Collisions, BonusBoxOpensOnlyWhileShownBefore65) {
-    for (int counter : {40, 65}) {
+    struct Case {
+        int counter, flags, flags_after;
+    };
+    // The strike sets bit 7 and leaves every other bit of `flags` alone.
+    const Case cases[] = {{40, 2, 0x82}, {40, 0x302, 0x382}, {65, 2, 2}};
+    for (const auto& k : cases) {
         Entity box = at(5, 100, 100);
-        box.counter = counter;
-        box.flags = 2;
+        box.counter = k.counter;
+        box.flags = k.flags;
         std::vector<Entity> list = {box};
         auto c = player_at(100, 100);
         c.attack_phase = 1;
         check_player_collisions(list, c);
-        EXPECT_EQ((list[0].flags & 0x80) != 0, counter == 40);
-        if (counter == 40) {
+        EXPECT_EQ(list[0].flags, k.flags_after) << k.flags;
+        if (k.counter == 40) {
             EXPECT_EQ(list[0].pop_speed, -20);
             EXPECT_EQ(list[0].pop_y, 110);
         }
@@ -351,6 +356,184 @@ TEST(ProcessCollisions, ClimbingWithCrossedLadderEndsHoldsTheFoot) {
     process_entity_collisions(s);
     EXPECT_EQ(s.y, 120);
     EXPECT_EQ(s.climbing, 1);
+}
+
+}  // namespace
+}  // namespace quorlix::systems
+
+namespace quorlix::systems {
+namespace {
+
+// What the player's body takes from each hazard type, inside and just outside its zone.
+TEST(Collisions, TouchDamageByType) {
+    struct Case {
+        const char* name;
+        void (*setup)(Entity&);
+        int px, py, damage;
+    };
+    const Case cases[] = {
+        {"spikes", [](Entity& e) { e.type = 2; }, 90, 80, 1},
+        {"spikes below the zone", [](Entity& e) { e.type = 2; }, 90, 84, 0},
+        {"leaper", [](Entity& e) { e.type = 9; }, 85, 100, 2},
+        {"ranged leaper past its right", [](Entity& e) { e.type = 36; }, 115, 100, 0},
+        {"flying bird", [](Entity& e) { e.type = 15, e.state = 1; }, 80, 100, 2},
+        {"waiting bird", [](Entity& e) { e.type = 15; }, 80, 100, 0},
+        {"flicker", [](Entity& e) { e.type = 19; }, 90, 81, 1},
+        {"flicker above its top", [](Entity& e) { e.type = 19; }, 90, 80, 0},
+        {"pulse up", [](Entity& e) { e.type = 22, e.depth = 45; }, 90, 130, 1},
+        {"pulse down", [](Entity& e) { e.type = 22; }, 90, 130, 0},
+        {"jitter", [](Entity& e) { e.type = 23; }, 80, 90, 1},
+        {"struck jitter", [](Entity& e) { e.type = 23, e.flags = 2; }, 80, 90, 0},
+        {"animated object in phase", [](Entity& e) { e.type = 24, e.base_sprite = 1; }, 90, 71, 1},
+        {"animated object too high", [](Entity& e) { e.type = 24, e.base_sprite = 1; }, 90, 70, 0},
+        {"animated object in phase 0", [](Entity& e) { e.type = 24; }, 90, 71, 0},
+        {"open jaw", [](Entity& e) { e.type = 29, e.counter = 15; }, 120, 130, 2},
+        {"closed jaw", [](Entity& e) { e.type = 29; }, 120, 100, 2},
+        {"closed jaw below", [](Entity& e) { e.type = 29; }, 120, 130, 0},
+        {"ambusher's drop", [](Entity& e) { e.type = 30, e.touch_x = 100, e.touch_y = 100; }, 90, 90, 1},
+        {"fish to the right", [](Entity& e) { e.type = 31, e.dir = 1; }, 110, 100, 2},
+        {"fish to the left", [](Entity& e) { e.type = 31; }, 110, 100, 0},
+        {"walking type 27", [](Entity& e) { e.type = 27, e.state = 3; }, 124, 129, 2},
+        {"hidden spikes", [](Entity& e) { e.type = 2, e.visible = 0; }, 90, 80, 0},
+    };
+    for (const auto& c : cases) {
+        Entity e = at(0, 100, 100);
+        c.setup(e);
+        std::vector<Entity> list = {e};
+        EXPECT_EQ(check_player_collisions(list, player_at(c.px, c.py)).damage, c.damage) << c.name;
+    }
+}
+
+TEST(Collisions, ThrownItemHitsOnceEvenFromAGoneThrower) {
+    Entity thrower = at(32, 300, 50);
+    thrower.active = 0;
+    thrower.carrying = 1;
+    thrower.carry_x = 100;
+    thrower.carry_y = 100;
+    std::vector<Entity> list = {thrower};
+    const auto r = check_player_collisions(list, player_at(95, 90));
+    EXPECT_EQ(r.damage, 1);
+    EXPECT_EQ(list[0].carrying, 0);
+    EXPECT_EQ(check_player_collisions(list, player_at(95, 90)).damage, 0);
+}
+
+// A landing swing against each object type it can strike.
+TEST(Collisions, ClubHitsByType) {
+    struct Case {
+        const char* name;
+        void (*setup)(Entity&);
+        bool facing_left;
+        int level;
+        void (*check)(const Entity&, const core::CollisionResult&);
+    };
+    const Case cases[] = {
+        {"thrower flees", [](Entity& e) { e.type = 14; }, false, 1,
+         [](const Entity& e, const core::CollisionResult& r) {
+             EXPECT_EQ(e.state, 3); EXPECT_EQ(r.score, 100); EXPECT_EQ(r.hit_sound, 1);
+             ASSERT_EQ(r.events.size(), 1U);
+             EXPECT_EQ(r.events[0].y, 96);
+         }},
+        {"second thrower flees", [](Entity& e) { e.type = 32, e.state = 5; }, false, 1,
+         [](const Entity& e, const core::CollisionResult& r) { EXPECT_EQ(e.state, 7); EXPECT_EQ(r.score, 100); }},
+        {"fleeing thrower is not struck again", [](Entity& e) { e.type = 14, e.state = 3; }, false, 1,
+         [](const Entity& e, const core::CollisionResult& r) { EXPECT_EQ(e.state, 3); EXPECT_EQ(r.score, 0); }},
+        {"jitter struck from the right", [](Entity& e) { e.type = 23, e.x = 80; }, true, 1,
+         [](const Entity& e, const core::CollisionResult& r) {
+             EXPECT_EQ(e.flags, 2); EXPECT_EQ(e.active, 0); EXPECT_EQ(r.score, 10); EXPECT_EQ(r.hit_sound, 0);
+         }},
+        {"bird thrown back", [](Entity& e) { e.type = 15, e.state = 1, e.extra[5] = 4; }, false, 1,
+         [](const Entity& e, const core::CollisionResult& r) {
+             EXPECT_EQ(e.state, 2); EXPECT_EQ(e.sprite, 43); EXPECT_EQ(e.extra[5], 0); EXPECT_EQ(r.hit_sound, 1);
+         }},
+        {"bird not struck facing left", [](Entity& e) { e.type = 15, e.state = 1; }, true, 1,
+         [](const Entity& e, const core::CollisionResult& r) { EXPECT_EQ(e.state, 1); EXPECT_EQ(r.hit_sound, 0); }},
+        {"deadly block chipped", [](Entity& e) { e.type = 4, e.x = 120, e.y = 102, e.counter = 3; }, false, 1,
+         [](const Entity& e, const core::CollisionResult& r) {
+             EXPECT_EQ(e.counter, 2); EXPECT_EQ(r.hit_sound, 1); EXPECT_EQ(r.score, 0);
+         }},
+        {"hidden food uncovered", [](Entity& e) { e.type = 6, e.state = 2, e.visible = 0; }, false, 1,
+         [](const Entity& e, const core::CollisionResult& r) {
+             EXPECT_EQ(e.state, 1); EXPECT_EQ(e.visible, 1); EXPECT_EQ(r.food, 0);
+         }},
+        {"rock chipped", [](Entity& e) { e.type = 28, e.x = 120, e.y = 107, e.counter = 2; }, false, 1,
+         [](const Entity& e, const core::CollisionResult& r) {
+             EXPECT_EQ(e.counter, 1); EXPECT_EQ(e.active, 1); EXPECT_EQ(r.score, 0);
+         }},
+        {"block on level 5 sits 13 below", [](Entity& e) { e.type = 3, e.x = 80, e.y = 113, e.counter = 1; }, true,
+         5,
+         [](const Entity& e, const core::CollisionResult& r) {
+             EXPECT_EQ(e.active, 0); EXPECT_EQ(r.food, 1); EXPECT_EQ(r.score, 50);
+         }},
+        {"block 9 below misses on level 7", [](Entity& e) { e.type = 3, e.x = 80, e.y = 109, e.counter = 1; },
+         true, 7, [](const Entity& e, const core::CollisionResult& r) {
+             EXPECT_EQ(e.counter, 1); EXPECT_EQ(r.hit_sound, 0);
+         }},
+    };
+    for (const auto& c : cases) {
+        Entity e = at(0, 100, 100);
+        c.setup(e);
+        std::vector<Entity> list = {e};
+        auto ctx = player_at(100, 100);
+        ctx.attack_phase = 1;
+        ctx.facing_left = c.facing_left;
+        ctx.level = c.level;
+        const auto r = check_player_collisions(list, ctx);
+        SCOPED_TRACE(c.name);
+        c.check(list[0], r);
+    }
+}
+
+TEST(ProcessCollisions, CaveExitAtOnceOrAfterTheVanishing) {
+    for (bool enhanced : {false, true}) {
+        const core::GameTables saved = core::g_tables;
+        core::g_tables.cave_sizes[3] = 224;
+        auto s = testing::standing_state(220, 100);
+        s.in_cave = 1;
+        s.cave_id = 3;
+        s.screen = 103;
+        s.enhanced = enhanced ? 1 : 0;
+        Entity exit = at(21, 0, 0);
+        exit.visible = 0;
+        exit.counter = 7;
+        exit.home_x = 30;
+        exit.home_y = 40;
+        s.entities = {exit};
+        process_entity_collisions(s);
+        core::g_tables = saved;
+        if (!enhanced) {
+            EXPECT_EQ(s.in_cave, 0);
+            EXPECT_EQ(s.cave_id, -1);
+            EXPECT_EQ(s.screen, 7);
+            EXPECT_EQ(s.x, 30);
+            EXPECT_EQ(s.safe_y, 40);
+            EXPECT_EQ(s.safe_cave, -1);
+            EXPECT_EQ(s.hurt_timer, 39);
+            EXPECT_EQ(s.screen_changed, 1);
+            EXPECT_EQ(s.skip_player_once, 1);
+        } else {
+            EXPECT_EQ(s.in_cave, 1);
+            EXPECT_EQ(s.respawn_pending, 1);
+            EXPECT_EQ(s.respawn_screen, 7);
+            EXPECT_EQ(s.respawn_x, 30);
+            EXPECT_EQ(s.vanish_timer, 12);
+            EXPECT_EQ(s.effect_x, 220);
+            EXPECT_EQ(s.screen_changed, 0);
+        }
+    }
+}
+
+TEST(ProcessCollisions, StandingOnALift) {
+    for (int jump_step : {0, 3}) {
+        auto s = testing::standing_state(100, 60);
+        s.jump_step = jump_step;
+        s.on_platform = 1;
+        Entity lift = at(16, 105, 80);
+        lift.track_y = 82;
+        s.entities = {lift};
+        process_entity_collisions(s);
+        EXPECT_EQ(s.on_platform, jump_step == 0 ? 1 : 0);
+        EXPECT_EQ(s.y, jump_step == 0 ? 53 : 60);
+    }
 }
 
 }  // namespace

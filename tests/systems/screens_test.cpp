@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "core/game_tables.h"
 #include "systems/tick.h"
@@ -288,6 +289,128 @@ TEST(ForceDescent, DeveloperSwitchSatisfiesTheScreen17Conditions) {
     auto untouched = on_screen(3, 17, 150, 100);
     run_post_frame_steps(untouched);
     EXPECT_EQ(untouched.screen, 17);
+}
+
+}  // namespace
+}  // namespace quorlix::systems
+
+namespace quorlix::systems {
+namespace {
+
+TEST(ScreenEdges, Level3TrunkScreensAndEdges) {
+    struct Case {
+        int screen, x, y;
+        bool up;
+        int screen_after, x_after, y_after;
+        bool changed, done;
+        int descent_request;
+    };
+    const Case cases[] = {
+        {10, 50, 100, false, 10, 100, 100, false, false, 0},  // clamped into the trunk
+        {10, 150, -2, true, 11, 150, 164, true, false, 0},    // climbs up
+        {10, 150, -2, false, 10, 150, -2, false, false, 0},
+        {11, 95, 40, false, 11, 100, 40, false, false, 0},
+        {11, 210, 140, false, 11, 204, 140, false, false, 0},
+        {11, 80, 30, false, 12, 150, 50, true, false, 1},     // into the branch, with the descent
+        {11, 150, 165, false, 10, 150, -1, true, false, 0},   // back down
+        {12, 5, 100, false, 12, 10, 100, false, false, 0},
+        {18, 10, 100, false, 18, 20, 100, false, false, 0},
+        {18, 300, 100, false, 19, 300, 100, true, true, 0},
+        {9, 280, 100, false, 9, 270, 100, false, false, 0},
+        {4, 296, 100, false, 5, 6, 100, true, false, 0},
+        {4, 5, 100, false, 3, 285, 100, true, false, 0},
+        {0, 5, 100, false, 0, 5, 100, false, false, 0},
+    };
+    for (const auto& c : cases) {
+        auto s = on_screen(3, c.screen, c.x, c.y);
+        s.input_up = c.up ? 1 : 0;
+        check_screen_transition(s);
+        const std::string where = std::to_string(c.screen) + "," + std::to_string(c.x) + "," + std::to_string(c.y);
+        EXPECT_EQ(s.screen, c.screen_after) << where;
+        EXPECT_EQ(s.x, c.x_after) << where;
+        EXPECT_EQ(s.y, c.y_after) << where;
+        EXPECT_EQ(s.screen_changed, c.changed ? 1 : 0) << where;
+        EXPECT_EQ(s.level_done, c.done ? 1 : 0) << where;
+        EXPECT_EQ(s.descent_request, c.descent_request) << where;
+    }
+}
+
+TEST(ScreenEdges, Level5GliderDriftAndEdges) {
+    struct Case {
+        int screen, x, y;
+        bool gliding, pending;
+        int screen_after, x_after, y_after;
+        bool done;
+    };
+    const Case cases[] = {
+        {9, 100, 50, true, false, 9, 103, 51, false},
+        {18, 297, 50, true, false, 18, 300, 51, false},
+        {18, 298, 50, true, false, 19, 301, 51, true},
+        {11, 296, 50, true, false, 12, 6, 70, false},   // arriving on 12 while gliding
+        {11, 296, 50, false, false, 12, 6, 50, false},
+        {11, 296, 50, false, true, 11, 296, 50, false}, // another change is pending
+        {3, 5, 100, true, false, 3, 5, 100, false},     // no way back while gliding
+        {3, 5, 100, false, false, 2, 285, 100, false},
+        {18, 296, 100, false, false, 18, 296, 100, false},
+    };
+    for (const auto& c : cases) {
+        auto s = on_screen(5, c.screen, c.x, c.y);
+        s.gliding = c.gliding ? 1 : 0;
+        s.screen_changed = c.pending ? 1 : 0;
+        check_screen_transition(s);
+        const std::string where = std::to_string(c.screen) + "," + std::to_string(c.x);
+        EXPECT_EQ(s.screen, c.screen_after) << where;
+        EXPECT_EQ(s.x, c.x_after) << where;
+        EXPECT_EQ(s.y, c.y_after) << where;
+        EXPECT_EQ(s.level_done, c.done ? 1 : 0) << where;
+    }
+}
+
+TEST(Warp, Level7ScreenNineLandsOnTen) {
+    auto s = on_screen(7, 9, 119, 76);
+    s.warp = 4003;
+    s.warp_ready = 1;
+    finish_warp(s);
+    EXPECT_EQ(s.warp, kWarpTarget);
+    EXPECT_EQ(s.screen, 10);
+    EXPECT_EQ(s.x, 10);
+    EXPECT_EQ(s.y, 131);
+    EXPECT_EQ(s.level_done, 0);
+    EXPECT_EQ(s.screen_changed, 1);
+    auto early = on_screen(7, 9, 119, 76);
+    early.warp = 4002;
+    early.warp_ready = 1;
+    finish_warp(early);
+    EXPECT_EQ(early.warp, 4002);
+    EXPECT_EQ(early.screen, 9);
+}
+
+TEST(Caves, EnhancedLookWaitsLongerAfterLeaving) {
+    const core::GameTables saved = core::g_tables;
+    core::g_tables.cave_sizes[2] = 224;
+    auto s = on_screen(1, 102, 5, 100);
+    s.in_cave = 1;
+    s.cave_id = 2;
+    s.cave_return_screen = 4;
+    s.enhanced = 1;
+    s.jump_step = 3;
+    EXPECT_FALSE(update_cave_limits(s));
+    EXPECT_EQ(s.transition_wait, 9);
+    EXPECT_EQ(s.jump_step, 0);
+    EXPECT_EQ(s.cave_id, -1);
+    EXPECT_EQ(s.screen_changed, 1);
+    core::g_tables = saved;
+}
+
+TEST(Glider, Level5BoardingOnScreen18NeedsFood) {
+    for (int food : {44, 45}) {
+        auto s = on_screen(5, 18, 141, 2);
+        s.food = food;
+        update_l5_glider(s);
+        EXPECT_EQ(s.gliding, food == 45 ? 1 : 0);
+        EXPECT_EQ(s.sprite, food == 45 ? 39 : 0);
+        EXPECT_EQ(s.hurt_timer, food == 45 ? 39 : 0);
+    }
 }
 
 }  // namespace
