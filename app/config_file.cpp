@@ -286,12 +286,15 @@ bool save_config_file(const ConfigMap& map) {
     }
     out << format_config_text(map);
     out.flush();
-    if (!out) {
-        std::fprintf(stderr, "config: write to %s failed\n", tmp.c_str());
-        return false;
-    }
+    // A failed close can still lose buffered bytes; only a file that closed
+    // cleanly may replace play.json.
     out.close();
     std::error_code ec;
+    if (!out) {
+        std::fprintf(stderr, "config: write to %s failed\n", tmp.c_str());
+        fs::remove(tmp, ec);
+        return false;
+    }
     fs::rename(tmp, path, ec);
     if (ec) {
         std::fprintf(stderr, "config: could not save %s (%s)\n", path.c_str(), ec.message().c_str());

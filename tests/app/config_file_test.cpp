@@ -141,6 +141,19 @@ TEST(ConfigFile, WriteFailuresReportAndKeepTheOldFile) {
     EXPECT_TRUE(fs::exists(tmp));
 }
 
+TEST(ConfigFile, AWriteThatFailsOnTheDeviceNeverReplacesTheFile) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+    ConfigHome home;
+    ASSERT_TRUE(save_config_file({{"a", "1"}}));
+    const std::string tmp = home.file().string() + ".tmp";
+    fs::create_symlink("/dev/full", tmp);  // every write runs out of space
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(save_config_file({{"a", "2"}}));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "config: write to " + tmp + " failed\n");
+    EXPECT_EQ(load_config_file(), (ConfigMap{{"a", "1"}}));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(tmp)));
+}
+
 TEST(ConfigFile, AFolderThatCannotBeCreatedThrows) {
     ConfigHome home;
     test::write_text(home.root() / "quorlix", "a file where the folder should be");
