@@ -12,10 +12,9 @@
 
 namespace quorlix::systems {
 
-std::int32_t screen_store_key(std::int32_t screen, bool in_cave, bool in_secret) {
-    if (screen >= 100 && in_cave) return screen + 900;
-    if (screen >= 100 && in_secret) return screen + 1900;
-    return screen;
+std::int32_t screen_store_key(std::int32_t screen, bool in_secret) {
+    if (screen < 100) return screen;
+    return in_secret ? screen + 1900 : screen + 900;
 }
 
 HarnessLevel level_from_object_tables(
@@ -78,7 +77,7 @@ LevelHarness::LevelHarness(HarnessLevel level) : level_(std::move(level)) {
         s.effect_x = s.x;
         s.effect_y = s.y;
     }
-    bound_key_ = screen_store_key(s.screen, false, false);
+    bound_key_ = screen_store_key(s.screen, false);
     bind(bound_key_);
 }
 
@@ -99,7 +98,7 @@ void LevelHarness::change_screen() {
     begin_screen_change(s);
     clear_screen_transients(s);
     level_.screens[bound_key_].entities = std::move(s.entities);
-    bind(screen_store_key(s.screen, s.in_cave != 0, s.in_secret != 0));
+    bind(screen_store_key(s.screen, s.in_secret != 0));
     finish_screen_change(s);
 }
 

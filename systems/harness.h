@@ -28,9 +28,10 @@ struct HarnessScreen {
     std::vector<core::Entity> entities;
 };
 
-// Store keys as the level runtime uses them: level screen s is s, cave
-// screen s (100 and above) is s + 900, secret room s is s + 1900.
-std::int32_t screen_store_key(std::int32_t screen, bool in_cave, bool in_secret);
+// Store keys as the level runtime uses them: level screen s is s; a screen
+// of 100 and above is secret room s + 1900 while the secret mode is set,
+// else cave s + 900 (the secret mode alone decides).
+std::int32_t screen_store_key(std::int32_t screen, bool in_secret);
 
 struct HarnessLevel {
     std::int32_t level = 1;

@@ -203,19 +203,13 @@ void update_fireball(SystemsState& s) {
 void update_hazard(SystemsState& s) {
     const bool platform_level = s.level == 1 || s.level == 3 || s.level == 5 || s.level == 7;
     if (!platform_level || s.in_cave != 0 || s.in_secret != 0 || s.hazard_dir == 0) return;
+    // It always moves; one that was already at the edge is gone after the move, untested.
     const std::int32_t old_x = s.hazard_x;
-    if (s.hazard_dir == 1) {
-        if (old_x >= 313) {
-            s.hazard_dir = 0;
-            return;
-        }
-        s.hazard_x += 8;
-    } else {
-        if (old_x <= 7) {
-            s.hazard_dir = 0;
-            return;
-        }
-        s.hazard_x -= 8;
+    const bool right = s.hazard_dir == 1;
+    s.hazard_x += right ? 8 : -8;
+    if (right ? old_x >= 313 : old_x <= 7) {
+        s.hazard_dir = 0;
+        return;
     }
     if (s.x - 10 < s.hazard_x && s.hazard_x < s.x + 25 && s.y - 13 < s.hazard_y && s.hazard_y < s.y + 16 &&
         s.warp == 0) {

@@ -118,6 +118,29 @@ TEST(Harness, ScreenChangeStoresAndRebindsEntities) {
     EXPECT_EQ(s.entities[1].counter, 1);
 }
 
+TEST(Harness, StoreKeysFollowTheSecretModeAlone) {
+    struct Case {
+        int screen;
+        bool in_secret;
+        int key;
+    };
+    const Case cases[] = {
+        {0, false, 0}, {99, true, 99}, {106, false, 1006}, {101, true, 2001}, {100, false, 1000}};
+    for (const auto& c : cases) EXPECT_EQ(screen_store_key(c.screen, c.in_secret), c.key) << c.screen;
+
+    // A screen of 100 and above with neither flag (a respawn whose safe cave was lost) is a cave.
+    auto level = small_level();
+    level.screens[1003].entities = {core::Entity{}};
+    level.screens[1003].entities[0].type = 17;
+    LevelHarness harness(level);
+    auto& s = harness.state();
+    s.screen = 103;
+    s.screen_changed = 1;
+    harness.step({});
+    ASSERT_EQ(s.entities.size(), 1U);
+    EXPECT_EQ(s.entities[0].type, 17);
+}
+
 TEST(Harness, LevelEndStopsThePlay) {
     HarnessLevel level;
     level.level = 1;

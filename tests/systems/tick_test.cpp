@@ -174,12 +174,20 @@ TEST(Hazard, FliesAndHitsOnlyOnPlatformLevels) {
     EXPECT_EQ(s.hazard_x, 92);
     EXPECT_EQ(s.hazard_dir, 0);
     EXPECT_EQ(s.energy, 9);
-    core::SystemsState edge;
-    edge.hazard_dir = 1;
-    edge.hazard_x = 313;
-    update_hazard(edge);
-    EXPECT_EQ(edge.hazard_dir, 0);
-    EXPECT_EQ(edge.hazard_x, 313);
+    // At either edge it still makes its move and is gone afterwards.
+    struct Edge {
+        int dir, x, x_after, dir_after;
+    };
+    const Edge edges[] = {{1, 313, 321, 0}, {1, 312, 320, 1}, {2, 7, -1, 0}, {2, 8, 0, 2}, {5, 7, -1, 0}};
+    for (const auto& c : edges) {
+        core::SystemsState edge;  // player at (40, 100), the hazard far above it
+        edge.hazard_dir = c.dir;
+        edge.hazard_x = c.x;
+        update_hazard(edge);
+        EXPECT_EQ(edge.hazard_x, c.x_after) << c.dir << "/" << c.x;
+        EXPECT_EQ(edge.hazard_dir, c.dir_after) << c.dir << "/" << c.x;
+        EXPECT_EQ(edge.energy, 10);
+    }
     core::SystemsState boss;
     boss.level = 2;
     boss.hazard_dir = 2;
