@@ -378,3 +378,90 @@ TEST(Entities, PerTypeRulesOneTick) {
 
 }  // namespace
 }  // namespace quorlix::systems
+
+namespace quorlix::systems {
+namespace {
+
+// The rules that draw from the generator, in list order, from a known state
+// (first draws 346, 130, 10982, 1090).
+TEST(Entities, DrawingRulesTakeTheirDrawsInListOrder) {
+    Entity leaper;
+    leaper.type = 36;
+    leaper.state = 1;
+    leaper.speed = 19;
+    leaper.y = 100;
+    leaper.roam_min = 50;
+    leaper.roam_max = 150;
+    Entity scenery;
+    scenery.type = 35;
+    scenery.roam_min = 10;
+    scenery.roam_max = 110;
+    scenery.main_frame = 61;
+    scenery.main_tick = 2;
+    scenery.part_frame = 81;
+    scenery.part_tick = 2;
+    scenery.part_home_x = 70;
+    Entity box;
+    box.type = 5;
+    box.counter = 21;
+    box.x = 60;
+    box.y = 100;
+    std::vector<Entity> list = {leaper, scenery, box};
+    const std::uint32_t saved = core::global_rng();
+    core::global_rng() = 1;
+    update_entities(list, tick_at(1));
+
+    EXPECT_EQ(list[0].state, 0);
+    EXPECT_EQ(list[0].y, 220);
+    EXPECT_EQ(list[0].x, 50 + 346 % 100);
+    EXPECT_EQ(list[0].visible, 1);
+
+    EXPECT_EQ(list[1].sprite, 57);  // from the frame before the step
+    EXPECT_EQ(list[1].main_frame, 56);
+    EXPECT_EQ(list[1].main_tick, 0);
+    EXPECT_EQ(list[1].x, 10 + 130 % 100);
+    EXPECT_EQ(list[1].part_sprite, 77);
+    EXPECT_EQ(list[1].part_x, 70);
+    EXPECT_EQ(list[1].part_y, 165);
+    EXPECT_EQ(list[1].part_frame, 77);
+    EXPECT_EQ(list[1].part_home_x, 10 + 10982 % 100);
+
+    EXPECT_EQ(list[2].counter, 22);
+    EXPECT_EQ(list[2].flags, 1090 % 6);
+    EXPECT_EQ(list[2].sprite, 88);
+    EXPECT_EQ(list[2].y, 101);
+    EXPECT_EQ(list[2].visible, 1);
+
+    // The jitter draws y first, then x, on even ticks only; then the clamps.
+    Entity jitter;
+    jitter.type = 23;
+    jitter.x = 100;
+    jitter.y = 141;
+    jitter.range_lo = 40;
+    jitter.range_hi = 130;
+    std::vector<Entity> one = {jitter};
+    core::global_rng() = 1;
+    update_entities(one, tick_at(2));
+    EXPECT_EQ(one[0].x, 100);  // 100 + 130 % 11 - 5 = 104, held at 130 - 30
+    EXPECT_EQ(one[0].y, 130);  // 141 + 346 % 7 - 3 = 141, above 140
+    EXPECT_EQ(one[0].sprite, 122);
+    core::global_rng() = saved;
+}
+
+TEST(Entities, StruckBirdFliesBackThenOn) {
+    Entity bird;
+    bird.type = 15;
+    bird.state = 2;
+    bird.x = 100;
+    bird.extra = {30, 40, 50, 60, 2, 5};
+    std::vector<Entity> list = {bird};
+    update_entities(list, tick_at(1));
+    EXPECT_EQ(list[0].x, 130);
+    EXPECT_EQ(list[0].y, 50);
+    EXPECT_EQ(list[0].extra[5], 6);
+    EXPECT_EQ(list[0].sprite, 43);
+    EXPECT_EQ(list[0].state, 1);
+}
+
+}  // namespace
+}  // namespace quorlix::systems
