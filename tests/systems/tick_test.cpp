@@ -163,6 +163,60 @@ TEST(RunTick, CaveExitMoveWaitsForTheVanishEffect) {
     EXPECT_EQ(s.frame_held, 1);  // the appear effect now holds the frame
 }
 
+TEST(RunFrame, SceneryHidesWhileGlidingAndTheFirstThrowLaunches) {
+    for (int level : {1, 3}) {
+        auto s = standing_state();
+        s.level = level;
+        s.gliding = 1;
+        s.screen = 4;
+        core::Entity scenery;
+        scenery.type = 8;
+        core::Entity first;
+        first.type = 17;
+        first.x = 200;
+        first.y = 60;
+        first.throw_request = 2;
+        core::Entity second = first;
+        second.x = 250;
+        second.throw_request = 1;
+        s.entities = {scenery, first, second};
+        run_frame(s, kIdle);
+        EXPECT_EQ(s.entities[0].visible, level == 1 ? 0 : 1);
+        EXPECT_EQ(s.fireball_dir, 2);
+        EXPECT_EQ(s.fireball_x, 192);  // launched at 200, then its first move
+        EXPECT_EQ(s.fireball_y, 64);
+    }
+}
+
+TEST(RunFrame, GliderDriftsOnScreensTenAndEleven) {
+    struct Case {
+        int x, y;
+        core::FrameInputs in;
+        int x_after, y_after;
+    };
+    const Case cases[] = {
+        {100, 80, kIdle, 100, 82},                                  // sinks 2
+        {100, 80, press(true, false, true, false, false), 95, 74},  // up: 6 above the old y
+        {4, 28, press(true, false, true, false, false), 4, 30},     // no room left or above
+        {100, 80, press(false, true, false, true, false), 105, 87},
+    };
+    for (const auto& c : cases) {
+        core::SystemsState s;
+        s.level = 5;
+        s.screen = 10;
+        s.gliding = 1;
+        s.x = c.x;
+        s.y = c.y;
+        run_frame(s, c.in);
+        EXPECT_EQ(s.x, c.x_after) << c.x << "," << c.y;
+        EXPECT_EQ(s.y, c.y_after) << c.x << "," << c.y;
+        EXPECT_EQ(s.safe_x, c.x_after);
+        EXPECT_EQ(s.safe_y, 100);
+        EXPECT_EQ(s.safe_screen, 10);
+        EXPECT_EQ(s.safe_gliding, 1);
+    }
+}
+
 TEST(Hazard, FliesAndHitsOnlyOnPlatformLevels) {
     core::SystemsState s;
     s.x = 100;
