@@ -211,6 +211,7 @@ void touch_ladder(const Entity& e, const CollisionContext& c, CollisionResult& r
 }
 
 // Pass 2: what the player's body touches.
+// Quirk: a touch that sets the damage overwrites what earlier entities gave, so a weak hazard can lower it.
 void touch(Entity& e, const CollisionContext& c, CollisionResult& r) {
     const std::int64_t px = c.x, py = c.y, ex = e.x, ey = e.y;
     if (core::is_monster_type(e.type)) {

@@ -429,44 +429,71 @@ TEST(Collisions, ClubHitsByType) {
     const Case cases[] = {
         {"thrower flees", [](Entity& e) { e.type = 14; }, false, 1,
          [](const Entity& e, const core::CollisionResult& r) {
-             EXPECT_EQ(e.state, 3); EXPECT_EQ(r.score, 100); EXPECT_EQ(r.hit_sound, 1);
+             EXPECT_EQ(e.state, 3);
+             EXPECT_EQ(r.score, 100);
+             EXPECT_EQ(r.hit_sound, 1);
              ASSERT_EQ(r.events.size(), 1U);
              EXPECT_EQ(r.events[0].y, 96);
          }},
         {"second thrower flees", [](Entity& e) { e.type = 32, e.state = 5; }, false, 1,
-         [](const Entity& e, const core::CollisionResult& r) { EXPECT_EQ(e.state, 7); EXPECT_EQ(r.score, 100); }},
+         [](const Entity& e, const core::CollisionResult& r) {
+             EXPECT_EQ(e.state, 7);
+             EXPECT_EQ(r.score, 100);
+         }},
         {"fleeing thrower is not struck again", [](Entity& e) { e.type = 14, e.state = 3; }, false, 1,
-         [](const Entity& e, const core::CollisionResult& r) { EXPECT_EQ(e.state, 3); EXPECT_EQ(r.score, 0); }},
+         [](const Entity& e, const core::CollisionResult& r) {
+             EXPECT_EQ(e.state, 3);
+             EXPECT_EQ(r.score, 0);
+         }},
         {"jitter struck from the right", [](Entity& e) { e.type = 23, e.x = 80; }, true, 1,
          [](const Entity& e, const core::CollisionResult& r) {
-             EXPECT_EQ(e.flags, 2); EXPECT_EQ(e.active, 0); EXPECT_EQ(r.score, 10); EXPECT_EQ(r.hit_sound, 0);
+             EXPECT_EQ(e.flags, 2);
+             EXPECT_EQ(e.active, 0);
+             EXPECT_EQ(r.score, 10);
+             EXPECT_EQ(r.hit_sound, 0);
          }},
         {"bird thrown back", [](Entity& e) { e.type = 15, e.state = 1, e.extra[5] = 4; }, false, 1,
          [](const Entity& e, const core::CollisionResult& r) {
-             EXPECT_EQ(e.state, 2); EXPECT_EQ(e.sprite, 43); EXPECT_EQ(e.extra[5], 0); EXPECT_EQ(r.hit_sound, 1);
+             EXPECT_EQ(e.state, 2);
+             EXPECT_EQ(e.sprite, 43);
+             EXPECT_EQ(e.extra[5], 0);
+             EXPECT_EQ(r.hit_sound, 1);
          }},
         {"bird not struck facing left", [](Entity& e) { e.type = 15, e.state = 1; }, true, 1,
-         [](const Entity& e, const core::CollisionResult& r) { EXPECT_EQ(e.state, 1); EXPECT_EQ(r.hit_sound, 0); }},
+         [](const Entity& e, const core::CollisionResult& r) {
+             EXPECT_EQ(e.state, 1);
+             EXPECT_EQ(r.hit_sound, 0);
+         }},
         {"deadly block chipped", [](Entity& e) { e.type = 4, e.x = 120, e.y = 102, e.counter = 3; }, false, 1,
          [](const Entity& e, const core::CollisionResult& r) {
-             EXPECT_EQ(e.counter, 2); EXPECT_EQ(r.hit_sound, 1); EXPECT_EQ(r.score, 0);
+             EXPECT_EQ(e.counter, 2);
+             EXPECT_EQ(r.hit_sound, 1);
+             EXPECT_EQ(r.score, 0);
          }},
         {"hidden food uncovered", [](Entity& e) { e.type = 6, e.state = 2, e.visible = 0; }, false, 1,
          [](const Entity& e, const core::CollisionResult& r) {
-             EXPECT_EQ(e.state, 1); EXPECT_EQ(e.visible, 1); EXPECT_EQ(r.food, 0);
+             EXPECT_EQ(e.state, 1);
+             EXPECT_EQ(e.visible, 1);
+             EXPECT_EQ(r.food, 0);
          }},
         {"rock chipped", [](Entity& e) { e.type = 28, e.x = 120, e.y = 107, e.counter = 2; }, false, 1,
          [](const Entity& e, const core::CollisionResult& r) {
-             EXPECT_EQ(e.counter, 1); EXPECT_EQ(e.active, 1); EXPECT_EQ(r.score, 0);
+             EXPECT_EQ(e.counter, 1);
+             EXPECT_EQ(e.active, 1);
+             EXPECT_EQ(r.score, 0);
          }},
-        {"block on level 5 sits 13 below", [](Entity& e) { e.type = 3, e.x = 80, e.y = 113, e.counter = 1; }, true,
-         5,
+        {"block on level 5 sits 13 below", [](Entity& e) { e.type = 3, e.x = 80, e.y = 113, e.counter = 1; },
+         true, 5,
          [](const Entity& e, const core::CollisionResult& r) {
-             EXPECT_EQ(e.active, 0); EXPECT_EQ(r.food, 1); EXPECT_EQ(r.score, 50);
+             EXPECT_EQ(e.active, 0);
+             EXPECT_EQ(r.food, 1);
+             EXPECT_EQ(r.score, 50);
          }},
         {"block 9 below misses on level 7", [](Entity& e) { e.type = 3, e.x = 80, e.y = 109, e.counter = 1; },
-         true, 7, [](const Entity& e, const core::CollisionResult& r) {
-             EXPECT_EQ(e.counter, 1); EXPECT_EQ(r.hit_sound, 0);
+         true, 7,
+         [](const Entity& e, const core::CollisionResult& r) {
+             EXPECT_EQ(e.counter, 1);
+             EXPECT_EQ(r.hit_sound, 0);
          }},
     };
     for (const auto& c : cases) {

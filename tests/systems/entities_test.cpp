@@ -264,106 +264,212 @@ TEST(Entities, PerTypeRulesOneTick) {
     const Case cases[] = {
         {"lift turns above its range", 1,
          [](Entity& e) { e.type = 16, e.track_y = 50, e.dir = 1, e.step = 2, e.range_hi = 51; },
-         [](const Entity& e) { EXPECT_EQ(e.y, 50); EXPECT_EQ(e.track_y, 52); EXPECT_EQ(e.dir, 0); }},
+         [](const Entity& e) {
+             EXPECT_EQ(e.y, 50);
+             EXPECT_EQ(e.track_y, 52);
+             EXPECT_EQ(e.dir, 0);
+         }},
         {"lift turns below its range", 1,
          [](Entity& e) { e.type = 16, e.track_y = 50, e.dir = 0, e.step = 3, e.range_lo = 48; },
-         [](const Entity& e) { EXPECT_EQ(e.y, 50); EXPECT_EQ(e.track_y, 47); EXPECT_EQ(e.dir, 1); }},
+         [](const Entity& e) {
+             EXPECT_EQ(e.y, 50);
+             EXPECT_EQ(e.track_y, 47);
+             EXPECT_EQ(e.dir, 1);
+         }},
         {"flicker flips on even ticks", 2, [](Entity& e) { e.type = 19, e.base_sprite = 25; },
-         [](const Entity& e) { EXPECT_EQ(e.counter, 1); EXPECT_EQ(e.sprite, 26); EXPECT_EQ(e.tick_count, 1); }},
+         [](const Entity& e) {
+             EXPECT_EQ(e.counter, 1);
+             EXPECT_EQ(e.sprite, 26);
+             EXPECT_EQ(e.tick_count, 1);
+         }},
         {"flicker holds on odd ticks", 1, [](Entity& e) { e.type = 19, e.base_sprite = 25; },
-         [](const Entity& e) { EXPECT_EQ(e.counter, 0); EXPECT_EQ(e.sprite, 25); }},
+         [](const Entity& e) {
+             EXPECT_EQ(e.counter, 0);
+             EXPECT_EQ(e.sprite, 25);
+         }},
         {"pulse half up", 1, [](Entity& e) { e.type = 22, e.counter = 1; },
          [](const Entity& e) {
-             EXPECT_EQ(e.sprite, 119); EXPECT_EQ(e.lift, 10); EXPECT_EQ(e.depth, 45);
+             EXPECT_EQ(e.sprite, 119);
+             EXPECT_EQ(e.lift, 10);
+             EXPECT_EQ(e.depth, 45);
          }},
         {"pulse full up", 1, [](Entity& e) { e.type = 22, e.counter = 4; },
          [](const Entity& e) {
-             EXPECT_EQ(e.sprite, 120); EXPECT_EQ(e.lift, 16); EXPECT_EQ(e.depth, 64);
+             EXPECT_EQ(e.sprite, 120);
+             EXPECT_EQ(e.lift, 16);
+             EXPECT_EQ(e.depth, 64);
          }},
         {"pulse wraps after 17", 1, [](Entity& e) { e.type = 22, e.counter = 17, e.lift = 16; },
-         [](const Entity& e) { EXPECT_EQ(e.counter, 0); EXPECT_EQ(e.sprite, 118); EXPECT_EQ(e.lift, 0); }},
+         [](const Entity& e) {
+             EXPECT_EQ(e.counter, 0);
+             EXPECT_EQ(e.sprite, 118);
+             EXPECT_EQ(e.lift, 0);
+         }},
         {"jaw opening", 1, [](Entity& e) { e.type = 29, e.x = 40, e.y = 60, e.counter = 10; },
          [](const Entity& e) {
-             EXPECT_EQ(e.counter, 11); EXPECT_EQ(e.sprite, 151); EXPECT_EQ(e.part_sprite, 149);
-             EXPECT_EQ(e.part_x, 40); EXPECT_EQ(e.main_x, 56); EXPECT_EQ(e.main_y, 80);
+             EXPECT_EQ(e.counter, 11);
+             EXPECT_EQ(e.sprite, 151);
+             EXPECT_EQ(e.part_sprite, 149);
+             EXPECT_EQ(e.part_x, 40);
+             EXPECT_EQ(e.main_x, 56);
+             EXPECT_EQ(e.main_y, 80);
          }},
         {"jaw open on even ticks", 2, [](Entity& e) { e.type = 29, e.counter = 15; },
-         [](const Entity& e) { EXPECT_EQ(e.counter, 15); EXPECT_EQ(e.sprite, 152); }},
+         [](const Entity& e) {
+             EXPECT_EQ(e.counter, 15);
+             EXPECT_EQ(e.sprite, 152);
+         }},
         {"jaw cycle wraps at 40", 1, [](Entity& e) { e.type = 29, e.counter = 39; },
-         [](const Entity& e) { EXPECT_EQ(e.counter, 0); EXPECT_EQ(e.sprite, 150); }},
+         [](const Entity& e) {
+             EXPECT_EQ(e.counter, 0);
+             EXPECT_EQ(e.sprite, 150);
+         }},
         {"fish rises moving right", 1,
          [](Entity& e) { e.type = 31, e.dir = 1, e.x = 100, e.y = 150, e.speed = 5; },
          [](const Entity& e) {
-             EXPECT_EQ(e.x, 103); EXPECT_EQ(e.y, 145); EXPECT_EQ(e.speed, 4); EXPECT_EQ(e.sprite, 57);
+             EXPECT_EQ(e.x, 103);
+             EXPECT_EQ(e.y, 145);
+             EXPECT_EQ(e.speed, 4);
+             EXPECT_EQ(e.sprite, 57);
          }},
         {"fish falls moving left", 1,
          [](Entity& e) { e.type = 31, e.state = 1, e.x = 100, e.y = 100, e.speed = 10; },
          [](const Entity& e) {
-             EXPECT_EQ(e.x, 97); EXPECT_EQ(e.y, 110); EXPECT_EQ(e.speed, 11); EXPECT_EQ(e.sprite, 56);
+             EXPECT_EQ(e.x, 97);
+             EXPECT_EQ(e.y, 110);
+             EXPECT_EQ(e.speed, 11);
+             EXPECT_EQ(e.sprite, 56);
          }},
         {"leaper shows once above row 200", 1,
          [](Entity& e) { e.type = 9, e.y = 201, e.speed = 3, e.visible = 0; },
          [](const Entity& e) {
-             EXPECT_EQ(e.y, 198); EXPECT_EQ(e.speed, 2); EXPECT_EQ(e.visible, 1); EXPECT_EQ(e.sprite, 83);
+             EXPECT_EQ(e.y, 198);
+             EXPECT_EQ(e.speed, 2);
+             EXPECT_EQ(e.visible, 1);
+             EXPECT_EQ(e.sprite, 83);
          }},
-        {"second thrower waits for its item", 1, [](Entity& e) { e.type = 32, e.carrying = 1, e.carry_x = 50; },
-         [](const Entity& e) { EXPECT_EQ(e.state, 0); EXPECT_EQ(e.sprite, 92); EXPECT_EQ(e.carry_x, 38); }},
-        {"second thrower throws from 1 to 2", 1, [](Entity& e) { e.type = 32, e.state = 1, e.x = 200, e.y = 90; },
+        {"second thrower waits for its item", 1,
+         [](Entity& e) { e.type = 32, e.carrying = 1, e.carry_x = 50; },
          [](const Entity& e) {
-             EXPECT_EQ(e.state, 2); EXPECT_EQ(e.sprite, 93); EXPECT_EQ(e.lift, 5);
-             EXPECT_EQ(e.carrying, 1); EXPECT_EQ(e.carry_x, 176); EXPECT_EQ(e.carry_y, 108);
+             EXPECT_EQ(e.state, 0);
+             EXPECT_EQ(e.sprite, 92);
+             EXPECT_EQ(e.carry_x, 38);
+         }},
+        {"second thrower throws from 1 to 2", 1,
+         [](Entity& e) { e.type = 32, e.state = 1, e.x = 200, e.y = 90; },
+         [](const Entity& e) {
+             EXPECT_EQ(e.state, 2);
+             EXPECT_EQ(e.sprite, 93);
+             EXPECT_EQ(e.lift, 5);
+             EXPECT_EQ(e.carrying, 1);
+             EXPECT_EQ(e.carry_x, 176);
+             EXPECT_EQ(e.carry_y, 108);
          }},
         {"second thrower rests after 5", 1, [](Entity& e) { e.type = 32, e.state = 5, e.carrying = 1; },
          [](const Entity& e) { EXPECT_EQ(e.state, 0); }},
         {"second thrower flees off the right edge", 1, [](Entity& e) { e.type = 32, e.state = 7, e.x = 311; },
-         [](const Entity& e) { EXPECT_EQ(e.state, 8); EXPECT_EQ(e.x, 321); EXPECT_EQ(e.sprite, 94); }},
+         [](const Entity& e) {
+             EXPECT_EQ(e.state, 8);
+             EXPECT_EQ(e.x, 321);
+             EXPECT_EQ(e.sprite, 94);
+         }},
         {"thrower still fleeing", 1, [](Entity& e) { e.type = 14, e.state = 3, e.x = 310; },
-         [](const Entity& e) { EXPECT_EQ(e.state, 3); EXPECT_EQ(e.x, 320); EXPECT_EQ(e.lift, 0); }},
+         [](const Entity& e) {
+             EXPECT_EQ(e.state, 3);
+             EXPECT_EQ(e.x, 320);
+             EXPECT_EQ(e.lift, 0);
+         }},
         {"item lost past the left edge", 1,
          [](Entity& e) { e.type = 14, e.state = 3, e.carrying = 1, e.carry_x = -59; },
-         [](const Entity& e) { EXPECT_EQ(e.carrying, 0); EXPECT_EQ(e.carry_x, -71); }},
+         [](const Entity& e) {
+             EXPECT_EQ(e.carrying, 0);
+             EXPECT_EQ(e.carry_x, -71);
+         }},
         {"guard far from home only shows there", 1,
          [](Entity& e) { e.type = 38, e.home_x = 100, e.home_y = 20, e.x = 5, e.visible = 0; },
          [](const Entity& e) {
-             EXPECT_EQ(e.state, 0); EXPECT_EQ(e.x, 100); EXPECT_EQ(e.sprite, 50); EXPECT_EQ(e.visible, 1);
+             EXPECT_EQ(e.state, 0);
+             EXPECT_EQ(e.x, 100);
+             EXPECT_EQ(e.sprite, 50);
+             EXPECT_EQ(e.visible, 1);
          }},
-        {"ambusher drops left of the player", 1, [](Entity& e) { e.type = 30, e.home_x = 100, e.home_y = 50; },
+        {"ambusher drops left of the player", 1,
+         [](Entity& e) { e.type = 30, e.home_x = 100, e.home_y = 50; },
          [](const Entity& e) {
-             EXPECT_EQ(e.state, 1); EXPECT_EQ(e.touch_x, 98); EXPECT_EQ(e.touch_y, 62);
-             EXPECT_EQ(e.sprite, 147); EXPECT_EQ(e.overlay_sprite, 146); EXPECT_EQ(e.x, 98); EXPECT_EQ(e.y, 62);
+             EXPECT_EQ(e.state, 1);
+             EXPECT_EQ(e.touch_x, 98);
+             EXPECT_EQ(e.touch_y, 62);
+             EXPECT_EQ(e.sprite, 147);
+             EXPECT_EQ(e.overlay_sprite, 146);
+             EXPECT_EQ(e.x, 98);
+             EXPECT_EQ(e.y, 62);
          }},
         {"ambusher drop under way", 1,
-         [](Entity& e) { e.type = 30, e.home_x = 0, e.home_y = 50, e.state = 3, e.touch_x = 20, e.touch_y = 75; },
+         [](Entity& e) {
+             e.type = 30, e.home_x = 0, e.home_y = 50, e.state = 3, e.touch_x = 20, e.touch_y = 75;
+         },
          [](const Entity& e) {
-             EXPECT_EQ(e.state, 3); EXPECT_EQ(e.touch_x, 26); EXPECT_EQ(e.touch_y, 82);
-             EXPECT_EQ(e.sprite, 148); EXPECT_EQ(e.overlay_sprite, 145);
+             EXPECT_EQ(e.state, 3);
+             EXPECT_EQ(e.touch_x, 26);
+             EXPECT_EQ(e.touch_y, 82);
+             EXPECT_EQ(e.sprite, 148);
+             EXPECT_EQ(e.overlay_sprite, 145);
          }},
         {"ambusher above the player drops straight", 1,
          [](Entity& e) { e.type = 30, e.home_x = 20, e.home_y = 50; },
-         [](const Entity& e) { EXPECT_EQ(e.state, 2); EXPECT_EQ(e.touch_x, 25); EXPECT_EQ(e.sprite, 153); }},
+         [](const Entity& e) {
+             EXPECT_EQ(e.state, 2);
+             EXPECT_EQ(e.touch_x, 25);
+             EXPECT_EQ(e.sprite, 153);
+         }},
         {"ambusher ends at the bottom", 1,
          [](Entity& e) { e.type = 30, e.home_x = 20, e.home_y = 50, e.state = 2, e.touch_y = 195; },
-         [](const Entity& e) { EXPECT_EQ(e.state, 0); EXPECT_EQ(e.touch_y, 202); }},
+         [](const Entity& e) {
+             EXPECT_EQ(e.state, 0);
+             EXPECT_EQ(e.touch_y, 202);
+         }},
         {"monster wakes near the player", 1,
          [](Entity& e) { e.type = 10, e.x = 100, e.y = 20, e.appear_sprite = 60, e.visible = 0; },
          [](const Entity& e) {
-             EXPECT_EQ(e.state, 1); EXPECT_EQ(e.dir, 1); EXPECT_EQ(e.visible, 1); EXPECT_EQ(e.sprite, 60);
+             EXPECT_EQ(e.state, 1);
+             EXPECT_EQ(e.dir, 1);
+             EXPECT_EQ(e.visible, 1);
+             EXPECT_EQ(e.sprite, 60);
          }},
         {"monster ignores a player off its row", 1,
          [](Entity& e) { e.type = 10, e.x = 100, e.y = 50, e.visible = 0; },
-         [](const Entity& e) { EXPECT_EQ(e.state, 0); EXPECT_EQ(e.visible, 0); }},
+         [](const Entity& e) {
+             EXPECT_EQ(e.state, 0);
+             EXPECT_EQ(e.visible, 0);
+         }},
         {"monster appearing, second tick", 1,
          [](Entity& e) { e.type = 10, e.state = 1, e.anim = 1, e.appear_sprite = 60; },
-         [](const Entity& e) { EXPECT_EQ(e.sprite, 61); EXPECT_EQ(e.state, 3); EXPECT_EQ(e.anim, 0); }},
-        {"stunned monster recovers", 2, [](Entity& e) { e.type = 12, e.state = 5, e.hits = 1, e.dying_sprite = 70; },
-         [](const Entity& e) { EXPECT_EQ(e.sprite, 71); EXPECT_EQ(e.state, 3); EXPECT_EQ(e.hits, 0); }},
+         [](const Entity& e) {
+             EXPECT_EQ(e.sprite, 61);
+             EXPECT_EQ(e.state, 3);
+             EXPECT_EQ(e.anim, 0);
+         }},
+        {"stunned monster recovers", 2,
+         [](Entity& e) { e.type = 12, e.state = 5, e.hits = 1, e.dying_sprite = 70; },
+         [](const Entity& e) {
+             EXPECT_EQ(e.sprite, 71);
+             EXPECT_EQ(e.state, 3);
+             EXPECT_EQ(e.hits, 0);
+         }},
         {"stunned monster blinks on odd ticks", 1,
          [](Entity& e) { e.type = 12, e.state = 5, e.hits = 0, e.dying_sprite = 70; },
-         [](const Entity& e) { EXPECT_EQ(e.hits, 40); EXPECT_EQ(e.sprite, 70); EXPECT_EQ(e.state, 5); }},
+         [](const Entity& e) {
+             EXPECT_EQ(e.hits, 40);
+             EXPECT_EQ(e.sprite, 70);
+             EXPECT_EQ(e.state, 5);
+         }},
         {"thrower monster turns and throws", 2,
          [](Entity& e) { e.type = 11, e.state = 3, e.x = 100, e.y = 20, e.dir = 1, e.base_sprite = 30; },
          [](const Entity& e) {
-             EXPECT_EQ(e.x, 96); EXPECT_EQ(e.dir, 1); EXPECT_EQ(e.throw_request, 2); EXPECT_EQ(e.sprite, 32);
+             EXPECT_EQ(e.x, 96);
+             EXPECT_EQ(e.dir, 1);
+             EXPECT_EQ(e.throw_request, 2);
+             EXPECT_EQ(e.sprite, 32);
          }},
     };
     for (const auto& c : cases) {

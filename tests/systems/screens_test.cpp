@@ -311,8 +311,8 @@ TEST(ScreenEdges, Level3TrunkScreensAndEdges) {
         {10, 150, -2, false, 10, 150, -2, false, false, 0},
         {11, 95, 40, false, 11, 100, 40, false, false, 0},
         {11, 210, 140, false, 11, 204, 140, false, false, 0},
-        {11, 80, 30, false, 12, 150, 50, true, false, 1},     // into the branch, with the descent
-        {11, 150, 165, false, 10, 150, -1, true, false, 0},   // back down
+        {11, 80, 30, false, 12, 150, 50, true, false, 1},    // into the branch, with the descent
+        {11, 150, 165, false, 10, 150, -1, true, false, 0},  // back down
         {12, 5, 100, false, 12, 10, 100, false, false, 0},
         {18, 10, 100, false, 18, 20, 100, false, false, 0},
         {18, 300, 100, false, 19, 300, 100, true, true, 0},
@@ -325,7 +325,8 @@ TEST(ScreenEdges, Level3TrunkScreensAndEdges) {
         auto s = on_screen(3, c.screen, c.x, c.y);
         s.input_up = c.up ? 1 : 0;
         check_screen_transition(s);
-        const std::string where = std::to_string(c.screen) + "," + std::to_string(c.x) + "," + std::to_string(c.y);
+        const std::string where =
+            std::to_string(c.screen) + "," + std::to_string(c.x) + "," + std::to_string(c.y);
         EXPECT_EQ(s.screen, c.screen_after) << where;
         EXPECT_EQ(s.x, c.x_after) << where;
         EXPECT_EQ(s.y, c.y_after) << where;
@@ -346,10 +347,10 @@ TEST(ScreenEdges, Level5GliderDriftAndEdges) {
         {9, 100, 50, true, false, 9, 103, 51, false},
         {18, 297, 50, true, false, 18, 300, 51, false},
         {18, 298, 50, true, false, 19, 301, 51, true},
-        {11, 296, 50, true, false, 12, 6, 70, false},   // arriving on 12 while gliding
+        {11, 296, 50, true, false, 12, 6, 70, false},  // arriving on 12 while gliding
         {11, 296, 50, false, false, 12, 6, 50, false},
-        {11, 296, 50, false, true, 11, 296, 50, false}, // another change is pending
-        {3, 5, 100, true, false, 3, 5, 100, false},     // no way back while gliding
+        {11, 296, 50, false, true, 11, 296, 50, false},  // another change is pending
+        {3, 5, 100, true, false, 3, 5, 100, false},      // no way back while gliding
         {3, 5, 100, false, false, 2, 285, 100, false},
         {18, 296, 100, false, false, 18, 296, 100, false},
     };
