@@ -1,6 +1,7 @@
 #include "enhance/hd_asset_cache.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <filesystem>
 #include <stdexcept>
@@ -189,6 +190,75 @@ TEST(HdAssetCache, EntryFilesPackWhenItHelps) {
         EXPECT_EQ(back->height, a.height);
     }
     EXPECT_TRUE(encode_hd_entry({Rgba(7), 1, 2}).empty());
+}
+
+// An entry file's bytes: magic, width, height and length little-endian, then the payload.
+formats::Bytes entry_bytes(const char* magic, std::int32_t w, std::int32_t h, std::uint32_t length,
+                           const formats::Bytes& payload) {
+    formats::Bytes out(magic, magic + 4);
+    for (const std::uint32_t v : {static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h), length}) {
+        for (int i = 0; i < 4; ++i) {
+            out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+        }
+    }
+    out.insert(out.end(), payload.begin(), payload.end());
+    return out;
+}
+
+formats::Bytes zlib_level6(const formats::Bytes& raw) {
+    uLongf len = compressBound(static_cast<uLong>(raw.size()));
+    formats::Bytes out(len);
+    EXPECT_EQ(compress2(out.data(), &len, raw.data(), static_cast<uLong>(raw.size()), 6), Z_OK);
+    out.resize(len);
+    return out;
+}
+
+TEST(HdAssetCache, EntryFileHeaderLayoutAndReadingRules) {
+    Rgba noise(2U * 3U * 4U);
+    for (std::size_t i = 0; i < noise.size(); ++i) {
+        noise[i] = static_cast<std::uint8_t>(i * 149U + 7U);
+    }
+    const auto n = static_cast<std::uint32_t>(noise.size());
+    EXPECT_EQ(encode_hd_entry({noise, 2, 3}), entry_bytes("QHD1", 2, 3, n, noise));
+    const Rgba flat(40U * 30U * 4U, 9);
+    const formats::Bytes packed = zlib_level6(flat);
+    EXPECT_EQ(encode_hd_entry({flat, 40, 30}),
+              entry_bytes("QHDZ", 40, 30, static_cast<std::uint32_t>(packed.size()), packed));
+
+    const formats::Bytes packed_noise = zlib_level6(noise);
+    const auto pn = static_cast<std::uint32_t>(packed_noise.size());
+    formats::Bytes trailing = noise;
+    trailing.push_back(1);
+    struct Case {
+        const char* what;
+        formats::Bytes bytes;
+        bool read;
+    };
+    const Case cases[] = {
+        {"raw", entry_bytes("QHD1", 2, 3, n, noise), true},
+        {"bytes after the payload", entry_bytes("QHD1", 2, 3, n, trailing), true},
+        {"zlib", entry_bytes("QHDZ", 2, 3, pn, packed_noise), true},
+        {"raw length one short", entry_bytes("QHD1", 2, 3, n - 1, noise), false},
+        {"raw length one long", entry_bytes("QHD1", 2, 3, n + 1, trailing), false},
+        {"raw payload cut", entry_bytes("QHD1", 2, 3, n, formats::Bytes(noise.begin(), noise.end() - 1)),
+         false},
+        {"other magic", entry_bytes("QHD2", 2, 3, n, noise), false},
+        {"width 0", entry_bytes("QHD1", 0, 3, 0, {}), false},
+        {"negative height", entry_bytes("QHD1", 2, -3, n, noise), false},
+        {"zlib fills too little", entry_bytes("QHDZ", 2, 4, pn, packed_noise), false},
+        {"zlib fills too much", entry_bytes("QHDZ", 2, 2, pn, packed_noise), false},
+        {"zlib picture over 0x3fffffff pixels", entry_bytes("QHDZ", 0x8000, 0x8000, pn, packed_noise), false},
+        {"short header", formats::Bytes{'Q', 'H', 'D', '1', 2, 0, 0, 0, 3, 0, 0, 0, 24, 0, 0}, false},
+    };
+    for (const Case& c : cases) {
+        const auto got = decode_hd_entry(c.bytes);
+        ASSERT_EQ(got.has_value(), c.read) << c.what;
+        if (got) {
+            EXPECT_EQ(got->rgba, noise) << c.what;
+            EXPECT_EQ(got->width, 2) << c.what;
+            EXPECT_EQ(got->height, 3) << c.what;
+        }
+    }
 }
 
 TEST(HdAssetCache, DamagedEntryFilesAreRejectedCleanly) {
