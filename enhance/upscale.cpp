@@ -37,7 +37,9 @@ constexpr std::array<Plan, 5> all_direct(std::string_view label, AnyScaler fn) {
             direct_any(label, fn)};
 }
 
-std::atomic<std::uint32_t> g_said_no_3x{0};
+// Bit i is set once the Scale3x note for row i has been printed, so each note
+// appears once per process even under concurrent calls.
+std::atomic<std::uint32_t> said{0};
 
 std::mutex g_log_mutex;
 std::atomic<bool> g_log_on{false};
@@ -74,7 +76,7 @@ Rgba run_plan(const Scaler& row, std::size_t index, const Plan& plan, RgbaView s
             break;
         case PlanKind::no_3x_form: {
             const std::uint32_t bit = 1U << (index % 32U);
-            if ((g_said_no_3x.fetch_or(bit) & bit) == 0) {
+            if ((said.fetch_or(bit) & bit) == 0) {
                 std::fprintf(stderr, "quorlix: hd-profile '%.*s' has no 3x form; x3 uses Scale3x.\n",
                              static_cast<int>(row.name.size()), row.name.data());
             }
@@ -106,14 +108,14 @@ const std::array<Scaler, 7> kScalers = {{
 }};
 
 const std::vector<std::string>& supported_hd_profiles() {
-    static const std::vector<std::string> profiles = [] {
+    static const std::vector<std::string> kProfiles = [] {
         std::vector<std::string> names;
         for (const Scaler& row : kScalers) {
             names.emplace_back(row.name);
         }
         return names;
     }();
-    return profiles;
+    return kProfiles;
 }
 
 std::string canonical_hd_profile(std::string_view name) {
