@@ -75,9 +75,19 @@ TEST(PixelScalers, Scale2xDiagonalGolden) {
 }
 
 TEST(PixelScalers, Scale3xDiagonalGolden) {
-    const Rgba src = grid_picture({"Xy", "yX"}, kPal);
-    EXPECT_EQ(grid_text(scale3x(src, 2, 2), 6, kPal),
-              (Rows{"XXXyyy", "XXyXyy", "XyyXXy", "yXXyyX", "yyXyXX", "yyyXXX"}));
+    const Rows golden{"XXXYYY", "XXYXYY", "XYYXXY", "YXXYYX", "YYXYXX", "YYYXXX"};
+    // "Xx" differ only in alpha.
+    for (const char* pair : {"Xy", "Xx"}) {
+        const char a = pair[0], b = pair[1];
+        const Rgba src = grid_picture({std::string{a, b}, std::string{b, a}}, kPal);
+        Rows expected = golden;
+        for (std::string& row : expected) {
+            for (char& c : row) {
+                c = c == 'X' ? a : b;
+            }
+        }
+        EXPECT_EQ(grid_text(scale3x(src, 2, 2), 6, kPal), expected) << pair;
+    }
 }
 
 TEST(PixelScalers, EagleFillsCornersFromMatchingTriples) {

@@ -65,6 +65,10 @@ TEST(RowPool, FewerThan32RowsRunInlineInOneCall) {
     EXPECT_EQ(r.caller_range, (Range{0, 31}));
     EXPECT_TRUE(record(p, 0).ranges.empty());
     EXPECT_TRUE(record(p, -5).ranges.empty());
+    // A one-thread pool has no workers: any row count runs inline.
+    RowPool one(1);
+    EXPECT_EQ(record(one, 100).ranges, (std::vector<Range>{{0, 100}}));
+    EXPECT_EQ(record(one, 100).caller_range, (Range{0, 100}));
 }
 
 TEST(RowPool, MoreThreadsThanRowsLeavesIdleWorkersCountingDown) {
