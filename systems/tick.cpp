@@ -203,7 +203,7 @@ void update_fireball(SystemsState& s) {
 void update_hazard(SystemsState& s) {
     const bool platform_level = s.level == 1 || s.level == 3 || s.level == 5 || s.level == 7;
     if (!platform_level || s.in_cave != 0 || s.in_secret != 0 || s.hazard_dir == 0) return;
-    // It always moves; one that was already at the edge is gone after the move, untested.
+    // It always moves; one that was already at the edge is gone after the move, hitting nothing.
     const std::int32_t old_x = s.hazard_x;
     const bool right = s.hazard_dir == 1;
     s.hazard_x += right ? 8 : -8;
