@@ -282,8 +282,9 @@ TEST_F(FixtureLevelTest, EveryScreenHasAFloorOrItsOwnWayOn) {
         int level;
         int screen;
     };
-    // Screens whose floor is lower (the level-3 trunk) or broken (the level-7 drops).
-    const Special specials[] = {{3, 10}, {3, 11}, {7, 5}, {7, 6}};
+    // Screens whose floor is lower (the level-3 trunk) or broken (the level-7
+    // drops, the level-1 pits down to the secret rooms).
+    const Special specials[] = {{1, 5}, {1, 14}, {3, 10}, {3, 11}, {7, 5}, {7, 6}};
     for (int level : {1, 3, 5, 7}) {
         for (int s = 0; s < 19; ++s) {
             const bool special =
@@ -381,6 +382,122 @@ TEST_F(FixtureLevelTest, LevelThreeCavesHaveAFloorWhereThePlayerArrives) {
         }
         EXPECT_EQ(landing_row(collision(shapes, screen), 86, 159 + 29), 188);
     }
+}
+
+// The level-1 secret entrances take a player left of x 105 who has dropped
+// below y 155 on screen 5 (room 0) or 14 (room 1), and bring it back to a
+// fixed point of the same screen, which must not be over the pit again.
+TEST_F(FixtureLevelTest, LevelOnePitsLeadToTheSecretRoomsAndBack) {
+    struct Entrance {
+        int screen;
+        int room;
+        int return_x;
+        int return_y;
+    };
+    const auto& rooms = game_->tables.objects.at(prepare::kSecretRoomObjectTable);
+    for (const Entrance& e : {Entrance{5, 0, 100, 70}, Entrance{14, 1, 80, 100}}) {
+        SCOPED_TRACE("screen " + std::to_string(e.screen));
+        const Bitmap bits = screen_bits(1, e.screen);
+        int pit_xs = 0;
+        for (int x = 6; x <= 295; ++x) {
+            const int rest = landing_row(bits, x, 168);
+            if (rest == 168) continue;
+            ++pit_xs;
+            EXPECT_LE(x, 104);
+            EXPECT_GT(rest - 29, 155) << x;
+            EXPECT_LT(rest - 29, 181) << x;  // caught before the fall kills
+        }
+        EXPECT_GE(pit_xs, 8);
+        EXPECT_LE(pit_xs, 24);  // a walking jump (7 pixels a tick) clears it
+        EXPECT_EQ(landing_row(bits, e.return_x, e.return_y + 29), 168);
+
+        // The room's items lie where a player on its floor (row 168) picks them up.
+        ASSERT_GT(rooms.size(), static_cast<std::size_t>(e.room));
+        const auto& items = rooms[static_cast<std::size_t>(e.room)];
+        ASSERT_FALSE(items.empty());
+        for (const prepare::ObjectRecord& item : items) {
+            ASSERT_EQ(item.type, 7);
+            ASSERT_EQ(item.params.size(), 4U);
+            EXPECT_EQ(item.params[3], 1);  // collectable
+            EXPECT_TRUE(129 < item.params[1] - 16 && item.params[1] - 16 < 164);
+            EXPECT_GE(item.params[0], 40);  // right of the lift at x 19
+            EXPECT_LE(item.params[0], 280);
+            ASSERT_GE(item.params[2], 0);
+            ASSERT_LT(item.params[2], 10);
+            EXPECT_GT(game_->tables.secret_scores[static_cast<std::size_t>(item.params[2])], 0);
+        }
+    }
+}
+
+// Hidden food is revealed by a swing from within 10 pixels of its x and
+// picked up 20 to 60 pixels right of it, both standing on a floor from which
+// the food's y is in reach; a stunned monster also gives one food. Along the
+// walk through level 1 (the glider screens 10 and 11 excepted) there is more
+// than the 45 that its end on screen 18 needs, and the secret rooms add more.
+TEST_F(FixtureLevelTest, LevelOneHoldsTheFoodItsEndNeeds) {
+    const auto standing_in = [](const Bitmap& bits, int from, int to, int y) {
+        for (int px = std::max(from, 6); px <= to; ++px) {
+            if (landing_row(bits, px, y + 29) == y + 29) return true;
+        }
+        return false;
+    };
+    const auto& screens = game_->tables.objects.at(test::kLevel1Objects);
+    ASSERT_EQ(screens.size(), 19U);
+    int food = 0;
+    int walkers = 0;
+    for (int s = 0; s < 19; ++s) {
+        if (s == 10 || s == 11) continue;
+        const Bitmap bits = screen_bits(1, s);
+        // Screen 9's glider takes off at x 261, screen 18 ends the level there.
+        const int right_end = s == 9 || s == 18 ? 260 : 295;
+        for (const prepare::ObjectRecord& o : screens[static_cast<std::size_t>(s)]) {
+            if (o.type == 10) ++walkers;
+            if (o.type != 6) continue;
+            SCOPED_TRACE("screen " + std::to_string(s) + " x " + std::to_string(o.params[0]));
+            const int x = o.params[0];
+            const int y = 139;  // the player on the plain floor
+            EXPECT_TRUE(y - 10 < o.params[1] && o.params[1] < y + 15);
+            EXPECT_TRUE(standing_in(bits, x - 9, x + 9, y));
+            EXPECT_TRUE(standing_in(bits, x + 21, std::min(x + 59, right_end), y));
+            ++food;
+        }
+    }
+    EXPECT_GE(food + walkers, 45);
+    EXPECT_GE(walkers, 1);
+    const auto& rooms = game_->tables.objects.at(prepare::kSecretRoomObjectTable);
+    EXPECT_GE(rooms.at(0).size() + rooms.at(1).size(), 5U);
+}
+
+// Level 3 has a cave entrance on a floor (down held, standing at its y within
+// 8 pixels of its x), and the cave it names has a size and its own objects:
+// hidden food reachable inside the cave's limits (x 85-183, y 159).
+TEST_F(FixtureLevelTest, LevelThreeHasACaveWithFood) {
+    const auto& screens = game_->tables.objects.at(test::kLevel3Objects);
+    const auto& caves = game_->tables.objects.at(prepare::kCaveObjectTable);
+    int entrances = 0;
+    for (std::size_t s = 0; s < screens.size(); ++s) {
+        for (const prepare::ObjectRecord& o : screens[s]) {
+            if (o.type != 18 || o.params.at(2) == 1000) continue;
+            ++entrances;
+            const int cave = o.params[2];
+            SCOPED_TRACE("screen " + std::to_string(s) + " cave " + std::to_string(cave));
+            EXPECT_EQ(landing_row(screen_bits(3, static_cast<int>(s)), o.params[0], o.params[1] + 29),
+                      o.params[1] + 29);
+            ASSERT_GE(cave, 0);
+            ASSERT_LT(static_cast<std::size_t>(cave), caves.size());
+            EXPECT_GE(game_->tables.cave_sizes[static_cast<std::size_t>(cave)], 100);
+            int food = 0;
+            for (const prepare::ObjectRecord& f : caves[static_cast<std::size_t>(cave)]) {
+                if (f.type != 6) continue;
+                ++food;
+                EXPECT_TRUE(149 < f.params[1] && f.params[1] < 174);
+                EXPECT_LE(std::max(85, f.params[0] - 9), std::min(183, f.params[0] + 9));
+                EXPECT_LE(std::max(85, f.params[0] + 21), std::min(183, f.params[0] + 59));
+            }
+            EXPECT_GE(food, 1);
+        }
+    }
+    EXPECT_GE(entrances, 1);
 }
 
 TEST_F(FixtureLevelTest, LevelSevenDropsThroughScreensFiveAndSix) {

@@ -1,5 +1,6 @@
 #include "tests/support/fixture_levels.h"
 
+#include <array>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -53,10 +54,36 @@ namespace {
 // A ledge jump is at most 31 pixels high, so each step of a staircase is 24.
 constexpr int kStep = 24;
 
-// Object types: a ladder {x, y at its foot, y at its top} and a cave entrance
-// {x, y, cave number or 1000 for the warp}.
+// Object types (every record written with all the words its type stores,
+// unused ones 0): a ladder {x, y at its foot, y at its top}, a bonus box {x,
+// y, its counter at the start}, hidden food {x, y, sprite}, a secret-room item
+// {x, y, secret-score index, state}, a walking monster (see `walker`), a
+// thrower {state, x, y, carrying, item x, item y} and a cave entrance {x, y,
+// cave number or 1000 for the warp}.
 constexpr std::uint16_t kLadder = 1;
+constexpr std::uint16_t kBonusBox = 5;
+constexpr std::uint16_t kFood = 6;
+constexpr std::uint16_t kSecretItem = 7;
+constexpr std::uint16_t kWalker = 10;
+constexpr std::uint16_t kThrower = 14;
 constexpr std::uint16_t kCaveEntrance = 18;
+
+// A 16-pixel object resting on the plain floor; the player standing there
+// reveals hidden food with a swing from within 10 pixels of its x and picks
+// it up 20 to 60 pixels right of it.
+constexpr std::int16_t kOnFloorY = kFloorRow - 17;
+// Where a player standing on the plain floor is (and where a walker of the
+// fixture record, its probes 24 rows down, walks).
+constexpr std::int16_t kStandingY = kFloorRow - kPlayerFeet;
+constexpr std::int16_t kWalkerY = kFloorRow - 24;
+
+// The secret rooms of level 1, numbered as the level-1 entrances name them
+// (a fall into the pit of screen 5 or 14 left of x 105).
+constexpr std::int16_t kSecretRoomFromScreen5 = 0;
+constexpr std::int16_t kSecretRoomFromScreen14 = 1;
+// The level-3 cave behind the entrance on screen 1, and its size.
+constexpr std::int16_t kLevel3Cave = 1;
+constexpr std::int32_t kLevel3CaveSize = 192;
 
 // The plain screen: the floor across, and a ledge to jump onto.
 ScreenPlan walk_screen(int ledge_x = 128) {
@@ -83,10 +110,47 @@ LevelPlan walk_level(int level, std::uint32_t object_table) {
     return plan;
 }
 
+// A walking monster {start state, respawns, x, y, 4 unused, heading (1 left),
+// animation step, hits taken, unused}: shown and walking from the start.
+std::vector<std::int16_t> walker(std::int16_t x, std::int16_t heading) {
+    return {3, 0, x, kWalkerY, 0, 0, 0, 0, heading, 0, 0, 0};
+}
+
+// A screen of the plain floor broken by a pit at x 64-96: a player whose
+// probes both hang over it (x 56-72) drops to y 161, which the level-1
+// secret entrances take (x 104 or less, y past 155).
+ScreenPlan pit_screen() {
+    ScreenPlan s;
+    s.floor(0, 64).floor(96, 320).floor(64, 96, 190).ledge(192, kFloorRow - kStep, 2);
+    return s;
+}
+
 // Level 1: nineteen screens to walk; screen 9 launches the glider at its
-// right end and screen 18 ends the level there (with enough food).
+// right end, which carries the player over screens 10 and 11, and screen 18
+// ends the level there with 45 food. Food on screen 0 and three hidden items
+// on every later screen the player walks make more than the 45 the end
+// needs; a walking monster waits on screen 0, a thrower on the ledge of
+// screen 1, a bonus box on screen 2, and pits on screens 5 and 14 lead to
+// the two secret rooms.
 LevelPlan level1() {
-    return walk_level(1, kLevel1Objects);
+    LevelPlan plan = walk_level(1, kLevel1Objects);
+    plan.screens[5] = pit_screen();
+    plan.screens[14] = pit_screen();
+    for (std::size_t s = 1; s < plan.screens.size(); ++s) {
+        if (s == 10 || s == 11) continue;  // gliding: no swing reaches the floor
+        const bool pit = s == 5 || s == 14;
+        // Each one's pick-up span (x + 21 to x + 59) ends short of the
+        // glider's take-off at x 261 on screen 9 and the level end on 18.
+        for (std::int16_t x :
+             pit ? std::array<std::int16_t, 3>{130, 170, 210} : std::array<std::int16_t, 3>{50, 130, 190}) {
+            plan.screens[s].object(kFood, {x, kOnFloorY, static_cast<std::int16_t>((s + x) % 21), 0});
+        }
+    }
+    plan.screens[0].object(kFood, {150, kOnFloorY, 2, 0}).object(kWalker, walker(250, 1));
+    // On the ledge: each thrown item flies left at the height of a player on the floor.
+    plan.screens[1].object(kThrower, {0, 160, kFloorRow - kStep - 24, 0, 0, 0});
+    plan.screens[2].object(kBonusBox, {100, 136, 0, 0, 0});
+    return plan;
 }
 
 // Level 3: the warp down the trunk stands on a ledge at y 76 (row 105) on
@@ -108,6 +172,8 @@ LevelPlan level3() {
         .object(kLadder, {140, 193 - kPlayerFeet, 60 - kPlayerFeet});
     plan.screens[17] = ScreenPlan{};
     plan.screens[17].floor(0, 320).ledge(32, 144, 2).ledge(64, 120, 2).ledge(112, 97, 2);
+    // Standing on the floor at x 193-207 with down held enters the cave.
+    plan.screens[1].object(kCaveEntrance, {200, kStandingY, kLevel3Cave});
     return plan;
 }
 
@@ -155,14 +221,41 @@ std::vector<prepare::CaveTileRecord> l3_cave_layout(int rock_id) {
     return out;
 }
 
+// Secret rooms have a floor across at row 168 and the way out, a lift, at
+// their left end; their items lie on the floor right of where the player
+// drops in, each worth the room's own secret score and one food.
+prepare::ObjectTable level1_secret_rooms() {
+    prepare::ObjectTable rooms(2);
+    for (std::int16_t x = 100; x <= 260; x += 40) {
+        rooms[kSecretRoomFromScreen5].push_back({kSecretItem, {x, kOnFloorY + 1, kSecretRoomFromScreen5, 1}});
+    }
+    for (std::int16_t x = 140; x <= 260; x += 60) {
+        rooms[kSecretRoomFromScreen14].push_back(
+            {kSecretItem, {x, kOnFloorY + 1, kSecretRoomFromScreen14, 1}});
+    }
+    return rooms;
+}
+
+// The caves (cave i is screen 100 + i, shared by every level). The level-3
+// cave is entered at (86, 159) on a floor at row 188 and kept within x
+// 85-183; its hidden food lies on that floor.
+prepare::ObjectTable level3_cave_objects() {
+    prepare::ObjectTable caves(kLevel3Cave + 1);
+    constexpr std::int16_t kCaveFoodY = 188 - 17;
+    caves[kLevel3Cave] = {{kFood, {100, kCaveFoodY, 4, 0}}, {kFood, {140, kCaveFoodY, 7, 0}}};
+    return caves;
+}
+
 prepare::MonsterTable monster_record(std::int32_t base) {
     prepare::MonsterTable t;
     auto& v = t.values;
-    v[0] = 0;          // effect x offset
-    v[1] = 280;        // reach right
+    v[0] = 0;  // effect x offset
+    // The club reaches a little further than the monster's touch hurts
+    // (most kinds hurt up to 20 pixels right of the player and 30 left of it).
+    v[1] = 40;         // reach right
     v[2] = 16;         // probe x
     v[3] = 24;         // probe y: the blob's ground line
-    v[5] = 8;          // reach left
+    v[5] = 44;         // reach left
     v[7] = base + 3;   // dying
     v[8] = base;       // appearing
     v[9] = base;       // walk base
@@ -219,10 +312,11 @@ prepare::AdlibVoice adlib_voice(int multiple, int decay, int sustaining, int vib
 WorldPlan fixture_world() {
     WorldPlan w;
     w.levels = {level1(), level3(), level5(), level7()};
-    w.caves = prepare::ObjectTable(1);
-    w.secret_rooms = prepare::ObjectTable(1);
+    w.caves = level3_cave_objects();
+    w.secret_rooms = level1_secret_rooms();
     w.l3_caves = {l3_cave_layout(40), l3_cave_layout(44)};
     w.cave_sizes.fill(prepare::kDefaultCaveSize);
+    w.cave_sizes[kLevel3Cave] = kLevel3CaveSize;
     for (std::size_t k = 0; k < w.secret_scores.size(); ++k) {
         w.secret_scores[k] = static_cast<std::int32_t>(500 * (k + 1));
     }

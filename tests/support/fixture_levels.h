@@ -58,7 +58,9 @@ struct WorldPlan {
 
 // Every surface level walkable from screen 0 to screen 18 on a solid floor,
 // with a ledge to jump onto on each screen and the ledges that each level's
-// special exits stand on (see fixture_levels.cpp).
+// special exits stand on. Level 1 holds a walking monster, a thrower, a bonus
+// box, more hidden food than its end needs and the pits down to its two
+// secret rooms; level 3 a cave entrance on screen 1 (see fixture_levels.cpp).
 WorldPlan fixture_world();
 
 // The collision shapes of the fixture tile set (the same for every level).

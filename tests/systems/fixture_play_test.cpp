@@ -1,8 +1,11 @@
-// Playing level 1 of the synthetic game folder's executable through the
-// headless driver: the level's own object lists and monster records, with
-// collision bitmaps made from the fixture tile set's solid rows.
+// Playing the synthetic game folder's levels through the headless driver,
+// from the folder's own executable tables (object lists, monster records,
+// cave sizes, secret scores), with collision bitmaps stamped the way screen
+// binding stamps them from the fixture tile set's solid rows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,81 +20,278 @@
 namespace quorlix::systems {
 namespace {
 
-core::CollisionBitmap collision_of(const test::ScreenPlan& screen) {
+void stamp(core::CollisionBitmap& bitmap, int tile, int x, int y) {
+    const auto spec = test::fixture_tile(tile);
+    for (int row = 0; row < spec.solid_rows; ++row) {
+        if (y + row < 0 || y + row > 199) continue;
+        for (int dx = 0; dx < spec.width; ++dx) {
+            if (x + dx >= 0 && x + dx < core::kScreenWidth) core::set_solid(bitmap, x + dx, y + row);
+        }
+    }
+}
+
+// The collision of a store key: a level screen (level 1's screen 11 takes
+// screen 10's), a cave (level 3 from its layout, other levels a floor line as
+// wide as the cave) or a secret room (a floor across at row 168).
+core::CollisionBitmap collision_for(const test::WorldPlan& world, int level, std::int32_t key) {
     core::CollisionBitmap bitmap{};
-    for (const auto& t : screen.tiles) {
-        const auto spec = test::fixture_tile(t.tile);
-        for (int row = 0; row < spec.solid_rows; ++row) {
-            for (int dx = 0; dx < spec.width; ++dx) core::set_solid(bitmap, t.x + dx, t.y + row);
+    if (key >= 2000) {
+        for (int x = 0; x < core::kScreenWidth; ++x) core::set_solid(bitmap, x, 168);
+    } else if (key >= 1000) {
+        const int cave = key - 1000;
+        if (level == 3) {
+            const auto& layout = cave % 2 == 1 ? world.l3_caves.first : world.l3_caves.second;
+            for (const auto& r : layout) {
+                if (r.tile > 0 && r.tile < 30) stamp(bitmap, r.tile - 1, r.x, r.y);
+            }
+        } else if (cave < static_cast<int>(world.cave_sizes.size())) {
+            const int w = std::min(world.cave_sizes[static_cast<std::size_t>(cave)], 296);
+            for (int x = 0; x < std::min(w + 24, core::kScreenWidth); ++x) core::set_solid(bitmap, x, 168);
+        }
+    } else {
+        const auto& screens = world.level(level).screens;
+        const std::int32_t tiles = level == 1 && key == 11 ? 10 : key;
+        if (tiles >= 0 && tiles < static_cast<std::int32_t>(screens.size())) {
+            for (const auto& t : screens[static_cast<std::size_t>(tiles)].tiles)
+                stamp(bitmap, t.tile, t.x, t.y);
         }
     }
     return bitmap;
 }
 
-// Level 1 with food behind a club swing, a walking monster and a thrower on screen 0.
-test::WorldPlan world_with_level1_content() {
-    auto world = test::fixture_world();
-    auto& screen0 = world.level(1).screens[0];
-    screen0.object(6, {150, 151, 2});                              // hidden food, floor at 168
-    screen0.object(10, {3, 0, 250, 139, 0, 0, 0, 0, 1, 0, 0, 0});  // walking, facing left
-    screen0.object(14, {0, 280, 130, 0, 0, 0});                    // a thrower
-    prepare::MonsterTable walker;
-    walker.values = {16, 30, 20, 30, 0, 28, 0, 120, 110, 111, 119, 2, 0, 0, 1, 2, 3, 0, 1, 2, 3};
-    world.monsters[10384] = walker;
-    return world;
-}
+struct Hold {
+    int ticks;
+    core::FrameInputs in;
+};
 
-std::vector<core::FrameInputs> level1_script() {
-    const auto right = testing::press(false, true, false, false, false);
-    const auto swing = testing::press(false, false, false, false, true);
-    const auto jump = testing::press(false, true, true, false, false);
-    struct Hold {
-        int ticks;
-        core::FrameInputs in;
-    };
-    const Hold script[] = {{20, right}, {1, swing}, {2, {}},    {1, swing}, {2, {}},
-                           {6, right},  {1, swing}, {3, {}},    {1, swing}, {3, {}},
-                           {1, swing},  {3, {}},    {4, right}, {1, jump},  {70, right}};
+std::vector<core::FrameInputs> script(std::initializer_list<Hold> holds) {
     std::vector<core::FrameInputs> out;
-    for (const auto& h : script) out.insert(out.end(), static_cast<std::size_t>(h.ticks), h.in);
+    for (const auto& h : holds) out.insert(out.end(), static_cast<std::size_t>(h.ticks), h.in);
     return out;
 }
 
-std::string play_level1(const test::WorldPlan& world) {
+const auto kRight = testing::press(false, true, false, false, false);
+const auto kLeft = testing::press(true, false, false, false, false);
+const auto kSwing = testing::press(false, false, false, false, true);
+const auto kJumpRight = testing::press(false, true, true, false, false);
+const auto kDown = testing::press(false, false, false, true, false);
+const core::FrameInputs kWait{};
+
+// Plays the folder's `level` from `start` and returns the harness output,
+// one line per tick. Restores the executable-value table it installs.
+std::string play(int level, HarnessLevel start, const std::vector<core::FrameInputs>& inputs) {
+    const core::GameTables saved = core::g_tables;
+    const test::WorldPlan world = test::fixture_world();
     test::ExeBuilder builder;
     builder.tables(test::exe_tables_of(world));
     const auto exe = builder.build();
-    HarnessLevel base;
-    base.level = 1;
-    base.start_x = 40;
-    base.start_y = 100;
-    const auto level = level_from_exe(exe, world.level(1).object_table, base, [&](std::int32_t key) {
-        const auto& plan = world.level(1);
-        return key >= 0 && key < static_cast<std::int32_t>(plan.screens.size())
-                   ? collision_of(plan.screens[static_cast<std::size_t>(key)])
-                   : core::CollisionBitmap{};
-    });
+    start.level = level;
+    const auto harness_level =
+        level_from_exe(exe, world.level(level).object_table, start,
+                       [&](std::int32_t key) { return collision_for(world, level, key); });
     std::ostringstream out;
-    const auto inputs = level1_script();
-    run_harness(level, inputs, out);
+    run_harness(harness_level, inputs, out);
+    core::g_tables = saved;
     return out.str();
 }
 
-TEST(FixturePlay, Level1WalkJumpFoodMonsterAndNextScreen) {
-    const core::GameTables saved = core::g_tables;
-    const auto world = world_with_level1_content();
-    const std::string first = play_level1(world);
-    EXPECT_EQ(first, play_level1(world));
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
 
-    // The food and the stunned monster each give one food; collecting the
-    // monster scores 100 on top of the food's 100; the thrower's item hurts.
-    const auto last_start = first.rfind('\n', first.size() - 2) + 1;
-    const std::string last = first.substr(last_start);
-    EXPECT_NE(last.find("scr=1 "), std::string::npos) << last;
-    EXPECT_NE(last.find(" fo=2 "), std::string::npos) << last;
-    EXPECT_NE(last.find(" sc=200 "), std::string::npos) << last;
-    EXPECT_NE(last.find(" en=9 "), std::string::npos) << last;
-    core::g_tables = saved;
+bool has(const std::string& line, const std::string& part) {
+    return line.find(part) != std::string::npos;
+}
+
+// The first line holding `part`, or "" when none does.
+std::string first_with(const std::vector<std::string>& lines, const std::string& part) {
+    const auto it = std::find_if(lines.begin(), lines.end(), [&](const auto& l) { return has(l, part); });
+    return it == lines.end() ? "" : *it;
+}
+
+HarnessLevel start_at(std::int32_t screen, std::int32_t x, std::int32_t y) {
+    HarnessLevel start;
+    start.start_screen = screen;
+    start.start_x = x;
+    start.start_y = y;
+    return start;
+}
+
+bool matches(const std::string& line, const std::string& pattern) {
+    return std::regex_search(line, std::regex(pattern));
+}
+
+// Index of the first line from `from` on holding `part`, or lines.size().
+std::size_t find_from(const std::vector<std::string>& lines, std::size_t from, const std::string& part) {
+    while (from < lines.size() && !has(lines[from], part)) ++from;
+    return from;
+}
+
+// Level 1 from its start: drop onto the floor, reveal the hidden food with a
+// swing and pick it up, club the walking monster twice until it is stunned
+// and collect it, jump onto the ledge, walk on into screen 1, where the
+// thrower's item hurts, and club the thrower, which flees.
+TEST(FixturePlay, LevelOneWalkJumpFoodMonsterAndNextScreen) {
+    const auto inputs = script({{10, kWait},
+                                {8, kRight},
+                                {1, kSwing},
+                                {3, kWait},
+                                {6, kRight},
+                                {1, kSwing},
+                                {11, kWait},
+                                {1, kSwing},
+                                {5, kWait},
+                                {8, kRight},
+                                {1, kJumpRight},
+                                {20, kRight},
+                                {26, kRight},
+                                {1, kSwing},
+                                {10, kWait}});
+    const std::string out = play(1, start_at(0, 100, 66), inputs);
+    EXPECT_EQ(out, play(1, start_at(0, 100, 66), inputs));
+    const auto lines = lines_of(out);
+    ASSERT_EQ(lines.size(), inputs.size());
+
+    const auto food = find_from(lines, 0, " fo=1 ");
+    ASSERT_LT(food, lines.size());
+    EXPECT_TRUE(has(lines[food], " sc=100 ")) << lines[food];
+    EXPECT_TRUE(has(lines[food - 1], "0:t6@150,151 s1 ")) << lines[food - 1];  // revealed, then taken
+
+    const auto knocked = find_from(lines, food, "1:t10@");
+    ASSERT_LT(knocked, lines.size());
+    std::size_t stunned = knocked;
+    while (stunned < lines.size() && !matches(lines[stunned], "1:t10@\\d+,144 s5 ")) ++stunned;
+    ASSERT_LT(stunned, lines.size());
+    EXPECT_TRUE(std::any_of(lines.begin() + static_cast<std::ptrdiff_t>(food),
+                            lines.begin() + static_cast<std::ptrdiff_t>(stunned),
+                            [](const auto& l) { return matches(l, "1:t10@\\d+,144 s4 "); }));
+    const auto collected = find_from(lines, stunned, " fo=2 ");
+    ASSERT_LT(collected, lines.size());
+    EXPECT_TRUE(has(lines[collected], " sc=200 ")) << lines[collected];
+    EXPECT_TRUE(has(lines[collected], " s6 ")) << lines[collected];  // dead, gone on the next tick
+    EXPECT_FALSE(has(lines[collected + 1], "t10@")) << lines[collected + 1];
+
+    const auto jump = find_from(lines, collected, " ju=1 ");
+    ASSERT_LT(jump, lines.size());
+    EXPECT_TRUE(has(lines[jump], "scr=0 ")) << lines[jump];
+
+    const auto next = find_from(lines, 0, "scr=1 ");
+    ASSERT_LT(next, lines.size());
+    EXPECT_GT(next, jump);
+    EXPECT_TRUE(has(lines[next], "scr=1 pos=6,139 ")) << lines[next];
+    EXPECT_TRUE(has(lines[next], "3:t14@160,120 s0 ")) << lines[next];
+    EXPECT_LT(find_from(lines, next, " en=9 "), lines.size());  // hit by a thrown item
+
+    const std::string& last = lines.back();
+    EXPECT_TRUE(has(last, "scr=1 ")) << last;
+    EXPECT_TRUE(has(last, " fo=2 ")) << last;
+    EXPECT_TRUE(has(last, " sc=300 ")) << last;  // the thrower scores 100 as it flees
+    EXPECT_TRUE(matches(last, "3:t14@\\d+,120 s3 p94")) << last;
+}
+
+// The pit of level-1 screen 5 drops the player into secret room 0, whose
+// items give the room's secret score and a food each; the lift at its left
+// end throws the player back out to (100, 70) on screen 5.
+TEST(FixturePlay, LevelOneSecretRoomThroughThePit) {
+    const auto inputs = script({{12, kRight}, {10, kWait}, {45, kRight}, {60, kLeft}, {20, kWait}});
+    const std::string out = play(1, start_at(5, 6, 139), inputs);
+    EXPECT_EQ(out, play(1, start_at(5, 6, 139), inputs));
+    const auto lines = lines_of(out);
+
+    const auto room = find_from(lines, 0, "scr=100 ");
+    ASSERT_LT(room, lines.size());
+    EXPECT_TRUE(matches(lines[room], "scr=100 pos=(\\d|[1-9]\\d|10[0-4]),10 ")) << lines[room];
+    EXPECT_TRUE(has(lines[room], "0:t7@100,152 s1 p61 ")) << lines[room];
+    EXPECT_TRUE(has(lines[room], "4:t7@260,152 s1 p61")) << lines[room];
+
+    const auto all_items = find_from(lines, room, " fo=5 ");
+    ASSERT_LT(all_items, lines.size());
+    EXPECT_TRUE(has(lines[all_items], "scr=100 ")) << lines[all_items];
+    EXPECT_TRUE(has(lines[all_items], " sc=2500 ")) << lines[all_items];  // 5 x secret score 0 (500)
+    const auto lift = find_from(lines, all_items, ",119 ");
+    ASSERT_LT(lift, lines.size());
+    EXPECT_TRUE(has(lines[lift], "scr=100 ")) << lines[lift];
+    EXPECT_TRUE(has(lines[lift], " ju=1 ")) << lines[lift];
+
+    const auto back = find_from(lines, room, "scr=5 ");
+    ASSERT_LT(back, lines.size());
+    EXPECT_TRUE(has(lines[back], "scr=5 pos=100,70 ")) << lines[back];
+    EXPECT_TRUE(has(lines.back(), "scr=5 pos=100,139 ")) << lines.back();  // on the floor, clear of the pit
+    EXPECT_TRUE(has(lines.back(), " fo=5 sc=2500 ") || has(lines.back(), " sc=2500 fo=5 ")) << lines.back();
+}
+
+// Down on level 3's cave entrance: the entrance animation, then cave 1 at
+// (86, 159) with its own hidden food; walking out on the left returns to the
+// entrance, and the cave keeps what was taken when it is entered again.
+TEST(FixturePlay, LevelThreeCaveAndBack) {
+    const auto inputs = script({{8, kRight},
+                                {1, kDown},
+                                {6, kWait},
+                                {2, kRight},
+                                {1, kSwing},
+                                {3, kWait},
+                                {7, kRight},
+                                {1, kSwing},
+                                {3, kWait},
+                                {8, kRight},
+                                {18, kLeft},
+                                {1, kDown},
+                                {8, kWait}});
+    const std::string out = play(3, start_at(1, 150, 139), inputs);
+    EXPECT_EQ(out, play(3, start_at(1, 150, 139), inputs));
+    const auto lines = lines_of(out);
+
+    const auto cave = find_from(lines, 0, "scr=101 ");
+    ASSERT_GE(cave, 3U);
+    ASSERT_LT(cave, lines.size());
+    for (int k = 0; k < 3; ++k) {
+        const auto& l = lines[cave - 3 + static_cast<std::size_t>(k)];
+        EXPECT_TRUE(has(l, "scr=1 pos=200,139 spr=" + std::to_string(44 + k) + " ")) << l;
+    }
+    EXPECT_TRUE(has(lines[cave], "pos=86,159 ")) << lines[cave];
+    EXPECT_TRUE(has(lines[cave], "0:t6@100,171 s2 p64h 1:t6@140,171 s2 p67h")) << lines[cave];
+
+    const auto fed = find_from(lines, cave, " fo=2 ");
+    ASSERT_LT(fed, lines.size());
+    EXPECT_TRUE(has(lines[fed], "scr=101 ")) << lines[fed];
+    EXPECT_TRUE(has(lines[fed], " sc=200 ")) << lines[fed];
+
+    const auto out_again = find_from(lines, fed, "scr=1 ");
+    ASSERT_LT(out_again, lines.size());
+    EXPECT_TRUE(has(lines[out_again], "scr=1 pos=200,139 ")) << lines[out_again];
+    EXPECT_TRUE(has(lines[out_again], "0:t18@200,139 ")) << lines[out_again];
+
+    const auto second_visit = find_from(lines, out_again, "scr=101 ");
+    ASSERT_LT(second_visit, lines.size());
+    EXPECT_FALSE(has(lines[second_visit], "t6@")) << lines[second_visit];
+    EXPECT_TRUE(has(lines.back(), "scr=101 ")) << lines.back();
+}
+
+// The bonus box of level-1 screen 2 shows 16 ticks after the screen is
+// bound; a swing while it wobbles sends its bonus rising for ten ticks, after
+// which the bonus is granted and the box is gone.
+TEST(FixturePlay, LevelOneBonusBox) {
+    const auto inputs = script({{12, kRight}, {12, kWait}, {1, kSwing}, {20, kWait}});
+    const std::string out = play(1, start_at(2, 6, 139), inputs);
+    EXPECT_EQ(out, play(1, start_at(2, 6, 139), inputs));
+    const auto lines = lines_of(out);
+
+    const auto shown = find_from(lines, 0, "3:t5@100,136 s0 p85");
+    ASSERT_LT(shown, lines.size());
+    EXPECT_EQ(shown, 16U);
+    const auto wobbling = find_from(lines, shown, " p88");
+    ASSERT_LT(wobbling, lines.size());
+    std::size_t rising = wobbling;
+    while (rising < lines.size() && !matches(lines[rising], "3:t5@70,\\d+ s0 p(90|81|89|130|131|139)"))
+        ++rising;
+    ASSERT_LT(rising, lines.size());
+    EXPECT_TRUE(has(lines[rising - 1], " at=1 ") || has(lines[rising - 2], " at=1 "));
+    ASSERT_LT(rising + 10, lines.size());
+    EXPECT_TRUE(has(lines[rising + 8], "3:t5@")) << lines[rising + 8];
+    EXPECT_FALSE(has(lines[rising + 9], "3:t5@")) << lines[rising + 9];
 }
 
 }  // namespace
