@@ -145,6 +145,17 @@ bool jump(SystemsState& s) {
 
 }  // namespace
 
+void latch_attack(core::SystemsState& s) {
+    if (s.input_attack != 0) {
+        if (s.attack_latch == 0 && s.attack_phase == 0) {
+            s.attack_phase = 2;
+            s.attack_latch = 1;
+        }
+    } else {
+        s.attack_latch = 0;
+    }
+}
+
 void update_player(SystemsState& s) {
     const std::int32_t warp_phase = s.warp % 4;
     const bool warping = warp_level(s) && warp_phase != 0;
@@ -198,14 +209,7 @@ void update_player(SystemsState& s) {
         s.safe_gliding = 0;
     }
 
-    if (s.input_attack != 0) {
-        if (s.attack_latch == 0 && s.attack_phase == 0) {
-            s.attack_phase = 2;
-            s.attack_latch = 1;
-        }
-    } else {
-        s.attack_latch = 0;
-    }
+    latch_attack(s);
 
     const bool on_ground = s.jump_step == 0 && !falling;
     if (s.attack_phase == 0 && s.input_left != 0) walk(s, true, on_ground);

@@ -24,4 +24,8 @@ inline constexpr std::array<HittingFrame, 4> kHittingSpr = {{{4, -1}, {4, -7}, {
 // One tick of the player (step 11 of the frame).
 void update_player(core::SystemsState& s);
 
+// Starts a swing on the press of attack, not while it is held; also runs on
+// the ticks that skip the player's movement so a press is never lost.
+void latch_attack(core::SystemsState& s);
+
 }  // namespace quorlix::systems

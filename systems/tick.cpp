@@ -49,14 +49,7 @@ void move_player(SystemsState& s) {
     if (s.descending != 0 || s.skip_player_once != 0) {
         s.descending = 0;
         s.skip_player_once = 0;
-        if (s.input_attack != 0) {
-            if (s.attack_latch == 0 && s.attack_phase == 0) {
-                s.attack_phase = 2;
-                s.attack_latch = 1;
-            }
-        } else {
-            s.attack_latch = 0;
-        }
+        latch_attack(s);
         return;
     }
     if (tick_cave_descent(s)) return;
