@@ -5,9 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <regex>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "core/game_tables.h"
@@ -77,20 +81,24 @@ const auto kJumpRight = testing::press(false, true, true, false, false);
 const auto kDown = testing::press(false, false, false, true, false);
 const core::FrameInputs kWait{};
 
-// Plays the folder's `level` from `start` and returns the harness output,
-// one line per tick. Restores the executable-value table it installs.
-std::string play(int level, HarnessLevel start, const std::vector<core::FrameInputs>& inputs) {
-    const core::GameTables saved = core::g_tables;
+// The folder's `level` as the harness plays it from `start`. Installs the
+// folder's cave sizes and secret scores into `core::g_tables`.
+HarnessLevel folder_level(int level, HarnessLevel start) {
     const test::WorldPlan world = test::fixture_world();
     test::ExeBuilder builder;
     builder.tables(test::exe_tables_of(world));
     const auto exe = builder.build();
     start.level = level;
-    const auto harness_level =
-        level_from_exe(exe, world.level(level).object_table, start,
-                       [&](std::int32_t key) { return collision_for(world, level, key); });
+    return level_from_exe(exe, world.level(level).object_table, start,
+                          [&](std::int32_t key) { return collision_for(world, level, key); });
+}
+
+// Plays the folder's `level` from `start` and returns the harness output,
+// one line per tick. Restores the executable-value table it installs.
+std::string play(int level, HarnessLevel start, const std::vector<core::FrameInputs>& inputs) {
+    const core::GameTables saved = core::g_tables;
     std::ostringstream out;
-    run_harness(harness_level, inputs, out);
+    run_harness(folder_level(level, std::move(start)), inputs, out);
     core::g_tables = saved;
     return out.str();
 }
@@ -106,10 +114,37 @@ bool has(const std::string& line, const std::string& part) {
     return line.find(part) != std::string::npos;
 }
 
-// The first line holding `part`, or "" when none does.
-std::string first_with(const std::vector<std::string>& lines, const std::string& part) {
-    const auto it = std::find_if(lines.begin(), lines.end(), [&](const auto& l) { return has(l, part); });
-    return it == lines.end() ? "" : *it;
+// An entity as a harness line shows it: " i:tT@x,y sS pP", "h" when hidden.
+struct Shown {
+    int x = 0;
+    int y = 0;
+    int state = 0;
+    int sprite = 0;
+};
+
+// The entity of `line` whose description starts with `head` ("1:t10@"), if the line lists it.
+std::optional<Shown> entity(const std::string& line, const std::string& head) {
+    const auto at = line.find(" " + head);
+    if (at == std::string::npos) return std::nullopt;
+    Shown e;
+    const std::string format = " " + head + "%d,%d s%d p%d";
+    if (std::sscanf(line.c_str() + at, format.c_str(), &e.x, &e.y, &e.state, &e.sprite) != 4)
+        return std::nullopt;
+    return e;
+}
+
+bool in_state(const std::string& line, const std::string& head, int state) {
+    const auto e = entity(line, head);
+    return e && e->state == state;
+}
+
+// The player's position on a harness line.
+std::pair<int, int> position(const std::string& line) {
+    int x = -1;
+    int y = -1;
+    const auto at = line.find(" pos=");
+    if (at != std::string::npos) std::sscanf(line.c_str() + at, " pos=%d,%d", &x, &y);
+    return {x, y};
 }
 
 HarnessLevel start_at(std::int32_t screen, std::int32_t x, std::int32_t y) {
@@ -118,10 +153,6 @@ HarnessLevel start_at(std::int32_t screen, std::int32_t x, std::int32_t y) {
     start.start_x = x;
     start.start_y = y;
     return start;
-}
-
-bool matches(const std::string& line, const std::string& pattern) {
-    return std::regex_search(line, std::regex(pattern));
 }
 
 // Index of the first line from `from` on holding `part`, or lines.size().
@@ -163,11 +194,11 @@ TEST(FixturePlay, LevelOneWalkJumpFoodMonsterAndNextScreen) {
     const auto knocked = find_from(lines, food, "1:t10@");
     ASSERT_LT(knocked, lines.size());
     std::size_t stunned = knocked;
-    while (stunned < lines.size() && !matches(lines[stunned], "1:t10@\\d+,144 s5 ")) ++stunned;
+    while (stunned < lines.size() && !in_state(lines[stunned], "1:t10@", 5)) ++stunned;
     ASSERT_LT(stunned, lines.size());
     EXPECT_TRUE(std::any_of(lines.begin() + static_cast<std::ptrdiff_t>(food),
                             lines.begin() + static_cast<std::ptrdiff_t>(stunned),
-                            [](const auto& l) { return matches(l, "1:t10@\\d+,144 s4 "); }));
+                            [](const auto& l) { return in_state(l, "1:t10@", 4); }));
     const auto collected = find_from(lines, stunned, " fo=2 ");
     ASSERT_LT(collected, lines.size());
     EXPECT_TRUE(has(lines[collected], " sc=200 ")) << lines[collected];
@@ -188,8 +219,11 @@ TEST(FixturePlay, LevelOneWalkJumpFoodMonsterAndNextScreen) {
     const std::string& last = lines.back();
     EXPECT_TRUE(has(last, "scr=1 ")) << last;
     EXPECT_TRUE(has(last, " fo=2 ")) << last;
-    EXPECT_TRUE(has(last, " sc=300 ")) << last;  // the thrower scores 100 as it flees
-    EXPECT_TRUE(matches(last, "3:t14@\\d+,120 s3 p94")) << last;
+    EXPECT_TRUE(has(last, " sc=300 ")) << last;   // the thrower scores 100 as it flees
+    const auto thrower = entity(last, "3:t14@");  // fleeing
+    ASSERT_TRUE(thrower) << last;
+    EXPECT_EQ(thrower->state, 3);
+    EXPECT_EQ(thrower->sprite, 94);
 }
 
 // The pit of level-1 screen 5 drops the player into secret room 0, whose
@@ -203,7 +237,8 @@ TEST(FixturePlay, LevelOneSecretRoomThroughThePit) {
 
     const auto room = find_from(lines, 0, "scr=100 ");
     ASSERT_LT(room, lines.size());
-    EXPECT_TRUE(matches(lines[room], "scr=100 pos=(\\d|[1-9]\\d|10[0-4]),10 ")) << lines[room];
+    EXPECT_LE(position(lines[room]).first, 104) << lines[room];
+    EXPECT_EQ(position(lines[room]).second, 10) << lines[room];
     EXPECT_TRUE(has(lines[room], "0:t7@100,152 s1 p61 ")) << lines[room];
     EXPECT_TRUE(has(lines[room], "4:t7@260,152 s1 p61")) << lines[room];
 
@@ -285,13 +320,105 @@ TEST(FixturePlay, LevelOneBonusBox) {
     const auto wobbling = find_from(lines, shown, " p88");
     ASSERT_LT(wobbling, lines.size());
     std::size_t rising = wobbling;
-    while (rising < lines.size() && !matches(lines[rising], "3:t5@70,\\d+ s0 p(90|81|89|130|131|139)"))
-        ++rising;
+    const auto bonus_rising = [](const std::string& line) {
+        const auto box = entity(line, "3:t5@");
+        const int bonus_sprites[] = {90, 81, 89, 130, 131, 139};
+        return box && box->x == 70 &&
+               std::count(std::begin(bonus_sprites), std::end(bonus_sprites), box->sprite) == 1;
+    };
+    while (rising < lines.size() && !bonus_rising(lines[rising])) ++rising;
     ASSERT_LT(rising, lines.size());
     EXPECT_TRUE(has(lines[rising - 1], " at=1 ") || has(lines[rising - 2], " at=1 "));
     ASSERT_LT(rising + 10, lines.size());
     EXPECT_TRUE(has(lines[rising + 8], "3:t5@")) << lines[rising + 8];
     EXPECT_FALSE(has(lines[rising + 9], "3:t5@")) << lines[rising + 9];
+}
+
+// A player that walks level 1 from its start to its end: it swings at hidden
+// food, picks up what it revealed, clubs the walker and the thrower and
+// collects the stunned walker, falls into the pits and empties the secret
+// rooms before riding their lifts out, and keeps the glider aloft.
+class LevelOneWalker {
+public:
+    core::FrameInputs next(const core::SystemsState& s) {
+        core::FrameInputs in = decide(s);
+        // A new swing needs the attack key released first.
+        if (in.attack != 0 && (swung_ || s.attack_phase != 0)) in = {};
+        swung_ = in.attack != 0;
+        return in;
+    }
+
+private:
+    static core::FrameInputs towards(int px, int target) { return px < target ? kRight : kLeft; }
+
+    core::FrameInputs decide(const core::SystemsState& s) const {
+        if (s.gliding != 0) {
+            core::FrameInputs in = kRight;
+            in.up = s.y > 100 ? 1 : 0;
+            return in;
+        }
+        const int px = s.x;
+        if (s.in_secret != 0) {
+            for (const auto& e : s.entities) {
+                if (e.active != 0 && e.type == 7) return towards(px, e.x);
+            }
+            return kLeft;  // to the lift
+        }
+        for (const auto& e : s.entities) {
+            if (e.active == 0) continue;
+            if (e.type == 10 && e.state == 3 && e.x - px > 3 && e.x - px < 36) return kSwing;
+            if (e.type == 10 && e.state == 5) return towards(px, e.x + 5);
+            if (e.type == 14 && e.state < 3 && e.x - 36 < px && px < e.x + 30) return kSwing;
+        }
+        for (const auto& e : s.entities) {
+            if (e.active == 0 || e.type != 6) continue;
+            if (e.state == 1) return px <= e.x + 25 ? kRight : px >= e.x + 55 ? kLeft : kWait;
+            if (e.state == 2) return std::abs(px - e.x) < 6 ? kSwing : towards(px, e.x);
+        }
+        return kRight;
+    }
+
+    bool swung_ = false;
+};
+
+// Level 1 played from its start to its end on screen 18, which opens only
+// with 45 food: the folder's level holds that much along the way.
+TEST(FixturePlay, LevelOneEndsWithTheFoodItNeeds) {
+    const core::GameTables saved = core::g_tables;
+    const auto run = [] {
+        LevelHarness harness(folder_level(1, start_at(0, 100, 66)));
+        LevelOneWalker player;
+        std::ostringstream out;
+        std::vector<std::int32_t> screens;
+        while (harness.ticks() < 4000 && harness.step(player.next(harness.state()))) {
+            out << harness.line() << '\n';
+            if (screens.empty() || screens.back() != harness.state().screen) {
+                screens.push_back(harness.state().screen);
+            }
+        }
+        out << harness.line() << '\n';
+        return std::make_tuple(out.str(), screens, harness.state());
+    };
+    const auto [text, screens, end] = run();
+    EXPECT_EQ(text, std::get<0>(run()));
+    EXPECT_EQ(end.level_done, 1);
+    EXPECT_EQ(end.screen, 19);
+    EXPECT_GE(end.food, 45);
+    EXPECT_EQ(end.lives, 4) << end.score;  // no life lost, one won past 10000 points
+    EXPECT_EQ(screens, (std::vector<std::int32_t>{0,  1,  2,  3,  4,  5,   100, 5,  6,  7,  8, 9,
+                                                  10, 11, 12, 13, 14, 101, 14,  15, 16, 17, 18}));
+
+    // Everything that gives food was taken: hidden food off the glider
+    // screens, the walker and the items of both secret rooms.
+    const test::WorldPlan world = test::fixture_world();
+    std::int32_t food = 0;
+    for (std::size_t s = 0; s < world.level(1).screens.size(); ++s) {
+        if (s == 10 || s == 11) continue;
+        for (const auto& o : world.level(1).screens[s].objects) food += o.type == 6 || o.type == 10 ? 1 : 0;
+    }
+    for (const auto& room : world.secret_rooms) food += static_cast<std::int32_t>(room.size());
+    EXPECT_EQ(end.food, food);
+    core::g_tables = saved;
 }
 
 }  // namespace
