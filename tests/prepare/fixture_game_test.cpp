@@ -468,6 +468,50 @@ TEST_F(FixtureLevelTest, LevelOneHoldsTheFoodItsEndNeeds) {
     EXPECT_GE(rooms.at(0).size() + rooms.at(1).size(), 5U);
 }
 
+// The walker starts where both of its ground probes (from its record) stand
+// on solid ground and at the height where it meets a player on the floor;
+// the thrower stands on a ledge, throwing at that player's height.
+TEST_F(FixtureLevelTest, LevelOneMonstersStandOnTheGround) {
+    const auto& screens = game_->tables.objects.at(test::kLevel1Objects);
+    const auto& refs = prepare::monster_table_refs();
+    const auto ref = std::find_if(refs.begin(), refs.end(), [](const auto& r) { return r.type == 10; });
+    ASSERT_NE(ref, refs.end());
+    const prepare::MonsterTable& walker = game_->tables.monsters.at(ref->offset);
+    const int probe_dx = walker.values[2];
+    const int probe_dy = walker.values[3];
+    int walkers = 0;
+    int throwers = 0;
+    for (std::size_t s = 0; s < screens.size(); ++s) {
+        const Bitmap bits = screen_bits(1, static_cast<int>(s));
+        const auto solid = [&](int x, int y) {
+            return x >= 0 && x < 320 && y >= 0 && y < 200 &&
+                   bits[static_cast<std::size_t>(y)].test(static_cast<std::size_t>(x));
+        };
+        for (const prepare::ObjectRecord& o : screens[s]) {
+            SCOPED_TRACE("screen " + std::to_string(s));
+            if (o.type == 10) {
+                ++walkers;
+                const int x = o.params.at(2);
+                const int y = o.params.at(3);
+                EXPECT_TRUE(solid(x + probe_dx, y + probe_dy));
+                EXPECT_TRUE(solid(x, y + probe_dy));
+                EXPECT_TRUE(139 - 15 < y && y < 139 + 30);  // it wakes and meets the player
+                EXPECT_GE(walker.values[1], 20);            // the club outreaches its touch ahead
+                EXPECT_GE(walker.values[5], 30);            // and behind
+            }
+            if (o.type == 14) {
+                ++throwers;
+                const int x = o.params.at(1);
+                const int y = o.params.at(2);
+                EXPECT_TRUE(solid(x, y + 24) && solid(x + 23, y + 24));
+                EXPECT_TRUE(139 - 12 < y + 18 && y + 18 < 139 + 23);  // its item meets the player
+            }
+        }
+    }
+    EXPECT_GE(walkers, 1);
+    EXPECT_GE(throwers, 1);
+}
+
 // Level 3 has a cave entrance on a floor (down held, standing at its y within
 // 8 pixels of its x), and the cave it names has a size and its own objects:
 // hidden food reachable inside the cave's limits (x 85-183, y 159).
