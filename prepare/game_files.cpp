@@ -131,6 +131,9 @@ std::vector<std::uint8_t> slurp_file(const fs::path& path) {
         bytes.insert(bytes.end(), block.begin(), block.begin() + in.gcount());
         if (!in) break;
     }
+    // A read error part-way is not a shorter file: hand back nothing, as the
+    // file check reports such a file unreadable.
+    if (in.bad()) return {};
     return bytes;
 }
 

@@ -49,6 +49,7 @@ TEST(GameFiles, EntryThatCannotBeReadIsMissing) {
     EXPECT_FALSE(files.files[1].empty);
     EXPECT_FALSE(files.complete());
     EXPECT_EQ(files.problems(), "  FILESB.CUR \xE2\x80\x94 missing or unreadable\n");
+    EXPECT_TRUE(slurp_file(dir / "FILESB.CUR").empty());
 }
 
 TEST(GameFiles, MixedCaseNamesAreMatchedAndKept) {
