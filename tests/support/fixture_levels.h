@@ -1,11 +1,11 @@
 // The fixture game's levels, described screen by screen: the tiles of each
 // screen and its object list, plus the caves, secret rooms and the other
 // executable tables. Everything the fixture executable holds comes from here,
-// so later content (monsters, food, caves, secret rooms) is added by editing
-// one screen's description:
+// so more content is added by editing one screen's description, each record
+// with all the parameter words its type stores:
 //
 //   WorldPlan world = fixture_world();
-//   world.level(1).screens[4].object(6, {120, 150, 2});   // food on level 1, screen 4
+//   world.level(1).screens[4].object(6, {120, 151, 2, 0});   // food on level 1, screen 4
 //
 // Coordinates are game pixels; a player standing on a floor whose top row is
 // R has y = R - 29 (the feet row is y + 29).
