@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -166,20 +167,20 @@ std::size_t find_from(const std::vector<std::string>& lines, std::size_t from, c
 // and collect it, jump onto the ledge, walk on into screen 1, where the
 // thrower's item hurts, and club the thrower, which flees.
 TEST(FixturePlay, LevelOneWalkJumpFoodMonsterAndNextScreen) {
-    const auto inputs = script({{10, kWait},
-                                {8, kRight},
-                                {1, kSwing},
+    const auto inputs = script({{10, kWait},  // drop onto the floor
+                                {8, kRight},  // to the hidden food at x 150
+                                {1, kSwing},  // reveal it
                                 {3, kWait},
-                                {6, kRight},
-                                {1, kSwing},
+                                {6, kRight},  // pick it up
+                                {1, kSwing},  // knock the walker back
                                 {11, kWait},
-                                {1, kSwing},
+                                {1, kSwing},  // and again: stunned
                                 {5, kWait},
-                                {8, kRight},
-                                {1, kJumpRight},
-                                {20, kRight},
-                                {26, kRight},
-                                {1, kSwing},
+                                {8, kRight},      // collect it
+                                {1, kJumpRight},  // onto the ledge
+                                {20, kRight},     // into screen 1
+                                {26, kRight},     // under the thrower
+                                {1, kSwing},      // club it
                                 {10, kWait}});
     const std::string out = play(1, start_at(0, 100, 66), inputs);
     EXPECT_EQ(out, play(1, start_at(0, 100, 66), inputs));
@@ -255,25 +256,25 @@ TEST(FixturePlay, LevelOneSecretRoomThroughThePit) {
     ASSERT_LT(back, lines.size());
     EXPECT_TRUE(has(lines[back], "scr=5 pos=100,70 ")) << lines[back];
     EXPECT_TRUE(has(lines.back(), "scr=5 pos=100,139 ")) << lines.back();  // on the floor, clear of the pit
-    EXPECT_TRUE(has(lines.back(), " fo=5 sc=2500 ") || has(lines.back(), " sc=2500 fo=5 ")) << lines.back();
+    EXPECT_TRUE(has(lines.back(), " sc=2500 fo=5 ")) << lines.back();
 }
 
 // Down on level 3's cave entrance: the entrance animation, then cave 1 at
 // (86, 159) with its own hidden food; walking out on the left returns to the
 // entrance, and the cave keeps what was taken when it is entered again.
 TEST(FixturePlay, LevelThreeCaveAndBack) {
-    const auto inputs = script({{8, kRight},
-                                {1, kDown},
+    const auto inputs = script({{8, kRight},  // onto the entrance at x 200
+                                {1, kDown},   // enter
                                 {6, kWait},
-                                {2, kRight},
-                                {1, kSwing},
+                                {2, kRight},  // to the food at x 100
+                                {1, kSwing},  // reveal it
                                 {3, kWait},
-                                {7, kRight},
-                                {1, kSwing},
+                                {7, kRight},  // pick it up, on to the food at x 140
+                                {1, kSwing},  // reveal it
                                 {3, kWait},
-                                {8, kRight},
-                                {18, kLeft},
-                                {1, kDown},
+                                {8, kRight},  // pick it up
+                                {18, kLeft},  // out of the cave on the left
+                                {1, kDown},   // and in again
                                 {8, kWait}});
     const std::string out = play(3, start_at(1, 150, 139), inputs);
     EXPECT_EQ(out, play(3, start_at(1, 150, 139), inputs));
