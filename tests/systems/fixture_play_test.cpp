@@ -259,6 +259,20 @@ TEST(FixturePlay, LevelOneSecretRoomThroughThePit) {
     EXPECT_TRUE(has(lines.back(), " sc=2500 fo=5 ")) << lines.back();
 }
 
+// The pit is optional: a running jump from just before it clears it.
+TEST(FixturePlay, LevelOnePitIsJumpedOver) {
+    const auto inputs = script({{7, kRight}, {1, kJumpRight}, {12, kRight}});
+    const auto lines = lines_of(play(1, start_at(5, 6, 139), inputs));
+    ASSERT_EQ(lines.size(), inputs.size());
+    for (const auto& l : lines) EXPECT_TRUE(has(l, "scr=5 ")) << l;
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const auto& l) {
+        const auto [x, y] = position(l);
+        return x >= 56 && x <= 72 && y < 139;  // in the air over the pit
+    }));
+    EXPECT_GT(position(lines.back()).first, 104) << lines.back();
+    EXPECT_EQ(position(lines.back()).second, 139) << lines.back();
+}
+
 // Down on level 3's cave entrance: the entrance animation, then cave 1 at
 // (86, 159) with its own hidden food; walking out on the left returns to the
 // entrance, and the cave keeps what was taken when it is entered again.
