@@ -275,6 +275,35 @@ TEST(Xbrz, RegressionChecksums) {
     }
 }
 
+TEST(Xbrz, FrameRegressionChecksums) {
+    // The whole frame at every factor, on one thread and on two, so that any
+    // change in how bands, padding or cropping are handled shows.
+    const Rgba frame = test::game_like_frame(320, 200);
+    const char* const expected[5] = {"5742f29215cb8362", "98434a86e22f6fe0", "5e8aa6a9f8c43dbe",
+                                     "300482e2ae7ab25d", "6ed11633c2a1ec71"};
+    for (int threads : {1, 2}) {
+        ScopedRowPool pool(threads);
+        for (int f = 2; f <= 6; ++f) {
+            EXPECT_EQ(formats::hash_hex(formats::hash_bytes(xbrz_scale(frame, 320, 200, f))), expected[f - 2])
+                << f << " on " << threads << " threads";
+        }
+    }
+}
+
+TEST(Xbrz, BusyPictureRegressionChecksums) {
+    // Odd sizes and every kind of pixel of the patterned picture, in bands.
+    const Rgba pic = test::patterned_picture(61, 37, 5);
+    const char* const expected[5] = {"9cd620947dc4c076", "3229040102b5e597", "5ff5df2dcca728d9",
+                                     "389fd51b252b4a79", "55f6178c6570a7a1"};
+    for (int threads : {1, 3}) {
+        ScopedRowPool pool(threads);
+        for (int f = 2; f <= 6; ++f) {
+            EXPECT_EQ(formats::hash_hex(formats::hash_bytes(xbrz_scale(pic, 61, 37, f))), expected[f - 2])
+                << f << " on " << threads << " threads";
+        }
+    }
+}
+
 TEST(Xbrz, EmptyAndInvalidPictures) {
     const Rgba none;
     for (auto [w, h] :
