@@ -4,7 +4,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 #include "enhance/row_pool.h"
 
@@ -60,6 +60,131 @@ bool none_eq4(std::uint32_t b, std::uint32_t a0, std::uint32_t a1, std::uint32_t
     return b != a0 && b != a1 && b != a2 && b != a3;
 }
 
+// The four output pixels of one source pixel, in the order J K / L M.
+struct Block {
+    std::uint32_t J, K, L, M;
+};
+
+// False only when no rule can give the block anything but E, so the rules
+// need not run. Every slope and intersection rule writes B, D, F or H, a write
+// of a value equal to E changes nothing, and the 2:1 rules only copy within the
+// block. Writing one of the four unlike E needs it to equal a neighbour among
+// them (D = B, B = F, F = H or H = D), except in the four rules where E fills a
+// whole outer row or column of the 3 by 3 (A B C, G H I, A D G or C F I) and
+// the other three of B, D, F, H differ from E.
+bool may_change(std::uint32_t A, std::uint32_t B, std::uint32_t C, std::uint32_t D, std::uint32_t E,
+                std::uint32_t F, std::uint32_t G, std::uint32_t H, std::uint32_t I) {
+    // Plain & and | rather than && and ||: a few more compares cost less than
+    // the mispredicted branches of a short-circuit chain.
+    const bool b_pairs = (B != E) & ((B == D) | (B == F));
+    const bool h_pairs = (H != E) & ((H == D) | (H == F));
+    const bool side_b = (B != E) & (D != E) & (F != E) & (G == E) & (H == E) & (I == E);
+    const bool side_h = (H != E) & (D != E) & (F != E) & (A == E) & (B == E) & (C == E);
+    const bool side_f = (F != E) & (B != E) & (H != E) & (A == E) & (D == E) & (G == E);
+    const bool side_d = (D != E) & (B != E) & (H != E) & (C == E) & (F == E) & (I == E);
+    return b_pairs | h_pairs | side_b | side_h | side_f | side_d;
+}
+
+// Steps 3 to 5 for a block whose neighbourhood is not uniform: the slope and
+// intersection rules in their published order, each later rule overwriting
+// what an earlier one set. `e` points at E inside the bordered picture.
+Block apply_rules(const std::uint32_t* e, std::ptrdiff_t stride) {
+    // src(x + dx, y + dy), clamped by the border.
+    const auto at = [e, stride](int dx, int dy) { return e[dy * stride + dx]; };
+    const std::uint32_t A = at(-1, -1), B = at(0, -1), C = at(1, -1);
+    const std::uint32_t D = at(-1, 0), E = at(0, 0), F = at(1, 0);
+    const std::uint32_t G = at(-1, 1), H = at(0, 1), I = at(1, 1);
+    std::uint32_t J = E, K = E, L = E, M = E;
+
+    const std::uint32_t P = at(0, -2), S = at(0, 2);
+    const std::uint32_t Q = at(-2, 0), R = at(2, 0);
+    const int Bl = luma(B), Dl = luma(D), El = luma(E), Fl = luma(F), Hl = luma(H);
+
+    // 1:1 slopes
+    if ((D == B && D != H && D != F) && (El >= Dl || E == A) && any_eq3(E, A, C, G) &&
+        ((El < Dl) || A != D || E != P || E != Q)) {
+        J = D;
+    }
+    if ((B == F && B != D && B != H) && (El >= Bl || E == C) && any_eq3(E, A, C, I) &&
+        ((El < Bl) || C != B || E != P || E != R)) {
+        K = B;
+    }
+    if ((H == D && H != F && H != B) && (El >= Hl || E == G) && any_eq3(E, A, G, I) &&
+        ((El < Hl) || G != H || E != S || E != Q)) {
+        L = H;
+    }
+    if ((F == H && F != B && F != D) && (El >= Fl || E == I) && any_eq3(E, C, G, I) &&
+        ((El < Fl) || I != H || E != R || E != S)) {
+        M = F;
+    }
+
+    // Intersections
+    if ((E != F && all_eq4(E, C, I, D, Q) && all_eq2(F, B, H)) && (F != at(3, 0))) {
+        K = M = F;
+    }
+    if ((E != D && all_eq4(E, A, G, F, R) && all_eq2(D, B, H)) && (D != at(-3, 0))) {
+        J = L = D;
+    }
+    if ((E != H && all_eq4(E, G, I, B, P) && all_eq2(H, D, F)) && (H != at(0, 3))) {
+        L = M = H;
+    }
+    if ((E != B && all_eq4(E, A, C, H, S) && all_eq2(B, D, F)) && (B != at(0, -3))) {
+        J = K = B;
+    }
+    if (Bl < El && all_eq4(E, G, H, I, S) && none_eq4(E, A, D, C, F)) {
+        J = K = B;
+    }
+    if (Hl < El && all_eq4(E, A, B, C, P) && none_eq4(E, D, G, I, F)) {
+        L = M = H;
+    }
+    if (Fl < El && all_eq4(E, A, D, G, Q) && none_eq4(E, B, C, I, H)) {
+        K = M = F;
+    }
+    if (Dl < El && all_eq4(E, C, F, I, R) && none_eq4(E, B, A, G, H)) {
+        J = L = D;
+    }
+
+    // 2:1 slopes
+    if (H != B) {
+        if (H != A && H != E && H != C) {
+            if (all_eq3(H, G, F, R) && none_eq2(H, D, at(2, -1))) {
+                L = M;
+            }
+            if (all_eq3(H, I, D, Q) && none_eq2(H, F, at(-2, -1))) {
+                M = L;
+            }
+        }
+        if (B != I && B != G && B != E) {
+            if (all_eq3(B, A, F, R) && none_eq2(B, D, at(2, 1))) {
+                J = K;
+            }
+            if (all_eq3(B, C, D, Q) && none_eq2(B, F, at(-2, 1))) {
+                K = J;
+            }
+        }
+    }
+    if (F != D) {
+        if (D != I && D != E && D != C) {
+            if (all_eq3(D, A, H, S) && none_eq2(D, B, at(1, 2))) {
+                J = L;
+            }
+            if (all_eq3(D, G, B, P) && none_eq2(D, H, at(1, -2))) {
+                L = J;
+            }
+        }
+        if (F != E && F != A && F != G) {
+            if (all_eq3(F, C, H, S) && none_eq2(F, B, at(-1, 2))) {
+                K = M;
+            }
+            if (all_eq3(F, I, B, P) && none_eq2(F, H, at(-1, -2))) {
+                M = K;
+            }
+        }
+    }
+
+    return {J, K, L, M};
+}
+
 }  // namespace
 
 Rgba mmpx_2x(RgbaView src, int w, int h) {
@@ -72,14 +197,22 @@ Rgba mmpx_2x(RgbaView src, int w, int h) {
     constexpr int kPad = 3;
     const std::size_t pw = static_cast<std::size_t>(w) + 2U * kPad;
     const std::size_t ph = static_cast<std::size_t>(h) + 2U * kPad;
-    std::vector<std::uint32_t> pad(pw * ph);
-    for (std::size_t py = 0; py < ph; ++py) {
-        const int sy = std::clamp(static_cast<int>(py) - kPad, 0, h - 1);
+    // Every element is written below, so the border copy starts uninitialised.
+    const auto pad = std::make_unique_for_overwrite<std::uint32_t[]>(pw * ph);
+    for (int sy = 0; sy < h; ++sy) {
         const std::uint8_t* in = src.data() + static_cast<std::size_t>(sy) * static_cast<std::size_t>(w) * 4U;
-        for (std::size_t px = 0; px < pw; ++px) {
-            const int sx = std::clamp(static_cast<int>(px) - kPad, 0, w - 1);
-            pad[py * pw + px] = load_le(in + static_cast<std::size_t>(sx) * 4U);
+        std::uint32_t* out_row = pad.get() + (static_cast<std::size_t>(sy) + kPad) * pw;
+        for (int x = 0; x < w; ++x) {
+            out_row[kPad + x] = load_le(in + static_cast<std::size_t>(x) * 4U);
         }
+        std::fill(out_row, out_row + kPad, out_row[kPad]);
+        std::fill(out_row + kPad + w, out_row + pw, out_row[kPad + w - 1]);
+    }
+    for (int py = 0; py < kPad; ++py) {
+        const std::uint32_t* first_row = pad.get() + static_cast<std::size_t>(kPad) * pw;
+        const std::uint32_t* last_row = pad.get() + (static_cast<std::size_t>(h) + kPad - 1U) * pw;
+        std::copy(first_row, first_row + pw, pad.get() + static_cast<std::size_t>(py) * pw);
+        std::copy(last_row, last_row + pw, pad.get() + (static_cast<std::size_t>(h) + kPad + py) * pw);
     }
     const std::size_t out_stride = static_cast<std::size_t>(w) * 8U;
     Rgba out(out_stride * static_cast<std::size_t>(h) * 2U);
@@ -90,109 +223,23 @@ Rgba mmpx_2x(RgbaView src, int w, int h) {
         for (int y = first; y < last; ++y) {
             std::uint8_t* top = dst + static_cast<std::size_t>(y) * 2U * out_stride;
             std::uint8_t* bottom = top + out_stride;
-            const std::uint32_t* row = pad.data() + (static_cast<std::size_t>(y) + kPad) * pw + kPad;
+            const std::uint32_t* row = pad.get() + (static_cast<std::size_t>(y) + kPad) * pw + kPad;
             for (int x = 0; x < w; ++x) {
                 const std::uint32_t* e = row + x;
-                // src(x + dx, y + dy), clamped by the border.
-                const auto at = [e, stride](int dx, int dy) { return e[dy * stride + dx]; };
-                const std::uint32_t A = at(-1, -1), B = at(0, -1), C = at(1, -1);
-                const std::uint32_t D = at(-1, 0), E = at(0, 0), F = at(1, 0);
-                const std::uint32_t G = at(-1, 1), H = at(0, 1), I = at(1, 1);
-                std::uint32_t J = E, K = E, L = E, M = E;
-
-                if (!(all_eq4(E, A, B, C, D) && all_eq4(E, F, G, H, I))) {
-                    const std::uint32_t P = at(0, -2), S = at(0, 2);
-                    const std::uint32_t Q = at(-2, 0), R = at(2, 0);
-                    const int Bl = luma(B), Dl = luma(D), El = luma(E), Fl = luma(F), Hl = luma(H);
-
-                    // 1:1 slopes
-                    if ((D == B && D != H && D != F) && (El >= Dl || E == A) && any_eq3(E, A, C, G) &&
-                        ((El < Dl) || A != D || E != P || E != Q)) {
-                        J = D;
-                    }
-                    if ((B == F && B != D && B != H) && (El >= Bl || E == C) && any_eq3(E, A, C, I) &&
-                        ((El < Bl) || C != B || E != P || E != R)) {
-                        K = B;
-                    }
-                    if ((H == D && H != F && H != B) && (El >= Hl || E == G) && any_eq3(E, A, G, I) &&
-                        ((El < Hl) || G != H || E != S || E != Q)) {
-                        L = H;
-                    }
-                    if ((F == H && F != B && F != D) && (El >= Fl || E == I) && any_eq3(E, C, G, I) &&
-                        ((El < Fl) || I != H || E != R || E != S)) {
-                        M = F;
-                    }
-
-                    // Intersections
-                    if ((E != F && all_eq4(E, C, I, D, Q) && all_eq2(F, B, H)) && (F != at(3, 0))) {
-                        K = M = F;
-                    }
-                    if ((E != D && all_eq4(E, A, G, F, R) && all_eq2(D, B, H)) && (D != at(-3, 0))) {
-                        J = L = D;
-                    }
-                    if ((E != H && all_eq4(E, G, I, B, P) && all_eq2(H, D, F)) && (H != at(0, 3))) {
-                        L = M = H;
-                    }
-                    if ((E != B && all_eq4(E, A, C, H, S) && all_eq2(B, D, F)) && (B != at(0, -3))) {
-                        J = K = B;
-                    }
-                    if (Bl < El && all_eq4(E, G, H, I, S) && none_eq4(E, A, D, C, F)) {
-                        J = K = B;
-                    }
-                    if (Hl < El && all_eq4(E, A, B, C, P) && none_eq4(E, D, G, I, F)) {
-                        L = M = H;
-                    }
-                    if (Fl < El && all_eq4(E, A, D, G, Q) && none_eq4(E, B, C, I, H)) {
-                        K = M = F;
-                    }
-                    if (Dl < El && all_eq4(E, C, F, I, R) && none_eq4(E, B, A, G, H)) {
-                        J = L = D;
-                    }
-
-                    // 2:1 slopes
-                    if (H != B) {
-                        if (H != A && H != E && H != C) {
-                            if (all_eq3(H, G, F, R) && none_eq2(H, D, at(2, -1))) {
-                                L = M;
-                            }
-                            if (all_eq3(H, I, D, Q) && none_eq2(H, F, at(-2, -1))) {
-                                M = L;
-                            }
-                        }
-                        if (B != I && B != G && B != E) {
-                            if (all_eq3(B, A, F, R) && none_eq2(B, D, at(2, 1))) {
-                                J = K;
-                            }
-                            if (all_eq3(B, C, D, Q) && none_eq2(B, F, at(-2, 1))) {
-                                K = J;
-                            }
-                        }
-                    }
-                    if (F != D) {
-                        if (D != I && D != E && D != C) {
-                            if (all_eq3(D, A, H, S) && none_eq2(D, B, at(1, 2))) {
-                                J = L;
-                            }
-                            if (all_eq3(D, G, B, P) && none_eq2(D, H, at(1, -2))) {
-                                L = J;
-                            }
-                        }
-                        if (F != E && F != A && F != G) {
-                            if (all_eq3(F, C, H, S) && none_eq2(F, B, at(-1, 2))) {
-                                K = M;
-                            }
-                            if (all_eq3(F, I, B, P) && none_eq2(F, H, at(-1, -2))) {
-                                M = K;
-                            }
-                        }
-                    }
+                const std::uint32_t A = e[-stride - 1], B = e[-stride], C = e[-stride + 1];
+                const std::uint32_t D = e[-1], E = e[0], F = e[1];
+                const std::uint32_t G = e[stride - 1], H = e[stride], I = e[stride + 1];
+                Block b{E, E, E, E};
+                const bool uniform =
+                    ((A ^ E) | (B ^ E) | (C ^ E) | (D ^ E) | (F ^ E) | (G ^ E) | (H ^ E) | (I ^ E)) == 0;
+                if (!uniform && may_change(A, B, C, D, E, F, G, H, I)) {
+                    b = apply_rules(e, stride);
                 }
-
                 const std::size_t col = static_cast<std::size_t>(x) * 8U;
-                store_le(top + col, J);
-                store_le(top + col + 4, K);
-                store_le(bottom + col, L);
-                store_le(bottom + col + 4, M);
+                store_le(top + col, b.J);
+                store_le(top + col + 4, b.K);
+                store_le(bottom + col, b.L);
+                store_le(bottom + col + 4, b.M);
             }
         }
     });
