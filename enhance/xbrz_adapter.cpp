@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -69,21 +70,29 @@ Rgba xbrz_scale_with(RgbaView src, int w, int h, int f, XbrzDistance distance) {
     };
     const auto path =
         distance == XbrzDistance::table ? xbrz::DistancePath::table : xbrz::DistancePath::direct;
-    std::vector<std::uint32_t> scaled(pws * fz * static_cast<std::size_t>(ph) * fz);
-    parallel_rows(
-        ph, [&](int first, int last) { xbrz::scale(fz, padded, scaled, pw, ph, cfg, first, last, path); });
 
+    // Only the scaled rows and columns of the picture's own pixels survive the
+    // crop, so the kit scales just the padded rows [kBorder, kBorder + h) and
+    // each band converts its rows straight into the output: the scaled padded
+    // picture is never held whole. At factor 6 it would be some 9.5 MB, an
+    // allocation the C library hands back to the system when it is freed, so
+    // its pages would be faulted in anew on every call.
     const std::size_t out_w = static_cast<std::size_t>(w) * fz;
+    const std::size_t crop_x = kBorder * fz;
     Rgba out(out_w * static_cast<std::size_t>(h) * fz * 4U);
-    parallel_rows(h * f, [&](int first, int last) {
-        for (int y = first; y < last; ++y) {
-            const std::uint32_t* in =
-                scaled.data() + (static_cast<std::size_t>(y) + kBorder * fz) * pws * fz + kBorder * fz;
-            std::uint8_t* row = out.data() + static_cast<std::size_t>(y) * out_w * 4U;
+    // Output row j of padded row r is output row (r - kBorder) * f + j once
+    // the border columns on the left are dropped.
+    const xbrz::RowSink crop = [&](int r, std::span<const std::uint32_t> rows) {
+        std::uint8_t* row = out.data() + static_cast<std::size_t>(r - kBorder) * fz * out_w * 4U;
+        for (std::size_t j = 0; j < fz; ++j, row += out_w * 4U) {
+            const std::uint32_t* in = rows.data() + j * pws * fz + crop_x;
             for (std::size_t x = 0; x < out_w; ++x) {
                 from_argb(in[x], row + x * 4U);
             }
         }
+    };
+    parallel_rows(h, [&](int first, int last) {
+        xbrz::scale_rows(fz, padded, pw, ph, cfg, first + kBorder, last + kBorder, path, crop);
     });
     return out;
 }

@@ -3,9 +3,9 @@
 //
 // The picture is converted to ARGB with a border of two edge pixels on every
 // side, so the scaler sees real neighbours beyond each edge pixel; it is then
-// scaled in horizontal bands on the row-worker pool, and the border is cropped
-// off as the result is converted back. Alpha travels as the top byte and is
-// scaled like a colour channel.
+// scaled in horizontal bands on the row-worker pool, each band cropping the
+// border off its scaled rows as it converts them back. Alpha travels as the
+// top byte and is scaled like a colour channel.
 #pragma once
 
 #include "enhance/picture.h"

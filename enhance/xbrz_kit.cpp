@@ -198,11 +198,10 @@ std::uint32_t blend(std::uint32_t back, std::uint32_t front, unsigned w) {
 
 class Band {
 public:
-    Band(std::size_t factor, std::span<const std::uint32_t> src, std::span<std::uint32_t> trg, int w, int h,
-         const ScalerCfg& cfg, DistancePath path)
+    Band(std::size_t factor, std::span<const std::uint32_t> src, int w, int h, const ScalerCfg& cfg,
+         DistancePath path)
         : f_(factor),
           src_(src.data()),
-          trg_(trg.data()),
           w_(w),
           h_(h),
           dist_(path, static_cast<float>(cfg.equalColorTolerance)),
@@ -211,7 +210,10 @@ public:
           steep_(static_cast<float>(cfg.steepDirectionThreshold)),
           weights_(weights_for(factor)) {}
 
-    void run(int y0, int y1) {
+    // Finds the cut corners of the pixels of rows [y0, y1), which draw_row
+    // then reads; the blocks of the rows just outside are looked at too, as
+    // their edges can cut corners inside.
+    void analyse(int y0, int y1) {
         y0_ = y0;
         corners_.assign(static_cast<std::size_t>(y1 - y0) * static_cast<std::size_t>(w_), 0);
         for (int yb = std::max(y0 - 1, 0); yb < std::min(y1, h_ - 1); ++yb) {
@@ -219,10 +221,14 @@ public:
                 analyse_block(xb, yb, y1);
             }
         }
-        for (int y = y0; y < y1; ++y) {
-            for (int x = 0; x < w_; ++x) {
-                draw_pixel(x, y);
-            }
+    }
+
+    // Draws the factor output rows of source row y (one of the analysed
+    // rows): the block of pixel x starts at rows + x * factor, and output
+    // rows lie `stride` values apart.
+    void draw_row(int y, std::uint32_t* rows, std::size_t stride) {
+        for (int x = 0; x < w_; ++x) {
+            draw_pixel(x, y, rows + static_cast<std::size_t>(x) * f_, stride);
         }
     }
 
@@ -288,11 +294,8 @@ private:
         }
     }
 
-    void draw_pixel(int x, int y) {
+    void draw_pixel(int x, int y, std::uint32_t* block, std::size_t stride) {
         const std::uint32_t e = at(x, y);
-        const std::size_t stride = static_cast<std::size_t>(w_) * f_;
-        std::uint32_t* block =
-            trg_ + static_cast<std::size_t>(y) * f_ * stride + static_cast<std::size_t>(x) * f_;
         for (std::size_t j = 0; j < f_; ++j) {
             std::fill(block + j * stride, block + j * stride + f_, e);
         }
@@ -379,7 +382,6 @@ private:
 
     std::size_t f_;
     const std::uint32_t* src_;
-    std::uint32_t* trg_;
     int w_;
     int h_;
     Distance dist_;
@@ -391,28 +393,68 @@ private:
     std::vector<std::uint8_t> corners_;  // corner strengths of the band's pixels
 };
 
+void check_factor(std::size_t factor, const char* who) {
+    if (factor < kMinFactor || factor > kMaxFactor) {
+        throw std::invalid_argument(std::string(who) + ": factor " + std::to_string(factor) +
+                                    " is outside 2..6");
+    }
+}
+
+void check_sizes(bool fits, int srcWidth, int srcHeight, const char* who) {
+    if (!fits) {
+        throw std::invalid_argument(std::string(who) + ": buffers too small for " + std::to_string(srcWidth) +
+                                    "x" + std::to_string(srcHeight));
+    }
+}
+
 }  // namespace
 
 void scale(std::size_t factor, std::span<const std::uint32_t> src, std::span<std::uint32_t> trg, int srcWidth,
            int srcHeight, const ScalerCfg& cfg, int yFirst, int yLast, DistancePath path) {
-    if (factor < kMinFactor || factor > kMaxFactor) {
-        throw std::invalid_argument("xbrz::scale: factor " + std::to_string(factor) + " is outside 2..6");
-    }
+    check_factor(factor, "xbrz::scale");
     if (srcWidth <= 0 || srcHeight <= 0) {
         return;
     }
     const std::uint64_t pixels = static_cast<std::uint64_t>(srcWidth) * static_cast<std::uint64_t>(srcHeight);
-    if (src.size() < pixels || trg.size() / (factor * factor) < pixels) {
-        throw std::invalid_argument("xbrz::scale: buffers too small for " + std::to_string(srcWidth) + "x" +
-                                    std::to_string(srcHeight));
-    }
+    check_sizes(src.size() >= pixels && trg.size() / (factor * factor) >= pixels, srcWidth, srcHeight,
+                "xbrz::scale");
     const int y0 = std::max(yFirst, 0);
     const int y1 = std::min(yLast, srcHeight);
     if (y0 >= y1) {
         return;
     }
-    Band band(factor, src, trg, srcWidth, srcHeight, cfg, path);
-    band.run(y0, y1);
+    Band band(factor, src, srcWidth, srcHeight, cfg, path);
+    band.analyse(y0, y1);
+    const std::size_t stride = static_cast<std::size_t>(srcWidth) * factor;
+    for (int y = y0; y < y1; ++y) {
+        band.draw_row(y, trg.data() + static_cast<std::size_t>(y) * factor * stride, stride);
+    }
+}
+
+void scale_rows(std::size_t factor, std::span<const std::uint32_t> src, int srcWidth, int srcHeight,
+                const ScalerCfg& cfg, int yFirst, int yLast, DistancePath path, const RowSink& emit) {
+    check_factor(factor, "xbrz::scale_rows");
+    if (srcWidth <= 0 || srcHeight <= 0) {
+        return;
+    }
+    const std::uint64_t pixels = static_cast<std::uint64_t>(srcWidth) * static_cast<std::uint64_t>(srcHeight);
+    check_sizes(src.size() >= pixels, srcWidth, srcHeight, "xbrz::scale_rows");
+    const int y0 = std::max(yFirst, 0);
+    const int y1 = std::min(yLast, srcHeight);
+    if (y0 >= y1) {
+        return;
+    }
+    Band band(factor, src, srcWidth, srcHeight, cfg, path);
+    band.analyse(y0, y1);
+    // One source row's output at a time: for a game frame a few tens of
+    // kilobytes that stay in cache and in the allocator's pools, where a whole
+    // target picture would be megabytes of fresh pages on every call.
+    const std::size_t stride = static_cast<std::size_t>(srcWidth) * factor;
+    std::vector<std::uint32_t> rows(stride * factor);
+    for (int y = y0; y < y1; ++y) {
+        band.draw_row(y, rows.data(), stride);
+        emit(y, rows);
+    }
 }
 
 }  // namespace quorlix::enhance::xbrz

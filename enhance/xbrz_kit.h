@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 
 namespace quorlix::enhance::xbrz {
@@ -50,5 +51,19 @@ inline constexpr std::size_t kMaxFactor = 6;
 // factor outside 2..6 or a source or target too small for the sizes given.
 void scale(std::size_t factor, std::span<const std::uint32_t> src, std::span<std::uint32_t> trg, int srcWidth,
            int srcHeight, const ScalerCfg& cfg, int yFirst, int yLast, DistancePath path);
+
+// Receives the factor output rows of source row y, in order, each
+// factor * srcWidth ARGB values long; valid only during the call.
+using RowSink = std::function<void(int y, std::span<const std::uint32_t> rows)>;
+
+// Scales source rows [yFirst, yLast) (clamped to the picture) exactly as
+// `scale` would, but instead of writing a target picture hands each source
+// row's output rows to `emit`, row by row from yFirst up, so a caller that
+// keeps only part of the result, or wants it in another pixel format, needs
+// no buffer for the whole scaled picture. Nothing is done for a width or
+// height of 0 or less. Throws std::invalid_argument for a factor outside 2..6
+// or a source too small for the sizes given.
+void scale_rows(std::size_t factor, std::span<const std::uint32_t> src, int srcWidth, int srcHeight,
+                const ScalerCfg& cfg, int yFirst, int yLast, DistancePath path, const RowSink& emit);
 
 }  // namespace quorlix::enhance::xbrz

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <span>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -243,6 +244,40 @@ TEST(Xbrz, AnyBandSplitGivesTheSameRows) {
     }
     const Rgba pic = test::patterned_picture(w, h, 4);
     EXPECT_EQ(xbrz_scale_with(pic, w, h, 3, XbrzDistance::table), xbrz_scale(pic, w, h, 3));
+}
+
+TEST(Xbrz, RowByRowOutputIsTheWholeTargetsRows) {
+    const int w = 23;
+    const int h = 19;
+    const std::vector<std::uint32_t> src = argb_of(test::patterned_picture(w, h, 6));
+    for (std::size_t f = 2; f <= 6; ++f) {
+        std::vector<std::uint32_t> whole(src.size() * f * f);
+        xbrz::scale(f, src, whole, w, h, kCfg, 0, h, xbrz::DistancePath::direct);
+        std::vector<std::uint32_t> rows;
+        int next = 0;
+        const xbrz::RowSink collect = [&](int y, std::span<const std::uint32_t> got) {
+            EXPECT_EQ(y, next);
+            EXPECT_EQ(got.size(), static_cast<std::size_t>(w) * f * f);
+            rows.insert(rows.end(), got.begin(), got.end());
+            ++next;
+        };
+        const int cuts[] = {-3, 0, 1, 6, 7, 18, 30};
+        for (std::size_t c = 0; c + 1 < std::size(cuts); ++c) {
+            xbrz::scale_rows(f, src, w, h, kCfg, cuts[c], cuts[c + 1], xbrz::DistancePath::direct, collect);
+        }
+        EXPECT_EQ(next, h);
+        EXPECT_EQ(rows, whole) << f;
+    }
+    int calls = 0;
+    const xbrz::RowSink count = [&](int, std::span<const std::uint32_t>) { ++calls; };
+    EXPECT_THROW(xbrz::scale_rows(7, src, w, h, kCfg, 0, h, xbrz::DistancePath::direct, count),
+                 std::invalid_argument);
+    EXPECT_THROW(
+        xbrz::scale_rows(2, std::span(src).first(10), w, h, kCfg, 0, h, xbrz::DistancePath::direct, count),
+        std::invalid_argument);
+    xbrz::scale_rows(2, src, 0, h, kCfg, 0, h, xbrz::DistancePath::direct, count);
+    xbrz::scale_rows(2, src, w, h, kCfg, 5, 5, xbrz::DistancePath::direct, count);
+    EXPECT_EQ(calls, 0);
 }
 
 TEST(Xbrz, ThinPicturesKeepTheirSizeAndBands) {
