@@ -4,7 +4,9 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 #include "enhance/row_pool.h"
 
@@ -30,6 +32,17 @@ void store_le(std::uint8_t* p, std::uint32_t v) {
         p[1] = static_cast<std::uint8_t>(v >> 8);
         p[2] = static_cast<std::uint8_t>(v >> 16);
         p[3] = static_cast<std::uint8_t>(v >> 24);
+    }
+}
+
+// Two pixels side by side in one 8-byte store.
+void store_pair_le(std::uint8_t* p, std::uint32_t left, std::uint32_t right) {
+    if constexpr (std::endian::native == std::endian::little) {
+        const std::uint64_t v = static_cast<std::uint64_t>(left) | (static_cast<std::uint64_t>(right) << 32);
+        std::memcpy(p, &v, 8);
+    } else {
+        store_le(p, left);
+        store_le(p + 4, right);
     }
 }
 
@@ -76,13 +89,16 @@ bool may_change(std::uint32_t A, std::uint32_t B, std::uint32_t C, std::uint32_t
                 std::uint32_t F, std::uint32_t G, std::uint32_t H, std::uint32_t I) {
     // Plain & and | rather than && and ||: a few more compares cost less than
     // the mispredicted branches of a short-circuit chain.
-    const bool b_pairs = (B != E) & ((B == D) | (B == F));
-    const bool h_pairs = (H != E) & ((H == D) | (H == F));
-    const bool side_b = (B != E) & (D != E) & (F != E) & (G == E) & (H == E) & (I == E);
-    const bool side_h = (H != E) & (D != E) & (F != E) & (A == E) & (B == E) & (C == E);
-    const bool side_f = (F != E) & (B != E) & (H != E) & (A == E) & (D == E) & (G == E);
-    const bool side_d = (D != E) & (B != E) & (H != E) & (C == E) & (F == E) & (I == E);
-    return b_pairs | h_pairs | side_b | side_h | side_f | side_d;
+    const bool pairs = ((B != E) & ((B == D) | (B == F))) | ((H != E) & ((H == D) | (H == F)));
+    const int unlike = static_cast<int>(B != E) + static_cast<int>(D != E) + static_cast<int>(F != E) +
+                       static_cast<int>(H != E);
+    if (unlike != 3) {
+        return pairs;
+    }
+    // Exactly one of B, D, F, H equals E; its outer line must equal E too.
+    const bool sides = ((H == E) & (G == E) & (I == E)) | ((B == E) & (A == E) & (C == E)) |
+                       ((D == E) & (A == E) & (G == E)) | ((F == E) & (C == E) & (I == E));
+    return pairs | sides;
 }
 
 // Steps 3 to 5 for a block whose neighbourhood is not uniform: the slope and
@@ -220,26 +236,36 @@ Rgba mmpx_2x(RgbaView src, int w, int h) {
     const std::ptrdiff_t stride = static_cast<std::ptrdiff_t>(pw);
 
     parallel_rows(h, [&](int first, int last) {
+        // Per row, first mark the blocks whose 3 by 3 is not uniform in a
+        // branch-free pass the compiler can vectorise, then copy E into the
+        // plain blocks and run the rules only where they may matter. The width
+        // is copied so that the stores into `busy` cannot be taken to change it.
+        const int width = w;
+        std::vector<std::uint32_t> busy(static_cast<std::size_t>(width));
         for (int y = first; y < last; ++y) {
             std::uint8_t* top = dst + static_cast<std::size_t>(y) * 2U * out_stride;
             std::uint8_t* bottom = top + out_stride;
             const std::uint32_t* row = pad.get() + (static_cast<std::size_t>(y) + kPad) * pw + kPad;
-            for (int x = 0; x < w; ++x) {
+            const std::uint32_t* above = row - stride;
+            const std::uint32_t* below = row + stride;
+            for (int x = 0; x < width; ++x) {
+                const std::uint32_t E = row[x];
+                busy[static_cast<std::size_t>(x)] = (above[x - 1] ^ E) | (above[x] ^ E) | (above[x + 1] ^ E) |
+                                                    (row[x - 1] ^ E) | (row[x + 1] ^ E) | (below[x - 1] ^ E) |
+                                                    (below[x] ^ E) | (below[x + 1] ^ E);
+            }
+            for (int x = 0; x < width; ++x) {
                 const std::uint32_t* e = row + x;
-                const std::uint32_t A = e[-stride - 1], B = e[-stride], C = e[-stride + 1];
-                const std::uint32_t D = e[-1], E = e[0], F = e[1];
-                const std::uint32_t G = e[stride - 1], H = e[stride], I = e[stride + 1];
+                const std::uint32_t E = e[0];
                 Block b{E, E, E, E};
-                const bool uniform =
-                    ((A ^ E) | (B ^ E) | (C ^ E) | (D ^ E) | (F ^ E) | (G ^ E) | (H ^ E) | (I ^ E)) == 0;
-                if (!uniform && may_change(A, B, C, D, E, F, G, H, I)) {
+                if (busy[static_cast<std::size_t>(x)] != 0 &&
+                    may_change(e[-stride - 1], e[-stride], e[-stride + 1], e[-1], E, e[1], e[stride - 1],
+                               e[stride], e[stride + 1])) {
                     b = apply_rules(e, stride);
                 }
                 const std::size_t col = static_cast<std::size_t>(x) * 8U;
-                store_le(top + col, b.J);
-                store_le(top + col + 4, b.K);
-                store_le(bottom + col, b.L);
-                store_le(bottom + col + 4, b.M);
+                store_pair_le(top + col, b.J, b.K);
+                store_pair_le(bottom + col, b.L, b.M);
             }
         }
     });
