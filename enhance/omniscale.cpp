@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -108,18 +109,37 @@ inline bool is_different(const Diff& a, const Diff& b) {
 
 // The per-source-pixel values every output pixel reads, computed once a call.
 struct Source {
-    std::vector<Colour> colour;
-    std::vector<Diff> diff;
+    std::span<Colour> colour;
+    std::span<Diff> diff;
     const std::uint8_t* bytes = nullptr;
     int w = 0;
     int h = 0;
 };
 
-Source prepare_source(RgbaView src, int w, int h) {
+// Where each thread keeps the lists of `Source` from one call to the next. A
+// frame's lists come to nearly 2 MB; allocated afresh on every call, the C
+// library would hand them back to the system after small-factor calls and
+// fault them in again on the next, which costs more than the scaling.
+struct SourceLists {
+    std::vector<Colour> colour;
+    std::vector<Diff> diff;
+};
+
+// Lists for pictures up to this many pixels (a little over 7 MB) stay with
+// their thread; those of a larger picture are let go after its call.
+constexpr std::size_t kKeptListPixels = std::size_t{1} << 18;
+
+Source prepare_source(RgbaView src, int w, int h, SourceLists& lists) {
     Source s;
     const std::size_t n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
-    s.colour.resize(n);
-    s.diff.resize(n);
+    // Every entry is written below, so old values left by an earlier call do
+    // not matter.
+    if (lists.colour.size() < n) {
+        lists.colour.resize(n);
+        lists.diff.resize(n);
+    }
+    s.colour = std::span(lists.colour).first(n);
+    s.diff = std::span(lists.diff).first(n);
     s.bytes = src.data();
     s.w = w;
     s.h = h;
@@ -441,7 +461,8 @@ Rgba omniscale(RgbaView src, int w, int h, int f) {
     if (w <= 0 || h <= 0) {
         return {};
     }
-    const Source s = prepare_source(src, w, h);
+    thread_local SourceLists lists;
+    const Source s = prepare_source(src, w, h, lists);
     const std::vector<Offset> at = offsets(f);
     // Output columns (and rows) [0, unmirrored) of a block read the unmirrored quarters.
     const auto unmirrored = static_cast<std::size_t>(
@@ -507,6 +528,9 @@ Rgba omniscale(RgbaView src, int w, int h, int f) {
             }
         }
     });
+    if (lists.colour.size() > kKeptListPixels) {
+        lists = SourceLists{};
+    }
     return out;
 }
 
