@@ -35,14 +35,14 @@ void store_le(std::uint8_t* p, std::uint32_t v) {
     }
 }
 
-// Two pixels side by side in one 8-byte store.
-void store_pair_le(std::uint8_t* p, std::uint32_t left, std::uint32_t right) {
+// A row of pixels out as bytes.
+void store_row_le(std::uint8_t* p, const std::vector<std::uint32_t>& pixels) {
     if constexpr (std::endian::native == std::endian::little) {
-        const std::uint64_t v = static_cast<std::uint64_t>(left) | (static_cast<std::uint64_t>(right) << 32);
-        std::memcpy(p, &v, 8);
+        std::memcpy(p, pixels.data(), pixels.size() * 4U);
     } else {
-        store_le(p, left);
-        store_le(p + 4, right);
+        for (std::size_t i = 0; i < pixels.size(); ++i) {
+            store_le(p + i * 4U, pixels[i]);
+        }
     }
 }
 
@@ -236,15 +236,17 @@ Rgba mmpx_2x(RgbaView src, int w, int h) {
     const std::ptrdiff_t stride = static_cast<std::ptrdiff_t>(pw);
 
     parallel_rows(h, [&](int first, int last) {
-        // Per row, first mark the blocks whose 3 by 3 is not uniform in a
-        // branch-free pass the compiler can vectorise, then copy E into the
-        // plain blocks and run the rules only where they may matter. The width
-        // is copied so that the stores into `busy` cannot be taken to change it.
+        // Per row: mark the blocks whose 3 by 3 is not uniform, and double the
+        // row into the two output rows as if every block were plain, both in
+        // branch-free passes the compiler can vectorise; then run the rules
+        // only where they may matter and patch those blocks. The width is
+        // copied so that stores into the row buffers cannot be taken to change it.
         const int width = w;
+        const std::size_t wide = static_cast<std::size_t>(width) * 2U;
         std::vector<std::uint32_t> busy(static_cast<std::size_t>(width));
+        std::vector<std::uint32_t> top_row(wide);
+        std::vector<std::uint32_t> bottom_row(wide);
         for (int y = first; y < last; ++y) {
-            std::uint8_t* top = dst + static_cast<std::size_t>(y) * 2U * out_stride;
-            std::uint8_t* bottom = top + out_stride;
             const std::uint32_t* row = pad.get() + (static_cast<std::size_t>(y) + kPad) * pw + kPad;
             const std::uint32_t* above = row - stride;
             const std::uint32_t* below = row + stride;
@@ -255,18 +257,29 @@ Rgba mmpx_2x(RgbaView src, int w, int h) {
                                                     (below[x] ^ E) | (below[x + 1] ^ E);
             }
             for (int x = 0; x < width; ++x) {
-                const std::uint32_t* e = row + x;
-                const std::uint32_t E = e[0];
-                Block b{E, E, E, E};
-                if (busy[static_cast<std::size_t>(x)] != 0 &&
-                    may_change(e[-stride - 1], e[-stride], e[-stride + 1], e[-1], E, e[1], e[stride - 1],
-                               e[stride], e[stride + 1])) {
-                    b = apply_rules(e, stride);
-                }
-                const std::size_t col = static_cast<std::size_t>(x) * 8U;
-                store_pair_le(top + col, b.J, b.K);
-                store_pair_le(bottom + col, b.L, b.M);
+                const std::size_t col = static_cast<std::size_t>(x) * 2U;
+                top_row[col] = row[x];
+                top_row[col + 1] = row[x];
             }
+            std::copy(top_row.begin(), top_row.end(), bottom_row.begin());
+            for (int x = 0; x < width; ++x) {
+                if (busy[static_cast<std::size_t>(x)] == 0) {
+                    continue;
+                }
+                const std::uint32_t* e = row + x;
+                if (may_change(e[-stride - 1], e[-stride], e[-stride + 1], e[-1], e[0], e[1], e[stride - 1],
+                               e[stride], e[stride + 1])) {
+                    const Block b = apply_rules(e, stride);
+                    const std::size_t col = static_cast<std::size_t>(x) * 2U;
+                    top_row[col] = b.J;
+                    top_row[col + 1] = b.K;
+                    bottom_row[col] = b.L;
+                    bottom_row[col + 1] = b.M;
+                }
+            }
+            std::uint8_t* top = dst + static_cast<std::size_t>(y) * 2U * out_stride;
+            store_row_le(top, top_row);
+            store_row_le(top + out_stride, bottom_row);
         }
     });
     return out;
