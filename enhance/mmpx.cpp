@@ -84,21 +84,18 @@ struct Block {
 // block. Writing one of the four unlike E needs it to equal a neighbour among
 // them (D = B, B = F, F = H or H = D), except in the four rules where E fills a
 // whole outer row or column of the 3 by 3 (A B C, G H I, A D G or C F I) and
-// the other three of B, D, F, H differ from E.
+// the other three of B, D, F, H differ from E. A uniform 3 by 3 gives false,
+// so this test also stands for step 2.
 bool may_change(std::uint32_t A, std::uint32_t B, std::uint32_t C, std::uint32_t D, std::uint32_t E,
                 std::uint32_t F, std::uint32_t G, std::uint32_t H, std::uint32_t I) {
-    // Plain & and | rather than && and ||: a few more compares cost less than
-    // the mispredicted branches of a short-circuit chain.
+    // Only & and |, no branch: the row pass that calls this for every block
+    // is vectorised by the compiler.
     const bool pairs = ((B != E) & ((B == D) | (B == F))) | ((H != E) & ((H == D) | (H == F)));
-    const int unlike = static_cast<int>(B != E) + static_cast<int>(D != E) + static_cast<int>(F != E) +
-                       static_cast<int>(H != E);
-    if (unlike != 3) {
-        return pairs;
-    }
-    // Exactly one of B, D, F, H equals E; its outer line must equal E too.
-    const bool sides = ((H == E) & (G == E) & (I == E)) | ((B == E) & (A == E) & (C == E)) |
-                       ((D == E) & (A == E) & (G == E)) | ((F == E) & (C == E) & (I == E));
-    return pairs | sides;
+    const bool side_b = (B != E) & (D != E) & (F != E) & (G == E) & (H == E) & (I == E);
+    const bool side_h = (H != E) & (D != E) & (F != E) & (A == E) & (B == E) & (C == E);
+    const bool side_f = (F != E) & (B != E) & (H != E) & (A == E) & (D == E) & (G == E);
+    const bool side_d = (D != E) & (B != E) & (H != E) & (C == E) & (F == E) & (I == E);
+    return pairs | side_b | side_h | side_f | side_d;
 }
 
 // Steps 3 to 5 for a block whose neighbourhood is not uniform: the slope and
@@ -236,11 +233,11 @@ Rgba mmpx_2x(RgbaView src, int w, int h) {
     const std::ptrdiff_t stride = static_cast<std::ptrdiff_t>(pw);
 
     parallel_rows(h, [&](int first, int last) {
-        // Per row: mark the blocks whose 3 by 3 is not uniform, and double the
-        // row into the two output rows as if every block were plain, both in
+        // Per row: mark the blocks some rule may change, and double the row
+        // into the two output rows as if every block stayed E, both in
         // branch-free passes the compiler can vectorise; then run the rules
-        // only where they may matter and patch those blocks. The width is
-        // copied so that stores into the row buffers cannot be taken to change it.
+        // only for the marked blocks and patch them in. The width is copied
+        // so that stores into the row buffers cannot be taken to change it.
         const int width = w;
         const std::size_t wide = static_cast<std::size_t>(width) * 2U;
         std::vector<std::uint32_t> busy(static_cast<std::size_t>(width));
@@ -251,10 +248,9 @@ Rgba mmpx_2x(RgbaView src, int w, int h) {
             const std::uint32_t* above = row - stride;
             const std::uint32_t* below = row + stride;
             for (int x = 0; x < width; ++x) {
-                const std::uint32_t E = row[x];
-                busy[static_cast<std::size_t>(x)] = (above[x - 1] ^ E) | (above[x] ^ E) | (above[x + 1] ^ E) |
-                                                    (row[x - 1] ^ E) | (row[x + 1] ^ E) | (below[x - 1] ^ E) |
-                                                    (below[x] ^ E) | (below[x + 1] ^ E);
+                busy[static_cast<std::size_t>(x)] =
+                    may_change(above[x - 1], above[x], above[x + 1], row[x - 1], row[x], row[x + 1],
+                               below[x - 1], below[x], below[x + 1]);
             }
             for (int x = 0; x < width; ++x) {
                 const std::size_t col = static_cast<std::size_t>(x) * 2U;
@@ -266,16 +262,12 @@ Rgba mmpx_2x(RgbaView src, int w, int h) {
                 if (busy[static_cast<std::size_t>(x)] == 0) {
                     continue;
                 }
-                const std::uint32_t* e = row + x;
-                if (may_change(e[-stride - 1], e[-stride], e[-stride + 1], e[-1], e[0], e[1], e[stride - 1],
-                               e[stride], e[stride + 1])) {
-                    const Block b = apply_rules(e, stride);
-                    const std::size_t col = static_cast<std::size_t>(x) * 2U;
-                    top_row[col] = b.J;
-                    top_row[col + 1] = b.K;
-                    bottom_row[col] = b.L;
-                    bottom_row[col + 1] = b.M;
-                }
+                const Block b = apply_rules(row + x, stride);
+                const std::size_t col = static_cast<std::size_t>(x) * 2U;
+                top_row[col] = b.J;
+                top_row[col + 1] = b.K;
+                bottom_row[col] = b.L;
+                bottom_row[col + 1] = b.M;
             }
             std::uint8_t* top = dst + static_cast<std::size_t>(y) * 2U * out_stride;
             store_row_le(top, top_row);
