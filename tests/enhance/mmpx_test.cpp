@@ -146,6 +146,10 @@ TEST(Mmpx, OutputIsPinnedByteForByte) {
     // Fully transparent pixels of different colours are different pixels.
     const std::vector<test::Colour> transparent{
         {0, 0, 0, 0}, {255, 0, 0, 0}, {255, 0, 0, 255}, {0, 0, 0, 255}, {40, 200, 90, 255}};
+    // Enough colours that B, D and F can all differ, which the rules for a
+    // pixel jutting out of a line need before they change anything.
+    const std::vector<test::Colour> six{{0, 0, 0, 255},     {255, 255, 255, 255}, {200, 40, 40, 255},
+                                        {40, 40, 200, 255}, {40, 200, 40, 128},   {0, 0, 0, 0}};
     // Equal luma for different colours, so ties go through the equal-luma branches.
     const std::vector<test::Colour> equal_luma{
         {100, 100, 100, 255}, {200, 50, 50, 255}, {0, 150, 150, 255}, {30, 30, 30, 255}};
@@ -172,6 +176,9 @@ TEST(Mmpx, OutputIsPinnedByteForByte) {
          "2b925e00c9422082"},
         {"equal luma", few_colour_picture(47, 43, equal_luma, 5), 47, 43, "fb3cd44cd2789d4b",
          "e937585f398720d5"},
+        {"six colours", few_colour_picture(64, 48, six, 21), 64, 48, "5dbec4b1195570da", "cfc0aefe49433713"},
+        {"six colours again", few_colour_picture(64, 48, six, 22), 64, 48, "0899b0906ca9abf3",
+         "2295a80d36771e27"},
         {"one pixel", few_colour_picture(1, 1, transparent, 6), 1, 1, "4f5f633deef435a3", "fca2acf57dede003"},
         {"one row", few_colour_picture(23, 1, two_tone, 7), 23, 1, "558e9cc7d34e1443", "51a4f59e66eaf683"},
         {"one column", few_colour_picture(1, 19, alpha_only, 8), 1, 19, "55218165ecdcd5c3",
