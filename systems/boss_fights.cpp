@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "core/rng.h"
+#include "systems/table_index.h"
 
 namespace quorlix::systems {
 namespace {
@@ -55,7 +56,7 @@ void step_l2_runner(L2Runner& r, BossPlayerState& p, L2BossState& b) {
     }
     if (r.state != 1) return;
 
-    r.anim = ((r.anim % 4) + 5) % 4;  // next step, kept in 0-3 whatever the record held
+    r.anim = wrap_index(static_cast<std::int64_t>(r.anim) + 1, 4);  // kept in 0-3 whatever the record held
     if (r.dir_left == 1) {
         r.x -= 4;
         if (old_x < -96) r.state = 0;
@@ -110,7 +111,7 @@ void l4_walk(L4BossState& b, bool turn_right) {
             b.turn_anim = 1;
         }
     }
-    b.walk_cycle = ((b.walk_cycle % 5) + 6) % 5;
+    b.walk_cycle = wrap_index(static_cast<std::int64_t>(b.walk_cycle) + 1, 5);
 }
 
 void l4_walk_and_turn(L4BossState& b) {

@@ -1,19 +1,13 @@
 #include "systems/boss_player.h"
 
+#include "systems/table_index.h"
+
 #include <cstddef>
 
 namespace quorlix::systems {
 namespace {
 
 using core::kBossFloorY;
-
-// A table row from a record value that may hold anything: the remainder is
-// taken non-negative so a damaged record never indexes outside the table.
-std::size_t wrap_index(std::int32_t v, std::size_t n) {
-    auto m = static_cast<std::int64_t>(v) % static_cast<std::int64_t>(n);
-    if (m < 0) m += static_cast<std::int64_t>(n);
-    return static_cast<std::size_t>(m);
-}
 
 // Returns true when the death or the respawn took the whole tick.
 bool step_death(BossPlayerState& p, bool attack) {
@@ -57,7 +51,8 @@ bool step_death(BossPlayerState& p, bool attack) {
 
 // One ground walk step to the left (dir -1) or right (dir +1).
 void walk_on_ground(BossPlayerState& p, int dir) {
-    p.walk_frame = static_cast<std::int32_t>(wrap_index(p.walk_frame + 1, core::kBossWalkSpr.size()));
+    p.walk_frame = wrap_index(static_cast<std::int64_t>(p.walk_frame) + 1,
+                              static_cast<std::int32_t>(core::kBossWalkSpr.size()));
     const auto frame = static_cast<std::size_t>(p.walk_frame);
     p.sprite = core::kBossWalkSpr[frame];
     const bool already_facing = (dir < 0) == (p.facing_left != 0);

@@ -8,6 +8,7 @@
 
 #include "core/entity.h"
 #include "core/state.h"
+#include "systems/table_index.h"
 
 namespace quorlix::systems {
 
@@ -36,12 +37,5 @@ EntityUpdate update_entities(std::vector<core::Entity>& entities, const EntityTi
 // The monster state machine (waiting, appearing, walking, knocked back,
 // stunned, dead).
 void update_monster(core::Entity& e, const EntityTick& tick);
-
-// A remainder that is never negative, for indexing tables with values that
-// may come from a save or the executable.
-inline std::int32_t wrap_index(std::int64_t value, std::int32_t n) {
-    const std::int64_t r = value % n;
-    return static_cast<std::int32_t>(r < 0 ? r + n : r);
-}
 
 }  // namespace quorlix::systems

@@ -4,6 +4,7 @@
 
 #include "core/game_tables.h"
 #include "core/rng.h"
+#include "systems/table_index.h"
 
 namespace quorlix::systems {
 
@@ -235,7 +236,7 @@ std::vector<Entity> spawn_screen_entities(const std::vector<prepare::ObjectRecor
             }
             case 24: {
                 e.x = p(0), e.y = p(1), e.base_sprite = p(2);
-                const std::int32_t phase = ((p(2) % 4) + 4) % 4;
+                const std::int32_t phase = wrap_index(p(2), 4);
                 e.sprite = kAnimFoodL3Sprites[static_cast<std::size_t>(phase)];
                 e.counter = 0;
                 set_box(e, 16, 16);
