@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "prepare/game_files.h"
+
 #include <array>
 #include <map>
 #include <sstream>
@@ -283,7 +285,7 @@ TEST(MdiMidiTools, MidoReadsTheConvertedSong) {
     const int status = test::run_shell(python + " " + test::shell_quote(dir / "dump.py") + " " +
                                        test::shell_quote(dir / "song.mid") + " >" +
                                        test::shell_quote(dir / "out.txt") + " 2>&1");
-    const Bytes text = test::read_file(dir / "out.txt");
+    const Bytes text = prepare::slurp_file(dir / "out.txt");
     const std::string got(text.begin(), text.end());
     ASSERT_EQ(status, 0) << got;
     const std::string want =

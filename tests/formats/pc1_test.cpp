@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "prepare/game_files.h"
+
 #include <algorithm>
 #include <sstream>
 #include <string>
@@ -223,11 +225,11 @@ TEST(Pc1Tools, NetpbmPicturesMatchPixelForPixel) {
             test::run_shell("ilbmtoppm " + ilbm + " >" + test::shell_quote(dir / "out.ppm") + " 2>/dev/null"),
             0);
 
-        const Pc1Image img = parse_pc1(test::read_file(dir / "pic.ilbm"));
+        const Pc1Image img = parse_pc1(prepare::slurp_file(dir / "pic.ilbm"));
         int w = 0;
         int h = 0;
         Bytes rgb;
-        ASSERT_TRUE(read_ppm(test::read_file(dir / "out.ppm"), w, h, rgb));
+        ASSERT_TRUE(read_ppm(prepare::slurp_file(dir / "out.ppm"), w, h, rgb));
         ASSERT_EQ(img.width, w);
         ASSERT_EQ(img.height, h);
         auto six_bit = [](std::uint8_t v) { return static_cast<std::uint8_t>(((v >> 2) * 255 + 31) / 63); };

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "prepare/game_files.h"
+
 #include <stdexcept>
 #include <string>
 
@@ -133,8 +135,8 @@ TEST(VocTools, SoxSamplesMatchByteForByte) {
     ASSERT_EQ(test::run_shell("sox " + voc + " -t raw -e unsigned-integer -b 8 " +
                               test::shell_quote(dir / "t.raw") + " 2>/dev/null"),
               0);
-    const std::vector<VocAudio> blocks = parse_voc(test::read_file(dir / "t.voc"));
-    const Bytes raw = test::read_file(dir / "t.raw");
+    const std::vector<VocAudio> blocks = parse_voc(prepare::slurp_file(dir / "t.voc"));
+    const Bytes raw = prepare::slurp_file(dir / "t.raw");
     ASSERT_FALSE(blocks.empty());
     ASSERT_EQ(raw.size(), 1000U);
     Bytes all;

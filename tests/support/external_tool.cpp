@@ -3,7 +3,6 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <iterator>
 
 namespace quorlix::test {
@@ -28,12 +27,6 @@ std::string shell_quote(const std::filesystem::path& path) {
         }
     }
     return out + "'";
-}
-
-std::vector<std::uint8_t> read_file(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return {};
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 }  // namespace quorlix::test

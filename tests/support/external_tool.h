@@ -17,7 +17,5 @@ int run_shell(const std::string& command);
 // Single-quotes a path for a shell command line.
 std::string shell_quote(const std::filesystem::path& path);
 
-// The whole file, or an empty vector when it cannot be read.
-std::vector<std::uint8_t> read_file(const std::filesystem::path& file);
 
 }  // namespace quorlix::test
