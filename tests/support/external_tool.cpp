@@ -3,7 +3,6 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
-#include <iterator>
 
 namespace quorlix::test {
 
