@@ -398,20 +398,7 @@ void apply_ladder(core::SystemsState& s, const CollisionResult& r) {
 void apply_cave_exit(core::SystemsState& s, const CollisionResult& r) {
     if (s.in_cave == 0 || r.cave_exit_screen < 0) return;
     if (s.enhanced == 0) {
-        s.in_cave = 0;
-        s.cave_id = -1;
-        s.screen = r.cave_exit_screen;
-        s.x = r.cave_exit_x;
-        s.y = r.cave_exit_y;
-        s.safe_x = s.x;
-        s.safe_y = s.y;
-        s.safe_screen = s.screen;
-        s.safe_gliding = 0;
-        s.safe_cave = s.safe_secret = -1;
-        s.jump_step = 0;
-        s.hurt_timer = 39;
-        s.screen_changed = 1;
-        s.skip_player_once = 1;
+        place_at_cave_exit(s, r.cave_exit_screen, r.cave_exit_x, r.cave_exit_y);
     } else if (s.respawn_pending == 0 && s.vanish_timer == 0) {
         s.respawn_pending = 1;
         s.respawn_screen = r.cave_exit_screen;

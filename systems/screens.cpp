@@ -301,6 +301,21 @@ void check_screen_transition(SystemsState& s) {
     }
 }
 
+void place_at_cave_exit(core::SystemsState& s, std::int32_t screen, std::int32_t x, std::int32_t y) {
+    s.in_cave = 0;
+    s.cave_id = -1;
+    s.screen = screen;
+    s.x = s.safe_x = x;
+    s.y = s.safe_y = y;
+    s.safe_screen = screen;
+    s.safe_gliding = 0;
+    s.safe_cave = s.safe_secret = -1;
+    s.jump_step = 0;
+    s.hurt_timer = 39;
+    s.screen_changed = 1;
+    s.skip_player_once = 1;
+}
+
 bool update_cave_limits(SystemsState& s) {
     const auto size = core::cave_size(s.cave_id);
     if (!size) return false;

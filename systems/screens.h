@@ -37,6 +37,10 @@ void check_screen_transition(core::SystemsState& s);
 // end here (the player stays inside, away from the exit).
 bool update_cave_limits(core::SystemsState& s);
 
+// Puts the player back on the level at a cave's exit, which also becomes the
+// safe position; the exit move skips the player's next tick.
+void place_at_cave_exit(core::SystemsState& s, std::int32_t screen, std::int32_t x, std::int32_t y);
+
 // Inside a secret room: the lift at its left wall and the exit at the top.
 void update_secret_room(core::SystemsState& s);
 

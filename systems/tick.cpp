@@ -24,18 +24,7 @@ void latch_inputs(SystemsState& s, const core::FrameInputs& in) {
 
 void finish_cave_exit_move(SystemsState& s) {
     s.respawn_pending = 0;
-    s.in_cave = 0;
-    s.cave_id = -1;
-    s.screen = s.respawn_screen;
-    s.x = s.safe_x = s.respawn_x;
-    s.y = s.safe_y = s.respawn_y;
-    s.safe_screen = s.screen;
-    s.safe_gliding = 0;
-    s.safe_cave = s.safe_secret = -1;
-    s.jump_step = 0;
-    s.hurt_timer = 39;
-    s.screen_changed = 1;
-    s.skip_player_once = 1;
+    place_at_cave_exit(s, s.respawn_screen, s.respawn_x, s.respawn_y);
     s.appear_timer = 15;
     s.effect_x = s.x;
     s.effect_y = s.y;
