@@ -64,6 +64,11 @@ std::string per_effect_name(const std::string& given, const std::string& id) {
 }  // namespace
 
 int render_audio_command(const CliArgs& args, const PlaySettings& settings) {
+    return render_audio_command(args, settings, presentation::default_audio_backends());
+}
+
+int render_audio_command(const CliArgs& args, const PlaySettings& settings,
+                         const presentation::AudioBackends& backends) {
     std::vector<std::uint8_t> song;
     switch (read_whole(args.render_audio, song)) {
         case ReadResult::kCannotRead:
@@ -79,7 +84,7 @@ int render_audio_command(const CliArgs& args, const PlaySettings& settings) {
     presentation::AudioSetup setup = presentation::audio_setup_of(settings);
     setup.audio_rate = rate;
     setup.no_device = true;
-    presentation::SdlAudio audio(setup);
+    presentation::SdlAudio audio(setup, backends);
     if ((!audio.opl && !audio.synth && !audio.host_active) || audio.music_fell_back) {
         std::fprintf(
             stderr,
