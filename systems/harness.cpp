@@ -141,8 +141,8 @@ std::string LevelHarness::line() const {
         const auto& e = s.entities[i];
         if (e.active == 0) continue;
         char ent[96];
-        std::snprintf(ent, sizeof ent, " %zu:t%d@%d,%d s%d p%d%s", i, e.type, e.x, e.y, e.state, e.sprite,
-                      e.visible != 0 ? "" : "h");
+        std::snprintf(ent, sizeof ent, " %zu:t%d@%d,%d s%d p%d%s", i, core::type_number(e.type), e.x, e.y,
+                      e.state, e.sprite, e.visible != 0 ? "" : "h");
         out += ent;
     }
     return out;

@@ -109,7 +109,7 @@ TEST(Harness, ScreenChangeStoresAndRebindsEntities) {
     EXPECT_EQ(s.x, 6);
     EXPECT_EQ(s.screen_changed, 0);
     EXPECT_EQ(s.screen_entered, 1);
-    EXPECT_EQ(s.entities.front().type, 37);
+    EXPECT_EQ(s.entities.front().type, ObjectType::springboard);
     s.x = 2;
     core::FrameInputs left;
     left.left = 1;
@@ -131,14 +131,14 @@ TEST(Harness, StoreKeysFollowTheSecretModeAlone) {
     // A screen of 100 and above with neither flag (a respawn whose safe cave was lost) is a cave.
     auto level = small_level();
     level.screens[1003].entities = {core::Entity{}};
-    level.screens[1003].entities[0].type = 17;
+    level.screens[1003].entities[0].type = ObjectType::inert;
     LevelHarness harness(level);
     auto& s = harness.state();
     s.screen = 103;
     s.screen_changed = 1;
     harness.step({});
     ASSERT_EQ(s.entities.size(), 1U);
-    EXPECT_EQ(s.entities[0].type, 17);
+    EXPECT_EQ(s.entities[0].type, ObjectType::inert);
 }
 
 TEST(Harness, LevelEndStopsThePlay) {
