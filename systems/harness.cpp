@@ -9,6 +9,7 @@
 #include "prepare/exe_caves.h"
 #include "systems/level_steps.h"
 #include "systems/tick.h"
+#include "systems/weapon_step.h"
 
 namespace quorlix::systems {
 
@@ -121,7 +122,7 @@ bool LevelHarness::step(const core::FrameInputs& in) {
     if (s.screen_changed != 0) change_screen();
     s.sfx_hit = s.sfx_generic = s.sfx_jump_apex = s.sfx_jump = 0;
     if (s.in_secret != 0 && bubbles_ready_ && s.enhanced != 0) bubbles_.tick();
-    advance_attack_phase(s);
+    if (drawing_reaches_weapon_step(s, level_.object_sprites)) advance_attack_phase(s);
     advance_effect_timers(s);
     advance_intro_countdown(s);
     count_down_transition_wait(s);

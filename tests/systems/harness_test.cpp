@@ -141,6 +141,29 @@ TEST(Harness, StoreKeysFollowTheSecretModeAlone) {
     EXPECT_EQ(s.entities[0].type, ObjectType::inert);
 }
 
+// Boarding the level-1 glider while a swing starts: the drawing shows the
+// glider instead of the player and never reaches the weapon step, so the swing
+// waits; a sheet without the glider sprite draws the player and counts it down.
+TEST(Harness, SwingWaitsWhileTheGliderReplacesThePlayer) {
+    for (const std::size_t sprites : {std::size_t{160}, std::size_t{116}}) {
+        SCOPED_TRACE(sprites);
+        HarnessLevel level;
+        level.level = 1;
+        level.start_screen = 9;
+        level.start_x = 256;
+        level.start_y = 140;
+        level.object_sprites = sprites;
+        testing::add_floor(level.screens[9].collision, 169);
+        LevelHarness harness(level);
+        harness.step(testing::press(false, true, false, false, true));
+        ASSERT_EQ(harness.state().gliding, 1);
+        const bool glider_drawn = sprites >= 117;
+        EXPECT_EQ(harness.state().attack_phase, glider_drawn ? 2 : 1);
+        harness.step({});
+        EXPECT_EQ(harness.state().attack_phase, glider_drawn ? 2 : 0);
+    }
+}
+
 TEST(Harness, LevelEndStopsThePlay) {
     HarnessLevel level;
     level.level = 1;
