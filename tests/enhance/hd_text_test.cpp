@@ -160,7 +160,7 @@ TEST(HdText, ClippedDrawingWritesOnlyTheInsideAndStillAdvances) {
     HdText text;
     load_sample(text);
     const std::string message = "AV IHo\xC8 SxS";
-    Picture big(400, 200, {20, 40, 60});
+    Picture big(800, 200, {20, 40, 60});  // the whole text
     text.draw(big.canvas(), 150, 100, message, {250, 200, 10});
     // The same text drawn into a window of that picture, cut by its right,
     // top and bottom edges, must give the window's pixels.
@@ -171,10 +171,8 @@ TEST(HdText, ClippedDrawingWritesOnlyTheInsideAndStillAdvances) {
         text.draw(small.canvas(), 150 - wx, 100 - wy, message, {250, 200, 10});
         for (int y = 0; y < wh; ++y) {
             for (int x = 0; x < ww; ++x) {
-                const bool inside = wx + x < big.width && wy + y < big.height;
-                const std::vector<std::uint8_t> want =
-                    inside ? big.at(wx + x, wy + y) : std::vector<std::uint8_t>{20, 40, 60, 255};
-                ASSERT_EQ(small.at(x, y), want) << wx << "," << wy << " at " << x << "," << y;
+                ASSERT_EQ(small.at(x, y), big.at(wx + x, wy + y))
+                    << wx << "," << wy << " at " << x << "," << y;
             }
         }
     }
@@ -188,7 +186,7 @@ TEST(HdText, ClippedDrawingWritesOnlyTheInsideAndStillAdvances) {
     // Wholly outside, and at the far ends of the coordinate range: nothing.
     Picture pic(16, 16, {5, 5, 5});
     const Picture before = pic;
-    for (const auto& [x, y] : {std::pair{-500, 8}, std::pair{40, 8}, std::pair{0, -100}, std::pair{0, 400},
+    for (const auto& [x, y] : {std::pair{-1000, 8}, std::pair{40, 8}, std::pair{0, -100}, std::pair{0, 400},
                                std::pair{2147483000, 8}, std::pair{-2147483000, 2147483000}}) {
         text.draw(pic.canvas(), x, y, message, {255, 0, 0});
     }
