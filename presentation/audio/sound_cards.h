@@ -26,4 +26,11 @@ inline constexpr std::array<SoundCard, 7> kSoundCards = {{
 // Exact, case-sensitive match; nullptr for any other name.
 const SoundCard* find_sound_card(std::string_view name);
 
+// Which of the optional cards can work on this machine.
+struct SoundCardAvail {
+    bool mt32 = false;       // an MT-32 or CM-32L ROM pair was found
+    bool soundfont = false;  // a General MIDI SoundFont was found
+    bool host_midi = false;  // a host MIDI output port is present
+};
+
 }  // namespace quorlix::presentation
