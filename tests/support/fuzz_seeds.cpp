@@ -9,6 +9,7 @@
 #include "tests/support/mat_writer.h"
 #include "tests/support/mdi_writer.h"
 #include "tests/support/pc1_writer.h"
+#include "tests/support/ttf_writer.h"
 #include "tests/support/voc_writer.h"
 
 namespace quorlix::test {
@@ -69,6 +70,9 @@ std::map<std::string, std::vector<Bytes>> fuzz_seeds() {
                           text("{\"key_up\":\"I\", \"volume\": -3, \"x\": true}")};
     const Bytes segment = data_segment();
     for (std::uint8_t kind = 0; kind < 7; ++kind) seeds["exe_tables"].push_back(with_lead(kind, segment));
+    TtfFont unkerned = sample_ttf_font();
+    unkerned.kerning.clear();
+    seeds["font"] = {ttf_file(sample_ttf_font()), ttf_file(unkerned)};
     return seeds;
 }
 
