@@ -107,6 +107,7 @@ bool MidiSequencer::load(const std::vector<std::uint8_t>& data) {
     start_tempo = kMidiDefaultTempo;
     start_tick = 0;
     carried = 0;
+    pass_time = 0;
 
     const formats::ByteView view(data.data(), data.size());
     if (data.size() < 14 || data[0] != 'M' || data[1] != 'T') return false;

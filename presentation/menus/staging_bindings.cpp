@@ -84,8 +84,8 @@ std::vector<std::string> available_sound_cards(const SoundCardAvail& cards) {
     for (const SoundCard& card : kSoundCards) {
         const std::string_view name = card.name;
         if (name == "mt32" && !cards.mt32) continue;
-        if (name == "gm" && !cards.soundfont) continue;
-        if (name == "midi" && !cards.host_midi) continue;
+        if (name == "gm" && !cards.gm) continue;
+        if (name == "midi" && !cards.midi) continue;
         names.emplace_back(name);
     }
     return names;
