@@ -22,11 +22,14 @@
 namespace quorlix::enhance {
 namespace {
 
-// A glyph box beyond these is not rasterised (it is cached without ink, as a
+// A glyph beyond these is not rasterised (it is cached without ink, as a
 // glyph whose buffer cannot be allocated): real glyphs at real sizes are a few
-// hundred pixels, and stb_truetype works in int-sized pixel coordinates.
-constexpr double kMaxGlyphExtent = 32768.0;
-constexpr double kMaxGlyphPixels = 4194304.0;
+// hundred pixels and points, stb_truetype works in int-sized pixel
+// coordinates, and its rasteriser's work grows with the outline's points times
+// the rows and columns they cross.
+constexpr double kMaxGlyphExtent = 8192.0;
+constexpr double kMaxGlyphPixels = 1048576.0;
+constexpr double kMaxOutlineWork = 4194304.0;  // points x (width + height)
 
 // (int)(v + 0.5), saturated to the int range.
 long long round_half_up(double v) {
@@ -186,17 +189,28 @@ const HdText::Glyph& HdText::glyph(int code_point) const {
             g.h = y1 - y0;
             g.xoff = x0;
             g.yoff = y0;
-            if (g.w > 0 && g.h > 0) {
-                try {
-                    g.bitmap.assign(static_cast<std::size_t>(g.w) * static_cast<std::size_t>(g.h), 0);
-                    stbtt_MakeGlyphBitmap(info_, g.bitmap.data(), g.w, g.h, g.w, scale_, scale_, index);
-                } catch (const std::bad_alloc&) {
-                    g.bitmap.clear();
-                }
-            }
+            if (g.w > 0 && g.h > 0) rasterise(index, g);
         }
     }
     return cache_.emplace(key, std::move(g)).first->second;
+}
+
+// Exactly the bitmap stbtt_GetGlyphBitmap makes at this scale (flatness 0.35,
+// no sub-pixel shift, origin at the box's corner), rasterised into our buffer.
+void HdText::rasterise(int index, Glyph& g) const {
+    stbtt_vertex* vertices = nullptr;
+    const int count = stbtt_GetGlyphShape(info_, index, &vertices);
+    if (count > 0 && static_cast<double>(count) * (g.w + g.h) <= kMaxOutlineWork) {
+        try {
+            g.bitmap.assign(static_cast<std::size_t>(g.w) * static_cast<std::size_t>(g.h), 0);
+            stbtt__bitmap target{g.w, g.h, g.w, g.bitmap.data()};
+            stbtt_Rasterize(&target, 0.35F, vertices, count, scale_, scale_, 0.0F, 0.0F, g.xoff, g.yoff, 1,
+                            info_->userdata);
+        } catch (const std::bad_alloc&) {
+            g.bitmap.clear();
+        }
+    }
+    stbtt_FreeShape(info_, vertices);
 }
 
 template <typename ColourAt>

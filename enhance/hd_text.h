@@ -98,6 +98,7 @@ public:
 private:
     template <typename ColourAt>
     void blend_text(Canvas canvas, int x, int y, std::string_view text, ColourAt&& colour_at) const;
+    void rasterise(int index, Glyph& g) const;
     int glyph_index(int code_point) const;
     float advance(int code_point) const;
     float kern(int left, int right) const;
