@@ -27,7 +27,7 @@ void sdl_callback(void* user, Uint8* stream, int len) {
 
 int audio_device_watch(void* user, SDL_Event* event) {
     if (event->type == SDL_AUDIODEVICEREMOVED && event->adevice.iscapture == 0)
-        static_cast<SdlAudio*>(user)->reopen_after_removal();
+        static_cast<SdlAudio*>(user)->on_device_removed();
     return 0;
 }
 
@@ -82,7 +82,7 @@ SdlAudio::SdlAudio(const AudioSetup& setup, const AudioBackends& backends)
 
     // Held until the device runs, so a removal reported meanwhile waits for a
     // finished object.
-    const std::lock_guard<std::mutex> device_lock(device_mutex_);
+    std::unique_lock<std::mutex> device_lock(device_mutex_);
     if (!setup.no_device) {
         const SDL_AudioDeviceID id = open_output_device();
         if (id == 0) {
@@ -90,6 +90,7 @@ SdlAudio::SdlAudio(const AudioSetup& setup, const AudioBackends& backends)
                          SDL_GetError());
             return;
         }
+        // No changes were allowed: the device runs at the rate asked for.
         device = id;
         SDL_AddEventWatch(audio_device_watch, this);
         watch_installed = true;
@@ -97,6 +98,11 @@ SdlAudio::SdlAudio(const AudioSetup& setup, const AudioBackends& backends)
     select_music_backend(setup);
     prepare_sfx(setup.sfx_backend);
     if (device != 0) SDL_PauseAudioDevice(device, 0);
+    device_lock.unlock();
+    if (removal_pending_.exchange(false)) {
+        device_lock.lock();
+        reopen_device();
+    }
 }
 
 SdlAudio::~SdlAudio() {
@@ -127,13 +133,20 @@ SDL_AudioDeviceID SdlAudio::open_output_device() {
     want.callback = sdl_callback;
     want.userdata = this;
     SDL_AudioSpec have{};
-    const SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (id != 0) rate = have.freq;
-    return id;
+    return SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
 }
 
-void SdlAudio::reopen_after_removal() {
-    const std::lock_guard<std::mutex> device_lock(device_mutex_);
+void SdlAudio::on_device_removed() {
+    // SDL calls the watch holding its own watcher lock, which the constructor
+    // takes (to add the watch) while it holds the device lock: waiting here
+    // could close that circle, so a removal seen during construction is left
+    // to the constructor.
+    removal_pending_ = true;
+    const std::unique_lock<std::mutex> device_lock(device_mutex_, std::try_to_lock);
+    if (device_lock.owns_lock() && removal_pending_.exchange(false)) reopen_device();
+}
+
+void SdlAudio::reopen_device() {
     // Closing waits for a running callback, which takes the mixer lock: it is
     // never held here.
     if (const SDL_AudioDeviceID old = device.exchange(0); old != 0) SDL_CloseAudioDevice(old);

@@ -120,8 +120,9 @@ public:
     std::uint64_t capture_t0 = 0;
     bool capture_capped = false;
 
-    // Reached by SDL's device callback and the device-removal watch.
-    void reopen_after_removal();
+    // The device-removal watch: closes the lost device and opens the default
+    // one again. Called in the thread SDL reports the removal from.
+    void on_device_removed();
 
 private:
     bool try_host_midi(const char* name, const std::string& port);
@@ -131,10 +132,14 @@ private:
     void write_capture();
     void print_stats() const;
     SDL_AudioDeviceID open_output_device();
+    void reopen_device();  // with device_mutex_ held
 
     AudioBackends backends_;
     std::shared_ptr<const SfxBank> bank_ = std::make_shared<const SfxBank>();
     std::mutex device_mutex_;  // serialises the removal watch with building the object
+    // A removal not yet handled: one reported while the object was being
+    // built is left for the constructor, once the device runs.
+    std::atomic<bool> removal_pending_{false};
     bool sdl_audio_started_ = false;
 };
 

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "prepare/game_files.h"
+#include "presentation/audio/opl_sfx.h"
 #include "presentation/audio/sdl_audio.h"
 #include "tests/app/app_support.h"
 #include "tests/presentation/audio_test_support.h"
@@ -80,6 +81,38 @@ TEST(AudioDevice, EffectsSwitchedOffOrWithoutADeviceNeverStart) {
     silent.load_sfx("SFX_HIT", formats::VocAudio{8000, 0, std::vector<std::uint8_t>(800, 200)});
     silent.play_sfx("SFX_HIT");
     EXPECT_EQ(silent.voice_count(), 0U);
+}
+
+TEST(AudioDevice, SynthesisedEffectsArePreparedBeforeTheDeviceRunsAndKeptOverSamples) {
+    test::ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+    prepare::AdlibSfxVoices voices;
+    for (auto& v : voices.voices)
+        v = {0, 1, 1, 15, 2, 1, 3, 5, 10, 0, 0, 0, 1, 0, 1, 0, 14, 3, 0, 5, 6, 0, 0, 0, 0, 1, 0, 0};
+    install_adlib_sfx_voices(voices);
+    const formats::VocAudio sample{8000, 0, std::vector<std::uint8_t>(800, 200)};
+
+    {
+        // The headless drivers open one output device at a time.
+        SdlAudio adlib(device_setup("none", "opl"), no_synths());
+        adlib.load_sfx("SFX_HIT", sample);  // the AdLib rendition stays
+        const SfxBank bank = adlib.bank();
+        ASSERT_EQ(bank.size(), 3U);
+        EXPECT_EQ(bank.at("SFX_HIT")->size(), 22050U * 800 / 1000 + 22050U * 400 / 1000);
+        EXPECT_EQ(bank.at("SFX_JUMP_APEX")->size(), 22050U * 2500 / 1000 + 22050U * 200 / 1000);
+        EXPECT_EQ(bank.count("SFX_WAIT_AND_PLAY"), 0U);
+    }
+
+    auto log = std::make_shared<test::SynthLog>();
+    SdlAudio midi(device_setup("gm-builtin", "auto"),
+                  test::fake_backends(false, true, std::make_shared<test::FakePorts>(), log, 1000));
+    ASSERT_TRUE(midi.sfx_midi);
+    midi.load_sfx("SFX_HIT", sample);  // the MIDI rendition stays
+    midi.load_sfx("SFX_NEW", sample);  // an id without one is resampled
+    const SfxBank bank = midi.bank();
+    ASSERT_EQ(bank.size(), 5U);
+    EXPECT_EQ(bank.at("SFX_WAIT_AND_PLAY")->size(), 22050U * 400 / 1000 + 2205U);
+    EXPECT_EQ((*bank.at("SFX_HIT"))[0], 20000);  // a quiet rendering scaled to the common peak
+    EXPECT_EQ(bank.at("SFX_NEW")->size(), 2205U);
 }
 
 TEST(AudioDevice, ARemovedOutputDeviceIsReplacedByTheDefault) {

@@ -53,10 +53,14 @@ static void note(const char* fmt, ...) {
 
 void fake_mt32emu_reset(void);
 
-const char* fake_mt32emu_log(void) { return g_log != NULL ? g_log : ""; }
+const char* fake_mt32emu_log(void) {
+    return g_log != NULL ? g_log : "";
+}
 
 /* The log dies with the library, which the program may unload. */
-__attribute__((destructor)) static void drop_log(void) { fake_mt32emu_reset(); }
+__attribute__((destructor)) static void drop_log(void) {
+    fake_mt32emu_reset();
+}
 
 void fake_mt32emu_reset(void) {
     free(g_log);
