@@ -9,6 +9,7 @@
 #include "prepare/exe_caves.h"
 #include "systems/level_steps.h"
 #include "systems/tick.h"
+#include "systems/weapon_step.h"
 
 namespace quorlix::systems {
 
@@ -121,7 +122,7 @@ bool LevelHarness::step(const core::FrameInputs& in) {
     if (s.screen_changed != 0) change_screen();
     s.sfx_hit = s.sfx_generic = s.sfx_jump_apex = s.sfx_jump = 0;
     if (s.in_secret != 0 && bubbles_ready_ && s.enhanced != 0) bubbles_.tick();
-    advance_attack_phase(s);
+    if (drawing_reaches_weapon_step(s, level_.object_sprites)) advance_attack_phase(s);
     advance_effect_timers(s);
     advance_intro_countdown(s);
     count_down_transition_wait(s);
@@ -141,8 +142,8 @@ std::string LevelHarness::line() const {
         const auto& e = s.entities[i];
         if (e.active == 0) continue;
         char ent[96];
-        std::snprintf(ent, sizeof ent, " %zu:t%d@%d,%d s%d p%d%s", i, e.type, e.x, e.y, e.state, e.sprite,
-                      e.visible != 0 ? "" : "h");
+        std::snprintf(ent, sizeof ent, " %zu:t%d@%d,%d s%d p%d%s", i, core::type_number(e.type), e.x, e.y,
+                      e.state, e.sprite, e.visible != 0 ? "" : "h");
         out += ent;
     }
     return out;

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <ostream>
 #include <span>
@@ -42,7 +43,10 @@ struct HarnessLevel {
     std::int64_t score = 0;
     bool enhanced = false;
     bool god = false;
-    std::uint32_t rng_seed = 1;                     // global generator state at level start
+    std::uint32_t rng_seed = 1;  // global generator state at level start
+    // Sprites in the level's object sheet, which decide whether a tick's
+    // drawing would count the swing down; by default every sprite draws.
+    std::size_t object_sprites = std::numeric_limits<std::size_t>::max();
     std::map<std::int32_t, HarnessScreen> screens;  // by store key
 };
 

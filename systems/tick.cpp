@@ -112,7 +112,7 @@ void run_frame(SystemsState& s, const core::FrameInputs& in) {
 
     if (glider_level(s)) {
         for (auto& e : s.entities) {
-            if (e.type == 8) e.visible = s.gliding == 0 ? 1 : 0;
+            if (e.type == core::ObjectType::scenery_pair) e.visible = s.gliding == 0 ? 1 : 0;
         }
     }
 

@@ -238,7 +238,7 @@ TEST(CaveEntrance, TimelineFromTheTick) {
     auto s = testing::standing_state(100, 100);
     s.level = 1;
     core::Entity door;
-    door.type = 18;
+    door.type = ObjectType::cave_entrance;
     door.x = 102;
     door.y = 100;
     door.visible = 0;
