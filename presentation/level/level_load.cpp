@@ -183,6 +183,10 @@ bool load_level_impl(const std::filesystem::path& game_dir, Loaded& out, int lev
 
     out.bubbles_ready = false;
     out.hd_cache.clear();
+    // Lists left from an earlier load of the same record must not be put
+    // back over the freshly spawned ones when the start screen is bound.
+    out.store_key = -1;
+    out.state.entities.clear();
     spawn_all_screens(out);
 
     auto& s = out.state;

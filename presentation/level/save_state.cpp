@@ -278,7 +278,7 @@ void apply_header(const SaveHeader& h, core::SystemsState& s) {
 
 EntitySnapshot snapshot_entity(const core::Entity& e) {
     EntitySnapshot s;
-    s.type = e.type;
+    s.type = static_cast<std::uint32_t>(core::type_number(e.type));
     s.x = e.x;
     s.y = e.y;
     s.state = e.state;
@@ -345,7 +345,8 @@ std::vector<EntitySnapshot> snapshots_of(const std::vector<core::Entity>& list) 
 void overlay_list(const std::vector<EntitySnapshot>& snapshots, std::vector<core::Entity>& list) {
     const std::size_t n = std::min(list.size(), snapshots.size());
     for (std::size_t i = 0; i < n; ++i) {
-        if (snapshots[i].type == list[i].type) overlay_entity(snapshots[i], list[i]);
+        const auto type = static_cast<std::uint32_t>(core::type_number(list[i].type));
+        if (snapshots[i].type == type) overlay_entity(snapshots[i], list[i]);
     }
 }
 

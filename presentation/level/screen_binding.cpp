@@ -283,18 +283,20 @@ void bind_surface_screen(Loaded& level, int screen) {
     assets.base_tile_count = build_screen_tiles(tile_context(level), screen, assets.tiles);
 }
 
-// The monsters whose drawn sprite binding recomputes from their animation.
-bool redraws_on_binding(int type) {
+// The monsters whose drawn sprite binding recomputes from their animation
+// (the sentry keeps the sprite it has).
+bool redraws_on_binding(core::ObjectType type) {
+    using core::ObjectType;
     switch (type) {
-        case 10:
-        case 11:
-        case 12:
-        case 13:
-        case 26:
-        case 27:
-        case 33:
-        case 34:
-        case 39:
+        case ObjectType::walker:
+        case ObjectType::fireball_thrower:
+        case ObjectType::short_reach_walker:
+        case ObjectType::long_reach_walker:
+        case ObjectType::light_cycle_walker:
+        case ObjectType::tall_walker:
+        case ObjectType::near_reach_walker:
+        case ObjectType::far_reach_walker:
+        case ObjectType::scoreless_walker:
             return true;
         default:
             return false;
@@ -302,29 +304,22 @@ bool redraws_on_binding(int type) {
 }
 
 void refresh_monster_sprite(core::Entity& e, std::int32_t light_cycle) {
-    switch (e.state) {
-        case 1:
-            e.sprite = e.anim + e.appear_sprite;
-            break;
-        case 3: {
-            const bool alt = light_cycle < 17 && e.alt_base_sprite >= 0;
-            const auto& frames = alt ? e.alt_walk_frames : e.walk_frames;
-            const std::int32_t base = alt ? e.alt_base_sprite : e.base_sprite;
-            const std::int32_t frame = frames.empty()
-                                           ? systems::wrap_index(e.anim, 2)
-                                           : frames[static_cast<std::size_t>(systems::wrap_index(
-                                                 e.anim, static_cast<std::int32_t>(frames.size())))];
-            e.sprite = frame + base;
-            break;
-        }
-        case 4:
-            e.sprite = (e.alt_hurt_sprite >= 0 && light_cycle < 17) ? e.alt_hurt_sprite : e.hurt_sprite;
-            break;
-        case 5:
-            e.sprite = systems::wrap_index(e.hits, 2) + e.dying_sprite;
-            break;
-        default:
-            break;
+    using core::MonsterState;
+    const bool alternate_half = light_cycle < 17;
+    if (e.state == MonsterState::appearing) {
+        e.sprite = e.anim + e.appear_sprite;
+    } else if (e.state == MonsterState::walking) {
+        const bool alt = alternate_half && e.alt_base_sprite >= 0;
+        const auto& frames = alt ? e.alt_walk_frames : e.walk_frames;
+        const std::int32_t base = alt ? e.alt_base_sprite : e.base_sprite;
+        const std::int32_t frame = frames.empty() ? systems::wrap_index(e.anim, 2)
+                                                  : frames[static_cast<std::size_t>(systems::wrap_index(
+                                                        e.anim, static_cast<std::int32_t>(frames.size())))];
+        e.sprite = frame + base;
+    } else if (e.state == MonsterState::knocked_back) {
+        e.sprite = (e.alt_hurt_sprite >= 0 && alternate_half) ? e.alt_hurt_sprite : e.hurt_sprite;
+    } else if (e.state == MonsterState::stunned) {
+        e.sprite = systems::wrap_index(e.hits, 2) + e.dying_sprite;
     }
 }
 

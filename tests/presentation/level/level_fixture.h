@@ -13,6 +13,7 @@
 #include "presentation/level/screen_binding.h"
 #include "systems/level_steps.h"
 #include "systems/tick.h"
+#include "systems/weapon_step.h"
 #include "tests/support/fixture_game.h"
 #include "tests/support/temp_dir.h"
 
@@ -62,7 +63,9 @@ inline bool play_turn(Loaded& level, const core::FrameInputs& in) {
     }
     if (s.in_secret != 0) refresh_secret_tiles(level, true);
     s.sfx_hit = s.sfx_generic = s.sfx_jump_apex = s.sfx_jump = 0;
-    systems::advance_attack_phase(s);
+    if (systems::drawing_reaches_weapon_step(s, level.assets.object_sprites.size())) {
+        systems::advance_attack_phase(s);
+    }
     systems::advance_effect_timers(s);
     systems::advance_intro_countdown(s);
     systems::count_down_transition_wait(s);
@@ -82,8 +85,8 @@ inline std::string turn_line(const Loaded& level) {
     for (std::size_t i = 0; i < s.entities.size(); ++i) {
         const auto& e = s.entities[i];
         char ent[96];
-        std::snprintf(ent, sizeof ent, " %zu:t%d@%d,%d s%d p%d a%d v%d f%d", i, e.type, e.x, e.y, e.state,
-                      e.sprite, e.active, e.visible, e.flags);
+        std::snprintf(ent, sizeof ent, " %zu:t%d@%d,%d s%d p%d a%d v%d f%d", i, core::type_number(e.type),
+                      e.x, e.y, e.state, e.sprite, e.active, e.visible, e.flags);
         out += ent;
     }
     return out;

@@ -119,6 +119,20 @@ TEST(LevelLoad, LevelOneLoadsItsFilesAndBindsTheStartScreen) {
     EXPECT_EQ(level.assets.palette, level.assets.background.palette);
 }
 
+TEST(LevelLoad, LoadingAgainIntoTheSameRecordStartsFromFreshEntities) {
+    Loaded level;
+    ASSERT_TRUE(load_level(fixture_folder(), level, 1, 0));
+    const auto spawned = level.state.entities.size();
+    ASSERT_GT(spawned, 0U);
+    level.state.entities.front().x = 3;
+    level.state.entities.front().active = 0;
+    ASSERT_TRUE(load_level(fixture_folder(), level, 1, 0));
+    ASSERT_EQ(level.state.entities.size(), spawned);
+    EXPECT_NE(level.state.entities.front().x, 3);
+    EXPECT_EQ(level.state.entities.front().active, 1);
+    EXPECT_TRUE(level.screen_store.at(0).empty());
+}
+
 TEST(LevelLoad, CavesAndSecretRoomsAreStoredUnderTheStoreKeyFunctionsKeys) {
     Loaded level;
     ASSERT_TRUE(load_level(fixture_folder(), level, 3, 0));
@@ -141,8 +155,10 @@ TEST(LevelLoad, CavesAndSecretRoomsAreStoredUnderTheStoreKeyFunctionsKeys) {
     // Both tables list index 1; each keeps its own list.
     ASSERT_GT(level.cave_objects.size(), 1U);
     ASSERT_GT(level.secret_objects.size(), 1U);
-    EXPECT_EQ(level.screen_store.at(1001).front().type, level.cave_objects[1].front().type);
-    EXPECT_EQ(level.screen_store.at(2001).front().type, level.secret_objects[1].front().type);
+    EXPECT_EQ(core::type_number(level.screen_store.at(1001).front().type),
+              level.cave_objects[1].front().type);
+    EXPECT_EQ(core::type_number(level.screen_store.at(2001).front().type),
+              level.secret_objects[1].front().type);
     EXPECT_EQ(level.screen_store.size(), 19 + level.cave_objects.size() + level.secret_objects.size());
     EXPECT_FALSE(level.l3_cave_sprites.empty());
     EXPECT_FALSE(level.l3_caves.first.empty());

@@ -51,7 +51,7 @@ TEST(SaveState, CaptureRightAfterLoading) {
 
 TEST(SaveState, EntitySnapshotRoundTripsEveryField) {
     core::Entity e;
-    e.type = 13;
+    e.type = core::ObjectType::long_reach_walker;
     e.x = -20;
     e.y = 300;
     e.state = 5;
@@ -83,10 +83,10 @@ TEST(SaveState, EntitySnapshotRoundTripsEveryField) {
     EXPECT_EQ(bytes[28], 3);  // visible keeps the byte's value
 
     core::Entity target;
-    target.type = 99;  // the type is the match key, never written
+    target.type = core::object_type(99);  // the type is the match key, never written
     target.walk_frames = {4, 5};
     overlay_entity(s, target);
-    EXPECT_EQ(target.type, 99);
+    EXPECT_EQ(core::type_number(target.type), 99);
     EXPECT_EQ(snapshot_entity(target), EntitySnapshot{[&] {
                   EntitySnapshot t = s;
                   t.type = 99;

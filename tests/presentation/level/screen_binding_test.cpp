@@ -239,7 +239,7 @@ TEST(ScreenBinding, LevelThreeRemapsCollisionTilesAndBuildsItsCaves) {
 TEST(ScreenBinding, MonsterSpritesAreRedrawnFromTheirAnimationWithNeverNegativeIndices) {
     Loaded level = load(1);
     core::Entity walker;
-    walker.type = 10;
+    walker.type = core::ObjectType::walker;
     walker.state = 3;
     walker.base_sprite = 50;
     walker.walk_frames = {0, 1, 2};
@@ -267,7 +267,7 @@ TEST(ScreenBinding, MonsterSpritesAreRedrawnFromTheirAnimationWithNeverNegativeI
     hidden.visible = 0;
     hidden.sprite = 99;
     core::Entity type38 = walker;
-    type38.type = 38;
+    type38.type = core::ObjectType::sentry;  // not redrawn
     type38.sprite = 98;
     level.screen_store[7] = {walker, alt, appearing, hurt, dying, no_frames, hidden, type38};
     level.state.light_cycle = 10;  // the alternate half of the cycle
