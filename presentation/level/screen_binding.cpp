@@ -399,6 +399,7 @@ void bind_store(Loaded& level, int screen) {
 void refresh_secret_tiles(Loaded& level, bool sparkles) {
     auto& tiles = level.assets.tiles;
     tiles.clear();
+    level.assets.base_tile_count = 0;  // the room's list has no prefix
     std::uint32_t& rng = core::global_rng();
     for (int i = 0; i <= 9984; i += 48) {
         const int v1 = core::rng_draw(rng);  // its low bit is bit 16 of the state
