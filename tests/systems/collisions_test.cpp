@@ -154,9 +154,9 @@ TEST(Collisions, CaveExitTriggersPastTheCaveSizeLimit) {
 }
 
 TEST(Collisions, SecretItemScoresFromTheTable) {
-    const core::GameTables saved = core::g_tables;
-    core::g_tables.secret_scores[2] = 500;
-    core::g_tables.secret_scores[3] = 0;
+    testing::GameTablesGuard game_tables;
+    game_tables.set_secret_score(2, 500);
+    game_tables.set_secret_score(3, 0);
     struct Case {
         int index, points;
         std::size_t events;
@@ -173,7 +173,6 @@ TEST(Collisions, SecretItemScoresFromTheTable) {
         EXPECT_EQ(r.events.size(), c.events) << c.index;
         EXPECT_EQ(r.food, 1);
     }
-    core::g_tables = saved;
 }
 
 TEST(ProcessCollisions, ScoreCapAndALifePerTenThousand) {
@@ -533,8 +532,8 @@ TEST(Collisions, ClubHitsByType) {
 
 TEST(ProcessCollisions, CaveExitAtOnceOrAfterTheVanishing) {
     for (bool enhanced : {false, true}) {
-        const core::GameTables saved = core::g_tables;
-        core::g_tables.cave_sizes[3] = 224;
+        testing::GameTablesGuard game_tables;
+        game_tables.set_cave_size(3, 224);
         auto s = testing::standing_state(220, 100);
         s.in_cave = 1;
         s.cave_id = 3;
@@ -547,7 +546,6 @@ TEST(ProcessCollisions, CaveExitAtOnceOrAfterTheVanishing) {
         exit.home_y = 40;
         s.entities = {exit};
         process_entity_collisions(s);
-        core::g_tables = saved;
         if (!enhanced) {
             EXPECT_EQ(s.in_cave, 0);
             EXPECT_EQ(s.cave_id, -1);

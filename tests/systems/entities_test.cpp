@@ -540,7 +540,7 @@ TEST(Entities, DrawingRulesTakeTheirDrawsInListOrder) {
     box.y = 100;
     std::vector<Entity> list = {leaper, scenery, box};
     const std::uint32_t saved = core::global_rng();
-    core::global_rng() = 1;
+    core::reset_global_rng(1);
     update_entities(list, tick_at(1));
 
     EXPECT_EQ(list[0].state, 0);
@@ -572,12 +572,12 @@ TEST(Entities, DrawingRulesTakeTheirDrawsInListOrder) {
     jitter.range_lo = 40;
     jitter.range_hi = 130;
     std::vector<Entity> one = {jitter};
-    core::global_rng() = 1;
+    core::reset_global_rng(1);
     update_entities(one, tick_at(2));
     EXPECT_EQ(one[0].x, 100);  // 100 + 130 % 11 - 5 = 104, held at 130 - 30
     EXPECT_EQ(one[0].y, 130);  // 141 + 346 % 7 - 3 = 141, above 140
     EXPECT_EQ(one[0].sprite, 122);
-    core::global_rng() = saved;
+    core::reset_global_rng(saved);
 }
 
 TEST(Entities, StruckBirdFliesBackThenOn) {

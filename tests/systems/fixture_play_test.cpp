@@ -97,10 +97,9 @@ HarnessLevel folder_level(int level, HarnessLevel start) {
 // Plays the folder's `level` from `start` and returns the harness output,
 // one line per tick. Restores the executable-value table it installs.
 std::string play(int level, HarnessLevel start, const std::vector<core::FrameInputs>& inputs) {
-    const core::GameTables saved = core::g_tables;
+    testing::GameTablesGuard game_tables;
     std::ostringstream out;
     run_harness(folder_level(level, std::move(start)), inputs, out);
-    core::g_tables = saved;
     return out.str();
 }
 
@@ -400,7 +399,7 @@ private:
 // Level 1 played from its start to its end on screen 18, which opens only
 // with 45 food: the folder's level holds that much along the way.
 TEST(FixturePlay, LevelOneEndsWithTheFoodItNeeds) {
-    const core::GameTables saved = core::g_tables;
+    testing::GameTablesGuard game_tables;
     const auto run = [] {
         LevelHarness harness(folder_level(1, start_at(0, 100, 66)));
         LevelOneWalker player;
@@ -437,7 +436,6 @@ TEST(FixturePlay, LevelOneEndsWithTheFoodItNeeds) {
     }
     for (const auto& room : world.secret_rooms) food += static_cast<std::int32_t>(room.size());
     EXPECT_EQ(end.food, food);
-    core::g_tables = saved;
 }
 
 }  // namespace

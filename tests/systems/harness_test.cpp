@@ -186,7 +186,7 @@ namespace quorlix::systems {
 namespace {
 
 TEST(Harness, PlaysALevelFromTheExecutableTables) {
-    const core::GameTables saved = core::g_tables;
+    testing::GameTablesGuard game_tables;
     auto tables = test::minimal_exe_tables();
     tables.monsters[10384] = walker_table();  // type 10
     tables.objects[test::kLevel1Objects][0] = {{10, {3, 0, 150, 141, 0, 0, 0, 0, 1, 0, 0, 0}},
@@ -215,7 +215,6 @@ TEST(Harness, PlaysALevelFromTheExecutableTables) {
     for (int i = 0; i < 40; ++i) harness.step(testing::press(false, true, false, false, false));
     EXPECT_EQ(harness.state().screen, 0);
     EXPECT_LT(harness.state().energy, 10);  // walked into the monster
-    core::g_tables = saved;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "prepare/exe_image.h"
 #include "tests/support/exe_builder.h"
 #include "tests/support/mutate.h"
+#include "tests/systems/sim_fixtures.h"
 
 namespace quorlix::systems {
 namespace {
@@ -24,7 +25,7 @@ ObjectRecord rec(ObjectType type, std::vector<std::int16_t> params) {
 
 // Draws made by spawning one record.
 int draws_for(const ObjectRecord& r) {
-    core::global_rng() = 12345;
+    core::reset_global_rng(12345);
     std::uint32_t counter = 12345;
     spawn_screen_entities({r}, MonsterTables{}, -1);
     int n = 0;
@@ -57,9 +58,9 @@ TEST(Spawn, SameGeneratorStateGivesSameList) {
     const std::vector<ObjectRecord> list = {rec(ObjectType::leaping_hazard, {50}),
                                             rec(ObjectType::roaming_scenery, {200, 100}),
                                             rec(ObjectType::leaping_fish, {0, 0, 0, 0, 0, 1})};
-    core::global_rng() = 77;
+    core::reset_global_rng(77);
     const auto a = spawn_screen_entities(list, {}, -1);
-    core::global_rng() = 77;
+    core::reset_global_rng(77);
     const auto b = spawn_screen_entities(list, {}, -1);
     ASSERT_EQ(a.size(), b.size());
     for (std::size_t i = 0; i < a.size(); ++i) {
@@ -154,7 +155,7 @@ TEST(Spawn, MonstersTakeTheirTableValues) {
 }
 
 TEST(Spawn, RoamingSceneryWithEqualBoundsDrawsRangeOne) {
-    core::global_rng() = 5;
+    core::reset_global_rng(5);
     const auto list = spawn_screen_entities({rec(ObjectType::roaming_scenery, {120, 120})}, {}, -1);
     EXPECT_EQ(list[0].x, 120);
     EXPECT_EQ(list[0].part_home_x, 120);
@@ -165,8 +166,8 @@ TEST(Spawn, RoamingSceneryWithEqualBoundsDrawsRangeOne) {
 }
 
 TEST(Spawn, JitterBoundFromTheCaveSize) {
-    const core::GameTables saved = core::g_tables;
-    core::g_tables.cave_sizes[4] = 224;
+    testing::GameTablesGuard game_tables;
+    game_tables.set_cave_size(4, 224);
     const auto in_cave = spawn_screen_entities({rec(ObjectType::jittering_hazard, {50, 60, 1})}, {}, 4);
     const auto outside = spawn_screen_entities({rec(ObjectType::jittering_hazard, {50, 60, 1})}, {}, -1);
     const auto bad_cave = spawn_screen_entities({rec(ObjectType::jittering_hazard, {50, 60, 1})}, {}, 99);
@@ -174,7 +175,6 @@ TEST(Spawn, JitterBoundFromTheCaveSize) {
     EXPECT_EQ(outside[0].range_hi, 312);
     EXPECT_EQ(bad_cave[0].range_hi, 312);
     EXPECT_EQ(in_cave[0].range_lo, 40);
-    core::g_tables = saved;
 }
 
 TEST(MonsterTables, ReadsEveryReferenceAndOnlyTheDocumentedError) {
