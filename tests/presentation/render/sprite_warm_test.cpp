@@ -11,6 +11,7 @@
 
 #include "enhance/row_pool.h"
 #include "enhance/upscale.h"
+#include "tests/presentation/render/fixture_screen.h"
 #include "tests/presentation/render/render_fixtures.h"
 
 namespace quorlix::presentation {
@@ -61,6 +62,30 @@ TEST_F(SpriteWarm, WarmingBuildsEachDistinctPictureOnceAndTheBlitsFindThem) {
         EXPECT_EQ(cache.assets.size(), 18U);
         EXPECT_EQ(cache.source_keys.size(), 20U);
     }
+}
+
+// The folder's object sheet warmed with "xbrz" on the worker threads holds
+// exactly the pictures the blitter would build on the main thread.
+TEST_F(SpriteWarm, WarmedPicturesAreTheOnesTheBlitterWouldBuild) {
+    const test_render::FixtureScreen screen = test_render::fixture_screen(1);
+    const std::vector<formats::Sprite>& sprites = screen.assets.object_sprites;
+    const std::string profile = "xbrz";
+    enhance::HdAssetCache warmed;
+    enhance::set_parallel_rows_enabled(true);
+    const std::size_t added = warm_hd_sprite_cache(warmed, sprites, screen.assets.palette, 2, profile);
+    EXPECT_EQ(added, warmed.assets.size());
+    EXPECT_GT(added, 0U);
+    enhance::HdAssetCache direct;
+    for (const formats::Sprite& s : sprites) {
+        for (bool mirror : {false, true}) {
+            const std::vector<std::uint8_t> rgba = sprite_to_rgba(s, screen.assets.palette, mirror);
+            const std::uint64_t key = enhance::hd_asset_key(rgba, s.width, s.height, 2, profile, true);
+            const auto found = warmed.assets.find(key);
+            ASSERT_NE(found, warmed.assets.end());
+            EXPECT_EQ(found->second.rgba, direct.get(rgba, s.width, s.height, 2, profile, true).rgba);
+        }
+    }
+    EXPECT_EQ(direct.assets.size(), warmed.assets.size());
 }
 
 TEST_F(SpriteWarm, ScaleOneAndEmptySetsWarmNothing) {
