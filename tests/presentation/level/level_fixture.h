@@ -18,24 +18,43 @@
 
 namespace quorlix::presentation::testing {
 
-// The fixture folder, written once per test program.
-inline const std::filesystem::path& fixture_folder() {
-    static const std::unique_ptr<test::TempDir> dir = [] {
-        auto d = std::make_unique<test::TempDir>();
-        test::write_fixture_game(d->path());
-        return d;
-    }();
-    return dir->path();
+// The fixture game's members, made once per test program.
+inline const test::FixtureGame& base_game() {
+    static const test::FixtureGame game = test::build_fixture_game();
+    return game;
 }
 
-// Writes the fixture game into `dir` after `change` has edited it (remove or
-// replace archive members).
+// The fixture folder, written once per build (tests/CMakeLists.txt).
+inline std::filesystem::path fixture_folder() {
+    return QUORLIX_FIXTURE_GAME_DIR;
+}
+
+// Writes the fixture game into `dir` after `change` has edited it (removed or
+// replaced archive members). Only the archives that changed are packed again.
 inline void write_changed_game(const std::filesystem::path& dir,
-                               const std::function<void(test::FixtureGame&)>& change,
-                               const test::WorldPlan& world = test::fixture_world()) {
-    test::FixtureGame game = test::build_fixture_game(world);
+                               const std::function<void(test::FixtureGame&)>& change) {
+    test::FixtureGame game = base_game();
     change(game);
-    for (const auto& [name, bytes] : game.files()) test::write_file(dir / name, bytes);
+    const auto same = [](const test::FixtureArchive& a, const test::FixtureArchive& b) {
+        if (a.members.size() != b.members.size()) return false;
+        for (std::size_t i = 0; i < a.members.size(); ++i) {
+            if (a.members[i].name != b.members[i].name || a.members[i].plain != b.members[i].plain)
+                return false;
+        }
+        return true;
+    };
+    for (std::size_t i = 0; i < game.archives.size(); ++i) {
+        const auto& archive = game.archives[i];
+        if (same(archive, base_game().archives[i])) {
+            std::filesystem::copy_file(fixture_folder() / archive.name, dir / archive.name,
+                                       std::filesystem::copy_options::overwrite_existing);
+        } else {
+            test::FixtureGame one;
+            one.archives = {archive};
+            test::write_file(dir / archive.name, one.files().front().second);
+        }
+    }
+    test::write_file(dir / "TUSKARIO.EXE", game.exe);
 }
 
 inline void remove_member(test::FixtureGame& game, const std::string& name) {

@@ -60,7 +60,7 @@ TEST(LevelLoad, BossAndUnknownLevelsGiveFalseAndChangeNothing) {
 
 TEST(LevelLoad, LevelOneLoadsItsFilesAndBindsTheStartScreen) {
     ScopedEnv xy("QUORLIX_START_XY", nullptr);
-    const test::FixtureGame game = test::build_fixture_game();
+    const test::FixtureGame& game = testing::base_game();
     Loaded level;
     level.state().lives = 6;
     level.state().prev_x = 11;
