@@ -37,8 +37,10 @@ private:
     prepare::GameArchives archives_;
 };
 
+// A sheet's sprites; none when the entry is missing or unreadable.
 std::vector<formats::Sprite> sheet(const formats::Bytes* bytes, std::string_view name) {
-    return formats::load_mat_sprites(bytes, std::string(name));
+    if (bytes == nullptr) return {};
+    return formats::load_mat_sprites(*bytes, std::string(name));
 }
 
 // The top nine rows of FOND7.PC1 as RGBA; the first pixel's colour is clear.
