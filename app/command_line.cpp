@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -135,6 +136,8 @@ Handler profile_flag(CliArgs& args, PlaySettings& settings) {
     };
 }
 
+constexpr int kMaxRenderSecs = 3600;
+
 Handler render_secs_flag(CliArgs& args) {
     return [&args](const char*, const char* value) {
         char* end = nullptr;
@@ -145,6 +148,14 @@ Handler render_secs_flag(CliArgs& args) {
             ok = std::isspace(static_cast<unsigned char>(*p)) != 0;
         if (!ok) {
             std::fprintf(stderr, "quorlix: --render-audio-secs expects a number (got '%s')\n", value);
+            return -1;
+        }
+        // Frames are counted in an int and the render is held in memory.
+        if (!std::isfinite(secs) || secs <= 0 || secs > kMaxRenderSecs) {
+            std::fprintf(
+                stderr,
+                "quorlix: --render-audio-secs must be more than 0 and at most %d seconds (got '%s')\n",
+                kMaxRenderSecs, value);
             return -1;
         }
         args.render_audio_secs = secs;

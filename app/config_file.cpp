@@ -6,12 +6,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <system_error>
 #include <type_traits>
 #include <variant>
+#include <vector>
 
 #include "app/whole_number.h"
+#include "prepare/game_files.h"
 
 namespace quorlix::app {
 
@@ -253,10 +254,10 @@ ConfigMap parse_config_text(std::string_view text) {
 }
 
 ConfigMap load_config_file() {
-    std::ifstream in(config_path(), std::ios::binary);
-    if (!in) return {};
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return parse_config_text(text);
+    // Any failure to read (a folder in its place, an error part-way) gives
+    // nothing, so start-up goes on with the defaults.
+    const std::vector<std::uint8_t> bytes = prepare::slurp_file(config_path());
+    return parse_config_text(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 std::string format_config_text(const ConfigMap& map) {

@@ -47,8 +47,8 @@ const Key* find_key(std::string_view name);
 // ("." for an unset HOME). Reads the environment on every call.
 std::string config_path();
 
-// The file's pairs; a missing, unreadable or malformed file gives the pairs
-// read before the fault (often none). Never fails.
+// The file's pairs; a missing or unreadable file gives none, a malformed one
+// the pairs read before the fault. Never fails.
 ConfigMap load_config_file();
 // The reader on text already in memory.
 ConfigMap parse_config_text(std::string_view text);

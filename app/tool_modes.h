@@ -3,10 +3,14 @@
 #pragma once
 
 #include "app/settings.h"
+#include "presentation/audio/sdl_audio.h"
 
 namespace quorlix::app {
 
 int render_audio_command(const CliArgs& args, const PlaySettings& settings);
+// The same with the audio backends given (tests put in their own).
+int render_audio_command(const CliArgs& args, const PlaySettings& settings,
+                         const presentation::AudioBackends& backends);
 int render_sfx_command(const CliArgs& args, const PlaySettings& settings);
 int list_midi_ports_command();
 

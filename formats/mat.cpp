@@ -7,6 +7,10 @@ namespace quorlix::formats {
 namespace {
 
 constexpr std::uint16_t kMaxSide = 2048;
+// Short PackBits data or a cut sheet decodes as zeros, so a record can declare
+// far more pixels than its bytes carry; the declared total bounds the work a
+// sheet may ask for, on the order of the largest picture.
+constexpr std::uint64_t kMaxSheetPixels = 16777216;
 constexpr std::uint64_t kRecordHeader = 6;
 
 bool is_font_sheet(const std::string& name) {
@@ -100,12 +104,15 @@ MatFile::MatFile(ByteSpan data, const std::string& name) {
     const std::uint16_t count = view.u16be(0);
     const bool font = is_font_sheet(name);
     std::uint64_t off = 2;
+    std::uint64_t declared = 0;
     for (std::uint16_t i = 0; i < count; ++i) {
         if (!view.has(off, kRecordHeader)) break;
         Sprite s;
         s.width = view.u16be(off);
         s.height = view.u16be(off + 2);
         if (s.width == 0 || s.width > kMaxSide || s.height == 0 || s.height > kMaxSide) break;
+        declared += std::uint64_t{s.width} * s.height;
+        if (declared > kMaxSheetPixels) break;
         const std::uint64_t plane = row_bytes(s.width) * s.height;
         const std::uint64_t body = off + kRecordHeader;
         std::uint64_t stored = 0;

@@ -21,7 +21,8 @@
 // 129-255 repeat the next byte 257 - n times.
 //
 // Nothing here throws for bad data: a damaged sheet ends early with the sprites
-// read so far, and plane bytes that are missing read as 0.
+// read so far, and plane bytes that are missing read as 0. A record that takes
+// the sheet's declared pixels (the sum of W x H) beyond 16M ends it the same way.
 #pragma once
 
 #include <cstddef>

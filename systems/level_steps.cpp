@@ -98,6 +98,8 @@ ScreenChangeStart begin_screen_change(core::SystemsState& s) {
     start.warp = s.warp == kWarpTarget;
     start.force_fade = s.force_fade != 0;
     s.force_fade = 0;
+    start.descent = s.descent_request != 0;
+    s.descent_request = 0;
     return start;
 }
 

@@ -39,9 +39,10 @@ void advance_intro_countdown(core::SystemsState& s);
 struct ScreenChangeStart {
     bool warp = false;  // the warp of levels 3 and 7 just completed
     bool force_fade = false;
+    bool descent = false;  // the level-3 trunk descent was asked for
 };
 
-// Reads the warp word and takes the one-shot fade request.
+// Reads the warp word and takes the one-shot fade and descent requests.
 ScreenChangeStart begin_screen_change(core::SystemsState& s);
 
 // Clears what belongs to the screen being left: the fireball, the BOMB,

@@ -107,6 +107,7 @@ bool MidiSequencer::load(formats::ByteSpan data) {
     start_tempo = kMidiDefaultTempo;
     start_tick = 0;
     carried = 0;
+    pass_time = 0;
 
     const formats::ByteView view(data);
     if (!view.has(0, 14) || view.u8(0) != 'M' || view.u8(1) != 'T') return false;

@@ -36,6 +36,9 @@ struct MidiSequencer {
     int start_tempo = kMidiDefaultTempo;
     std::uint32_t start_tick = 0;
     double carried = 0;  // time already waited toward the next event, in the stepper's unit
+    // Time the steppers have counted since the song last started over; a pass
+    // that holds no time ends the stepper's block instead of looping for ever.
+    double pass_time = 0;
 
     // Reads the first track after the header. True when at least one event was
     // read; a malformed event ends the song there, keeping what came before.

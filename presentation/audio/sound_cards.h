@@ -3,7 +3,10 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <string_view>
+
+#include "presentation/audio/host_midi.h"
 
 namespace quorlix::presentation {
 
@@ -25,5 +28,18 @@ inline constexpr std::array<SoundCard, 7> kSoundCards = {{
 
 // Exact, case-sensitive match; nullptr for any other name.
 const SoundCard* find_sound_card(std::string_view name);
+
+// Which cards can work on this machine, for the settings menu.
+struct SoundCardAvail {
+    bool mt32 = false;  // some ROM folder holds a CM-32L or MT-32 pair (names only)
+    bool gm = false;    // a SoundFont was found
+    bool midi = false;  // the host has a MIDI output port
+};
+
+// Probes once per (ROM folder, SoundFont) for the whole process: ROMs,
+// SoundFonts or MIDI devices added later are not noticed for a setting
+// already probed. Main thread only.
+SoundCardAvail probe_sound_cards(const std::string& rom_dir, const std::string& soundfont,
+                                 const MidiOutFactory& midi_out = rtmidi_out_port);
 
 }  // namespace quorlix::presentation

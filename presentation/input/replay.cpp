@@ -2,7 +2,6 @@
 
 #include <cinttypes>
 #include <fstream>
-#include <iterator>
 #include <limits>
 #include <optional>
 
@@ -88,9 +87,10 @@ bool InputReplay::load_text(std::string_view text) {
         const std::string_view action = json_str(line, "action");
         if (key.empty() || action.empty()) continue;
         const std::optional<std::int32_t> time = parse_time(json_str(line, "time_ms"));
-        // A negative time has no tick to stand for; such a line is not a valid event.
-        if (!time || *time < 0) continue;
+        if (!time) continue;
 
+        // Truncates toward zero: -54 ms is frame 0, -55 ms frame -1 (kept,
+        // though no tick asks for it).
         const std::int32_t frame = static_cast<std::int32_t>(*time / kReplayTickMs);
         events[frame].emplace_back(std::string(key), action == "press");
         if (frame > last_frame) last_frame = frame;
@@ -103,7 +103,15 @@ bool InputReplay::load(const std::string& path) {
     last_frame = 0;
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Read in blocks: an error part-way (a folder given as the file) leaves
+    // the stream bad instead of throwing, and loads nothing.
+    std::string text;
+    std::vector<char> block(65536);
+    while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0) {
+        text.append(block.data(), static_cast<std::size_t>(in.gcount()));
+        if (!in) break;
+    }
+    if (in.bad()) return false;
     return load_text(text);
 }
 

@@ -161,6 +161,12 @@ TEST(ConfigFile, AFolderThatCannotBeCreatedThrows) {
     EXPECT_TRUE(load_config_file().empty());
 }
 
+TEST(ConfigFile, AFileThatCannotBeReadGivesAnEmptyMap) {
+    ConfigHome home;
+    fs::create_directories(home.file());  // opens, but every read fails
+    EXPECT_TRUE(load_config_file().empty());
+}
+
 TEST(ConfigAssign, ConvertsEachKindAndSetsTheSideFlag) {
     struct Case {
         const char* key;

@@ -229,6 +229,23 @@ TEST(StartUp, UncreatableConfigFolderEndsWithAMessage) {
     EXPECT_EQ(r.err.rfind("quorlix: ", 0), 0U) << r.err;
 }
 
+TEST(StartUp, UnreadableConfigIsNoConfig) {
+    test::TempDir home;
+    const fs::path file = home / "xdg/quorlix/play.json";
+    fs::create_directories(file);
+    auto r = run_quorlix({"--game-dir", (home / "nowhere").string()}, home.path(), {kNoGui});
+    EXPECT_EQ(r.status, 1);  // the missing-files report, not a start-up failure
+    EXPECT_EQ(r.out.rfind("Quorlix needs your original Tuskarion game files.\n", 0), 0U) << r.out;
+    EXPECT_EQ(r.err, "");
+
+    // Saving onto it reports the writer's own failure and start-up goes on.
+    r = run_quorlix({"--save-config", "--game-dir", (home / "nowhere").string()}, home.path(), {kNoGui});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.rfind("config: could not save " + file.string() + " (", 0), 0U) << r.err;
+    EXPECT_EQ(r.out.find("Saved settings"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.rfind("Quorlix needs your original Tuskarion game files.\n", 0), 0U) << r.out;
+}
+
 TEST(StartUp, PlayOnATerminalTipsThenStartsTheGame) {
     test::TempDir home;
     make_game_folder(home / "game");

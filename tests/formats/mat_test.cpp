@@ -94,6 +94,22 @@ TEST(MatFile, BadSizeEndsTheSheetKeepingEarlierSprites) {
     ASSERT_EQ(MatFile(edge, "X.MAT").sprites.size(), 1U);
 }
 
+TEST(MatFile, DeclaredPixelsOfASheetAreBounded) {
+    // Each record claims a 2048x2048 sprite with one packed byte: 4M pixels
+    // of work each for seven bytes of sheet. Sixteen million declared pixels
+    // are read; the record that goes beyond them ends the sheet.
+    const Bytes one_byte{0x00};
+    const std::vector<Bytes> huge(400, test::mat_record(2048, 2048, 1, one_byte));
+    EXPECT_EQ(MatFile(test::mat_sheet_of_records(huge), "X.MAT").sprites.size(), 4U);
+
+    std::vector<Bytes> exact(4, test::mat_record(2048, 2048, 1, one_byte));
+    exact.push_back(test::mat_record(1, 1, 1, one_byte));
+    exact.push_back(test::mat_record(8, 1, 0, test::mat_planes(pattern_image(8, 1))));
+    EXPECT_EQ(MatFile(test::mat_sheet_of_records(exact), "X.MAT").sprites.size(), 4U);
+    exact.erase(exact.begin());
+    EXPECT_EQ(MatFile(test::mat_sheet_of_records(exact), "X.MAT").sprites.size(), 5U);
+}
+
 TEST(MatFile, FontRuleFollowsTheNameInAnyCase) {
     const MatImage glyph{5, 2, {0, kTransparent, 3, 3, kTransparent, kTransparent, 1, 1, 1, 1}};
     const Bytes sheet = test::mat_font_sheet({glyph, glyph});

@@ -36,6 +36,7 @@ TEST(FuzzRegressions, SeedsAndEmptyInputRunCleanInEveryHarness) {
     const auto seeds = test::fuzz_seeds();
     for (const auto& [name, body] : fuzz_targets()) {
         SCOPED_TRACE(name);
+        EXPECT_TRUE(seeds.count(name)) << "no seed inputs for this harness";
         body(nullptr, 0);
         const std::uint8_t one = 0xFF;
         body(&one, 1);

@@ -10,6 +10,8 @@
 #include "tests/support/mat_writer.h"
 #include "tests/support/mdi_writer.h"
 #include "tests/support/pc1_writer.h"
+#include "tests/support/replay_writer.h"
+#include "tests/support/ttf_writer.h"
 #include "tests/support/voc_writer.h"
 
 namespace quorlix::test {
@@ -29,12 +31,14 @@ Bytes with_lead(std::uint8_t lead, const Bytes& rest) {
 
 MatImage blob(std::uint16_t w, std::uint16_t h) {
     MatImage image{w, h, {}};
-    for (int i = 0; i < w * h; ++i) image.pixels.push_back(i % 5 == 0 ? kTransparent : static_cast<std::uint8_t>(i % 16));
+    for (int i = 0; i < w * h; ++i)
+        image.pixels.push_back(i % 5 == 0 ? kTransparent : static_cast<std::uint8_t>(i % 16));
     return image;
 }
 
 Bytes picture(bool packed) {
-    Pc1Picture pic{24, 6, 4, vga_palette({{0, 0, 0}, {63, 0, 0}, {0, 63, 0}, {0, 0, 63}}), pattern(24 * 6, 3, 4)};
+    Pc1Picture pic{24, 6, 4, vga_palette({{0, 0, 0}, {63, 0, 0}, {0, 63, 0}, {0, 0, 63}}),
+                   pattern(24 * 6, 3, 4)};
     return pc1_file(pic, packed);
 }
 
@@ -77,8 +81,13 @@ std::map<std::string, std::vector<Bytes>> fuzz_seeds() {
     std::map<std::string, std::vector<Bytes>> seeds;
     seeds["lzss"] = {lzss_pack(pattern(300, 3)), lzss_pack(pattern(40, 1))};
     seeds["sqz"] = {sqz_pack(pattern(2000, 5)), sqz_pack(pattern(500, 7), 60)};
-    seeds["cur"] = {CurWriter().add("A.MAT", pattern(64, 2)).add("B.DUR", pattern(24, 1)).add("CHARSET1.MAT", {1, 2}).bytes()};
-    seeds["mat"] = {with_lead(0, mat_sheet({blob(5, 4), blob(16, 3)})), with_lead(0, mat_sheet({blob(3, 3)}, false)),
+    seeds["cur"] = {CurWriter()
+                        .add("A.MAT", pattern(64, 2))
+                        .add("B.DUR", pattern(24, 1))
+                        .add("CHARSET1.MAT", {1, 2})
+                        .bytes()};
+    seeds["mat"] = {with_lead(0, mat_sheet({blob(5, 4), blob(16, 3)})),
+                    with_lead(0, mat_sheet({blob(3, 3)}, false)),
                     with_lead(1, mat_font_sheet({blob(8, 8), blob(8, 8)}))};
     seeds["packbits"] = {with_lead(0, with_lead(64, packbits_pack(pattern(64, 1, 3))))};
     seeds["pc1"] = {picture(true), picture(false)};
@@ -91,11 +100,34 @@ std::map<std::string, std::vector<Bytes>> fuzz_seeds() {
     seeds["midi_sequencer"] = {formats::build_gm_midi(demo_mdi_song(), 0, false, true)};
     seeds["mdi_midi"] = {with_lead(0, demo_mdi_song()), with_lead(0xC1, demo_mdi_song())};
     auto text = [](std::string_view t) { return Bytes(t.begin(), t.end()); };
-    seeds["play_json"] = {text("{\n  \"enhanced\": \"1\",\n  \"render_scale\": 2,\n  \"game_dir\": \"/g\\u00e9\"\n}\n"),
-                          text("{\"key_up\":\"I\", \"volume\": -3, \"x\": true}")};
+    auto crlf = [](std::string line) { return line.insert(line.size() - 1, "\r"); };
+    seeds["play_json"] = {
+        text("{\n  \"enhanced\": \"1\",\n  \"render_scale\": 2,\n  \"game_dir\": \"/g\\u00e9\"\n}\n"),
+        text("{\"key_up\":\"I\", \"volume\": -3, \"x\": true}")};
+    // A recording as the level loop writes it, and one with the forms a
+    // hand-edited file brings: a quoted and a negative time, an unknown key,
+    // another action word, CR LF line ends and a line of trace state.
+    seeds["replay"] = {
+        replay_file({{1, "left", true},
+                     {1, "attack", true},
+                     {4, "attack", false},
+                     {9, "up", true},
+                     {9, "left", false},
+                     {12, "right", true},
+                     {30, "up", false},
+                     {31, "down", true},
+                     {40, "right", false}}),
+        text(replay_line("\"1650\"", "left", "press") + replay_line("-54", "up", "press") +
+             replay_line("110", "jump", "press") + "{\"x\":40,\"y\":100,\"screen\":3}\n" +
+             crlf(replay_line("165", "left", "hold")) + crlf(replay_line(" 2200 ", "down", "press")))};
     seeds["quicksave"] = {quicksave(1, 1, 0, 2), quicksave(3, 5, 104, 3), quicksave(7, 7, 18, 0)};
     const Bytes segment = data_segment();
     for (std::uint8_t kind = 0; kind < 7; ++kind) seeds["exe_tables"].push_back(with_lead(kind, segment));
+    TtfFont unkerned = sample_ttf_font();
+    unkerned.kerning.clear();
+    TtfFont positioned = sample_ttf_font();
+    positioned.kerning_in_gpos = true;
+    seeds["font"] = {ttf_file(sample_ttf_font()), ttf_file(unkerned), ttf_file(positioned)};
     return seeds;
 }
 

@@ -164,6 +164,21 @@ TEST(Harness, SwingWaitsWhileTheGliderReplacesThePlayer) {
     }
 }
 
+TEST(Harness, ScreenChangeTakesTheDescentRequest) {
+    // Level 3: leaving trunk screen 11 for the branch asks for the descent;
+    // the screen change takes the request, so the player block (which a
+    // quicksave stores) does not keep it.
+    HarnessLevel level;
+    level.level = 3;
+    level.start_screen = 11;
+    level.start_x = 80;
+    level.start_y = 10;
+    LevelHarness harness(level);
+    harness.step({});
+    ASSERT_EQ(harness.state().screen, 12);
+    EXPECT_EQ(harness.state().descent_request, 0);
+}
+
 TEST(Harness, LevelEndStopsThePlay) {
     HarnessLevel level;
     level.level = 1;

@@ -95,6 +95,7 @@ TEST(LoopSteps, ScreenChangeReadsTheWarpAndClearsTransients) {
     core::SystemsState s;
     s.warp = 1000;
     s.force_fade = 1;
+    s.descent_request = 1;
     s.fireball_dir = 1;
     s.bomb_active = 1;
     s.on_platform = 1;
@@ -105,6 +106,8 @@ TEST(LoopSteps, ScreenChangeReadsTheWarpAndClearsTransients) {
     EXPECT_TRUE(start.warp);
     EXPECT_TRUE(start.force_fade);
     EXPECT_EQ(s.force_fade, 0);
+    EXPECT_TRUE(start.descent);
+    EXPECT_EQ(s.descent_request, 0);
     clear_screen_transients(s);
     EXPECT_EQ(s.warp, 0);
     EXPECT_EQ(s.fireball_dir, 0);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -10,6 +11,7 @@
 
 #include "presentation/input/frame_input.h"
 #include "tests/support/mutate.h"
+#include "tests/support/replay_writer.h"
 #include "tests/support/temp_dir.h"
 
 namespace quorlix::presentation {
@@ -53,7 +55,7 @@ TEST(InputReplay, LoadsValidLinesAndSkipsTheRest) {
     struct Case {
         std::string text;
         bool loads;
-        std::int32_t frame;  // of the one event when it loads
+        std::int32_t frame;  // of the one event when it loads; last_frame is never below 0
     };
     const Case cases[] = {
         {line("1650", "left", "press"), true, 30},
@@ -67,8 +69,10 @@ TEST(InputReplay, LoadsValidLinesAndSkipsTheRest) {
         {line("12ab", "left", "press"), false, 0},
         {line("", "left", "press"), false, 0},
         {line("-", "left", "press"), false, 0},
-        {line("-54", "left", "press"), false, 0},
-        {line("-2147483648", "left", "press"), false, 0},
+        {line("-54", "left", "press"), true, 0},
+        {line("-55", "left", "press"), true, -1},
+        {line("-110", "left", "press"), true, -2},
+        {line("-2147483648", "left", "press"), true, -39045157},
         {line("55", "", "press"), false, 0},
         {line("55", "left", ""), false, 0},
         {"{\"key\":\"left\",\"action\":\"press\"}\n", false, 0},
@@ -80,7 +84,7 @@ TEST(InputReplay, LoadsValidLinesAndSkipsTheRest) {
         InputReplay replay;
         EXPECT_EQ(replay.load_text(c.text), c.loads) << c.text;
         EXPECT_EQ(replay.active(), c.loads) << c.text;
-        EXPECT_EQ(replay.last_frame, c.frame) << c.text;
+        EXPECT_EQ(replay.last_frame, std::max(c.frame, 0)) << c.text;
         if (c.loads) {
             EXPECT_EQ(replay.events.count(c.frame), 1U) << c.text;
         }
@@ -101,6 +105,15 @@ TEST(InputReplay, AtFoldsEventsUpToTheFrame) {
     EXPECT_TRUE(same(replay.at(4), {1, 0, 0, 0, 0, 0}));  // any action but "press" releases
     EXPECT_TRUE(same(replay.at(INT64_MAX), {1, 0, 1, 0, 0, 0}));
     EXPECT_TRUE(same(replay.at(-1), {}));
+
+    // A negative time is an event before the first tick, in force from there on.
+    ASSERT_TRUE(replay.load_text(line("-55", "up", "press") + line("-54", "left", "press") +
+                                 line("55", "up", "release")));
+    EXPECT_EQ(replay.last_frame, 1);
+    EXPECT_TRUE(same(replay.at(-2), {}));
+    EXPECT_TRUE(same(replay.at(-1), {0, 0, 1, 0, 0, 0}));
+    EXPECT_TRUE(same(replay.at(0), {1, 0, 1, 0, 0, 0}));
+    EXPECT_TRUE(same(replay.at(1), {1, 0, 0, 0, 0, 0}));
 }
 
 TEST(InputRecorder, WritesChangesInInputOrder) {
@@ -122,6 +135,26 @@ TEST(InputRecorder, WritesChangesInInputOrder) {
                                    line("118111600585", "attack", "release"));
 }
 
+TEST(InputRecorder, WritesWhatTheTestEncoderWrites) {
+    // The fuzz seeds come from the test encoder; both must write one format.
+    test::TempDir dir;
+    const auto path = dir / "rec.jsonl";
+    {
+        InputRecorder recorder;
+        recorder.file.reset(std::fopen(path.string().c_str(), "wb"));
+        recorder.record(3, {0, 1, 0, 0, 1, 0});
+        recorder.record(4, {0, 1, 1, 0, 0, 0});
+        recorder.record(9, {});
+    }
+    const test::Bytes expected = test::replay_file({{3, "right", true},
+                                                    {3, "attack", true},
+                                                    {4, "up", true},
+                                                    {4, "attack", false},
+                                                    {9, "right", false},
+                                                    {9, "up", false}});
+    EXPECT_EQ(read_text(path), std::string(expected.begin(), expected.end()));
+}
+
 TEST(InputRecorder, FirstCallWritesWhatIsHeld) {
     test::TempDir dir;
     const auto path = dir / "rec.jsonl";
@@ -139,7 +172,9 @@ TEST(RunCapture, OpensFilesAndReportsAnEmptyReplay) {
     const auto trace = dir / "trace.jsonl";
     const auto states = dir / "states.jsonl";
     test::write_file(states, {'{', '"', 'x', '"', ':', '1', '}', '\n'});
-    for (const auto& replay_path : {(dir / "missing.jsonl").string(), states.string()}) {
+    std::filesystem::create_directory(dir / "folder.jsonl");  // opens, but cannot be read
+    for (const auto& replay_path :
+         {(dir / "missing.jsonl").string(), states.string(), (dir / "folder.jsonl").string()}) {
         RunCapture capture;
         ::testing::internal::CaptureStderr();
         capture.open(replay_path, trace.string(), (dir / "no" / "such" / "folder.jsonl").string());
@@ -204,7 +239,7 @@ TEST(InputReplay, DamagedFilesNeverCrashTheReader) {
         EXPECT_GE(replay.last_frame, 0);
         std::size_t count = 0;
         for (const auto& [frame, list] : replay.events) {
-            EXPECT_GE(frame, 0);
+            EXPECT_GE(frame, INT32_MIN / 55);
             EXPECT_LE(frame, replay.last_frame);
             count += list.size();
         }

@@ -1,0 +1,44 @@
+// The developer audio capture (QUORLIX_AUDIO_CAPTURE) and the mixer's timing
+// line (QUORLIX_AUDIO_STATS), both written when the audio object goes away.
+#include <cstdio>
+#include <cstdlib>
+
+#include "presentation/audio/sdl_audio.h"
+#include "presentation/audio/wav_writer.h"
+
+namespace quorlix::presentation {
+
+void SdlAudio::write_capture() {
+    if (!write_wav16(capture_path, capture, rate, 2)) {
+        std::fprintf(stderr, "audio-capture: could not write %s\n", capture_path.c_str());
+        return;
+    }
+    if (std::FILE* sync = std::fopen((capture_path + ".sync").c_str(), "w")) {
+        std::fprintf(sync, "rate %d\nperf_freq %llu\nt0 %llu\n", rate,
+                     static_cast<unsigned long long>(SDL_GetPerformanceFrequency()),
+                     static_cast<unsigned long long>(capture_t0));
+        std::fclose(sync);
+    }
+    const double seconds = rate > 0 ? static_cast<double>(capture.size()) / 2.0 / rate : 0.0;
+    if (capture_capped) {
+        std::fprintf(stderr, "audio-capture: %.1f s at %d Hz -> %s (capture stops after %d s)\n", seconds,
+                     rate, capture_path.c_str(), kCaptureMaxSeconds);
+    } else {
+        std::fprintf(stderr, "audio-capture: %.1f s at %d Hz -> %s\n", seconds, rate, capture_path.c_str());
+    }
+}
+
+void SdlAudio::print_stats() const {
+    if (std::getenv("QUORLIX_AUDIO_STATS") == nullptr) return;
+    const std::uint64_t count = callbacks.load();
+    if (count == 0) return;
+    const double budget_ms = rate > 0 ? static_cast<double>(buffer_frames) * 1000.0 / rate : 0.0;
+    std::fprintf(stderr,
+                 "audio-stats: callbacks=%llu overruns=%llu worst_mix=%.3fms worst_lock_wait=%.3fms "
+                 "budget=%.3fms\n",
+                 static_cast<unsigned long long>(count), static_cast<unsigned long long>(overruns.load()),
+                 static_cast<double>(worst_mix_ns) / 1e6, static_cast<double>(worst_lock_wait_ns) / 1e6,
+                 budget_ms);
+}
+
+}  // namespace quorlix::presentation

@@ -1,0 +1,245 @@
+// The soft synths: the ROM and SoundFont searches, FluidSynth with a real
+// SoundFont, and the MT-32 path through a stand-in emulation library.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "presentation/audio/fluid_synth.h"
+#include "presentation/audio/mt32_synth.h"
+#include "presentation/audio/synth_search.h"
+#include "tests/app/app_support.h"
+#include "tests/support/temp_dir.h"
+
+namespace quorlix::presentation {
+namespace {
+
+constexpr const char* kTimSoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+
+void touch(const std::filesystem::path& file) {
+    test::write_file(file, {1, 2, 3});
+}
+
+TEST(SynthSearch, RomFoldersComeInOrderOnceEach) {
+    test::ScopedEnv home("HOME", "/home/p");
+    {
+        test::ScopedEnv roms("QUORLIX_MT32_ROMS", "/roms");
+        EXPECT_EQ(rom_search_dirs("/roms"),
+                  (std::vector<std::string>{"/roms", "/home/p/.config/quorlix/mt32-roms", "/home/p/mt32-roms",
+                                            "./mt32-roms"}));
+    }
+    test::ScopedEnv roms("QUORLIX_MT32_ROMS", std::nullopt);
+    test::ScopedEnv no_home("HOME", std::nullopt);
+    EXPECT_EQ(rom_search_dirs(""), (std::vector<std::string>{"./mt32-roms"}));
+}
+
+TEST(SynthSearch, FileNamesMatchIgnoringAsciiCaseOnly) {
+    const std::vector<std::string> files = {"readme.txt", "cm32l_control.rom", "CM32L_PCM.ROM",
+                                            "MT32_PCM.ROM"};
+    EXPECT_EQ(find_ci(files, "CM32L_CONTROL.ROM"), "cm32l_control.rom");
+    EXPECT_EQ(find_ci(files, "CM32L_CONTROL.RO"), "");
+    EXPECT_TRUE(has_rom_pair(files, kCm32lPair));
+    // A control ROM of one model with a PCM ROM of the other is no pair.
+    EXPECT_FALSE(has_rom_pair({"CM32L_CONTROL.ROM", "MT32_PCM.ROM"}, kCm32lPair));
+    EXPECT_FALSE(has_rom_pair({"CM32L_CONTROL.ROM", "MT32_PCM.ROM"}, kMt32Pair));
+    test::TempDir dir;
+    touch(dir / "a.rom");
+    std::filesystem::create_directory(dir / "sub");
+    std::filesystem::create_symlink(dir / "a.rom", dir / "link.rom");
+    const std::vector<std::string> listed = dir_files(dir.path().string());
+    EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()),
+              (std::set<std::string>{"a.rom", "link.rom"}));
+    EXPECT_TRUE(dir_files((dir / "missing").string()).empty());
+}
+
+TEST(SynthSearch, SoundFontNamesComeBeforeFoldersAndTheUserFolderFirst) {
+    const std::vector<std::string> names(kSoundFontNames.begin(), kSoundFontNames.end());
+    const std::vector<std::string> dirs = {"/opt/homebrew/share/scummvm", "/usr/share/soundfonts"};
+    std::set<std::string> present = {"/opt/homebrew/share/scummvm/GeneralUser-GS.sf2",
+                                     "/usr/share/soundfonts/Roland_SC-55.sf2"};
+    const auto exists = [&present](const std::string& p) { return present.count(p) > 0; };
+    EXPECT_EQ(select_soundfont("", names, dirs, exists), "/usr/share/soundfonts/Roland_SC-55.sf2");
+    present.insert("/u/default-GM.sf2");
+    EXPECT_EQ(select_soundfont("/u", names, dirs, exists), "/u/default-GM.sf2");
+    EXPECT_EQ(select_soundfont("", names, {}, exists), "");
+}
+
+TEST(SynthSearch, AMissingSoundFontOptionFallsThroughToTheSearchQuietly) {
+    test::TempDir dir;
+    touch(dir / "mine.sf2");
+    test::ScopedEnv env("QUORLIX_SOUNDFONT", (dir / "mine.sf2").string());
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(find_soundfont((dir / "nope.sf2").string()), (dir / "mine.sf2").string());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(find_soundfont((dir / "mine.sf2").string()), (dir / "mine.sf2").string());
+}
+
+// --- FluidSynth -----------------------------------------------------------
+
+struct FluidCalls {
+    std::vector<std::string> calls;
+};
+FluidCalls* g_fluid = nullptr;
+
+FluidApi recording_fluid_api() {
+    FluidApi api;
+    api.noteon = [](void*, int c, int k, int v) {
+        g_fluid->calls.push_back("on " + std::to_string(c) + " " + std::to_string(k) + " " +
+                                 std::to_string(v));
+        return 0;
+    };
+    api.noteoff = [](void*, int c, int k) {
+        g_fluid->calls.push_back("off " + std::to_string(c) + " " + std::to_string(k));
+        return 0;
+    };
+    api.program = [](void*, int c, int p) {
+        g_fluid->calls.push_back("program " + std::to_string(c) + " " + std::to_string(p));
+        return 0;
+    };
+    api.cc = [](void*, int c, int n, int v) {
+        g_fluid->calls.push_back("cc " + std::to_string(c) + " " + std::to_string(n) + " " +
+                                 std::to_string(v));
+        return 0;
+    };
+    api.bend = [](void*, int c, int v) {
+        g_fluid->calls.push_back("bend " + std::to_string(c) + " " + std::to_string(v));
+        return 0;
+    };
+    return api;
+}
+
+TEST(FluidSynthSend, MessagesMapToTheLibraryCallsByTheirHighNibble) {
+    FluidCalls calls;
+    g_fluid = &calls;
+    const FluidApi api = recording_fluid_api();
+    {
+        FluidSynth synth(api, nullptr, nullptr);
+        synth.send(0xC3, 10, 0);
+        synth.send(0xE0, 0x00, 0x40);
+        synth.send(0x91, 60, 100);
+        synth.send(0x8F, 61, 64);
+        synth.send(0xB2, 7, 90);
+        synth.send(0xA0, 60, 10);  // key pressure, channel pressure, system and data bytes: ignored
+        synth.send(0xD0, 60, 0);
+        synth.send(0xF0, 1, 2);
+        synth.send(0x40, 1, 2);
+        std::vector<std::int16_t> out(8, 7);
+        synth.render(out);  // no write entry: nothing written, nothing called
+        EXPECT_EQ(out, std::vector<std::int16_t>(8, 7));
+    }
+    EXPECT_EQ(calls.calls, (std::vector<std::string>{"program 3 10", "bend 0 8192", "on 1 60 100",
+                                                     "off 15 61", "cc 2 7 90"}));
+    g_fluid = nullptr;
+}
+
+bool have_timgm6mb() {
+    if (std::filesystem::exists(kTimSoundFont)) return true;
+    std::fprintf(stderr, "skipping: Debian's timgm6mb-soundfont is not installed (%s)\n", kTimSoundFont);
+    return false;
+}
+
+TEST(FluidSynthLibrary, ANoteThroughTheSoundFontIsAudibleAndReported) {
+    if (!have_timgm6mb()) GTEST_SKIP() << "timgm6mb-soundfont not installed";
+    testing::internal::CaptureStderr();
+    std::unique_ptr<PcmMidiSynth> synth = start_soundfont_synth(kTimSoundFont, 44100);
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_NE(synth, nullptr);
+    EXPECT_NE(err.find(std::string("gm-builtin: soundfont = ") + kTimSoundFont + "\n"), std::string::npos);
+    synth->send(0xC0, 0, 0);
+    synth->send(0x90, 60, 110);
+    std::vector<std::int16_t> out(2 * 4410);
+    synth->render(out);
+    const int peak = std::abs(*std::max_element(out.begin(), out.end(), [](auto a, auto b) {
+        return std::abs(static_cast<int>(a)) < std::abs(static_cast<int>(b));
+    }));
+    EXPECT_GT(peak, 500);
+}
+
+TEST(FluidSynthLibrary, AFileThatIsNoSoundFontGivesNoSynth) {
+    test::TempDir dir;
+    touch(dir / "broken.sf2");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(start_soundfont_synth((dir / "broken.sf2").string(), 44100), nullptr);
+    testing::internal::GetCapturedStderr();
+}
+
+// --- MT-32 through the stand-in library -------------------------------------
+
+std::string fake_log() {
+    void* lib = dlopen(QUORLIX_FAKE_MT32EMU, RTLD_NOW | RTLD_NOLOAD);
+    if (lib == nullptr) return {};
+    const auto log = reinterpret_cast<const char* (*)()>(dlsym(lib, "fake_mt32emu_log"));
+    const auto reset = reinterpret_cast<void (*)()>(dlsym(lib, "fake_mt32emu_reset"));
+    std::string text = log();
+    reset();
+    dlclose(lib);
+    return text;
+}
+
+Mt32Api fake_api() {
+    std::string error;
+    std::optional<Mt32Api> api = load_mt32_api(QUORLIX_FAKE_MT32EMU, &error);
+    EXPECT_TRUE(api.has_value()) << error;
+    fake_log();
+    return api ? *api : Mt32Api{};
+}
+
+TEST(Mt32Library, AMissingLibraryOrOneWithoutTheFunctionsIsRefused) {
+    std::string error;
+    EXPECT_FALSE(load_mt32_api("/nonexistent/libmt32emu.so.2", &error).has_value());
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(load_mt32_api("libc.so.6", &error).has_value());
+    EXPECT_NE(error.find("functions missing"), std::string::npos);
+}
+
+TEST(Mt32Library, RomsFoundAreLoadedThenTheSynthOpensAndPlays) {
+    test::ScopedEnv env("QUORLIX_MT32_ROMS", std::nullopt);
+    const Mt32Api api = fake_api();
+    test::TempDir roms;
+    touch(roms / "cm32l_control.rom");
+    touch(roms / "CM32L_PCM.ROM");
+    testing::internal::CaptureStderr();
+    std::unique_ptr<PcmMidiSynth> synth =
+        start_mt32_synth(api, roms.path().string(), Mt32Model::kAuto, 32000);
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_NE(synth, nullptr);
+    EXPECT_EQ(err, "mt32: CM-32L (cm32l_control.rom + CM32L_PCM.ROM) from " + roms.path().string() + "\n");
+    synth->send(0x91, 60, 100);
+    std::vector<std::int16_t> out(2 * 200);
+    synth->render(out);
+    EXPECT_NE(*std::max_element(out.begin(), out.end()), 0);
+    synth.reset();
+    EXPECT_EQ(fake_log(),
+              "create version=0 overflow=1 instance=null\nadd_rom cm32l_control.rom\nadd_rom CM32L_PCM.ROM\n"
+              "rate 32000\nopen\nmsg 643c91\nrender 200\nfree\n");
+}
+
+TEST(Mt32Library, TheModelDecidesWhichPairCountsAndNoPairFreesTheContext) {
+    test::ScopedEnv env("QUORLIX_MT32_ROMS", std::nullopt);
+    const Mt32Api api = fake_api();
+    test::TempDir cm_only;
+    touch(cm_only / "CM32L_CONTROL.ROM");
+    touch(cm_only / "CM32L_PCM.ROM");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(start_mt32_synth(api, cm_only.path().string(), Mt32Model::kMt32, 48000), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(fake_log(), "create version=0 overflow=1 instance=null\nfree\n");
+
+    test::TempDir both;
+    touch(both / "MT32_CONTROL.ROM");
+    touch(both / "MT32_PCM.ROM");
+    testing::internal::CaptureStderr();
+    auto synth = start_mt32_synth(api, both.path().string(), mt32_model_of("mt32"), 48000);
+    testing::internal::GetCapturedStderr();
+    EXPECT_NE(synth, nullptr);
+    EXPECT_EQ(mt32_model_of("cm32l"), Mt32Model::kCm32l);
+    EXPECT_EQ(mt32_model_of("MT32"), Mt32Model::kAuto);
+}
+
+}  // namespace
+}  // namespace quorlix::presentation
