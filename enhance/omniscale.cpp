@@ -186,8 +186,8 @@ constexpr std::size_t kKeptListPixels = std::size_t{1} << 18;
 
 // Costs in the pool's work units: one padded pixel prepared; one source pixel
 // classified (on average over flat and busy pixels); one output pixel shaded.
-constexpr RowWork kPrepareWork = 8;
-constexpr RowWork kClassifyWork = 40;
+constexpr RowWork kPrepareWork = 12;
+constexpr RowWork kClassifyWork = 80;
 constexpr RowWork kShadeWork = 4;
 
 // Fills padded row py of the lists from source row clamp(py - kPad).
@@ -331,57 +331,6 @@ struct Centre {
     std::ptrdiff_t at = 0;
 };
 
-// One mirror quarter of a source pixel: everything about the rule choice that
-// does not depend on the position inside the quarter.
-struct Quarter {
-    int rule = kFallbackRule;
-    bool copy = false;      // every output pixel of the quarter is w4 itself
-    bool d_across = false;  // the diagonal fill D is a plain mix of w1 and w3
-};
-
-template <int SX, int SY>
-Quarter classify(const Source& s, const Centre& c) {
-    constexpr int k0 = window_index(-1, -1, SX, SY);
-    constexpr int k1 = window_index(0, -1, SX, SY);
-    constexpr int k3 = window_index(-1, 0, SX, SY);
-    const unsigned pattern = kPatternOf<SX, SY>[c.around];
-    Quarter q;
-    q.rule = kRuleFor[pattern * 8U + kExtraOf<SX, SY>[c.sides]];
-    const std::ptrdiff_t stride = s.stride;
-    switch (q.rule) {
-        case 3:
-            q.copy = true;
-            break;
-        case 7:
-        case 10:
-        case 11:
-        case 15:
-            q.d_across = is_different(c.d[k0], c.d[k1]) || is_different(c.d[k0], c.d[k3]);
-            break;
-        case 17: {
-            // Equal bytes all round: every blend gives back w4's bytes exactly.
-            const std::uint32_t* p = s.pixels + c.at;
-            q.copy = p[-SY * stride - SX] == *p && p[-SY * stride] == *p && p[-SX] == *p;
-            break;
-        }
-        case kFallbackRule: {
-            static constexpr int kFar[7][2] = {{-2, -2}, {-1, -2}, {0, -2}, {1, -2},
-                                               {-2, -1}, {-2, 0},  {-2, 1}};
-            unsigned far = 0;
-            for (unsigned k = 0; k < 7; ++k) {
-                const Colour& d = s.diff[c.at + kFar[k][1] * SY * stride + kFar[k][0] * SX];
-                far |= static_cast<unsigned>(is_different(d, c.d[4])) << k;
-            }
-            const int bias = -7 + kBitCount[pattern] + kBitCount[far];
-            q.copy = bias > 0;
-            break;
-        }
-        default:
-            break;
-    }
-    return q;
-}
-
 struct Step {
     float ps;        // one output pixel in source pixels, sqrt(2) / f
     float ps5;       // ps * sqrt(5)
@@ -475,135 +424,254 @@ Colour steep_ramp(const Colours& c, bool across, float px, float py, float dist,
     return mix(d, c.w4, ((dist + st.half_ps5) - 1.0f) / st.ps5);
 }
 
-// The rule is chosen once for the quarter; each case shades its pixels.
-void shade_quarter(const Quarter& q, const Colours& c, const Region& r, const Step& st) {
-    const Colour& w0 = c.w0;
-    const Colour& w1 = c.w1;
-    const Colour& w3 = c.w3;
-    const Colour& w4 = c.w4;
-    const bool across = q.d_across;
-    switch (q.rule) {
+// A quarter waiting to be shaded: its source pixel in the padded lists, the
+// pixel's output block, which quarter it is ((mirrored in y) * 2 + (mirrored
+// in x)) and whether its diagonal fill D is a plain mix of w1 and w3.
+struct ShadeJob {
+    std::ptrdiff_t at;
+    std::uint8_t* block;
+    std::uint8_t quarter;
+    bool d_across;
+    std::uint8_t rule;
+};
+
+// Where the quarters of a block lie: columns (and rows) [0, unmirrored) are
+// the unmirrored ones.
+struct Layout {
+    std::size_t out_stride;
+    const float* at;  // mirrored positions of the block's columns and rows
+    std::size_t unmirrored;
+    std::size_t f;
+
+    Region region(const ShadeJob& job) const {
+        // Computed rather than chosen: the quarter changes from one job to
+        // the next without a pattern a branch could follow.
+        const std::size_t mx = job.quarter & 1U;
+        const std::size_t my = job.quarter >> 1U;
+        const std::size_t rest = f - unmirrored;
+        return {job.block,
+                out_stride,
+                at,
+                mx * unmirrored,
+                unmirrored + mx * rest,
+                my * unmirrored,
+                unmirrored + my * rest};
+    }
+};
+
+Colours colours_of(const Source& s, const ShadeJob& job) {
+    const std::ptrdiff_t sx = (job.quarter & 1U) != 0 ? -1 : 1;
+    const std::ptrdiff_t sy = (job.quarter & 2U) != 0 ? -s.stride : s.stride;
+    const Colour* c = s.colour + job.at;
+    return {c[-sy - sx], c[-sy], c[-sx], c[0]};
+}
+
+// Shades every quarter of `jobs` with formula(colours, d_across, px, py).
+template <typename Formula>
+void shade_all(std::span<const ShadeJob> jobs, const Source& s, const Layout& layout, Formula formula) {
+    for (const ShadeJob& job : jobs) {
+        const Colours c = colours_of(s, job);
+        fill(layout.region(job), [&](float px, float py) { return formula(c, job.d_across, px, py); });
+    }
+}
+
+// Shades quarters that all follow `rule`. Quarters are gathered by rule
+// first: the rule differs from one quarter to the next along an edge, and
+// choosing the formula once for a whole batch keeps that choice out of the
+// inner loops.
+void shade_rule(int rule, std::span<const ShadeJob> jobs, const Source& s, const Layout& layout,
+                const Step& st) {
+    switch (rule) {
         case 1:
         case 12:
-            return fill(r, [&](float px, float) { return mix(w4, w3, 0.5f - px); });
-        case 3:
-            return fill(r, [&](float, float) { return w4; });
+            return shade_all(jobs, s, layout, [](const Colours& c, bool, float px, float) {
+                return mix(c.w4, c.w3, 0.5f - px);
+            });
         case 2:
         case 13:
-            return fill(r, [&](float, float py) { return mix(w4, w1, 0.5f - py); });
+            return shade_all(jobs, s, layout, [](const Colours& c, bool, float, float py) {
+                return mix(c.w4, c.w1, 0.5f - py);
+            });
+        case 3:
+            return shade_all(jobs, s, layout, [](const Colours& c, bool, float, float) { return c.w4; });
         case 4:
-            return fill(r, [&](float px, float py) { return mix(w4, mix(w4, w0, 0.5f - px), 0.5f - py); });
+            return shade_all(jobs, s, layout, [](const Colours& c, bool, float px, float py) {
+                return mix(c.w4, mix(c.w4, c.w0, 0.5f - px), 0.5f - py);
+            });
         case 5:
-            return fill(r, [&](float px, float py) {
-                return mix(mix(weigh3(w0, 0.375f, w1, 0.25f, w4, 0.375f), w4 * 0.5f + w1 * 0.5f, 2.0f * px),
-                           w4, 2.0f * py);
+            return shade_all(jobs, s, layout, [](const Colours& c, bool, float px, float py) {
+                return mix(mix(weigh3(c.w0, 0.375f, c.w1, 0.25f, c.w4, 0.375f), c.w4 * 0.5f + c.w1 * 0.5f,
+                               2.0f * px),
+                           c.w4, 2.0f * py);
             });
         case 6:
-            return fill(r, [&](float px, float py) {
-                return mix(mix(weigh3(w0, 0.375f, w3, 0.25f, w4, 0.375f), w4 * 0.5f + w3 * 0.5f, 2.0f * py),
-                           w4, 2.0f * px);
+            return shade_all(jobs, s, layout, [](const Colours& c, bool, float px, float py) {
+                return mix(mix(weigh3(c.w0, 0.375f, c.w3, 0.25f, c.w4, 0.375f), c.w4 * 0.5f + c.w3 * 0.5f,
+                               2.0f * py),
+                           c.w4, 2.0f * px);
             });
         case 7:
-            return fill(r, [&](float px, float py) {
+            return shade_all(jobs, s, layout, [&st](const Colours& c, bool across, float px, float py) {
                 const float dx = px - 0.5f;
                 const float dy = py - 0.5f;
                 const float dist = std::sqrt(dx * dx + dy * dy);
                 if (dist < 0.5f - st.half_ps) {
-                    return w4;
+                    return c.w4;
                 }
                 const Colour d = diagonal_fill(c, across, px, py);
                 if (dist > 0.5f + st.half_ps) {
                     return d;
                 }
-                return mix(w4, d, ((dist - 0.5f) + st.half_ps) / st.ps);
+                return mix(c.w4, d, ((dist - 0.5f) + st.half_ps) / st.ps);
             });
         case 8:
-            return fill(r, [&](float px, float py) {
+            return shade_all(jobs, s, layout, [&st](const Colours& c, bool, float px, float py) {
                 const float dist = px - 2.0f * py;
                 if (dist > st.half_ps5) {
-                    return w1;
+                    return c.w1;
                 }
-                const Colour ramp = mix(w3, w4, px + 0.5f);
+                const Colour ramp = mix(c.w3, c.w4, px + 0.5f);
                 if (dist < -st.half_ps5) {
                     return ramp;
                 }
-                return mix(ramp, w1, (dist + st.half_ps5) / st.ps5);
+                return mix(ramp, c.w1, (dist + st.half_ps5) / st.ps5);
             });
         case 9:
-            return fill(r, [&](float px, float py) {
+            return shade_all(jobs, s, layout, [&st](const Colours& c, bool, float px, float py) {
                 const float dist = py - 2.0f * px;
                 if (dist > st.half_ps5) {
-                    return w3;
+                    return c.w3;
                 }
                 // Quirk: this ramp runs along px, not py, unlike its mirror image in rule 8.
-                const Colour ramp = mix(w1, w4, px + 0.5f);
+                const Colour ramp = mix(c.w1, c.w4, px + 0.5f);
                 if (dist < -st.half_ps5) {
                     return ramp;
                 }
-                return mix(ramp, w3, (dist + st.half_ps5) / st.ps5);
+                return mix(ramp, c.w3, (dist + st.half_ps5) / st.ps5);
             });
         case 10:
-            return fill(
-                r, [&](float px, float py) { return steep_ramp(c, across, px, py, px + 2.0f * py, st); });
+            return shade_all(jobs, s, layout, [&st](const Colours& c, bool across, float px, float py) {
+                return steep_ramp(c, across, px, py, px + 2.0f * py, st);
+            });
         case 11:
-            return fill(
-                r, [&](float px, float py) { return steep_ramp(c, across, px, py, py + 2.0f * px, st); });
+            return shade_all(jobs, s, layout, [&st](const Colours& c, bool across, float px, float py) {
+                return steep_ramp(c, across, px, py, py + 2.0f * px, st);
+            });
         case 14:
-            return fill(r, [&](float px, float py) { return mix(w4, w0, ((1.0f - px) - py) / 2.0f); });
+            return shade_all(jobs, s, layout, [](const Colours& c, bool, float px, float py) {
+                return mix(c.w4, c.w0, ((1.0f - px) - py) / 2.0f);
+            });
         case 15:
-            return fill(r, [&](float px, float py) {
+            return shade_all(jobs, s, layout, [&st](const Colours& c, bool across, float px, float py) {
                 const float dist = px + py;
                 if (dist > 0.5f + st.half_ps) {
-                    return w4;
+                    return c.w4;
                 }
                 const Colour d = diagonal_fill(c, across, px, py);
                 if (dist < 0.5f - st.half_ps) {
                     return d;
                 }
-                return mix(d, w4, ((dist + st.half_ps) - 0.5f) / st.ps);
+                return mix(d, c.w4, ((dist + st.half_ps) - 0.5f) / st.ps);
             });
-        case 16: {
-            const Colour middle = (w1 + w3) / 2.0f;
-            return fill(r, [&](float px, float py) {
-                return mix(mix(w4, w3, 0.5f - px), mix(w1, middle, 0.5f - px), 0.5f - py);
+        case 16:
+            return shade_all(jobs, s, layout, [](const Colours& c, bool, float px, float py) {
+                return mix(mix(c.w4, c.w3, 0.5f - px), mix(c.w1, (c.w1 + c.w3) / 2.0f, 0.5f - px), 0.5f - py);
             });
-        }
         case 17:
-            return fill(r, [&](float px, float py) {
-                return mix(mix(w4, w3, 0.5f - px), mix(w1, w0, 0.5f - px), 0.5f - py);
+            return shade_all(jobs, s, layout, [](const Colours& c, bool, float px, float py) {
+                return mix(mix(c.w4, c.w3, 0.5f - px), mix(c.w1, c.w0, 0.5f - px), 0.5f - py);
             });
         default:
             // Fallback with a diagonal bias of 0 or less (a positive bias, like
             // rule 3, made the quarter a copy).
-            return fill(r, [&](float px, float py) {
+            return shade_all(jobs, s, layout, [&st](const Colours& c, bool, float px, float py) {
                 const float dist = px + py;
                 if (dist > 0.5f + st.half_ps) {
-                    return w4;
+                    return c.w4;
                 }
-                const Colour ramp = mix(w1, w3, (py - px) + 0.5f);
+                const Colour ramp = mix(c.w1, c.w3, (py - px) + 0.5f);
                 if (dist < 0.5f - st.half_ps) {
                     return ramp;
                 }
-                return mix(ramp, w4, ((dist + st.half_ps) - 0.5f) / st.ps);
+                return mix(ramp, c.w4, ((dist + st.half_ps) - 0.5f) / st.ps);
             });
     }
 }
 
-// Shades the quarter mirrored by (SX, SY) of a busy source pixel into its
-// region, which already holds copies of the pixel.
-template <int SX, int SY>
-void quarter(const Source& s, const Centre& c, const Region& r, const Step& st) {
-    if (r.i0 == r.i1 || r.j0 == r.j1) {
-        return;
-    }
-    const Quarter q = classify<SX, SY>(s, c);
-    if (q.copy) {
-        return;
-    }
-    const Colour* at = s.colour + c.at;
-    const Colours colours{at[-SY * s.stride - SX], at[-SY * s.stride], at[-SX], at[0]};
-    shade_quarter(q, colours, r, st);
+// Rules whose diagonal fill D reads whether w0 differs from w1 or w3.
+constexpr bool needs_across(int rule) {
+    return rule == 7 || rule == 10 || rule == 11 || rule == 15;
 }
+
+// Classifies the quarter mirrored by (SX, SY) of a busy source pixel, whose
+// block already holds copies of the pixel, and appends it to `jobs` unless
+// it stays a copy: rule 3, rule 17 over equal bytes (every blend gives back
+// w4's bytes exactly) and the fallback with a positive diagonal bias.
+template <int SX, int SY>
+void queue_quarter(const Source& s, const Centre& c, std::uint8_t* block, ShadeJob* jobs,
+                   std::size_t& count) {
+    constexpr int k0 = window_index(-1, -1, SX, SY);
+    constexpr int k1 = window_index(0, -1, SX, SY);
+    constexpr int k3 = window_index(-1, 0, SX, SY);
+    constexpr std::uint8_t kQuarter = (SY < 0 ? 2U : 0U) + (SX < 0 ? 1U : 0U);
+    const std::ptrdiff_t stride = s.stride;
+    const unsigned pattern = kPatternOf<SX, SY>[c.around];
+    const int rule = kRuleFor[pattern * 8U + kExtraOf<SX, SY>[c.sides]];
+    const std::uint32_t* p = s.pixels + c.at;
+    const bool same = (p[-SY * stride - SX] == *p) & (p[-SY * stride] == *p) & (p[-SX] == *p);
+    bool copy = (rule == 3) | ((rule == 17) & same);
+    bool across = false;
+    if (needs_across(rule)) {
+        across = is_different(c.d[k0], c.d[k1]) || is_different(c.d[k0], c.d[k3]);
+    }
+    if (rule == kFallbackRule) {
+        static constexpr int kFar[7][2] = {{-2, -2}, {-1, -2}, {0, -2}, {1, -2}, {-2, -1}, {-2, 0}, {-2, 1}};
+        unsigned far = 0;
+        for (unsigned k = 0; k < 7; ++k) {
+            const Colour& d = s.diff[c.at + kFar[k][1] * SY * stride + kFar[k][0] * SX];
+            far |= static_cast<unsigned>(is_different(d, c.d[4])) << k;
+        }
+        copy = -7 + kBitCount[pattern] + kBitCount[far] > 0;
+    }
+    jobs[count] = {c.at, block, kQuarter, across, static_cast<std::uint8_t>(rule)};
+    count += copy ? 0U : 1U;
+}
+
+// One row's quarters to shade, and the same gathered by rule.
+struct ShadeQueue {
+    std::vector<ShadeJob> jobs;
+    std::vector<ShadeJob> by_rule;
+
+    void reserve(std::size_t n) {
+        if (jobs.size() < n) {
+            jobs.resize(n);
+            by_rule.resize(n);
+        }
+    }
+
+    // Shades the first `count` jobs, rule by rule.
+    void shade(std::size_t count, const Source& s, const Layout& layout, const Step& st) {
+        std::size_t start[kFallbackRule + 2] = {};
+        for (std::size_t n = 0; n < count; ++n) {
+            ++start[jobs[n].rule + 1U];
+        }
+        for (std::size_t r = 1; r <= kFallbackRule + 1; ++r) {
+            start[r] += start[r - 1];
+        }
+        std::size_t next[kFallbackRule + 1];
+        std::copy(start, start + kFallbackRule + 1, next);
+        for (std::size_t n = 0; n < count; ++n) {
+            by_rule[next[jobs[n].rule]++] = jobs[n];
+        }
+        const std::span<const ShadeJob> sorted(by_rule);
+        for (std::size_t r = 1; r <= kFallbackRule; ++r) {
+            if (start[r + 1] > start[r]) {
+                shade_rule(static_cast<int>(r), sorted.subspan(start[r], start[r + 1] - start[r]), s, layout,
+                           st);
+            }
+        }
+    }
+};
 
 // Scales source rows [first, last) into their blocks of output rows.
 void scale_rows(const Source& s, int w, int first, int last, const Offsets& pos, const Step& st,
@@ -612,6 +680,9 @@ void scale_rows(const Source& s, int w, int first, int last, const Offsets& pos,
     const std::size_t unmirrored = pos.unmirrored;
     const std::ptrdiff_t stride = s.stride;
     std::vector<int> busy(static_cast<std::size_t>(w));
+    const Layout layout{out_stride, pos.at.data(), unmirrored, fz};
+    thread_local ShadeQueue queue;
+    queue.reserve(static_cast<std::size_t>(w) * 4U);
     Centre c;
     for (int y = first; y < last; ++y) {
         const std::ptrdiff_t row_at = static_cast<std::ptrdiff_t>(y + kPad) * stride + kPad;
@@ -645,8 +716,10 @@ void scale_rows(const Source& s, int w, int first, int last, const Offsets& pos,
             std::memcpy(block_row + j * out_stride, block_row, out_stride);
         }
 
+        std::size_t queued = 0;
         for (std::size_t n = 0; n < busy_count; ++n) {
             const int x = busy[n];
+            std::uint8_t* block = block_row + static_cast<std::size_t>(x) * fz * 4U;
             c.at = row_at + x;
             for (int k = 0; k < 9; ++k) {
                 c.d[k] = s.diff[c.at + (k / 3 - 1) * stride + (k % 3 - 1)];
@@ -660,27 +733,16 @@ void scale_rows(const Source& s, int w, int first, int last, const Offsets& pos,
                 c.sides |= static_cast<unsigned>(is_different(c.d[kSidePairs[k][0]], c.d[kSidePairs[k][1]]))
                            << k;
             }
-            // Quarters mirrored in x cover columns [unmirrored, f), those
-            // mirrored in y rows [unmirrored, f); with f = 1 only the first
-            // has any.
-            Region r{block_row + static_cast<std::size_t>(x) * fz * 4U,
-                     out_stride,
-                     pos.at.data(),
-                     0,
-                     unmirrored,
-                     0,
-                     unmirrored};
-            quarter<1, 1>(s, c, r, st);
-            r.i0 = unmirrored;
-            r.i1 = fz;
-            quarter<-1, 1>(s, c, r, st);
-            r.j0 = unmirrored;
-            r.j1 = fz;
-            quarter<-1, -1>(s, c, r, st);
-            r.i0 = 0;
-            r.i1 = unmirrored;
-            quarter<1, -1>(s, c, r, st);
+            // With f = 1 only the unmirrored quarter has output pixels.
+            ShadeJob* jobs = queue.jobs.data();
+            queue_quarter<1, 1>(s, c, block, jobs, queued);
+            if (fz > 1) {
+                queue_quarter<-1, 1>(s, c, block, jobs, queued);
+                queue_quarter<1, -1>(s, c, block, jobs, queued);
+                queue_quarter<-1, -1>(s, c, block, jobs, queued);
+            }
         }
+        queue.shade(queued, s, layout, st);
     }
 }
 

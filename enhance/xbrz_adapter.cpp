@@ -21,8 +21,8 @@ constexpr int kBorder = 2;
 // pixel scaled (its edge analysis, plus the blending and conversion of each
 // of its f * f output pixels).
 constexpr RowWork kPadWork = 1;
-constexpr RowWork kScaleWorkPerPixel = 60;
-constexpr RowWork kScaleWorkPerOutputPixel = 4;
+constexpr RowWork kScaleWorkPerPixel = 45;
+constexpr RowWork kScaleWorkPerOutputPixel = 7;
 
 std::uint32_t to_argb(const std::uint8_t* p) {
     return static_cast<std::uint32_t>(p[3]) << 24 | static_cast<std::uint32_t>(p[0]) << 16 |
