@@ -460,8 +460,9 @@ struct Layout {
 };
 
 Colours colours_of(const Source& s, const ShadeJob& job) {
-    const std::ptrdiff_t sx = (job.quarter & 1U) != 0 ? -1 : 1;
-    const std::ptrdiff_t sy = (job.quarter & 2U) != 0 ? -s.stride : s.stride;
+    // Computed rather than chosen, like the region.
+    const std::ptrdiff_t sx = 1 - 2 * static_cast<std::ptrdiff_t>(job.quarter & 1U);
+    const std::ptrdiff_t sy = (1 - 2 * static_cast<std::ptrdiff_t>(job.quarter >> 1U)) * s.stride;
     const Colour* c = s.colour + job.at;
     return {c[-sy - sx], c[-sy], c[-sx], c[0]};
 }
@@ -673,16 +674,165 @@ struct ShadeQueue {
     }
 };
 
+// A busy pixel's block depends on nothing but the bytes of its 5x5
+// neighbourhood (the fallback's far pixels are two steps away) and the
+// factor, so pixels with the same neighbourhood get the same block. Game
+// pictures repeat neighbourhoods everywhere (tiles, dithering, long straight
+// edges): a direct-mapped cache per thread, keyed by the neighbourhood's
+// bytes, lets a repeat copy its block instead of classifying and shading it
+// again. Entries stay valid from one call to the next; the cache is emptied
+// when the factor changes.
+// Copies an F by F block of pixels between pictures whose rows are the given
+// numbers of bytes apart; the row length is known to the compiler.
+template <std::size_t F>
+void copy_square(std::uint8_t* to, std::size_t to_stride, const std::uint8_t* from, std::size_t from_stride) {
+    for (std::size_t j = 0; j < F; ++j) {
+        std::memcpy(to + j * to_stride, from + j * from_stride, F * 4U);
+    }
+}
+
+void copy_square(std::size_t f, std::uint8_t* to, std::size_t to_stride, const std::uint8_t* from,
+                 std::size_t from_stride) {
+    switch (f) {
+        case 1:
+            return copy_square<1>(to, to_stride, from, from_stride);
+        case 2:
+            return copy_square<2>(to, to_stride, from, from_stride);
+        case 3:
+            return copy_square<3>(to, to_stride, from, from_stride);
+        case 4:
+            return copy_square<4>(to, to_stride, from, from_stride);
+        case 5:
+            return copy_square<5>(to, to_stride, from, from_stride);
+        case 6:
+            return copy_square<6>(to, to_stride, from, from_stride);
+        case 7:
+            return copy_square<7>(to, to_stride, from, from_stride);
+        default:
+            return copy_square<8>(to, to_stride, from, from_stride);
+    }
+}
+
+class BlockCache {
+public:
+    static constexpr int kSide = 5;  // the key: kSide rows of kSide pixels
+    // Larger blocks are shaded afresh: too few would fit the cache's budget.
+    static constexpr std::size_t kMaxFactor = 8;
+
+    void use_factor(std::size_t f) {
+        if (f == f_) {
+            return;
+        }
+        f_ = f;
+        const std::size_t entry_bytes = (kKeyPixels + f * f) * 4U;
+        slot_bits_ = kMaxSlotBits;
+        while (slot_bits_ > 0 && (std::size_t{1} << slot_bits_) * entry_bytes > kBudgetBytes) {
+            --slot_bits_;
+        }
+        const std::size_t slots = std::size_t{1} << slot_bits_;
+        keys_.assign(slots * kKeyPixels, 0);
+        blocks_.assign(slots * f * f * 4U, 0);
+        filled_.assign(slots, 0);
+    }
+
+    // Hashes of the kSide-pixel columns of a row's windows: hashes[i] covers
+    // column i - kPad of rows y - kPad to y + kPad, for i in [0, w + 2 * kPad).
+    static void column_hashes(const std::uint32_t* mid, std::ptrdiff_t stride, int w,
+                              std::vector<std::uint64_t>& hashes) {
+        const std::uint32_t* top = mid - kPad * stride - kPad;
+        for (int i = 0; i < w + 2 * kPad; ++i) {
+            std::uint64_t h = 0;
+            for (int k = 0; k < kSide; ++k) {
+                h = (h + top[k * stride + i]) * kColumnMultiplier;
+            }
+            hashes[static_cast<std::size_t>(i)] = h;
+        }
+    }
+
+    // The slot of the window centred on column x, from its column hashes.
+    std::size_t slot_of(const std::uint64_t* hashes, int x) const {
+        std::uint64_t h = 0;
+        for (int k = 0; k < kSide; ++k) {
+            h = (h + hashes[x + k]) * kWindowMultiplier;
+        }
+        return static_cast<std::size_t>((h ^ (h >> 29)) * kWindowMultiplier >> (64 - slot_bits_));
+    }
+
+    // The window's top-left pixel `corner` in rows `stride` apart.
+    bool holds(std::size_t slot, const std::uint32_t* corner, std::ptrdiff_t stride) const {
+        if (filled_[slot] == 0) {
+            return false;
+        }
+        const std::uint32_t* key = &keys_[slot * kKeyPixels];
+        for (int k = 0; k < kSide; ++k) {
+            if (std::memcmp(key + k * kSide, corner + k * stride, kSide * 4U) != 0) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // Copies a held block into an output block with rows out_stride bytes apart.
+    void copy_out(std::size_t slot, std::uint8_t* block, std::size_t out_stride) const {
+        copy_square(f_, block, out_stride, &blocks_[slot * f_ * f_ * 4U], f_ * 4U);
+    }
+
+    void keep(std::size_t slot, const std::uint32_t* corner, std::ptrdiff_t stride, const std::uint8_t* block,
+              std::size_t out_stride) {
+        std::uint32_t* key = &keys_[slot * kKeyPixels];
+        for (int k = 0; k < kSide; ++k) {
+            std::memcpy(key + k * kSide, corner + k * stride, kSide * 4U);
+        }
+        copy_square(f_, &blocks_[slot * f_ * f_ * 4U], f_ * 4U, block, out_stride);
+        filled_[slot] = 1;
+    }
+
+private:
+    static constexpr std::size_t kKeyPixels = kSide * kSide;
+    static constexpr unsigned kMaxSlotBits = 12;
+    static constexpr std::size_t kBudgetBytes = std::size_t{512} << 10;
+    static constexpr std::uint64_t kColumnMultiplier = 0x9e3779b97f4a7c15ULL;
+    static constexpr std::uint64_t kWindowMultiplier = 0xbf58476d1ce4e5b9ULL;
+
+    std::size_t f_ = 0;
+    unsigned slot_bits_ = 0;
+    std::vector<std::uint32_t> keys_;
+    std::vector<std::uint8_t> blocks_;
+    std::vector<std::uint8_t> filled_;
+};
+
+// A row with at least this many busy pixels, more than three quarters of them
+// missing from the cache, makes the next kRowsWithoutCache rows skip it.
+constexpr std::size_t kProbePixels = 32;
+constexpr int kRowsWithoutCache = 7;
+
+// A busy pixel whose block was missing from the cache: kept once shaded.
+struct Missed {
+    std::size_t slot;
+    int x;
+};
+
 // Scales source rows [first, last) into their blocks of output rows.
 void scale_rows(const Source& s, int w, int first, int last, const Offsets& pos, const Step& st,
                 std::uint8_t* dst, std::size_t out_stride) {
     const std::size_t fz = pos.at.size();
     const std::size_t unmirrored = pos.unmirrored;
     const std::ptrdiff_t stride = s.stride;
-    std::vector<int> busy(static_cast<std::size_t>(w));
+    const std::size_t width = static_cast<std::size_t>(w);
+    std::vector<int> busy(width);
     const Layout layout{out_stride, pos.at.data(), unmirrored, fz};
     thread_local ShadeQueue queue;
-    queue.reserve(static_cast<std::size_t>(w) * 4U);
+    queue.reserve(width * 4U);
+    thread_local BlockCache cache;
+    const bool cached = fz <= BlockCache::kMaxFactor;
+    if (cached) {
+        cache.use_factor(fz);
+    }
+    std::vector<std::uint64_t> hashes(cached ? width + 2U * kPad : 0U);
+    std::vector<Missed> missed(cached ? width : 0U);
+    // Rows of pictures with few repeats (noise, photographs) skip the cache
+    // for a while: a miss costs more than shading without it.
+    int rows_without_cache = 0;
     Centre c;
     for (int y = first; y < last; ++y) {
         const std::ptrdiff_t row_at = static_cast<std::ptrdiff_t>(y + kPad) * stride + kPad;
@@ -715,11 +865,29 @@ void scale_rows(const Source& s, int w, int first, int last, const Offsets& pos,
         for (std::size_t j = 1; j < fz; ++j) {
             std::memcpy(block_row + j * out_stride, block_row, out_stride);
         }
+        if (busy_count == 0) {
+            continue;
+        }
+        const bool use_cache = cached && rows_without_cache == 0;
+        if (use_cache) {
+            BlockCache::column_hashes(mid, stride, w, hashes);
+        } else if (cached) {
+            --rows_without_cache;
+        }
 
         std::size_t queued = 0;
+        std::size_t misses = 0;
         for (std::size_t n = 0; n < busy_count; ++n) {
             const int x = busy[n];
             std::uint8_t* block = block_row + static_cast<std::size_t>(x) * fz * 4U;
+            if (use_cache) {
+                const std::size_t slot = cache.slot_of(hashes.data(), x);
+                if (cache.holds(slot, mid + x - kPad * stride - kPad, stride)) {
+                    cache.copy_out(slot, block, out_stride);
+                    continue;
+                }
+                missed[misses++] = {slot, x};
+            }
             c.at = row_at + x;
             for (int k = 0; k < 9; ++k) {
                 c.d[k] = s.diff[c.at + (k / 3 - 1) * stride + (k % 3 - 1)];
@@ -743,6 +911,14 @@ void scale_rows(const Source& s, int w, int first, int last, const Offsets& pos,
             }
         }
         queue.shade(queued, s, layout, st);
+        for (std::size_t n = 0; n < misses; ++n) {
+            const Missed& m = missed[n];
+            cache.keep(m.slot, mid + m.x - kPad * stride - kPad, stride,
+                       block_row + static_cast<std::size_t>(m.x) * fz * 4U, out_stride);
+        }
+        if (use_cache && busy_count >= kProbePixels && misses * 4U > busy_count * 3U) {
+            rows_without_cache = kRowsWithoutCache;
+        }
     }
 }
 
