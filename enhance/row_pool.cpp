@@ -108,6 +108,7 @@ void RowPool::run(int n, const RowFn& fn, RowWork row_work) {
         std::atomic<bool>& busy;
         ~Release() { busy.store(false, std::memory_order_release); }
     } release{busy_};
+    jobs_shared_.fetch_add(1, std::memory_order_relaxed);
     {
         std::lock_guard lock(mutex_);
         job_ = &fn;

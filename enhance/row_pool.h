@@ -60,12 +60,16 @@ public:
     // rethrown here once every chunk has finished.
     void run(int n, const RowFn& fn, RowWork row_work = kUnknownRowWork);
 
+    // Jobs handed to the workers so far (jobs run inline are not counted).
+    std::uint64_t jobs_shared() const { return jobs_shared_.load(std::memory_order_relaxed); }
+
 private:
     void worker_main(int k);
 
     int size_ = 1;
     std::vector<std::thread> workers_;
     std::atomic<bool> busy_{false};  // set by the one caller whose job is published
+    std::atomic<std::uint64_t> jobs_shared_{0};
     std::mutex mutex_;
     std::condition_variable work_cv_;
     std::condition_variable done_cv_;
