@@ -12,11 +12,20 @@
 #include <string>
 #include <vector>
 
+#include "enhance/omniscale_parts.h"
 #include "enhance/row_pool.h"
 
 namespace quorlix::enhance {
 
 namespace {
+
+using omni::Colour;
+using omni::is_different;
+using omni::kPad;
+using omni::Layout;
+using omni::ShadeJob;
+using omni::Source;
+using omni::Step;
 
 // The pattern tests of rules 1 to 17; the one place they are written down.
 constexpr OmniPattern kRule1[] = {{0xbf, 0x37}, {0xdb, 0x13}};
@@ -100,75 +109,6 @@ constexpr std::array<std::uint8_t, 256 * 8> make_rule_table() {
 }
 
 constexpr std::array<std::uint8_t, 256 * 8> kRuleFor = make_rule_table();
-
-#if defined(__GNUC__)
-// Four single-precision lanes: R, G, B, A for a colour, c1, c2, c3 and 0 for
-// a point of the difference space. Every lane operation is the plain
-// single-precision one, so the vector form rounds exactly like four scalar
-// operations would.
-using Colour = float __attribute__((vector_size(16)));
-using LaneMask = std::int32_t __attribute__((vector_size(16)));
-#else
-struct Colour {
-    float v[4];
-    float operator[](int k) const { return v[k]; }
-    float& operator[](int k) { return v[k]; }
-};
-
-inline Colour operator*(const Colour& a, float s) {
-    return {{a.v[0] * s, a.v[1] * s, a.v[2] * s, a.v[3] * s}};
-}
-inline Colour operator+(const Colour& a, const Colour& b) {
-    return {{a.v[0] + b.v[0], a.v[1] + b.v[1], a.v[2] + b.v[2], a.v[3] + b.v[3]}};
-}
-inline Colour operator/(const Colour& a, float s) {
-    return {{a.v[0] / s, a.v[1] / s, a.v[2] / s, a.v[3] / s}};
-}
-#endif
-
-// a * (1 - t) + b * t, each product rounded before the sum.
-inline Colour mix(const Colour& a, const Colour& b, float t) {
-    return a * (1.0f - t) + b * t;
-}
-
-// Three weighted terms, summed left to right.
-inline Colour weigh3(const Colour& a, float wa, const Colour& b, float wb, const Colour& c, float wc) {
-    return (a * wa + b * wb) + c * wc;
-}
-
-// Two points of the difference space (c1, c2, c3 in lanes 0 to 2, lane 3
-// zero) are different when any coordinate is further apart than its limit.
-// Branch-free: next to edges the outcome is close to a coin toss.
-inline bool is_different(const Colour& a, const Colour& b) {
-#if defined(__GNUC__)
-    constexpr Colour kLimit = {0.018f, 0.002f, 0.005f, 1.0f};
-    const Colour d = a - b;
-    // |d| > limit, the sign taken care of by a second comparison.
-    const LaneMask m = (d > kLimit) | (d < -kLimit);
-#if defined(__SSE__)
-    return __builtin_ia32_movmskps(reinterpret_cast<Colour>(m)) != 0;
-#else
-    return (m[0] | m[1] | m[2]) != 0;
-#endif
-#else
-    return std::fabs(a[0] - b[0]) > 0.018f || std::fabs(a[1] - b[1]) > 0.002f ||
-           std::fabs(a[2] - b[2]) > 0.005f;
-#endif
-}
-
-// The rules read neighbours up to two pixels away (the fallback's far
-// pixels); a border of two repeated edge pixels gives every clamped fetch
-// without a clamp per fetch.
-constexpr int kPad = 2;
-
-// The picture with its border as raw pixels, as colours and as points of the
-// difference space, built once a call.
-struct Source {
-    const std::uint32_t* pixels = nullptr;
-    const Colour* colour = nullptr;
-    const Colour* diff = nullptr;
-    std::ptrdiff_t stride = 0;  // padded width
-};
 
 // Where each thread keeps the lists of `Source` from one call to the next. A
 // frame's lists come to over 2 MB; allocated afresh on every call, the C
@@ -331,13 +271,6 @@ struct Centre {
     std::ptrdiff_t at = 0;
 };
 
-struct Step {
-    float ps;        // one output pixel in source pixels, sqrt(2) / f
-    float ps5;       // ps * sqrt(5)
-    float half_ps;   // ps / 2
-    float half_ps5;  // ps5 / 2
-};
-
 // Positions of the output columns (or rows) of a block inside their source
 // pixel, mirrored into the first half. Columns [0, unmirrored) are not
 // mirrored: the first half, and the middle of an odd factor.
@@ -359,244 +292,6 @@ Offsets offsets(int f) {
         out.at[static_cast<std::size_t>(i)] = p;
     }
     return out;
-}
-
-// The output pixels of one quarter: columns [i0, i1) and rows [j0, j1) of the
-// block, and the mirrored positions of columns and rows.
-struct Region {
-    std::uint8_t* block;
-    std::size_t stride;
-    const float* at;
-    std::size_t i0, i1, j0, j1;
-};
-
-// Per channel: t = v * 255 + 0.5; 0 below zero, else the integer part of
-// min(255, t).
-inline void store_bytes(const Colour& v, std::uint8_t* px) {
-#if defined(__GNUC__)
-    using Byte4 = std::uint8_t __attribute__((vector_size(4)));
-    Colour t = v * 255.0f + 0.5f;
-    t = t < 0.0f ? Colour{} : t;
-    t = t < 255.0f ? t : Colour{255.0f, 255.0f, 255.0f, 255.0f};
-    const Byte4 bytes = __builtin_convertvector(__builtin_convertvector(t, LaneMask), Byte4);
-    std::memcpy(px, &bytes, 4);
-#else
-    for (int ch = 0; ch < 4; ++ch) {
-        const float t = v[ch] * 255.0f + 0.5f;
-        px[ch] = t < 0.0f ? 0 : static_cast<std::uint8_t>(static_cast<int>(std::min(255.0f, t)));
-    }
-#endif
-}
-
-// Shades every output pixel of the region with shade(px, py).
-template <typename Shade>
-void fill(const Region& r, Shade shade) {
-    for (std::size_t j = r.j0; j < r.j1; ++j) {
-        std::uint8_t* line = r.block + j * r.stride;
-        const float py = r.at[j];
-        for (std::size_t i = r.i0; i < r.i1; ++i) {
-            store_bytes(shade(r.at[i], py), line + i * 4U);
-        }
-    }
-}
-
-// The colours a quarter's shading reads: w0, w1, w3 and w4.
-struct Colours {
-    Colour w0, w1, w3, w4;
-};
-
-Colour diagonal_fill(const Colours& c, bool across, float px, float py) {
-    if (across) {
-        return mix(c.w1, c.w3, (py - px) + 0.5f);
-    }
-    return mix(mix(weigh3(c.w1, 0.375f, c.w0, 0.25f, c.w3, 0.375f), c.w3, 2.0f * py), c.w1, 2.0f * px);
-}
-
-// Rules 10 and 11: D below the line, w4 above it, a ramp one output pixel wide.
-Colour steep_ramp(const Colours& c, bool across, float px, float py, float dist, const Step& st) {
-    if (dist > 1.0f + st.half_ps5) {
-        return c.w4;
-    }
-    const Colour d = diagonal_fill(c, across, px, py);
-    if (dist < 1.0f - st.half_ps5) {
-        return d;
-    }
-    return mix(d, c.w4, ((dist + st.half_ps5) - 1.0f) / st.ps5);
-}
-
-// A quarter waiting to be shaded: its source pixel in the padded lists, the
-// pixel's output block, which quarter it is ((mirrored in y) * 2 + (mirrored
-// in x)) and whether its diagonal fill D is a plain mix of w1 and w3.
-struct ShadeJob {
-    std::ptrdiff_t at;
-    std::uint8_t* block;
-    std::uint8_t quarter;
-    bool d_across;
-    std::uint8_t rule;
-};
-
-// Where the quarters of a block lie: columns (and rows) [0, unmirrored) are
-// the unmirrored ones.
-struct Layout {
-    std::size_t out_stride;
-    const float* at;  // mirrored positions of the block's columns and rows
-    std::size_t unmirrored;
-    std::size_t f;
-
-    Region region(const ShadeJob& job) const {
-        // Computed rather than chosen: the quarter changes from one job to
-        // the next without a pattern a branch could follow.
-        const std::size_t mx = job.quarter & 1U;
-        const std::size_t my = job.quarter >> 1U;
-        const std::size_t rest = f - unmirrored;
-        return {job.block,
-                out_stride,
-                at,
-                mx * unmirrored,
-                unmirrored + mx * rest,
-                my * unmirrored,
-                unmirrored + my * rest};
-    }
-};
-
-Colours colours_of(const Source& s, const ShadeJob& job) {
-    // Computed rather than chosen, like the region.
-    const std::ptrdiff_t sx = 1 - 2 * static_cast<std::ptrdiff_t>(job.quarter & 1U);
-    const std::ptrdiff_t sy = (1 - 2 * static_cast<std::ptrdiff_t>(job.quarter >> 1U)) * s.stride;
-    const Colour* c = s.colour + job.at;
-    return {c[-sy - sx], c[-sy], c[-sx], c[0]};
-}
-
-// Shades every quarter of `jobs` with formula(colours, d_across, px, py).
-template <typename Formula>
-void shade_all(std::span<const ShadeJob> jobs, const Source& s, const Layout& layout, Formula formula) {
-    for (const ShadeJob& job : jobs) {
-        const Colours c = colours_of(s, job);
-        fill(layout.region(job), [&](float px, float py) { return formula(c, job.d_across, px, py); });
-    }
-}
-
-// Shades quarters that all follow `rule`. Quarters are gathered by rule
-// first: the rule differs from one quarter to the next along an edge, and
-// choosing the formula once for a whole batch keeps that choice out of the
-// inner loops.
-void shade_rule(int rule, std::span<const ShadeJob> jobs, const Source& s, const Layout& layout,
-                const Step& st) {
-    switch (rule) {
-        case 1:
-        case 12:
-            return shade_all(jobs, s, layout, [](const Colours& c, bool, float px, float) {
-                return mix(c.w4, c.w3, 0.5f - px);
-            });
-        case 2:
-        case 13:
-            return shade_all(jobs, s, layout, [](const Colours& c, bool, float, float py) {
-                return mix(c.w4, c.w1, 0.5f - py);
-            });
-        case 3:
-            return shade_all(jobs, s, layout, [](const Colours& c, bool, float, float) { return c.w4; });
-        case 4:
-            return shade_all(jobs, s, layout, [](const Colours& c, bool, float px, float py) {
-                return mix(c.w4, mix(c.w4, c.w0, 0.5f - px), 0.5f - py);
-            });
-        case 5:
-            return shade_all(jobs, s, layout, [](const Colours& c, bool, float px, float py) {
-                return mix(mix(weigh3(c.w0, 0.375f, c.w1, 0.25f, c.w4, 0.375f), c.w4 * 0.5f + c.w1 * 0.5f,
-                               2.0f * px),
-                           c.w4, 2.0f * py);
-            });
-        case 6:
-            return shade_all(jobs, s, layout, [](const Colours& c, bool, float px, float py) {
-                return mix(mix(weigh3(c.w0, 0.375f, c.w3, 0.25f, c.w4, 0.375f), c.w4 * 0.5f + c.w3 * 0.5f,
-                               2.0f * py),
-                           c.w4, 2.0f * px);
-            });
-        case 7:
-            return shade_all(jobs, s, layout, [&st](const Colours& c, bool across, float px, float py) {
-                const float dx = px - 0.5f;
-                const float dy = py - 0.5f;
-                const float dist = std::sqrt(dx * dx + dy * dy);
-                if (dist < 0.5f - st.half_ps) {
-                    return c.w4;
-                }
-                const Colour d = diagonal_fill(c, across, px, py);
-                if (dist > 0.5f + st.half_ps) {
-                    return d;
-                }
-                return mix(c.w4, d, ((dist - 0.5f) + st.half_ps) / st.ps);
-            });
-        case 8:
-            return shade_all(jobs, s, layout, [&st](const Colours& c, bool, float px, float py) {
-                const float dist = px - 2.0f * py;
-                if (dist > st.half_ps5) {
-                    return c.w1;
-                }
-                const Colour ramp = mix(c.w3, c.w4, px + 0.5f);
-                if (dist < -st.half_ps5) {
-                    return ramp;
-                }
-                return mix(ramp, c.w1, (dist + st.half_ps5) / st.ps5);
-            });
-        case 9:
-            return shade_all(jobs, s, layout, [&st](const Colours& c, bool, float px, float py) {
-                const float dist = py - 2.0f * px;
-                if (dist > st.half_ps5) {
-                    return c.w3;
-                }
-                // Quirk: this ramp runs along px, not py, unlike its mirror image in rule 8.
-                const Colour ramp = mix(c.w1, c.w4, px + 0.5f);
-                if (dist < -st.half_ps5) {
-                    return ramp;
-                }
-                return mix(ramp, c.w3, (dist + st.half_ps5) / st.ps5);
-            });
-        case 10:
-            return shade_all(jobs, s, layout, [&st](const Colours& c, bool across, float px, float py) {
-                return steep_ramp(c, across, px, py, px + 2.0f * py, st);
-            });
-        case 11:
-            return shade_all(jobs, s, layout, [&st](const Colours& c, bool across, float px, float py) {
-                return steep_ramp(c, across, px, py, py + 2.0f * px, st);
-            });
-        case 14:
-            return shade_all(jobs, s, layout, [](const Colours& c, bool, float px, float py) {
-                return mix(c.w4, c.w0, ((1.0f - px) - py) / 2.0f);
-            });
-        case 15:
-            return shade_all(jobs, s, layout, [&st](const Colours& c, bool across, float px, float py) {
-                const float dist = px + py;
-                if (dist > 0.5f + st.half_ps) {
-                    return c.w4;
-                }
-                const Colour d = diagonal_fill(c, across, px, py);
-                if (dist < 0.5f - st.half_ps) {
-                    return d;
-                }
-                return mix(d, c.w4, ((dist + st.half_ps) - 0.5f) / st.ps);
-            });
-        case 16:
-            return shade_all(jobs, s, layout, [](const Colours& c, bool, float px, float py) {
-                return mix(mix(c.w4, c.w3, 0.5f - px), mix(c.w1, (c.w1 + c.w3) / 2.0f, 0.5f - px), 0.5f - py);
-            });
-        case 17:
-            return shade_all(jobs, s, layout, [](const Colours& c, bool, float px, float py) {
-                return mix(mix(c.w4, c.w3, 0.5f - px), mix(c.w1, c.w0, 0.5f - px), 0.5f - py);
-            });
-        default:
-            // Fallback with a diagonal bias of 0 or less (a positive bias, like
-            // rule 3, made the quarter a copy).
-            return shade_all(jobs, s, layout, [&st](const Colours& c, bool, float px, float py) {
-                const float dist = px + py;
-                if (dist > 0.5f + st.half_ps) {
-                    return c.w4;
-                }
-                const Colour ramp = mix(c.w1, c.w3, (py - px) + 0.5f);
-                if (dist < 0.5f - st.half_ps) {
-                    return ramp;
-                }
-                return mix(ramp, c.w4, ((dist + st.half_ps) - 0.5f) / st.ps);
-            });
-    }
 }
 
 // Rules whose diagonal fill D reads whether w0 differs from w1 or w3.
@@ -674,14 +369,6 @@ struct ShadeQueue {
     }
 };
 
-// A busy pixel's block depends on nothing but the bytes of its 5x5
-// neighbourhood (the fallback's far pixels are two steps away) and the
-// factor, so pixels with the same neighbourhood get the same block. Game
-// pictures repeat neighbourhoods everywhere (tiles, dithering, long straight
-// edges): a direct-mapped cache per thread, keyed by the neighbourhood's
-// bytes, lets a repeat copy its block instead of classifying and shading it
-// again. Entries stay valid from one call to the next; the cache is emptied
-// when the factor changes.
 // Copies an F by F block of pixels between pictures whose rows are the given
 // numbers of bytes apart; the row length is known to the compiler.
 template <std::size_t F>
@@ -709,10 +396,19 @@ void copy_square(std::size_t f, std::uint8_t* to, std::size_t to_stride, const s
         case 7:
             return copy_square<7>(to, to_stride, from, from_stride);
         default:
+            // The cache holds blocks of at most 8 by 8 pixels.
             return copy_square<8>(to, to_stride, from, from_stride);
     }
 }
 
+// A busy pixel's block depends on nothing but the bytes of its 5x5
+// neighbourhood (the fallback's far pixels are two steps away) and the
+// factor, so pixels with the same neighbourhood get the same block. Game
+// pictures repeat neighbourhoods everywhere (tiles, dithering, long straight
+// edges): a direct-mapped cache per thread, keyed by the neighbourhood's
+// bytes, lets a repeat copy its block instead of classifying and shading it
+// again. Entries stay valid from one call to the next; the cache is emptied
+// when the factor changes.
 class BlockCache {
 public:
     static constexpr int kSide = 5;  // the key: kSide rows of kSide pixels
