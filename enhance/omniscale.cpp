@@ -422,7 +422,7 @@ public:
         f_ = f;
         const std::size_t entry_bytes = (kKeyPixels + f * f) * 4U;
         slot_bits_ = kMaxSlotBits;
-        while (slot_bits_ > 0 && (std::size_t{1} << slot_bits_) * entry_bytes > kBudgetBytes) {
+        while (slot_bits_ > kMinSlotBits && (std::size_t{1} << slot_bits_) * entry_bytes > kBudgetBytes) {
             --slot_bits_;
         }
         const std::size_t slots = std::size_t{1} << slot_bits_;
@@ -485,6 +485,7 @@ public:
 
 private:
     static constexpr std::size_t kKeyPixels = kSide * kSide;
+    static constexpr unsigned kMinSlotBits = 8;
     static constexpr unsigned kMaxSlotBits = 12;
     static constexpr std::size_t kBudgetBytes = std::size_t{512} << 10;
     static constexpr std::uint64_t kColumnMultiplier = 0x9e3779b97f4a7c15ULL;
