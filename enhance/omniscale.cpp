@@ -136,6 +136,24 @@ void prepare_row(RgbaView src, int w, int h, int py, std::uint32_t* pixels, Colo
                                               static_cast<std::size_t>(w) * 4U;
     for (int x = 0; x < w; ++x) {
         const std::uint8_t* p = in + static_cast<std::size_t>(x) * 4U;
+        const std::size_t at = static_cast<std::size_t>(x + kPad);
+        pixels[at] = load_pixel(p);
+#if defined(__GNUC__)
+        // The same operations on all lanes at once. Each lane's sums run in
+        // the order of the formulas below; adding a negated product is the
+        // same as subtracting it, and adding the exact zero of an empty lane
+        // changes nothing.
+        using Byte4 = std::uint8_t __attribute__((vector_size(4)));
+        Byte4 bytes;
+        std::memcpy(&bytes, p, 4);
+        const Colour c = __builtin_convertvector(bytes, Colour) / 255.0f;
+        const Colour rrg = {c[0], c[0], c[1], 0.0f};
+        const Colour g_r = {c[1], 0.0f, c[0], 0.0f};
+        const Colour bbb = {c[2], c[2], c[2], 0.0f};
+        colour[at] = c;
+        diff[at] = (rrg * Colour{0.25f, 0.25f, 0.25f, 0.0f} + g_r * Colour{0.25f, 0.0f, -0.125f, 0.0f}) +
+                   bbb * Colour{0.25f, -0.25f, -0.125f, 0.0f};
+#else
         Colour c;
         for (int ch = 0; ch < 4; ++ch) {
             c[ch] = static_cast<float>(p[ch]) / 255.0f;
@@ -143,11 +161,10 @@ void prepare_row(RgbaView src, int w, int h, int py, std::uint32_t* pixels, Colo
         const float r = c[0];
         const float g = c[1];
         const float b = c[2];
-        const std::size_t at = static_cast<std::size_t>(x + kPad);
-        pixels[at] = load_pixel(p);
         colour[at] = c;
-        diff[at] = Colour{(0.25f * r + 0.25f * g) + 0.25f * b, 0.25f * r - 0.25f * b,
-                          (0.25f * g - 0.125f * r) - 0.125f * b, 0.0f};
+        diff[at] = Colour{{(0.25f * r + 0.25f * g) + 0.25f * b, 0.25f * r - 0.25f * b,
+                           (0.25f * g - 0.125f * r) - 0.125f * b, 0.0f}};
+#endif
     }
     const std::size_t last = static_cast<std::size_t>(w + kPad - 1);
     for (std::size_t k = 0; k < kPad; ++k) {
@@ -498,10 +515,10 @@ private:
     std::vector<std::uint8_t> filled_;
 };
 
-// A row with at least this many busy pixels, more than three quarters of them
+// A row with at least this many busy pixels, more than nine in ten of them
 // missing from the cache, makes the next kRowsWithoutCache rows skip it.
 constexpr std::size_t kProbePixels = 32;
-constexpr int kRowsWithoutCache = 7;
+constexpr int kRowsWithoutCache = 3;
 
 // A busy pixel whose block was missing from the cache: kept once shaded.
 struct Missed {
@@ -613,7 +630,7 @@ void scale_rows(const Source& s, int w, int first, int last, const Offsets& pos,
             cache.keep(m.slot, mid + m.x - kPad * stride - kPad, stride,
                        block_row + static_cast<std::size_t>(m.x) * fz * 4U, out_stride);
         }
-        if (use_cache && busy_count >= kProbePixels && misses * 4U > busy_count * 3U) {
+        if (use_cache && busy_count >= kProbePixels && misses * 10U > busy_count * 9U) {
             rows_without_cache = kRowsWithoutCache;
         }
     }
