@@ -503,8 +503,8 @@ public:
 private:
     static constexpr std::size_t kKeyPixels = kSide * kSide;
     static constexpr unsigned kMinSlotBits = 8;
-    static constexpr unsigned kMaxSlotBits = 12;
-    static constexpr std::size_t kBudgetBytes = std::size_t{512} << 10;
+    static constexpr unsigned kMaxSlotBits = 13;
+    static constexpr std::size_t kBudgetBytes = std::size_t{1024} << 10;
     static constexpr std::uint64_t kColumnMultiplier = 0x9e3779b97f4a7c15ULL;
     static constexpr std::uint64_t kWindowMultiplier = 0xbf58476d1ce4e5b9ULL;
 
