@@ -11,20 +11,30 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/object_type.h"
+
 namespace quorlix::core {
 
+// Where the level presentation draws an entity between two ticks: the
+// interpolated twins of `x`, `y`, `track_y`, `carry_x`, `carry_y` and `lift`.
+// Only the presentation's sub-frame interpolation writes them; the rules
+// never read them.
+struct EntitySmooth {
+    float x = 0.0F;
+    float y = 0.0F;
+    float track_y = 0.0F;
+    float carry_x = 0.0F;
+    float carry_y = 0.0F;
+    float lift = 0.0F;
+};
+
 struct Entity {
-    std::uint8_t type = 0;  // object type 1-39 of the screen's object list
-    std::int32_t x = 0;     // sprite's top-left corner
+    ObjectType type{};   // object type 1-39 of the screen's object list
+    std::int32_t x = 0;  // sprite's top-left corner
     std::int32_t y = 0;
     std::int32_t prev_x = 0;  // before the current tick (copied by the level runtime)
     std::int32_t prev_y = 0;
-    float smooth_x = 0.0F;  // interpolated drawing position (presentation)
-    float smooth_y = 0.0F;
-    float smooth_track_y = 0.0F;
-    float smooth_carry_x = 0.0F;
-    float smooth_carry_y = 0.0F;
-    float smooth_lift = 0.0F;
+    EntitySmooth smooth;  // drawing positions between ticks (presentation only)
     std::int32_t prev_track_y = 0;
     std::int32_t prev_carry_x = 0;
     std::int32_t prev_carry_y = 0;
@@ -94,25 +104,6 @@ struct Entity {
     std::int32_t pop_y = 0;
     std::uint8_t delivered = 0;
 };
-
-// The monster object types, which share the state machine and the scoring.
-constexpr bool is_monster_type(int type) {
-    switch (type) {
-        case 10:
-        case 11:
-        case 12:
-        case 13:
-        case 26:
-        case 27:
-        case 33:
-        case 34:
-        case 38:
-        case 39:
-            return true;
-        default:
-            return false;
-    }
-}
 
 // What the player and the club touched in one frame; the frame applies it.
 struct CollisionResult {

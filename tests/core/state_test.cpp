@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -12,10 +13,10 @@ namespace {
 
 TEST(GlobalRng, FirstDrawFromStateOneIs346) {
     std::uint32_t saved = global_rng();
-    global_rng() = 1;
+    reset_global_rng();
     EXPECT_EQ(global_rng_draw(), 346);
     EXPECT_EQ(global_rng(), 22695478U);
-    global_rng() = saved;
+    reset_global_rng(saved);
 }
 
 TEST(Entity, FreshEntityHasSpawnDefaults) {
@@ -103,9 +104,24 @@ TEST(PlayerBlock, DefaultsAndZeroedFiller) {
     EXPECT_EQ(s.next_life_score, 10000);
 }
 
+TEST(PlayerBlock, SmoothMotionRecordsStayOutsideTheBlock) {
+    SystemsState s;
+    const auto block = reinterpret_cast<std::uintptr_t>(&s.player());
+    const auto smooth = reinterpret_cast<std::uintptr_t>(&s.smooth);
+    EXPECT_GE(smooth, block + sizeof(PlayerState));
+    EXPECT_EQ(s.smooth.glider_y, -100.0F);
+    EXPECT_EQ(s.smooth.hazard_x, 0.0F);
+    EXPECT_EQ(s.score_popups[9].smooth.y, 0.0F);
+    Entity e;
+    EXPECT_EQ(e.smooth.lift, 0.0F);
+    e.smooth.x = 12.5F;
+    const Entity copy = e;
+    EXPECT_EQ(copy.smooth.x, 12.5F);
+}
+
 TEST(GameTables, ZeroUntilInstalledAndBoundsChecked) {
     const GameTables saved = g_tables;
-    g_tables = GameTables{};
+    reset_game_tables();
     EXPECT_EQ(cave_size(0), 0);
     EXPECT_EQ(secret_score(9), 0);
     const std::vector<std::int32_t> caves(60, 224);     // longer than the table: cut
@@ -117,7 +133,8 @@ TEST(GameTables, ZeroUntilInstalledAndBoundsChecked) {
     EXPECT_FALSE(cave_size(-1).has_value());
     EXPECT_FALSE(cave_size(53).has_value());
     EXPECT_FALSE(secret_score(10).has_value());
-    g_tables = saved;
+    install_game_tables(saved);
+    EXPECT_EQ(g_tables.cave_sizes, saved.cave_sizes);
 }
 
 }  // namespace
