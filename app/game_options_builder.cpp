@@ -228,6 +228,8 @@ BuildOutcome build_game_options(const CliArgs& args, PlaySettings& settings,
     o.smooth_vsync_off = vsync_off;
     o.persist_setting = persist_setting;
     o.quicksave_path = quicksave_path_for(config_path());
+    o.sim_switches.force_l3_descent = std::getenv("QUORLIX_FORCE_L3_DESCENT") != nullptr;
+    o.sim_switches.log_l2_spawn = std::getenv("QUORLIX_LOG_L2_SPAWN") != nullptr;
 
     options = std::move(o);
     return outcome;

@@ -11,11 +11,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/object_type.h"
+
 namespace quorlix::core {
 
 struct Entity {
-    std::uint8_t type = 0;  // object type 1-39 of the screen's object list
-    std::int32_t x = 0;     // sprite's top-left corner
+    ObjectType type{};   // object type 1-39 of the screen's object list
+    std::int32_t x = 0;  // sprite's top-left corner
     std::int32_t y = 0;
     std::int32_t prev_x = 0;  // before the current tick (copied by the level runtime)
     std::int32_t prev_y = 0;
@@ -94,25 +96,6 @@ struct Entity {
     std::int32_t pop_y = 0;
     std::uint8_t delivered = 0;
 };
-
-// The monster object types, which share the state machine and the scoring.
-constexpr bool is_monster_type(int type) {
-    switch (type) {
-        case 10:
-        case 11:
-        case 12:
-        case 13:
-        case 26:
-        case 27:
-        case 33:
-        case 34:
-        case 38:
-        case 39:
-            return true;
-        default:
-            return false;
-    }
-}
 
 // What the player and the club touched in one frame; the frame applies it.
 struct CollisionResult {

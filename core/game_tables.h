@@ -19,13 +19,18 @@ struct GameTables {
 };
 static_assert(sizeof(GameTables) == 63 * 4, "the table is 63 int32 laid one after another");
 
-// Read directly by the rules; written only by `install_game_tables`.
-inline GameTables g_tables{};
+// Read directly by the rules. Only the functions below write it (the table
+// itself lives in game_tables.cpp, its one owner).
+extern const GameTables& g_tables;
 
 // Replaces the whole table. Shorter inputs leave the missing entries 0,
 // longer ones are cut to the table's size.
 void install_game_tables(std::span<const std::int32_t> cave_sizes,
                          std::span<const std::int32_t> secret_scores);
+void install_game_tables(const GameTables& tables);
+
+// Back to all zeros, as before any installation.
+void reset_game_tables();
 
 // A cave's size, or none for a cave number outside 0-52 (a damaged save or a
 // foreign executable), which callers treat as "not in a valid cave".

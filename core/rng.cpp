@@ -7,4 +7,8 @@ std::uint32_t& global_rng() {
     return state;
 }
 
+void reset_global_rng(std::uint32_t state) {
+    global_rng() = state;
+}
+
 }  // namespace quorlix::core

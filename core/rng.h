@@ -7,8 +7,13 @@
 
 namespace quorlix::core {
 
-// The process-wide generator state; first use sets it to 1.
+// The process-wide generator state; first use sets it to 1. Save states
+// read and restore it through this reference.
 std::uint32_t& global_rng();
+
+// Puts the process-wide generator at `state`: the level start (and every test
+// that needs a known sequence) goes through here.
+void reset_global_rng(std::uint32_t state = 1);
 
 // One draw from a generator state: 0..32767.
 inline int rng_draw(std::uint32_t& state) {
@@ -17,6 +22,8 @@ inline int rng_draw(std::uint32_t& state) {
 }
 
 // One draw from the process-wide generator.
-inline int global_rng_draw() { return rng_draw(global_rng()); }
+inline int global_rng_draw() {
+    return rng_draw(global_rng());
+}
 
 }  // namespace quorlix::core

@@ -9,6 +9,8 @@
 #include <functional>
 #include <string>
 
+#include "systems/sim_switches.h"
+
 namespace quorlix::presentation {
 
 struct PlayConfig {
@@ -76,6 +78,8 @@ struct GameOptions : PlayConfig {
     // copy of the options may call it for the whole run.
     std::function<void(const std::string& key, const std::string& value)> persist_setting;
     std::string quicksave_path;
+    // The simulation's developer switches, read from the environment once.
+    systems::SimSwitches sim_switches;
 };
 
 }  // namespace quorlix::presentation

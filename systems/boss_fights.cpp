@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
-#include <cstdlib>
 
 #include "core/rng.h"
 #include "systems/table_index.h"
@@ -26,18 +25,16 @@ std::int32_t energy_after_hit(std::int32_t energy) {
 
 // ---- level 2 ----------------------------------------------------------------
 
-struct SpawnLog {
-    bool enabled = false;
+// The spawn log's two counts run on for the whole process.
+struct SpawnCounts {
     std::uint64_t right = 0;
     std::uint64_t left = 0;
 };
 
 void log_l2_spawn(bool from_right) {
-    // Looked up once, at the first entry of the process.
-    static SpawnLog log{std::getenv("QUORLIX_LOG_L2_SPAWN") != nullptr};
-    if (!log.enabled) return;
-    ++(from_right ? log.right : log.left);
-    std::fputs(format_l2_spawn_line(from_right, log.right, log.left).c_str(), stderr);
+    static SpawnCounts counts;
+    ++(from_right ? counts.right : counts.left);
+    std::fputs(format_l2_spawn_line(from_right, counts.right, counts.left).c_str(), stderr);
 }
 
 // A running or knocked-away runner's tick: it moves, and a running one is either
@@ -80,14 +77,14 @@ void step_l2_runner(L2Runner& r, BossPlayerState& p, L2BossState& b) {
     }
 }
 
-void spawn_l2_runner(L2Runner& r, L2BossState& b) {
+void spawn_l2_runner(L2Runner& r, L2BossState& b, bool log) {
     const bool from_left = core::global_rng_draw() % 100 < 51;
     r.x = from_left ? -40 : 360;
     r.dir_left = from_left ? 0 : 1;
     r.state = 1;
     r.anim = core::global_rng_draw() % 4;
     b.spawn_cooldown = core::global_rng_draw() % 10 + 30;
-    log_l2_spawn(!from_left);
+    if (log) log_l2_spawn(!from_left);
 }
 
 // ---- level 4 ----------------------------------------------------------------
@@ -176,7 +173,8 @@ std::string format_l2_spawn_line(bool from_right, std::uint64_t right, std::uint
     return line;
 }
 
-void update_l2_boss_frame(BossPlayerState& p, L2BossState& b, const BossInputs& in) {
+void update_l2_boss_frame(BossPlayerState& p, L2BossState& b, const BossInputs& in,
+                          const SimSwitches& switches) {
     const std::int32_t old_stomp = b.stomp_timer;
     ++b.stomp_timer;
     if (old_stomp >= 54) b.stomp_timer = core::global_rng_draw() % 30 + 20;
@@ -205,7 +203,7 @@ void update_l2_boss_frame(BossPlayerState& p, L2BossState& b, const BossInputs& 
         if (b.spawn_cooldown > 0) --b.spawn_cooldown;
         for (auto& r : b.runners) {
             if (r.state == 0) {
-                if (b.spawn_cooldown == 0) spawn_l2_runner(r, b);
+                if (b.spawn_cooldown == 0) spawn_l2_runner(r, b, switches.log_l2_spawn);
             } else {
                 step_l2_runner(r, p, b);
             }

@@ -9,6 +9,7 @@
 
 #include "core/boss_state.h"
 #include "systems/boss_player.h"
+#include "systems/sim_switches.h"
 
 namespace quorlix::systems {
 
@@ -18,9 +19,10 @@ using core::L4BossState;
 using core::L6BossState;
 
 // One tick of the level-2 fight: the stomping boss, its jaw and the runners.
-// Draws from the game's random generator. With QUORLIX_LOG_L2_SPAWN present
-// every runner's entry is also logged to standard error.
-void update_l2_boss_frame(BossPlayerState& p, L2BossState& b, const BossInputs& in);
+// Draws from the game's random generator. With `switches.log_l2_spawn` every
+// runner's entry is also logged to standard error.
+void update_l2_boss_frame(BossPlayerState& p, L2BossState& b, const BossInputs& in,
+                          const SimSwitches& switches = {});
 
 // One tick of the level-4 fight, including the victory ride-off (phase 1 to 100).
 void update_l4_boss_frame(BossPlayerState& p, L4BossState& b, const BossInputs& in);

@@ -51,7 +51,7 @@ BossTickReport boss_harness_tick(BossHarness& h, const core::BossInputs& in) {
     BossTickReport report;
     switch (h.kind) {
         case 2:
-            update_l2_boss_frame(h.player, h.l2, in);
+            update_l2_boss_frame(h.player, h.l2, in, h.switches);
             break;
         case 4:
             update_l4_boss_frame(h.player, h.l4, in);

@@ -12,12 +12,14 @@
 #include <vector>
 
 #include "core/boss_state.h"
+#include "systems/sim_switches.h"
 
 namespace quorlix::systems {
 
 struct BossHarness {
     int kind = 2;             // 2, 4 or 6
     bool slow_punch = false;  // the boss loop's smooth sub-frame flag
+    SimSwitches switches;     // the developer switches the boss loop hands down
     core::BossPlayerState player;
     core::L2BossState l2;
     core::L4BossState l4;

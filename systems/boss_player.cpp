@@ -1,8 +1,8 @@
 #include "systems/boss_player.h"
 
-#include "systems/table_index.h"
-
 #include <cstddef>
+
+#include "systems/table_index.h"
 
 namespace quorlix::systems {
 namespace {

@@ -12,6 +12,9 @@ namespace {
 
 using core::CollisionResult;
 using core::Entity;
+using core::MonsterState;
+using core::ObjectType;
+using core::state_value;
 
 constexpr std::int64_t kMaxScore = 999999;
 constexpr std::uint64_t kLifeStep = 10000;
@@ -52,20 +55,20 @@ bool club_hit(Entity& e, const CollisionContext& c, CollisionResult& r) {
     const std::int64_t px = c.x, py = c.y, ex = e.x, ey = e.y;
     const bool left = c.facing_left;
     if (core::is_monster_type(e.type)) {
-        if (e.state != 3) return false;
+        if (e.state != MonsterState::walking) return false;
         const bool reach =
             left ? between(ex, px, ex + e.reach_left) : between(px + 3, ex, px + e.reach_right);
         if (!reach || !between(py - 15, ey, py + 30)) return false;
         e.dir = left ? 0 : 1;
-        e.state = 4;
+        e.state = state_value(MonsterState::knocked_back);
         e.anim = 0;
         r.hit_sound = 1;
         return true;
     }
     switch (e.type) {
-        case 14:
-        case 32: {
-            const std::int32_t flee_state = e.type == 14 ? 3 : 7;
+        case ObjectType::item_thrower:
+        case ObjectType::bobbing_thrower: {
+            const std::int32_t flee_state = e.type == ObjectType::item_thrower ? 3 : 7;
             if (e.state >= flee_state || !between(ex - 36, px, ex + 30) || !between(ey - 30, py, ey + 30))
                 return false;
             e.state = flee_state;
@@ -74,7 +77,7 @@ bool club_hit(Entity& e, const CollisionContext& c, CollisionResult& r) {
             add_score_event(r, e.x, e.y - 4, 100);
             return true;
         }
-        case 23:
+        case ObjectType::jittering_hazard:
             if ((e.flags & 2) != 0 || !(py - 10 < ey)) return false;
             if (!(left ? between(ex, px, ex + 50) : between(ex - 35, px, ex))) return false;
             e.flags |= 2;
@@ -82,7 +85,7 @@ bool club_hit(Entity& e, const CollisionContext& c, CollisionResult& r) {
             r.score += 10;
             add_score_event(r, e.x, e.y, 10);
             return true;
-        case 15:
+        case ObjectType::bird:
             if (e.state != 1 || left || !between(ex - 52, px, ex + 47) || !between(ey - 29, py, ey + 29))
                 return false;
             e.state = 2;
@@ -90,7 +93,7 @@ bool club_hit(Entity& e, const CollisionContext& c, CollisionResult& r) {
             e.extra[5] = 0;
             r.hit_sound = 1;
             return true;
-        case 5:
+        case ObjectType::bonus_box:
             if (e.visible == 0 || e.counter < 21 || e.counter > 64) return false;
             if (!between(ex - 40, px, ex + 35) || !between(ey - 29, py, ey + 20)) return false;
             e.flags |= 0x80;
@@ -99,26 +102,26 @@ bool club_hit(Entity& e, const CollisionContext& c, CollisionResult& r) {
             e.pop_y = e.y + 10;
             r.hit_sound = 1;
             return true;
-        case 3: {
+        case ObjectType::breakable_block: {
             const std::int64_t row = py + ((c.level == 5 || c.level == 7) ? 13 : 9);
             if (e.counter < 1 || ey != row) return false;
             if (!(left ? between(ex, px, ex + 30) : between(ex - 35, px, ex))) return false;
             break_block(e, r, c.has_axe);
             return true;
         }
-        case 4:
+        case ObjectType::deadly_block:
             if (e.counter < 1 || ey != py + 2) return false;
             if (!(left ? between(ex, px, ex + 35) : between(px, ex, px + 40))) return false;
             chip(e, c.has_axe);
             r.hit_sound = 1;
             return true;
-        case 6:
+        case ObjectType::hidden_food:
             if (e.state < 2 || !between(px - 10, ex, px + 10) || !between(py - 10, ey, py + 15)) return false;
             e.state -= 1;
             if (e.state == 1) e.visible = 1;
             r.hit_sound = 1;
             return true;
-        case 28:
+        case ObjectType::breakable_rock:
             if (e.counter < 1 || ey != py + 7) return false;
             if (!(left ? between(ex, px, ex + 50) : between(ex - 40, px, ex))) return false;
             break_block(e, r, c.has_axe);
@@ -128,19 +131,19 @@ bool club_hit(Entity& e, const CollisionContext& c, CollisionResult& r) {
     }
 }
 
-std::int32_t collect_points(int type) {
+std::int32_t collect_points(ObjectType type) {
     switch (type) {
-        case 11:
-        case 13:
-        case 26:
-        case 34:
-        case 38:
+        case ObjectType::fireball_thrower:
+        case ObjectType::long_reach_walker:
+        case ObjectType::light_cycle_walker:
+        case ObjectType::far_reach_walker:
+        case ObjectType::sentry:
             return 500;
-        case 12:
+        case ObjectType::short_reach_walker:
             return 200;
-        case 10:
-        case 27:
-        case 33:
+        case ObjectType::walker:
+        case ObjectType::tall_walker:
+        case ObjectType::near_reach_walker:
             return 100;
         default:
             return 0;
@@ -148,16 +151,16 @@ std::int32_t collect_points(int type) {
 }
 
 // How far right of a walking monster its touch still hurts (e.x - k).
-std::int32_t walk_reach(int type) {
+std::int32_t walk_reach(ObjectType type) {
     switch (type) {
-        case 11:
-        case 12:
+        case ObjectType::fireball_thrower:
+        case ObjectType::short_reach_walker:
             return -20;
-        case 13:
+        case ObjectType::long_reach_walker:
             return -60;
-        case 33:
+        case ObjectType::near_reach_walker:
             return -25;
-        case 34:
+        case ObjectType::far_reach_walker:
             return -49;
         default:
             return -30;
@@ -166,10 +169,10 @@ std::int32_t walk_reach(int type) {
 
 void touch_monster(Entity& e, const CollisionContext& c, CollisionResult& r) {
     const std::int64_t px = c.x, py = c.y, ex = e.x, ey = e.y;
-    if (e.state == 5 && e.hits >= 1) {
-        const std::int64_t below = e.type == 27 ? 53 : 23;
+    if (e.state == MonsterState::stunned && e.hits >= 1) {
+        const std::int64_t below = e.type == ObjectType::tall_walker ? 53 : 23;
         if (!between(ex - 10, px, ex + 20) || !between(ey - 30, py, ey + below)) return;
-        e.state = 6;
+        e.state = state_value(MonsterState::dead);
         r.food += 1;
         const std::int32_t points = collect_points(e.type);
         if (points > 0) {
@@ -178,8 +181,8 @@ void touch_monster(Entity& e, const CollisionContext& c, CollisionResult& r) {
         }
         return;
     }
-    if (e.state != 3) return;
-    const bool hit = e.type == 27
+    if (e.state != MonsterState::walking) return;
+    const bool hit = e.type == ObjectType::tall_walker
                          ? between(ex - 20, px, ex + 25) && between(ey - 30, py, ey + 30)
                          : between(ex - 20, px, ex - walk_reach(e.type)) && between(ey - 10, py, ey + 15);
     if (hit) r.damage = 2;
@@ -210,6 +213,51 @@ void touch_ladder(const Entity& e, const CollisionContext& c, CollisionResult& r
     }
 }
 
+void touch_food(Entity& e, const CollisionContext& c, CollisionResult& r) {
+    const std::int64_t px = c.x, py = c.y, ex = e.x, ey = e.y;
+    if (e.state != 1 || !between(ex + 20, px, ex + 60) || !between(py - 10, ey, py + 25)) return;
+    remove(e);
+    e.state = 0;
+    r.food += 1;
+    r.score += 100;
+    add_score_event(r, e.x + 40, e.y - 4, 100);
+}
+
+// A secret-room item scores its room's score (10 without one); a power-up
+// hands its bonus to the frame.
+void touch_prize(Entity& e, const CollisionContext& c, CollisionResult& r) {
+    const std::int64_t px = c.x, py = c.y, ex = e.x, ey = e.y;
+    const std::int64_t top = ey - e.hit_h;
+    if (e.state != 1 || !between(px - 20, ex, px + 20) || !between(py - 10, top, py + 25)) return;
+    remove(e);
+    e.state = 0;
+    if (e.type == ObjectType::power_up) {
+        r.bonus = e.base_sprite;
+        return;
+    }
+    const auto score = core::secret_score(e.base_sprite);
+    const std::int32_t points = score ? *score : 10;
+    r.score += points;
+    if (!score || points > 0) add_score_event(r, e.x, e.y - e.hit_h - 4, points);
+    r.food += 1;
+}
+
+bool snapper_bites(const Entity& e, const CollisionContext& c) {
+    const std::int64_t px = c.x, py = c.y, ex = e.x, ey = e.y;
+    const bool open = e.counter >= 11 && e.counter <= 20;
+    return open ? between(ex + 14, px, ex + 51) && between(ey + 23, py, ey + 53)
+                : between(ex + 15, px, ex + 44) && between(ey - 9, py, ey + 25);
+}
+
+void touch_springboard(const Entity& e, const CollisionContext& c, CollisionResult& r) {
+    const std::int64_t px = c.x, py = c.y, ex = e.x, ey = e.y;
+    if (!between(ex - 10, px, ex + 20) || py != ey - 12 || c.jump_step != 0) return;
+    r.push = 1;
+    r.push_dx = 5;
+    r.push_dy = -10;
+    r.push_profile = 168;
+}
+
 // Pass 2: what the player's body touches.
 // Quirk: a touch that sets the damage overwrites what earlier entities gave, so a weak hazard can lower it.
 void touch(Entity& e, const CollisionContext& c, CollisionResult& r) {
@@ -219,107 +267,81 @@ void touch(Entity& e, const CollisionContext& c, CollisionResult& r) {
         return;
     }
     switch (e.type) {
-        case 1:
-        case 25:
+        case ObjectType::ladder:
+        case ObjectType::second_ladder:
             touch_ladder(e, c, r);
             break;
-        case 6:
-            if (e.state == 1 && between(ex + 20, px, ex + 60) && between(py - 10, ey, py + 25)) {
-                remove(e);
-                e.state = 0;
-                r.food += 1;
-                r.score += 100;
-                add_score_event(r, e.x + 40, e.y - 4, 100);
-            }
+        case ObjectType::hidden_food:
+            touch_food(e, c, r);
             break;
-        case 18:
+        case ObjectType::cave_entrance:
             if (c.down && between(ex - 8, px, ex + 8) && ey == py) r.cave_entrance = e.counter;
             break;
-        case 21:
+        case ObjectType::cave_exit:
             if (c.cave_limit >= 0 && px > static_cast<std::int64_t>(c.cave_limit) - 8) {
                 r.cave_exit_screen = e.counter;
                 r.cave_exit_x = e.home_x;
                 r.cave_exit_y = e.home_y;
             }
             break;
-        case 2:
+        case ObjectType::static_hazard:
             if (between(ex - 21, px, ex + 5) && between(ey - 27, py, ey - 16)) raise_damage(r, 1);
             break;
-        case 4:
+        case ObjectType::deadly_block:
             if (e.counter >= 1 && between(ey - 35, py, ey) && std::abs(px - ex) < 25) r.damage = 10;
             break;
-        case 7:
-        case 20: {
-            const std::int64_t top = ey - e.hit_h;
-            if (e.state != 1 || !between(px - 20, ex, px + 20) || !between(py - 10, top, py + 25)) break;
-            remove(e);
-            e.state = 0;
-            if (e.type == 20) {
-                r.bonus = e.base_sprite;
-                break;
-            }
-            const auto score = core::secret_score(e.base_sprite);
-            const std::int32_t points = score ? *score : 10;
-            r.score += points;
-            if (!score || points > 0) add_score_event(r, e.x, e.y - e.hit_h - 4, points);
-            r.food += 1;
+        case ObjectType::secret_item:
+        case ObjectType::power_up:
+            touch_prize(e, c, r);
             break;
-        }
-        case 9:
-        case 36:
+        case ObjectType::leaping_hazard:
+        case ObjectType::ranged_leaping_hazard:
             if (between(ex - 23, px, ex + 15) && between(ey - 25, py, ey + 25)) raise_damage(r, 2);
             break;
-        case 15:
+        case ObjectType::bird:
             if (e.state == 1 && between(ex - 30, px, ex + 10) && between(ey - 20, py, ey + 18))
                 raise_damage(r, 2);
             break;
-        case 16:
+        case ObjectType::lift:
             if (between(ex - 20, px, ex + 20) && between(ey - 31, py, ey - 5)) r.platform_y = e.track_y;
             break;
-        case 19:
+        case ObjectType::flickering_hazard:
             if (between(ex - 22, px, ex + 7) && ey - 20 < py) r.damage = 1;
             break;
-        case 22:
+        case ObjectType::pulsing_hazard:
             if (e.depth >= 1 && between(ex - 23, px, ex + 16) && between(ey + 25, py, ey + e.depth + 16))
                 r.damage = 1;
             break;
-        case 23:
+        case ObjectType::jittering_hazard:
             if ((e.flags & 2) == 0 && between(ex - 30, px, ex) && py - 4 < ey) r.damage = 1;
             break;
-        case 24:
+        case ObjectType::animated_object:
             if (e.base_sprite != 0 && between(ex - 20, px, ex + 18) && py + 29 >= ey) r.damage = 1;
             break;
-        case 29: {
-            const bool open = e.counter >= 11 && e.counter <= 20;
-            const bool hit = open ? between(ex + 14, px, ex + 51) && between(ey + 23, py, ey + 53)
-                                  : between(ex + 15, px, ex + 44) && between(ey - 9, py, ey + 25);
-            if (hit) raise_damage(r, 2);
+        case ObjectType::snapping_hazard:
+            if (snapper_bites(e, c)) raise_damage(r, 2);
             break;
-        }
-        case 30:
+        case ObjectType::ambusher:
             if (between(px - 2, e.touch_x, px + 24) && between(py - 2, e.touch_y, py + 20))
                 raise_damage(r, 1);
             break;
-        case 31: {
+        case ObjectType::leaping_fish: {
             const std::int64_t cx = e.dir != 0 ? ex + 3 : ex - 3;
             if (between(cx - 30, px, cx + 10) && between(ey - 10, py, ey + 20)) raise_damage(r, 2);
             break;
         }
-        case 37:
-            if (between(ex - 10, px, ex + 20) && py == ey - 12 && c.jump_step == 0) {
-                r.push = 1;
-                r.push_dx = 5;
-                r.push_dy = -10;
-                r.push_profile = 168;
-            }
+        case ObjectType::springboard:
+            touch_springboard(e, c, r);
             break;
         default:
             break;
     }
 }
 
-bool touched_while_hidden(int type) {
-    return type == 1 || type == 6 || type == 18 || type == 21 || type == 25;
+bool touched_while_hidden(ObjectType type) {
+    return type == ObjectType::ladder || type == ObjectType::hidden_food ||
+           type == ObjectType::cave_entrance || type == ObjectType::cave_exit ||
+           type == ObjectType::second_ladder;
 }
 
 std::int32_t popup_sprite(std::int32_t value) {
@@ -431,7 +453,8 @@ CollisionResult check_player_collisions(std::vector<Entity>& entities, const Col
         touch(e, ctx, r);
     }
     for (auto& e : entities) {
-        if ((e.type != 14 && e.type != 32) || e.carrying == 0) continue;
+        if ((e.type != ObjectType::item_thrower && e.type != ObjectType::bobbing_thrower) || e.carrying == 0)
+            continue;
         if (between(static_cast<std::int64_t>(ctx.x) - 10, e.carry_x,
                     static_cast<std::int64_t>(ctx.x) + 20) &&
             between(static_cast<std::int64_t>(ctx.y) - 12, e.carry_y,
@@ -547,7 +570,7 @@ void process_entity_collisions(core::SystemsState& s) {
         (r.cave_entrance >= 0 && r.cave_entrance < core::kCaveCount) || r.cave_entrance == kWarpTarget;
     if (known_entrance && s.in_cave == 0 && s.input_down != 0 && s.warp == 0 && s.cave_entry == 0) {
         for (const auto& e : s.entities) {
-            if (e.type == 18 && e.counter == r.cave_entrance) {
+            if (e.type == ObjectType::cave_entrance && e.counter == r.cave_entrance) {
                 s.x = e.x;
                 break;
             }

@@ -11,6 +11,9 @@ namespace quorlix::systems {
 namespace {
 
 using core::Entity;
+using core::MonsterState;
+using core::ObjectType;
+using core::state_value;
 
 bool even_tick(const EntityTick& t) {
     return (t.frame_counter & 1) == 0;
@@ -84,7 +87,7 @@ void update_walking(Entity& e, const EntityTick& t) {
     e.mirror = e.dir != 0 ? 1 : 0;
     e.sprite = walk_sprite(e, t);
 
-    if (e.type == 11 && !t.fireball_in_flight) {
+    if (e.type == ObjectType::fireball_thrower && !t.fireball_in_flight) {
         e.throw_request = 0;
         if (std::abs(static_cast<std::int64_t>(t.player_y) - e.y) <= 5 && t.player_x != e.x) {
             e.dir = t.player_x < e.x ? 1 : 0;
@@ -106,12 +109,12 @@ void update_knocked_back(Entity& e, const EntityTick& t) {
     e.mirror = e.dir != 0 ? 1 : 0;
     e.anim += 1;
     if (e.anim >= 2) {
-        e.state = 3;
+        e.state = state_value(MonsterState::walking);
         e.dir ^= e.turn_on_hit;
         e.anim = 0;
         e.hits += 1;
         if (e.hits >= e.hit_points || t.has_axe) {
-            e.state = 5;
+            e.state = state_value(MonsterState::stunned);
             e.hits = 40;
         }
     }
@@ -185,7 +188,7 @@ void flee(Entity& e, std::int32_t gone_state) {
 
 void update_thrower(Entity& e) {
     e.lift = 0;
-    if (e.type == 14) {
+    if (e.type == ObjectType::item_thrower) {
         if (e.state >= 4) {
             remove(e);
         } else if (e.state == 3) {
@@ -464,16 +467,123 @@ void update_bonus_box(Entity& e, const EntityTick& t) {
 }
 
 bool finished_monster(const Entity& e) {
-    return e.respawns <= 0 && e.state >= 6;
+    return e.respawns <= 0 && e.state >= MonsterState::dead;
+}
+
+void update_stunned(Entity& e, const EntityTick& t) {
+    e.throw_request = 0;
+    if (e.hits <= 0) e.hits = 40;
+    e.sprite = e.dying_sprite + wrap_index(e.hits, 2);
+    if (even_tick(t)) {
+        e.hits -= 1;
+        if (e.hits == 0) {
+            e.state = state_value(MonsterState::walking);
+            e.anim = 0;
+        }
+    }
+}
+
+// The BOMB: no more respawns, and every monster not yet dead is stunned for
+// the rest of the screen.
+void stun_by_bomb(Entity& e) {
+    e.respawns = 0;
+    if (e.state == MonsterState::dead) return;
+    e.state = state_value(MonsterState::stunned);
+    if (e.hits <= 99) e.hits = 8000;
+    e.visible = 1;
+}
+
+// Waits shown at home while the player is far; near, it runs the monster
+// state machine and shows at home again whenever it waits.
+void update_sentry(Entity& e, const EntityTick& t) {
+    auto show_at_home = [&e] {
+        e.x = e.home_x;
+        e.y = e.home_y;
+        e.sprite = 50;
+        e.visible = 1;
+    };
+    if (e.state == MonsterState::waiting && std::abs(static_cast<std::int64_t>(t.player_x) - e.home_x) > 70) {
+        show_at_home();
+        return;
+    }
+    update_monster(e, t);
+    if (e.state == MonsterState::waiting) show_at_home();
+}
+
+void update_flicker(Entity& e, const EntityTick& t) {
+    e.tick_count += 1;
+    if (even_tick(t)) e.counter ^= 1;
+    e.sprite = e.base_sprite + e.counter;
+}
+
+// Every type but the monsters.
+void update_object(Entity& e, const EntityTick& t) {
+    switch (e.type) {
+        case ObjectType::breakable_block:
+            update_block(e, 127 - e.counter);
+            break;
+        case ObjectType::deadly_block:
+            update_block(e, 146 - e.counter);
+            break;
+        case ObjectType::breakable_rock:
+            update_block(e, e.counter >= 2 ? 116 : 125);
+            break;
+        case ObjectType::bonus_box:
+            update_bonus_box(e, t);
+            break;
+        case ObjectType::leaping_hazard:
+            update_leaper(e, false);
+            break;
+        case ObjectType::ranged_leaping_hazard:
+            update_leaper(e, true);
+            break;
+        case ObjectType::leaping_fish:
+            update_fish(e);
+            break;
+        case ObjectType::item_thrower:
+        case ObjectType::bobbing_thrower:
+            update_thrower(e);
+            break;
+        case ObjectType::bird:
+            update_bird(e, t);
+            break;
+        case ObjectType::lift:
+            update_lift(e);
+            break;
+        case ObjectType::flickering_hazard:
+            update_flicker(e, t);
+            break;
+        case ObjectType::pulsing_hazard:
+            update_pulsing(e);
+            break;
+        case ObjectType::jittering_hazard:
+            update_jitter(e, t);
+            break;
+        case ObjectType::animated_object:
+            update_anim_food(e, t);
+            break;
+        case ObjectType::snapping_hazard:
+            update_snapper(e, t);
+            break;
+        case ObjectType::ambusher:
+            update_ambusher(e, t);
+            break;
+        case ObjectType::roaming_scenery:
+            update_roaming(e, t);
+            break;
+        default:
+            break;  // ladders, hazards, food, items, scenery, exits and springboards do not change on their
+                    // own
+    }
 }
 
 }  // namespace
 
 void update_monster(Entity& e, const EntityTick& t) {
-    if (e.state >= 6) {
+    if (e.state >= MonsterState::dead) {
         e.throw_request = 0;
         if (e.respawns >= 1) {
-            e.state = 0;
+            e.state = state_value(MonsterState::waiting);
             e.respawns -= 1;
             e.x = e.home_x;
             e.y = e.home_y;
@@ -485,43 +595,34 @@ void update_monster(Entity& e, const EntityTick& t) {
         }
         return;
     }
-    switch (e.state) {
-        case 0:
+    switch (static_cast<MonsterState>(e.state)) {
+        case MonsterState::waiting:
             if (t.player_x >= 3 && t.player_y - 15 < e.y && e.y < t.player_y + 30) {
-                e.state = 1;
+                e.state = state_value(MonsterState::appearing);
                 e.anim = e.hits = 0;
                 e.dir = e.x + 20 >= t.player_x ? 1 : 0;
                 e.visible = 1;
                 e.sprite = e.appear_sprite;
             }
             break;
-        case 1:
+        case MonsterState::appearing:
             e.sprite = e.appear_sprite + e.anim;
             e.anim += 1;
             if (e.anim >= 2) {
-                e.state = 3;
+                e.state = state_value(MonsterState::walking);
                 e.anim = 0;
             }
             break;
-        case 3:
+        case MonsterState::walking:
             update_walking(e, t);
             break;
-        case 4:
+        case MonsterState::knocked_back:
             update_knocked_back(e, t);
             break;
-        case 5:
-            e.throw_request = 0;
-            if (e.hits <= 0) e.hits = 40;
-            e.sprite = e.dying_sprite + wrap_index(e.hits, 2);
-            if (even_tick(t)) {
-                e.hits -= 1;
-                if (e.hits == 0) {
-                    e.state = 3;
-                    e.anim = 0;
-                }
-            }
+        case MonsterState::stunned:
+            update_stunned(e, t);
             break;
-        default:  // 2 (frozen) and anything below 0 stay as they are
+        default:  // frozen and anything below 0 stay as they are
             break;
     }
 }
@@ -535,103 +636,22 @@ EntityUpdate update_entities(std::vector<Entity>& entities, const EntityTick& ti
 
     if (t.bomb_active) {
         for (auto& e : entities) {
-            if (e.active == 0 || !core::is_monster_type(e.type)) continue;
-            e.respawns = 0;
-            if (e.state == 6) continue;
-            e.state = 5;
-            if (e.hits <= 99) e.hits = 8000;
-            e.visible = 1;
+            if (e.active != 0 && core::is_monster_type(e.type)) stun_by_bomb(e);
         }
     }
 
     for (auto& e : entities) {
         if (e.active == 0) continue;
-        switch (e.type) {
-            case 3:
-                update_block(e, 127 - e.counter);
-                break;
-            case 4:
-                update_block(e, 146 - e.counter);
-                break;
-            case 28:
-                update_block(e, e.counter >= 2 ? 116 : 125);
-                break;
-            case 5:
-                update_bonus_box(e, t);
-                break;
-            case 9:
-                update_leaper(e, false);
-                break;
-            case 36:
-                update_leaper(e, true);
-                break;
-            case 31:
-                update_fish(e);
-                break;
-            case 10:
-            case 11:
-            case 12:
-            case 13:
-            case 26:
-            case 27:
-            case 33:
-            case 34:
-            case 39:
-                if (!finished_monster(e)) out.monsters_cleared = false;
+        if (core::is_monster_type(e.type)) {
+            if (!finished_monster(e)) out.monsters_cleared = false;
+            if (e.type == ObjectType::sentry) {
+                update_sentry(e, t);
+            } else {
                 update_monster(e, t);
-                break;
-            case 38: {
-                if (!finished_monster(e)) out.monsters_cleared = false;
-                auto show_at_home = [&e] {
-                    e.x = e.home_x;
-                    e.y = e.home_y;
-                    e.sprite = 50;
-                    e.visible = 1;
-                };
-                if (e.state == 0 && std::abs(static_cast<std::int64_t>(t.player_x) - e.home_x) > 70) {
-                    show_at_home();
-                } else {
-                    update_monster(e, t);
-                    if (e.state == 0) show_at_home();
-                }
-                break;
             }
-            case 14:
-            case 32:
-                update_thrower(e);
-                break;
-            case 15:
-                update_bird(e, t);
-                break;
-            case 16:
-                update_lift(e);
-                break;
-            case 19:
-                e.tick_count += 1;
-                if (even_tick(t)) e.counter ^= 1;
-                e.sprite = e.base_sprite + e.counter;
-                break;
-            case 22:
-                update_pulsing(e);
-                break;
-            case 23:
-                update_jitter(e, t);
-                break;
-            case 24:
-                update_anim_food(e, t);
-                break;
-            case 29:
-                update_snapper(e, t);
-                break;
-            case 30:
-                update_ambusher(e, t);
-                break;
-            case 35:
-                update_roaming(e, t);
-                break;
-            default:
-                break;  // 1, 2, 6, 7, 8, 17, 18, 20, 21, 25, 37 do not change on their own
+            continue;
         }
+        update_object(e, t);
     }
     return out;
 }

@@ -8,20 +8,35 @@
 #include "core/rng.h"
 #include "prepare/exe_caves.h"
 #include "systems/level_steps.h"
-#include "systems/tick.h"
 
 namespace quorlix::systems {
 
-std::int32_t screen_store_key(std::int32_t screen, bool in_secret) {
-    if (screen < 100) return screen;
-    return in_secret ? screen + 1900 : screen + 900;
+namespace {
+
+std::map<std::int32_t, core::CollisionBitmap> collisions_of(const HarnessLevel& level) {
+    std::map<std::int32_t, core::CollisionBitmap> out;
+    for (const auto& [key, screen] : level.screens) out[key] = screen.collision;
+    return out;
 }
+
+ScreenStore store_of(HarnessLevel& level) {
+    ScreenStore store;
+    for (auto& [key, screen] : level.screens) store[key] = std::move(screen.entities);
+    return store;
+}
+
+LevelRun start_run(HarnessLevel& level) {
+    core::reset_global_rng(level.rng_seed);
+    return LevelRun(level_start_state(level), store_of(level), level.god, level.switches);
+}
+
+}  // namespace
 
 HarnessLevel level_from_object_tables(
     HarnessLevel level, const prepare::ObjectTable& screens, const prepare::ObjectTable& caves,
     const prepare::ObjectTable& secrets, const MonsterTables& monsters,
     const std::function<core::CollisionBitmap(std::int32_t)>& collision_for) {
-    core::global_rng() = level.rng_seed;
+    core::reset_global_rng(level.rng_seed);
     auto add = [&](std::int32_t key, const std::vector<prepare::ObjectRecord>& list, int cave) {
         HarnessScreen screen;
         screen.entities = spawn_screen_entities(list, monsters, cave);
@@ -30,9 +45,12 @@ HarnessLevel level_from_object_tables(
     };
     for (std::size_t i = 0; i < screens.size(); ++i) add(static_cast<std::int32_t>(i), screens[i], -1);
     for (std::size_t i = 0; i < caves.size(); ++i) {
-        add(static_cast<std::int32_t>(1000 + i), caves[i], static_cast<int>(i));
+        const auto cave = static_cast<std::int32_t>(i);
+        add(screen_store_key(100 + cave, false), caves[i], cave);
     }
-    for (std::size_t i = 0; i < secrets.size(); ++i) add(static_cast<std::int32_t>(2000 + i), secrets[i], -1);
+    for (std::size_t i = 0; i < secrets.size(); ++i) {
+        add(screen_store_key(100 + static_cast<std::int32_t>(i), true), secrets[i], -1);
+    }
     level.rng_seed = core::global_rng();
     return level;
 }
@@ -49,113 +67,100 @@ HarnessLevel level_from_exe(formats::ByteSpan exe, std::uint32_t object_table, H
     return level_from_object_tables(std::move(level), screens, caves, secrets, monsters, collision_for);
 }
 
-LevelHarness::LevelHarness(HarnessLevel level) : level_(std::move(level)) {
-    core::global_rng() = level_.rng_seed;
-    auto& s = state_;
-    s.level = level_.level;
-    s.screen = level_.start_screen;
-    s.x = s.prev_x = s.safe_x = level_.start_x;
-    s.y = s.prev_y = s.safe_y = level_.start_y;
-    s.safe_screen = level_.start_screen;
-    s.jump_profile = 20;
-    s.energy = 10;
-    s.hurt_timer = 40;
-    s.frame_counter = 1;
-    s.intro_countdown = level_.start_screen == 0 ? 17 : 0;
-    s.lives = level_.lives;
-    s.score = level_.score;
-    s.enhanced = level_.enhanced ? 1 : 0;
-    s.god = level_.god ? 1 : 0;
-    if (level_.god) {
-        s.energy = 999;
-        s.lives = 99;
-        s.food = 45;
+std::optional<HarnessTick::Shown> HarnessTick::entity(std::size_t index) const {
+    for (const auto& e : entities) {
+        if (e.index == index) return e;
     }
-    if (level_.enhanced) {
-        // The enhanced look opens a level with the appearing effect.
-        s.appear_timer = 15;
-        s.effect_x = s.x;
-        s.effect_y = s.y;
-    }
-    bound_key_ = screen_store_key(s.screen, false);
-    bind(bound_key_);
+    return std::nullopt;
 }
 
-void LevelHarness::bind(std::int32_t key) {
-    auto& screen = level_.screens[key];
-    state_.collision = screen.collision;
-    state_.entities = screen.entities;
-    bound_key_ = key;
-    if (state_.in_secret != 0 && state_.screen >= 100 && !bubbles_ready_) {
-        bubbles_.rng = FluidBubbleSystem::kSeed;
-        bubbles_.init();
-        bubbles_ready_ = true;
-    }
-}
-
-void LevelHarness::change_screen() {
-    auto& s = state_;
-    begin_screen_change(s);
-    clear_screen_transients(s);
-    level_.screens[bound_key_].entities = std::move(s.entities);
-    bind(screen_store_key(s.screen, s.in_secret != 0));
-    finish_screen_change(s);
-}
-
-bool LevelHarness::step(const core::FrameInputs& in) {
-    if (finished_) return false;
-    auto& s = state_;
-    step_level_timer(s, level_.god);
-    copy_previous_positions(s);
-    widen_roaming_bounds(s, 0);
-    run_tick(s, in, false);
-    if (level_.god) apply_god_mode(s);
-    run_post_frame_steps(s);
-    ++ticks_;
-    if (s.level_done != 0) {
-        s.screen_changed = 0;
-        finished_ = true;
-        return false;
-    }
-    if (s.game_over != 0) finished_ = true;
-    if (s.screen_changed != 0) change_screen();
-    s.sfx_hit = s.sfx_generic = s.sfx_jump_apex = s.sfx_jump = 0;
-    if (s.in_secret != 0 && bubbles_ready_ && s.enhanced != 0) bubbles_.tick();
-    advance_attack_phase(s);
-    advance_effect_timers(s);
-    advance_intro_countdown(s);
-    count_down_transition_wait(s);
-    return !finished_;
-}
-
-std::string LevelHarness::line() const {
-    const auto& s = state_;
+std::string harness_line(const HarnessTick& t) {
     char head[192];
     std::snprintf(head, sizeof head,
-                  "%04d scr=%d pos=%d,%d spr=%d en=%d li=%d sc=%" PRId64 " fo=%d ph=%d ju=%d at=%d", ticks_,
-                  s.screen, s.x, s.y, s.sprite, s.energy, s.lives, s.score, s.food, s.death_phase,
-                  s.jump_step, s.attack_phase);
+                  "%04d scr=%d pos=%d,%d spr=%d en=%d li=%d sc=%" PRId64 " fo=%d ph=%d ju=%d at=%d", t.tick,
+                  t.screen, t.x, t.y, t.sprite, t.energy, t.lives, t.score, t.food, t.death_phase,
+                  t.jump_step, t.attack_phase);
     std::string out = head;
     out += " |";
-    for (std::size_t i = 0; i < s.entities.size(); ++i) {
-        const auto& e = s.entities[i];
-        if (e.active == 0) continue;
+    for (const auto& e : t.entities) {
         char ent[96];
-        std::snprintf(ent, sizeof ent, " %zu:t%d@%d,%d s%d p%d%s", i, e.type, e.x, e.y, e.state, e.sprite,
-                      e.visible != 0 ? "" : "h");
+        std::snprintf(ent, sizeof ent, " %zu:t%d@%d,%d s%d p%d%s", e.index, core::type_number(e.type), e.x,
+                      e.y, e.state, e.sprite, e.visible ? "" : "h");
         out += ent;
     }
     return out;
 }
 
-std::int32_t run_harness(HarnessLevel level, std::span<const core::FrameInputs> inputs, std::ostream& out) {
+LevelHarness::LevelHarness(HarnessLevel level)
+    : collisions_(collisions_of(level)), object_sprites_(level.object_sprites), run_(start_run(level)) {
+    const std::int32_t key = run_.bind_entities(run_.state().screen);
+    run_.state().collision = collisions_[key];
+}
+
+void LevelHarness::change_screen() {
+    auto& s = run_.state();
+    begin_screen_change(s);
+    clear_screen_transients(s);
+    const std::int32_t key = run_.bind_entities(s.screen);
+    s.collision = collisions_[key];
+    finish_screen_change(s);
+}
+
+bool LevelHarness::step(const core::FrameInputs& in) {
+    if (finished_) return false;
+    last_turn_ = run_.step(in);
+    ++ticks_;
+    if (last_turn_.level_done) {
+        finished_ = true;
+        return false;
+    }
+    if (last_turn_.game_over) finished_ = true;
+    if (last_turn_.screen_changed) change_screen();
+    run_.step_bubbles();
+    run_.finish_undrawn_tick(object_sprites_);
+    count_down_transition_wait(run_.state());
+    return !finished_;
+}
+
+HarnessTick LevelHarness::record() const {
+    const auto& s = run_.state();
+    HarnessTick t;
+    t.tick = ticks_;
+    t.screen = s.screen;
+    t.x = s.x;
+    t.y = s.y;
+    t.sprite = s.sprite;
+    t.energy = s.energy;
+    t.lives = s.lives;
+    t.score = s.score;
+    t.food = s.food;
+    t.death_phase = s.death_phase;
+    t.jump_step = s.jump_step;
+    t.attack_phase = s.attack_phase;
+    for (std::size_t i = 0; i < s.entities.size(); ++i) {
+        const auto& e = s.entities[i];
+        if (e.active == 0) continue;
+        t.entities.push_back({i, e.type, e.x, e.y, e.state, e.sprite, e.visible != 0});
+    }
+    t.turn = last_turn_;
+    return t;
+}
+
+std::vector<HarnessTick> play_harness(HarnessLevel level, std::span<const core::FrameInputs> inputs) {
     LevelHarness harness(std::move(level));
+    std::vector<HarnessTick> ticks;
     for (const auto& in : inputs) {
         const bool going = harness.step(in);
-        out << harness.line() << '\n';
+        ticks.push_back(harness.record());
         if (!going) break;
     }
-    return harness.ticks();
+    return ticks;
+}
+
+std::int32_t run_harness(HarnessLevel level, std::span<const core::FrameInputs> inputs, std::ostream& out) {
+    const auto ticks = play_harness(std::move(level), inputs);
+    for (const auto& t : ticks) out << harness_line(t) << '\n';
+    return static_cast<std::int32_t>(ticks.size());
 }
 
 }  // namespace quorlix::systems

@@ -1,16 +1,21 @@
-// A headless driver that plays a platform level the way the level loop does,
-// from a list of per-tick inputs, and describes each tick in one text line.
-// Tests, replays and traces use it without any window or sound.
+// A headless driver that plays a platform level through `LevelRun` the way
+// the level loop does, from a list of per-tick inputs, without any window or
+// sound. Each tick leaves a record (the player and the active entities),
+// which tests read, and one text line made from it, which the golden files
+// keep.
 //
-// One turn: level timer; previous positions; the tick; god mode; the
-// post-frame steps; the level end or game over; a screen change that stores
-// the old screen's entities and binds the new screen's entities and
-// collision bitmap; the drawn tick's countdowns; the transition wait.
+// One turn: `LevelRun::step`; the level end or game over; a screen change
+// that stores the old screen's entities and binds the new screen's entities
+// and collision bitmap; the bubbles; what the tick's drawing would have
+// counted down; the transition wait.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <span>
 #include <string>
@@ -18,7 +23,7 @@
 
 #include "core/state.h"
 #include "prepare/exe_objects.h"
-#include "systems/bubbles.h"
+#include "systems/level_run.h"
 #include "systems/spawn.h"
 
 namespace quorlix::systems {
@@ -28,22 +33,13 @@ struct HarnessScreen {
     std::vector<core::Entity> entities;
 };
 
-// Store keys as the level runtime uses them: level screen s is s; a screen
-// of 100 and above is secret room s + 1900 while the secret mode is set,
-// else cave s + 900 (the secret mode alone decides).
-std::int32_t screen_store_key(std::int32_t screen, bool in_secret);
-
-struct HarnessLevel {
-    std::int32_t level = 1;
-    std::int32_t start_screen = 0;
-    std::int32_t start_x = 40;
-    std::int32_t start_y = 100;
-    std::int32_t lives = 3;
-    std::int64_t score = 0;
-    bool enhanced = false;
-    bool god = false;
-    std::uint32_t rng_seed = 1;                     // global generator state at level start
+struct HarnessLevel : LevelStart {
+    std::uint32_t rng_seed = 1;  // global generator state at level start
+    // Sprites in the level's object sheet, which decide whether a tick's
+    // drawing would count the swing down; by default every sprite draws.
+    std::size_t object_sprites = std::numeric_limits<std::size_t>::max();
     std::map<std::int32_t, HarnessScreen> screens;  // by store key
+    SimSwitches switches;
 };
 
 // A level's screens spawned from the executable's object tables: screen i,
@@ -58,10 +54,49 @@ HarnessLevel level_from_object_tables(
 // The same from the game executable itself, as the level load reads it: the
 // level's object table at `object_table` (a data-segment offset), the cave
 // and secret-room tables, the monster records; it also installs the cave
-// sizes and secret-room scores into `core::g_tables`. Throws
+// sizes and secret-room scores as the executable values. Throws
 // prepare::ExeTableError when a table cannot be read.
 HarnessLevel level_from_exe(formats::ByteSpan exe, std::uint32_t object_table, HarnessLevel level,
                             const std::function<core::CollisionBitmap(std::int32_t)>& collision_for);
+
+// One tick as the harness records it: the player and every active entity.
+struct HarnessTick {
+    struct Shown {
+        std::size_t index = 0;  // in the screen's list
+        core::ObjectType type{};
+        std::int32_t x = 0;
+        std::int32_t y = 0;
+        std::int32_t state = 0;
+        std::int32_t sprite = 0;
+        bool visible = false;
+
+        bool operator==(const Shown&) const = default;
+    };
+
+    std::int32_t tick = 0;  // ticks played, this one included
+    std::int32_t screen = 0;
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::int32_t sprite = 0;
+    std::int32_t energy = 0;
+    std::int32_t lives = 0;
+    std::int64_t score = 0;
+    std::int32_t food = 0;
+    std::int32_t death_phase = 0;
+    std::int32_t jump_step = 0;
+    std::int32_t attack_phase = 0;
+    std::vector<Shown> entities;
+    TurnReport turn;  // what the turn reported
+
+    // The active entity at `index` of the screen's list, if there is one.
+    std::optional<Shown> entity(std::size_t index) const;
+
+    bool operator==(const HarnessTick&) const = default;
+};
+
+// The tick's text line: "0001 scr=0 pos=x,y spr=s en=e li=l sc=s fo=f ph=p
+// ju=j at=a |" and " i:tT@x,y sS pP" per active entity ("h" when hidden).
+std::string harness_line(const HarnessTick& tick);
 
 class LevelHarness {
 public:
@@ -71,29 +106,32 @@ public:
     // ended (level done or game over); further steps do nothing.
     bool step(const core::FrameInputs& in);
 
-    // The description of the state after the last turn.
-    std::string line() const;
+    // The record and the line of the state after the last turn.
+    HarnessTick record() const;
+    std::string line() const { return harness_line(record()); }
 
-    const core::SystemsState& state() const { return state_; }
-    core::SystemsState& state() { return state_; }
+    const core::SystemsState& state() const { return run_.state(); }
+    core::SystemsState& state() { return run_.state(); }
+    const LevelRun& run() const { return run_; }
     std::int32_t ticks() const { return ticks_; }
     bool finished() const { return finished_; }
 
 private:
-    void bind(std::int32_t key);
     void change_screen();
 
-    HarnessLevel level_;
-    core::SystemsState state_;
-    FluidBubbleSystem bubbles_;
-    bool bubbles_ready_ = false;
-    std::int32_t bound_key_ = 0;
+    std::map<std::int32_t, core::CollisionBitmap> collisions_;  // by store key
+    std::size_t object_sprites_;
+    LevelRun run_;
+    TurnReport last_turn_;
     std::int32_t ticks_ = 0;
     bool finished_ = false;
 };
 
-// Plays the inputs in order and writes one line per tick; stops early when
-// the level ends. Returns the number of ticks played.
+// Plays the inputs in order and returns one record per tick played; stops
+// early when the level ends.
+std::vector<HarnessTick> play_harness(HarnessLevel level, std::span<const core::FrameInputs> inputs);
+
+// The same, writing one line per tick. Returns the number of ticks played.
 std::int32_t run_harness(HarnessLevel level, std::span<const core::FrameInputs> inputs, std::ostream& out);
 
 }  // namespace quorlix::systems

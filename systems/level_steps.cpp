@@ -33,7 +33,7 @@ void copy_previous_positions(core::SystemsState& s) {
 
 void widen_roaming_bounds(core::SystemsState& s, std::int32_t margin) {
     for (auto& e : s.entities) {
-        if (e.type != 15) continue;
+        if (e.type != core::ObjectType::bird) continue;
         e.min_x = -50 - margin;
         e.max_x = 355 + margin;
     }

@@ -65,10 +65,6 @@ void kill_player(SystemsState& s) {
     set_lost_glider(s);
 }
 
-bool force_l3_descent_requested() {
-    return std::getenv("QUORLIX_FORCE_L3_DESCENT") != nullptr;
-}
-
 }  // namespace
 
 void run_tick(SystemsState& s, const core::FrameInputs& in, bool frozen) {
@@ -112,7 +108,7 @@ void run_frame(SystemsState& s, const core::FrameInputs& in) {
 
     if (glider_level(s)) {
         for (auto& e : s.entities) {
-            if (e.type == 8) e.visible = s.gliding == 0 ? 1 : 0;
+            if (e.type == core::ObjectType::scenery_pair) e.visible = s.gliding == 0 ? 1 : 0;
         }
     }
 
@@ -200,7 +196,7 @@ void update_hazard(SystemsState& s) {
     }
 }
 
-void run_post_frame_steps(SystemsState& s) {
+void run_post_frame_steps(SystemsState& s, const SimSwitches& switches) {
     // "Changed" below means a step of this call moved the player elsewhere;
     // a change pending from the tick itself is seen through screen_changed.
     const bool pending_before = s.screen_changed != 0;
@@ -244,7 +240,7 @@ void run_post_frame_steps(SystemsState& s) {
     }
 
     // 6. Developer switch: satisfy the conditions of the level-3 trunk descent.
-    if (s.level == 3 && s.screen == 17 && !changed_in_call() && force_l3_descent_requested()) {
+    if (switches.force_l3_descent && s.level == 3 && s.screen == 17 && !changed_in_call()) {
         s.food = kFoodNeeded;
         s.y = 68;
         s.monsters_cleared = 1;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/state.h"
+#include "systems/sim_switches.h"
 
 namespace quorlix::systems {
 
@@ -14,7 +15,8 @@ void run_tick(core::SystemsState& s, const core::FrameInputs& in, bool frozen);
 void run_frame(core::SystemsState& s, const core::FrameInputs& in);
 
 // The rules after every tick, frozen or not, and after the god-mode top-up.
-void run_post_frame_steps(core::SystemsState& s);
+// `switches.force_l3_descent` satisfies the level-3 trunk descent on screen 17.
+void run_post_frame_steps(core::SystemsState& s, const SimSwitches& switches = {});
 
 // Popup timers; a popup created in tick N rises on ticks N+1 to N+10.
 void update_score_bonuses(core::SystemsState& s);

@@ -237,6 +237,21 @@ TEST_F(BuildOptions, UnthrottledNeedsAScriptedRun) {
     }
 }
 
+TEST_F(BuildOptions, SimulationSwitchesAreReadOnceByPresence) {
+    {
+        ScopedEnv descent("QUORLIX_FORCE_L3_DESCENT", std::nullopt);
+        ScopedEnv spawn("QUORLIX_LOG_L2_SPAWN", std::nullopt);
+        const Built b = build(PlaySettings{});
+        EXPECT_FALSE(b.options.sim_switches.force_l3_descent);
+        EXPECT_FALSE(b.options.sim_switches.log_l2_spawn);
+    }
+    ScopedEnv descent("QUORLIX_FORCE_L3_DESCENT", "");
+    ScopedEnv spawn("QUORLIX_LOG_L2_SPAWN", "0");
+    const Built b = build(PlaySettings{});
+    EXPECT_TRUE(b.options.sim_switches.force_l3_descent);
+    EXPECT_TRUE(b.options.sim_switches.log_l2_spawn);
+}
+
 TEST_F(BuildOptions, RunOptionsVsyncFontAndPaths) {
     CliArgs args;
     args.game_dir = "/games/tusk";

@@ -12,10 +12,10 @@ namespace {
 
 TEST(GlobalRng, FirstDrawFromStateOneIs346) {
     std::uint32_t saved = global_rng();
-    global_rng() = 1;
+    reset_global_rng();
     EXPECT_EQ(global_rng_draw(), 346);
     EXPECT_EQ(global_rng(), 22695478U);
-    global_rng() = saved;
+    reset_global_rng(saved);
 }
 
 TEST(Entity, FreshEntityHasSpawnDefaults) {
@@ -105,7 +105,7 @@ TEST(PlayerBlock, DefaultsAndZeroedFiller) {
 
 TEST(GameTables, ZeroUntilInstalledAndBoundsChecked) {
     const GameTables saved = g_tables;
-    g_tables = GameTables{};
+    reset_game_tables();
     EXPECT_EQ(cave_size(0), 0);
     EXPECT_EQ(secret_score(9), 0);
     const std::vector<std::int32_t> caves(60, 224);     // longer than the table: cut
@@ -117,7 +117,8 @@ TEST(GameTables, ZeroUntilInstalledAndBoundsChecked) {
     EXPECT_FALSE(cave_size(-1).has_value());
     EXPECT_FALSE(cave_size(53).has_value());
     EXPECT_FALSE(secret_score(10).has_value());
-    g_tables = saved;
+    install_game_tables(saved);
+    EXPECT_EQ(g_tables.cave_sizes, saved.cave_sizes);
 }
 
 }  // namespace

@@ -33,8 +33,8 @@ ScreenPlan& ScreenPlan::ledge(int x, int row, int count) {
     return *this;
 }
 
-ScreenPlan& ScreenPlan::object(std::uint16_t type, std::vector<std::int16_t> params) {
-    objects.push_back({type, std::move(params)});
+ScreenPlan& ScreenPlan::object(core::ObjectType type, std::vector<std::int16_t> params) {
+    objects.push_back({static_cast<std::uint16_t>(core::type_number(type)), std::move(params)});
     return *this;
 }
 
@@ -54,19 +54,17 @@ namespace {
 // A ledge jump is at most 31 pixels high, so each step of a staircase is 24.
 constexpr int kStep = 24;
 
-// Object types (every record written with all the words its type stores,
-// unused ones 0): a ladder {x, y at its foot, y at its top}, a bonus box {x,
-// y, its counter at the start}, hidden food {x, y, sprite}, a secret-room item
-// {x, y, secret-score index, state}, a walking monster (see `walker`), a
+// Object records, each written with all the words its type stores (unused
+// ones 0): a ladder {x, y at its foot, y at its top}, a bonus box {x, y, its
+// counter at the start}, hidden food {x, y, sprite}, a secret-room item {x,
+// y, secret-score index, state}, a walking monster (see `walker`), an item
 // thrower {state, x, y, carrying, item x, item y} and a cave entrance {x, y,
 // cave number or 1000 for the warp}.
-constexpr std::uint16_t kLadder = 1;
-constexpr std::uint16_t kBonusBox = 5;
-constexpr std::uint16_t kFood = 6;
-constexpr std::uint16_t kSecretItem = 7;
-constexpr std::uint16_t kWalker = 10;
-constexpr std::uint16_t kThrower = 14;
-constexpr std::uint16_t kCaveEntrance = 18;
+using core::ObjectType;
+
+prepare::ObjectRecord record(ObjectType type, std::vector<std::int16_t> params) {
+    return {static_cast<std::uint16_t>(core::type_number(type)), std::move(params)};
+}
 
 // A 16-pixel object resting on the plain floor; the player standing there
 // reveals hidden food with a swing from within 10 pixels of its x and picks
@@ -143,13 +141,16 @@ LevelPlan level1() {
         // glider's take-off at x 261 on screen 9 and the level end on 18.
         for (std::int16_t x :
              pit ? std::array<std::int16_t, 3>{130, 170, 210} : std::array<std::int16_t, 3>{50, 130, 190}) {
-            plan.screens[s].object(kFood, {x, kOnFloorY, static_cast<std::int16_t>((s + x) % 21), 0});
+            plan.screens[s].object(ObjectType::hidden_food,
+                                   {x, kOnFloorY, static_cast<std::int16_t>((s + x) % 21), 0});
         }
     }
-    plan.screens[0].object(kFood, {150, kOnFloorY, 2, 0}).object(kWalker, walker(250, 1));
+    plan.screens[0]
+        .object(ObjectType::hidden_food, {150, kOnFloorY, 2, 0})
+        .object(ObjectType::walker, walker(250, 1));
     // On the ledge: each thrown item flies left at the height of a player on the floor.
-    plan.screens[1].object(kThrower, {0, 160, kFloorRow - kStep - 24, 0, 0, 0});
-    plan.screens[2].object(kBonusBox, {100, 136, 0, 0, 0});
+    plan.screens[1].object(ObjectType::item_thrower, {0, 160, kFloorRow - kStep - 24, 0, 0, 0});
+    plan.screens[2].object(ObjectType::bonus_box, {100, 136, 0, 0, 0});
     return plan;
 }
 
@@ -164,16 +165,16 @@ LevelPlan level3() {
     // (y -2 or less goes on to screen 11), then up screen 11 to a ledge at
     // y 31 from which the player walks left into screen 12.
     plan.screens[10] = ScreenPlan{};
-    plan.screens[10].floor(0, 320, 188).object(kLadder, {140, 188 - kPlayerFeet, -4});
+    plan.screens[10].floor(0, 320, 188).object(ObjectType::ladder, {140, 188 - kPlayerFeet, -4});
     plan.screens[11] = ScreenPlan{};
     plan.screens[11]
         .floor(0, 320, 193)
         .ledge(0, 60, 6)
-        .object(kLadder, {140, 193 - kPlayerFeet, 60 - kPlayerFeet});
+        .object(ObjectType::ladder, {140, 193 - kPlayerFeet, 60 - kPlayerFeet});
     plan.screens[17] = ScreenPlan{};
     plan.screens[17].floor(0, 320).ledge(32, 144, 2).ledge(64, 120, 2).ledge(112, 97, 2);
     // Standing on the floor at x 193-207 with down held enters the cave.
-    plan.screens[1].object(kCaveEntrance, {200, kStandingY, kLevel3Cave});
+    plan.screens[1].object(ObjectType::cave_entrance, {200, kStandingY, kLevel3Cave});
     return plan;
 }
 
@@ -199,7 +200,7 @@ LevelPlan level7() {
     plan.screens[18].floor(0, 320).ledge(240, 156, 1);
     // Screen 9 has no way out to the right; an entrance with target 1000
     // warps down to screen 10.
-    plan.screens[9].object(kCaveEntrance, {232, kFloorRow - kPlayerFeet, 1000});
+    plan.screens[9].object(ObjectType::cave_entrance, {232, kFloorRow - kPlayerFeet, 1000});
     return plan;
 }
 
@@ -227,11 +228,12 @@ std::vector<prepare::CaveTileRecord> l3_cave_layout(int rock_id) {
 prepare::ObjectTable level1_secret_rooms() {
     prepare::ObjectTable rooms(2);
     for (std::int16_t x = 100; x <= 260; x += 40) {
-        rooms[kSecretRoomFromScreen5].push_back({kSecretItem, {x, kOnFloorY + 1, kSecretRoomFromScreen5, 1}});
+        rooms[kSecretRoomFromScreen5].push_back(
+            record(ObjectType::secret_item, {x, kOnFloorY + 1, kSecretRoomFromScreen5, 1}));
     }
     for (std::int16_t x = 140; x <= 260; x += 60) {
         rooms[kSecretRoomFromScreen14].push_back(
-            {kSecretItem, {x, kOnFloorY + 1, kSecretRoomFromScreen14, 1}});
+            record(ObjectType::secret_item, {x, kOnFloorY + 1, kSecretRoomFromScreen14, 1}));
     }
     return rooms;
 }
@@ -242,7 +244,8 @@ prepare::ObjectTable level1_secret_rooms() {
 prepare::ObjectTable level3_cave_objects() {
     prepare::ObjectTable caves(kLevel3Cave + 1);
     constexpr std::int16_t kCaveFoodY = 188 - 17;
-    caves[kLevel3Cave] = {{kFood, {100, kCaveFoodY, 4, 0}}, {kFood, {140, kCaveFoodY, 7, 0}}};
+    caves[kLevel3Cave] = {record(ObjectType::hidden_food, {100, kCaveFoodY, 4, 0}),
+                          record(ObjectType::hidden_food, {140, kCaveFoodY, 7, 0})};
     return caves;
 }
 

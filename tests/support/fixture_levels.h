@@ -5,7 +5,7 @@
 // with all the parameter words its type stores:
 //
 //   WorldPlan world = fixture_world();
-//   world.level(1).screens[4].object(6, {120, 151, 2, 0});   // food on level 1, screen 4
+//   world.level(1).screens[4].object(core::ObjectType::hidden_food, {120, 151, 2, 0});
 //
 // Coordinates are game pixels; a player standing on a floor whose top row is
 // R has y = R - 29 (the feet row is y + 29).
@@ -16,6 +16,7 @@
 #include <map>
 #include <vector>
 
+#include "core/object_type.h"
 #include "prepare/exe_tables.h"
 #include "tests/support/dur_writer.h"
 #include "tests/support/exe_builder.h"
@@ -31,7 +32,7 @@ struct ScreenPlan {
     // `count` ledge tiles side by side from x, their top row at `row`.
     ScreenPlan& ledge(int x, int row, int count = 1);
     ScreenPlan& tile(int tile, int x, int y);
-    ScreenPlan& object(std::uint16_t type, std::vector<std::int16_t> params);
+    ScreenPlan& object(core::ObjectType type, std::vector<std::int16_t> params);
 };
 
 inline constexpr std::size_t kScreensPerLevel = prepare::kMaxTileScreens;

@@ -20,7 +20,7 @@ std::vector<BossInputs> repeat(const BossInputs& in, int ticks) {
 }
 
 std::string run_script(int kind, const std::vector<BossInputs>& script, BossOutcome* outcome = nullptr) {
-    core::global_rng() = 1;
+    core::reset_global_rng(1);
     BossHarness h = make_boss_harness(kind, 3, 0);
     std::ostringstream out;
     const BossOutcome o = run_boss_script(h, script, out);
@@ -55,7 +55,7 @@ TEST(BossHarness, SameScriptGivesTheSameTrace) {
 }
 
 TEST(BossHarness, ReportsTheSoundRequestsOnceAndClearsThem) {
-    core::global_rng() = 1;
+    core::reset_global_rng(1);
     BossHarness h = make_boss_harness(4, 3, 0);
     h.player = test::grounded_boss_player(150);
     h.l4.boss_x = 0;
@@ -69,7 +69,7 @@ TEST(BossHarness, ReportsTheSoundRequestsOnceAndClearsThem) {
 }
 
 TEST(BossHarness, LostWhenTheLivesRunOut) {
-    core::global_rng() = 1;
+    core::reset_global_rng(1);
     BossHarness h = make_boss_harness(4, 0, 0);
     std::ostringstream out;
     // Standing still in the boss's path: the descent ends in its reach, and one death loses.
@@ -78,7 +78,7 @@ TEST(BossHarness, LostWhenTheLivesRunOut) {
 }
 
 TEST(BossHarness, ForcedRideOffEndsInAWin) {
-    core::global_rng() = 1;
+    core::reset_global_rng(1);
     BossHarness h = make_boss_harness(4, 3, 0);
     h.l4.energy = 273;
     h.player = test::grounded_boss_player(244);
@@ -98,7 +98,7 @@ TEST(BossHarness, LongRandomFightsStayInsideTheirTables) {
     std::uint32_t keys = 12345;
     for (int kind : {2, 4, 6}) {
         for (bool slow : {false, true}) {
-            core::global_rng() = 99;
+            core::reset_global_rng(99);
             BossHarness h = make_boss_harness(kind, 50, 0, slow);
             for (int t = 0; t < 4000 && h.player.lives >= 0; ++t) {
                 const int k = core::rng_draw(keys);

@@ -123,7 +123,7 @@ TEST(BossL2, PostRenderStepsJawAndArmAndTakesOnePointAfterTheNextTick) {
 }
 
 TEST(BossL2, StompTimerRestartsFromTheGeneratorAfter54) {
-    core::global_rng() = 1;
+    core::reset_global_rng(1);
     BossPlayerState p = grounded_boss_player();
     L2BossState b = quiet_l2();
     b.stomp_timer = 53;
@@ -135,7 +135,7 @@ TEST(BossL2, StompTimerRestartsFromTheGeneratorAfter54) {
 
 TEST(BossL2, RunnersEnterFromTheDrawsOneAtATime) {
     std::uint32_t mirror = 777;
-    core::global_rng() = 777;
+    core::reset_global_rng(777);
     BossPlayerState p = grounded_boss_player(100);
     L2BossState b;
     update_l2_boss_frame(p, b, kNoKeys);
@@ -264,22 +264,35 @@ TEST(BossL2, RunnersLeaveAtTheArenaEdges) {
 }
 
 TEST(BossL2, SpawnLogPrintsEachEntryWhenAskedFor) {
-    // A fresh process: the switch is read once, at the first entry of the process.
+    // A fresh process: the two counts run on for the whole process.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            setenv("QUORLIX_LOG_L2_SPAWN", "", 1);
-            core::global_rng() = 1;
+            core::reset_global_rng();
+            SimSwitches switches;
+            switches.log_l2_spawn = true;
             BossPlayerState p = grounded_boss_player(60);
             L2BossState b;
-            update_l2_boss_frame(p, b, kNoKeys);
+            update_l2_boss_frame(p, b, kNoKeys, switches);
             b.spawn_cooldown = 0;
-            update_l2_boss_frame(p, b, kNoKeys);
+            update_l2_boss_frame(p, b, kNoKeys, switches);
             std::exit(0);
         },
         testing::ExitedWithCode(0),
         "\\[L2-spawn\\] (left |RIGHT)  running: right=[0-9] left=[0-9] \\([0-9]+% right\\)\n"
         "\\[L2-spawn\\] (left |RIGHT)  running: right=[0-9] left=[0-9] \\([0-9]+% right\\)\n");
+}
+
+TEST(BossL2, SpawnLogIsQuietWithoutItsSwitch) {
+    core::reset_global_rng();
+    BossPlayerState p = grounded_boss_player(60);
+    L2BossState b;
+    b.spawn_cooldown = 0;
+    ::testing::internal::CaptureStderr();
+    update_l2_boss_frame(p, b, kNoKeys);
+    const std::string printed = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(b.runners[0].state, 0);  // a runner did enter
+    EXPECT_EQ(printed, "");
 }
 
 TEST(BossL2, SpawnLogLinePrintsSixtyFourBitCounts) {

@@ -11,10 +11,11 @@ namespace quorlix::systems {
 namespace {
 
 using core::Entity;
+using core::ObjectType;
 
-Entity at(int type, int x, int y) {
+Entity at(ObjectType type, int x, int y) {
     Entity e;
-    e.type = static_cast<std::uint8_t>(type);
+    e.type = type;
     e.x = x;
     e.y = y;
     return e;
@@ -28,7 +29,7 @@ CollisionContext player_at(int x, int y) {
 }
 
 TEST(Collisions, KnockbackInPassOneBlocksDamageInPassTwo) {
-    Entity m = at(10, 120, 100);
+    Entity m = at(ObjectType::walker, 120, 100);
     m.state = 3;
     std::vector<Entity> list = {m};
     auto c = player_at(101, 100);
@@ -44,25 +45,29 @@ TEST(Collisions, KnockbackInPassOneBlocksDamageInPassTwo) {
 
 TEST(Collisions, WalkingMonsterReachByType) {
     struct Case {
-        int type, px;
+        ObjectType type;
+        int px;
         int damage;
     };
-    // e.x 100: k = -60 for type 13 reaches px 159, type 10 only 129.
-    const Case cases[] = {{13, 159, 2}, {13, 160, 0}, {10, 129, 2}, {10, 130, 0}, {13, 80, 0}, {13, 81, 2}};
+    // e.x 100: the long-reach walker reaches px 159, the plain walker only 129.
+    constexpr auto kLong = ObjectType::long_reach_walker;
+    constexpr auto kPlain = ObjectType::walker;
+    const Case cases[] = {{kLong, 159, 2},  {kLong, 160, 0}, {kPlain, 129, 2},
+                          {kPlain, 130, 0}, {kLong, 80, 0},  {kLong, 81, 2}};
     for (const auto& c : cases) {
         Entity m = at(c.type, 100, 100);
         m.state = 3;
         std::vector<Entity> list = {m};
         EXPECT_EQ(check_player_collisions(list, player_at(c.px, 100)).damage, c.damage)
-            << c.type << " " << c.px;
+            << core::type_number(c.type) << " " << c.px;
     }
 }
 
 TEST(Collisions, AtLeastRaisesAndSetsOverwrites) {
-    Entity deadly = at(4, 100, 120);
+    Entity deadly = at(ObjectType::deadly_block, 100, 120);
     deadly.counter = 3;
-    Entity flicker = at(19, 100, 100);
-    Entity spikes = at(2, 105, 120);
+    Entity flicker = at(ObjectType::flickering_hazard, 100, 100);
+    Entity spikes = at(ObjectType::static_hazard, 105, 120);
     const auto c = player_at(100, 100);
     std::vector<Entity> lowered = {deadly, flicker};
     EXPECT_EQ(check_player_collisions(lowered, c).damage, 1);
@@ -74,9 +79,13 @@ TEST(Collisions, AtLeastRaisesAndSetsOverwrites) {
 
 TEST(Collisions, StunnedMonstersCollectForFoodAndPoints) {
     struct Case {
-        int type, points;
+        ObjectType type;
+        int points;
     };
-    const Case cases[] = {{39, 0}, {11, 500}, {12, 200}, {27, 100}};
+    const Case cases[] = {{ObjectType::scoreless_walker, 0},
+                          {ObjectType::fireball_thrower, 500},
+                          {ObjectType::short_reach_walker, 200},
+                          {ObjectType::tall_walker, 100}};
     for (const auto& c : cases) {
         Entity m = at(c.type, 100, 100);
         m.state = 5;
@@ -92,7 +101,7 @@ TEST(Collisions, StunnedMonstersCollectForFoodAndPoints) {
 
 TEST(Collisions, AxeBreaksBlocksInOneSwing) {
     for (int hits_left : {1, 2}) {
-        Entity block = at(3, 120, 109);
+        Entity block = at(ObjectType::breakable_block, 120, 109);
         block.counter = hits_left;
         std::vector<Entity> list = {block};
         auto c = player_at(100, 100);
@@ -113,7 +122,7 @@ TEST(Collisions, BonusBoxOpensOnlyWhileShownBefore65) {
     // The strike sets bit 7 and leaves every other bit of `flags` alone.
     const Case cases[] = {{40, 2, 0x82}, {40, 0x302, 0x382}, {65, 2, 2}};
     for (const auto& k : cases) {
-        Entity box = at(5, 100, 100);
+        Entity box = at(ObjectType::bonus_box, 100, 100);
         box.counter = k.counter;
         box.flags = k.flags;
         std::vector<Entity> list = {box};
@@ -129,7 +138,7 @@ TEST(Collisions, BonusBoxOpensOnlyWhileShownBefore65) {
 }
 
 TEST(Collisions, CaveExitTriggersPastTheCaveSizeLimit) {
-    Entity exit = at(21, 0, 0);
+    Entity exit = at(ObjectType::cave_exit, 0, 0);
     exit.visible = 0;
     exit.counter = 7;
     exit.home_x = 30;
@@ -145,16 +154,16 @@ TEST(Collisions, CaveExitTriggersPastTheCaveSizeLimit) {
 }
 
 TEST(Collisions, SecretItemScoresFromTheTable) {
-    const core::GameTables saved = core::g_tables;
-    core::g_tables.secret_scores[2] = 500;
-    core::g_tables.secret_scores[3] = 0;
+    testing::GameTablesGuard game_tables;
+    game_tables.set_secret_score(2, 500);
+    game_tables.set_secret_score(3, 0);
     struct Case {
         int index, points;
         std::size_t events;
     };
     const Case cases[] = {{2, 500, 1}, {3, 0, 0}, {12, 10, 1}, {-1, 10, 1}};
     for (const auto& c : cases) {
-        Entity item = at(7, 100, 116);
+        Entity item = at(ObjectType::secret_item, 100, 116);
         item.state = 1;
         item.hit_h = 16;
         item.base_sprite = c.index;
@@ -164,7 +173,6 @@ TEST(Collisions, SecretItemScoresFromTheTable) {
         EXPECT_EQ(r.events.size(), c.events) << c.index;
         EXPECT_EQ(r.food, 1);
     }
-    core::g_tables = saved;
 }
 
 TEST(ProcessCollisions, ScoreCapAndALifePerTenThousand) {
@@ -184,7 +192,7 @@ TEST(ProcessCollisions, ScoreCapAndALifePerTenThousand) {
         s.score = c.score;
         s.next_life_score = c.score - c.score % 10000 + 10000;
         s.lives = c.lives;
-        s.entities = {at(28, 120, 147)};
+        s.entities = {at(ObjectType::breakable_rock, 120, 147)};
         s.entities[0].counter = 1;
         s.attack_phase = 1;
         s.has_axe = 0;
@@ -201,7 +209,7 @@ TEST(ProcessCollisions, ScoreCapAndALifePerTenThousand) {
 TEST(ProcessCollisions, CrossingSeveralThresholdsGivesALifeEach) {
     auto s = testing::standing_state();
     s.lives = 97;
-    Entity food = at(6, 60, 140);
+    Entity food = at(ObjectType::hidden_food, 60, 140);
     food.state = 1;
     s.entities = {food};
     s.score = 35000 - 100;  // crossing 10000, 20000 and 30000 at once
@@ -217,7 +225,7 @@ TEST(ProcessCollisions, CrossingSeveralThresholdsGivesALifeEach) {
 TEST(ProcessCollisions, ElevenScoringEventsShowTenPopups) {
     auto s = testing::standing_state(100, 100);
     for (int i = 0; i < 11; ++i) {
-        Entity item = at(7, 100, 116);
+        Entity item = at(ObjectType::secret_item, 100, 116);
         item.state = 1;
         item.hit_h = 16;
         item.base_sprite = 20;  // outside the table: 10 points each
@@ -259,7 +267,7 @@ TEST(ProcessCollisions, PowerUpsAndTheirNames) {
 
 TEST(ProcessCollisions, DeliveredBonusIsGrantedOnce) {
     auto s = testing::standing_state();
-    Entity box = at(5, 0, 0);
+    Entity box = at(ObjectType::bonus_box, 0, 0);
     box.delivered = 1;
     box.flags = 5;
     s.entities = {box};
@@ -272,7 +280,7 @@ TEST(ProcessCollisions, DeliveredBonusIsGrantedOnce) {
 TEST(ProcessCollisions, CaveEntranceNeedsAKnownCaveNumber) {
     for (int number : {4, 53, -2, 1000}) {
         auto s = testing::standing_state(100, 100);
-        Entity door = at(18, 103, 100);
+        Entity door = at(ObjectType::cave_entrance, 103, 100);
         door.visible = 0;
         door.counter = number;
         s.entities = {door};
@@ -286,7 +294,7 @@ TEST(ProcessCollisions, CaveEntranceNeedsAKnownCaveNumber) {
 
 TEST(ProcessCollisions, LadderStartAndClamp) {
     auto s = testing::standing_state(100, 140);
-    Entity ladder = at(1, 96, 140);
+    Entity ladder = at(ObjectType::ladder, 96, 140);
     ladder.range_lo = 140;
     ladder.range_hi = 60;
     ladder.visible = 0;
@@ -311,7 +319,7 @@ TEST(ProcessCollisions, LadderStartAndClamp) {
 TEST(ProcessCollisions, SpringboardLaunchesUnlessHeld) {
     for (bool held : {false, true}) {
         auto s = testing::standing_state(100, 140);
-        s.entities = {at(37, 95, 152)};
+        s.entities = {at(ObjectType::springboard, 95, 152)};
         s.enhanced = held ? 1 : 0;
         s.transition_wait = held ? 3 : 0;
         process_entity_collisions(s);
@@ -330,7 +338,7 @@ namespace {
 
 TEST(ProcessCollisions, DamagedLifeThresholdDoesNotStallTheTick) {
     auto s = testing::standing_state();
-    Entity food = at(6, 60, 140);
+    Entity food = at(ObjectType::hidden_food, 60, 140);
     food.state = 1;
     s.entities = {food};
     s.lives = 3;
@@ -372,32 +380,36 @@ TEST(Collisions, TouchDamageByType) {
         int px, py, damage;
     };
     const Case cases[] = {
-        {"spikes", [](Entity& e) { e.type = 2; }, 90, 80, 1},
-        {"spikes below the zone", [](Entity& e) { e.type = 2; }, 90, 84, 0},
-        {"leaper", [](Entity& e) { e.type = 9; }, 85, 100, 2},
-        {"ranged leaper past its right", [](Entity& e) { e.type = 36; }, 115, 100, 0},
-        {"flying bird", [](Entity& e) { e.type = 15, e.state = 1; }, 80, 100, 2},
-        {"waiting bird", [](Entity& e) { e.type = 15; }, 80, 100, 0},
-        {"flicker", [](Entity& e) { e.type = 19; }, 90, 81, 1},
-        {"flicker above its top", [](Entity& e) { e.type = 19; }, 90, 80, 0},
-        {"pulse up", [](Entity& e) { e.type = 22, e.depth = 45; }, 90, 130, 1},
-        {"pulse down", [](Entity& e) { e.type = 22; }, 90, 130, 0},
-        {"jitter", [](Entity& e) { e.type = 23; }, 80, 90, 1},
-        {"struck jitter", [](Entity& e) { e.type = 23, e.flags = 2; }, 80, 90, 0},
-        {"animated object in phase", [](Entity& e) { e.type = 24, e.base_sprite = 1; }, 90, 71, 1},
-        {"animated object too high", [](Entity& e) { e.type = 24, e.base_sprite = 1; }, 90, 70, 0},
-        {"animated object in phase 0", [](Entity& e) { e.type = 24; }, 90, 71, 0},
-        {"open jaw", [](Entity& e) { e.type = 29, e.counter = 15; }, 120, 130, 2},
-        {"closed jaw", [](Entity& e) { e.type = 29; }, 120, 100, 2},
-        {"closed jaw below", [](Entity& e) { e.type = 29; }, 120, 130, 0},
-        {"ambusher's drop", [](Entity& e) { e.type = 30, e.touch_x = 100, e.touch_y = 100; }, 90, 90, 1},
-        {"fish to the right", [](Entity& e) { e.type = 31, e.dir = 1; }, 110, 100, 2},
-        {"fish to the left", [](Entity& e) { e.type = 31; }, 110, 100, 0},
-        {"walking type 27", [](Entity& e) { e.type = 27, e.state = 3; }, 124, 129, 2},
-        {"hidden spikes", [](Entity& e) { e.type = 2, e.visible = 0; }, 90, 80, 0},
+        {"spikes", [](Entity& e) { e.type = ObjectType::static_hazard; }, 90, 80, 1},
+        {"spikes below the zone", [](Entity& e) { e.type = ObjectType::static_hazard; }, 90, 84, 0},
+        {"leaper", [](Entity& e) { e.type = ObjectType::leaping_hazard; }, 85, 100, 2},
+        {"ranged leaper past its right", [](Entity& e) { e.type = ObjectType::ranged_leaping_hazard; }, 115,
+         100, 0},
+        {"flying bird", [](Entity& e) { e.type = ObjectType::bird, e.state = 1; }, 80, 100, 2},
+        {"waiting bird", [](Entity& e) { e.type = ObjectType::bird; }, 80, 100, 0},
+        {"flicker", [](Entity& e) { e.type = ObjectType::flickering_hazard; }, 90, 81, 1},
+        {"flicker above its top", [](Entity& e) { e.type = ObjectType::flickering_hazard; }, 90, 80, 0},
+        {"pulse up", [](Entity& e) { e.type = ObjectType::pulsing_hazard, e.depth = 45; }, 90, 130, 1},
+        {"pulse down", [](Entity& e) { e.type = ObjectType::pulsing_hazard; }, 90, 130, 0},
+        {"jitter", [](Entity& e) { e.type = ObjectType::jittering_hazard; }, 80, 90, 1},
+        {"struck jitter", [](Entity& e) { e.type = ObjectType::jittering_hazard, e.flags = 2; }, 80, 90, 0},
+        {"animated object in phase",
+         [](Entity& e) { e.type = ObjectType::animated_object, e.base_sprite = 1; }, 90, 71, 1},
+        {"animated object too high",
+         [](Entity& e) { e.type = ObjectType::animated_object, e.base_sprite = 1; }, 90, 70, 0},
+        {"animated object in phase 0", [](Entity& e) { e.type = ObjectType::animated_object; }, 90, 71, 0},
+        {"open jaw", [](Entity& e) { e.type = ObjectType::snapping_hazard, e.counter = 15; }, 120, 130, 2},
+        {"closed jaw", [](Entity& e) { e.type = ObjectType::snapping_hazard; }, 120, 100, 2},
+        {"closed jaw below", [](Entity& e) { e.type = ObjectType::snapping_hazard; }, 120, 130, 0},
+        {"ambusher's drop",
+         [](Entity& e) { e.type = ObjectType::ambusher, e.touch_x = 100, e.touch_y = 100; }, 90, 90, 1},
+        {"fish to the right", [](Entity& e) { e.type = ObjectType::leaping_fish, e.dir = 1; }, 110, 100, 2},
+        {"fish to the left", [](Entity& e) { e.type = ObjectType::leaping_fish; }, 110, 100, 0},
+        {"walking type 27", [](Entity& e) { e.type = ObjectType::tall_walker, e.state = 3; }, 124, 129, 2},
+        {"hidden spikes", [](Entity& e) { e.type = ObjectType::static_hazard, e.visible = 0; }, 90, 80, 0},
     };
     for (const auto& c : cases) {
-        Entity e = at(0, 100, 100);
+        Entity e = at(ObjectType{}, 100, 100);
         c.setup(e);
         std::vector<Entity> list = {e};
         EXPECT_EQ(check_player_collisions(list, player_at(c.px, c.py)).damage, c.damage) << c.name;
@@ -405,7 +417,7 @@ TEST(Collisions, TouchDamageByType) {
 }
 
 TEST(Collisions, ThrownItemHitsOnceEvenFromAGoneThrower) {
-    Entity thrower = at(32, 300, 50);
+    Entity thrower = at(ObjectType::bobbing_thrower, 300, 50);
     thrower.active = 0;
     thrower.carrying = 1;
     thrower.carry_x = 100;
@@ -427,7 +439,7 @@ TEST(Collisions, ClubHitsByType) {
         void (*check)(const Entity&, const core::CollisionResult&);
     };
     const Case cases[] = {
-        {"thrower flees", [](Entity& e) { e.type = 14; }, false, 1,
+        {"thrower flees", [](Entity& e) { e.type = ObjectType::item_thrower; }, false, 1,
          [](const Entity& e, const core::CollisionResult& r) {
              EXPECT_EQ(e.state, 3);
              EXPECT_EQ(r.score, 100);
@@ -435,69 +447,77 @@ TEST(Collisions, ClubHitsByType) {
              ASSERT_EQ(r.events.size(), 1U);
              EXPECT_EQ(r.events[0].y, 96);
          }},
-        {"second thrower flees", [](Entity& e) { e.type = 32, e.state = 5; }, false, 1,
+        {"second thrower flees", [](Entity& e) { e.type = ObjectType::bobbing_thrower, e.state = 5; }, false,
+         1,
          [](const Entity& e, const core::CollisionResult& r) {
              EXPECT_EQ(e.state, 7);
              EXPECT_EQ(r.score, 100);
          }},
-        {"fleeing thrower is not struck again", [](Entity& e) { e.type = 14, e.state = 3; }, false, 1,
+        {"fleeing thrower is not struck again",
+         [](Entity& e) { e.type = ObjectType::item_thrower, e.state = 3; }, false, 1,
          [](const Entity& e, const core::CollisionResult& r) {
              EXPECT_EQ(e.state, 3);
              EXPECT_EQ(r.score, 0);
          }},
-        {"jitter struck from the right", [](Entity& e) { e.type = 23, e.x = 80; }, true, 1,
+        {"jitter struck from the right", [](Entity& e) { e.type = ObjectType::jittering_hazard, e.x = 80; },
+         true, 1,
          [](const Entity& e, const core::CollisionResult& r) {
              EXPECT_EQ(e.flags, 2);
              EXPECT_EQ(e.active, 0);
              EXPECT_EQ(r.score, 10);
              EXPECT_EQ(r.hit_sound, 0);
          }},
-        {"bird thrown back", [](Entity& e) { e.type = 15, e.state = 1, e.extra[5] = 4; }, false, 1,
+        {"bird thrown back", [](Entity& e) { e.type = ObjectType::bird, e.state = 1, e.extra[5] = 4; }, false,
+         1,
          [](const Entity& e, const core::CollisionResult& r) {
              EXPECT_EQ(e.state, 2);
              EXPECT_EQ(e.sprite, 43);
              EXPECT_EQ(e.extra[5], 0);
              EXPECT_EQ(r.hit_sound, 1);
          }},
-        {"bird not struck facing left", [](Entity& e) { e.type = 15, e.state = 1; }, true, 1,
+        {"bird not struck facing left", [](Entity& e) { e.type = ObjectType::bird, e.state = 1; }, true, 1,
          [](const Entity& e, const core::CollisionResult& r) {
              EXPECT_EQ(e.state, 1);
              EXPECT_EQ(r.hit_sound, 0);
          }},
-        {"deadly block chipped", [](Entity& e) { e.type = 4, e.x = 120, e.y = 102, e.counter = 3; }, false, 1,
+        {"deadly block chipped",
+         [](Entity& e) { e.type = ObjectType::deadly_block, e.x = 120, e.y = 102, e.counter = 3; }, false, 1,
          [](const Entity& e, const core::CollisionResult& r) {
              EXPECT_EQ(e.counter, 2);
              EXPECT_EQ(r.hit_sound, 1);
              EXPECT_EQ(r.score, 0);
          }},
-        {"hidden food uncovered", [](Entity& e) { e.type = 6, e.state = 2, e.visible = 0; }, false, 1,
+        {"hidden food uncovered",
+         [](Entity& e) { e.type = ObjectType::hidden_food, e.state = 2, e.visible = 0; }, false, 1,
          [](const Entity& e, const core::CollisionResult& r) {
              EXPECT_EQ(e.state, 1);
              EXPECT_EQ(e.visible, 1);
              EXPECT_EQ(r.food, 0);
          }},
-        {"rock chipped", [](Entity& e) { e.type = 28, e.x = 120, e.y = 107, e.counter = 2; }, false, 1,
+        {"rock chipped",
+         [](Entity& e) { e.type = ObjectType::breakable_rock, e.x = 120, e.y = 107, e.counter = 2; }, false,
+         1,
          [](const Entity& e, const core::CollisionResult& r) {
              EXPECT_EQ(e.counter, 1);
              EXPECT_EQ(e.active, 1);
              EXPECT_EQ(r.score, 0);
          }},
-        {"block on level 5 sits 13 below", [](Entity& e) { e.type = 3, e.x = 80, e.y = 113, e.counter = 1; },
-         true, 5,
+        {"block on level 5 sits 13 below",
+         [](Entity& e) { e.type = ObjectType::breakable_block, e.x = 80, e.y = 113, e.counter = 1; }, true, 5,
          [](const Entity& e, const core::CollisionResult& r) {
              EXPECT_EQ(e.active, 0);
              EXPECT_EQ(r.food, 1);
              EXPECT_EQ(r.score, 50);
          }},
-        {"block 9 below misses on level 7", [](Entity& e) { e.type = 3, e.x = 80, e.y = 109, e.counter = 1; },
-         true, 7,
+        {"block 9 below misses on level 7",
+         [](Entity& e) { e.type = ObjectType::breakable_block, e.x = 80, e.y = 109, e.counter = 1; }, true, 7,
          [](const Entity& e, const core::CollisionResult& r) {
              EXPECT_EQ(e.counter, 1);
              EXPECT_EQ(r.hit_sound, 0);
          }},
     };
     for (const auto& c : cases) {
-        Entity e = at(0, 100, 100);
+        Entity e = at(ObjectType{}, 100, 100);
         c.setup(e);
         std::vector<Entity> list = {e};
         auto ctx = player_at(100, 100);
@@ -512,21 +532,20 @@ TEST(Collisions, ClubHitsByType) {
 
 TEST(ProcessCollisions, CaveExitAtOnceOrAfterTheVanishing) {
     for (bool enhanced : {false, true}) {
-        const core::GameTables saved = core::g_tables;
-        core::g_tables.cave_sizes[3] = 224;
+        testing::GameTablesGuard game_tables;
+        game_tables.set_cave_size(3, 224);
         auto s = testing::standing_state(220, 100);
         s.in_cave = 1;
         s.cave_id = 3;
         s.screen = 103;
         s.enhanced = enhanced ? 1 : 0;
-        Entity exit = at(21, 0, 0);
+        Entity exit = at(ObjectType::cave_exit, 0, 0);
         exit.visible = 0;
         exit.counter = 7;
         exit.home_x = 30;
         exit.home_y = 40;
         s.entities = {exit};
         process_entity_collisions(s);
-        core::g_tables = saved;
         if (!enhanced) {
             EXPECT_EQ(s.in_cave, 0);
             EXPECT_EQ(s.cave_id, -1);
@@ -554,7 +573,7 @@ TEST(ProcessCollisions, StandingOnALift) {
         auto s = testing::standing_state(100, 60);
         s.jump_step = jump_step;
         s.on_platform = 1;
-        Entity lift = at(16, 105, 80);
+        Entity lift = at(ObjectType::lift, 105, 80);
         lift.track_y = 82;
         s.entities = {lift};
         process_entity_collisions(s);

@@ -10,10 +10,11 @@ namespace quorlix::systems {
 namespace {
 
 using core::Entity;
+using core::ObjectType;
 
-Entity monster(int type, int state, int respawns) {
+Entity monster(ObjectType type, int state, int respawns) {
     Entity e;
-    e.type = static_cast<std::uint8_t>(type);
+    e.type = type;
     e.state = state;
     e.respawns = respawns;
     e.x = e.home_x = 100;
@@ -45,7 +46,7 @@ TEST(Entities, EmptyListKeepsCycleAndReportsCleared) {
 }
 
 TEST(Entities, MonsterWithTwoRespawnsIsGoneAfterItsThirdDeath) {
-    std::vector<Entity> list = {monster(10, 6, 2)};
+    std::vector<Entity> list = {monster(ObjectType::walker, 6, 2)};
     for (int death = 1; death <= 3; ++death) {
         list[0].state = 6;
         const auto r = update_entities(list, tick_at(1));
@@ -62,7 +63,9 @@ TEST(Entities, MonsterWithTwoRespawnsIsGoneAfterItsThirdDeath) {
 }
 
 TEST(Entities, BombStunsTheLivingAndLeavesTheDead) {
-    std::vector<Entity> list = {monster(12, 3, 4), monster(13, 6, 0), monster(2, 0, 0)};
+    std::vector<Entity> list = {monster(ObjectType::short_reach_walker, 3, 4),
+                                monster(ObjectType::long_reach_walker, 6, 0),
+                                monster(ObjectType::static_hazard, 0, 0)};
     list[0].hits = 0;
     auto t = tick_at(1);
     t.bomb_active = true;
@@ -78,7 +81,7 @@ TEST(Entities, WalkerFacingAGapTurnsAndStepsBackOntoGround) {
     core::CollisionBitmap bitmap{};
     // Ground from x 0 to 119 at the probe row (y + 30 = 170).
     for (int x = 0; x < 120; ++x) core::set_solid(bitmap, x, 170);
-    Entity e = monster(10, 3, 0);
+    Entity e = monster(ObjectType::walker, 3, 0);
     e.x = 100;
     e.dir = 0;  // walking right
     std::vector<Entity> list = {e};
@@ -90,7 +93,7 @@ TEST(Entities, WalkerFacingAGapTurnsAndStepsBackOntoGround) {
 
 TEST(Entities, KnockbackStunsWithTheAxe) {
     for (bool axe : {false, true}) {
-        Entity e = monster(11, 4, 0);
+        Entity e = monster(ObjectType::fireball_thrower, 4, 0);
         e.hit_points = 5;
         std::vector<Entity> list = {e};
         auto t = tick_at(1);
@@ -104,7 +107,7 @@ TEST(Entities, KnockbackStunsWithTheAxe) {
 
 TEST(Entities, BonusBoxRisesForTenTicksAfterTheHit) {
     Entity box;
-    box.type = 5;
+    box.type = ObjectType::bonus_box;
     box.x = 60;
     box.y = 100;
     box.flags = 0x80 | 3;
@@ -129,7 +132,7 @@ TEST(Entities, AnimatedObjectPhasesAndCounterWrap) {
     // The counter only moves on odd ticks, and its tests run on every tick,
     // so phases 1 and 3 each show for two ticks.
     Entity e;
-    e.type = 24;
+    e.type = ObjectType::animated_object;
     e.counter = 14;
     std::vector<Entity> list = {e};
     const int phases[] = {1, 1, 2, 2};  // ticks 1-4: counter 15, 15, 16, 16
@@ -153,13 +156,13 @@ TEST(Entities, AnimatedObjectPhasesAndCounterWrap) {
 
 TEST(Entities, BlocksShowTheirHitsAndVanishAtZero) {
     Entity block;
-    block.type = 3;
+    block.type = ObjectType::breakable_block;
     block.counter = 1;
     Entity deadly = block;
-    deadly.type = 4;
+    deadly.type = ObjectType::deadly_block;
     deadly.counter = 3;
     Entity rock = block;
-    rock.type = 28;
+    rock.type = ObjectType::breakable_rock;
     rock.counter = 0;
     std::vector<Entity> list = {block, deadly, rock};
     update_entities(list, tick_at(1));
@@ -170,7 +173,7 @@ TEST(Entities, BlocksShowTheirHitsAndVanishAtZero) {
 
 TEST(Entities, ThrowerThrowsAndItemFliesOff) {
     Entity t;
-    t.type = 14;
+    t.type = ObjectType::item_thrower;
     t.x = 200;
     t.y = 100;
     std::vector<Entity> list = {t};
@@ -185,12 +188,12 @@ TEST(Entities, ThrowerThrowsAndItemFliesOff) {
 
 TEST(Entities, CorruptIndicesFromASaveStayInsideTheTables) {
     Entity bird;
-    bird.type = 15;
+    bird.type = ObjectType::bird;
     bird.state = 1;
     bird.base_sprite = 40;
     bird.extra[4] = -9;
     bird.extra[5] = -3;
-    Entity walker = monster(10, 3, 0);
+    Entity walker = monster(ObjectType::walker, 3, 0);
     walker.walk_frames = {1, 2, 3};
     walker.anim = -7;
     std::vector<Entity> list = {bird, walker};
@@ -207,7 +210,7 @@ namespace {
 
 TEST(Entities, BirdStartsAtItsRightBoundThenFliesLeft) {
     Entity bird;
-    bird.type = 15;
+    bird.type = ObjectType::bird;
     bird.base_sprite = 40;
     bird.visible = 0;
     bird.extra = {30, 40, 50, 60, 0, 0};
@@ -235,7 +238,7 @@ namespace {
 
 TEST(Entities, LeaperWithAStoredSpeedPastTwentyStillLands) {
     Entity leaper;
-    leaper.type = 9;
+    leaper.type = ObjectType::leaping_hazard;
     leaper.state = 1;  // falling
     leaper.speed = 25;
     leaper.y = 100;
@@ -263,49 +266,53 @@ TEST(Entities, PerTypeRulesOneTick) {
     };
     const Case cases[] = {
         {"lift turns above its range", 1,
-         [](Entity& e) { e.type = 16, e.track_y = 50, e.dir = 1, e.step = 2, e.range_hi = 51; },
+         [](Entity& e) { e.type = ObjectType::lift, e.track_y = 50, e.dir = 1, e.step = 2, e.range_hi = 51; },
          [](const Entity& e) {
              EXPECT_EQ(e.y, 50);
              EXPECT_EQ(e.track_y, 52);
              EXPECT_EQ(e.dir, 0);
          }},
         {"lift turns below its range", 1,
-         [](Entity& e) { e.type = 16, e.track_y = 50, e.dir = 0, e.step = 3, e.range_lo = 48; },
+         [](Entity& e) { e.type = ObjectType::lift, e.track_y = 50, e.dir = 0, e.step = 3, e.range_lo = 48; },
          [](const Entity& e) {
              EXPECT_EQ(e.y, 50);
              EXPECT_EQ(e.track_y, 47);
              EXPECT_EQ(e.dir, 1);
          }},
-        {"flicker flips on even ticks", 2, [](Entity& e) { e.type = 19, e.base_sprite = 25; },
+        {"flicker flips on even ticks", 2,
+         [](Entity& e) { e.type = ObjectType::flickering_hazard, e.base_sprite = 25; },
          [](const Entity& e) {
              EXPECT_EQ(e.counter, 1);
              EXPECT_EQ(e.sprite, 26);
              EXPECT_EQ(e.tick_count, 1);
          }},
-        {"flicker holds on odd ticks", 1, [](Entity& e) { e.type = 19, e.base_sprite = 25; },
+        {"flicker holds on odd ticks", 1,
+         [](Entity& e) { e.type = ObjectType::flickering_hazard, e.base_sprite = 25; },
          [](const Entity& e) {
              EXPECT_EQ(e.counter, 0);
              EXPECT_EQ(e.sprite, 25);
          }},
-        {"pulse half up", 1, [](Entity& e) { e.type = 22, e.counter = 1; },
+        {"pulse half up", 1, [](Entity& e) { e.type = ObjectType::pulsing_hazard, e.counter = 1; },
          [](const Entity& e) {
              EXPECT_EQ(e.sprite, 119);
              EXPECT_EQ(e.lift, 10);
              EXPECT_EQ(e.depth, 45);
          }},
-        {"pulse full up", 1, [](Entity& e) { e.type = 22, e.counter = 4; },
+        {"pulse full up", 1, [](Entity& e) { e.type = ObjectType::pulsing_hazard, e.counter = 4; },
          [](const Entity& e) {
              EXPECT_EQ(e.sprite, 120);
              EXPECT_EQ(e.lift, 16);
              EXPECT_EQ(e.depth, 64);
          }},
-        {"pulse wraps after 17", 1, [](Entity& e) { e.type = 22, e.counter = 17, e.lift = 16; },
+        {"pulse wraps after 17", 1,
+         [](Entity& e) { e.type = ObjectType::pulsing_hazard, e.counter = 17, e.lift = 16; },
          [](const Entity& e) {
              EXPECT_EQ(e.counter, 0);
              EXPECT_EQ(e.sprite, 118);
              EXPECT_EQ(e.lift, 0);
          }},
-        {"jaw opening", 1, [](Entity& e) { e.type = 29, e.x = 40, e.y = 60, e.counter = 10; },
+        {"jaw opening", 1,
+         [](Entity& e) { e.type = ObjectType::snapping_hazard, e.x = 40, e.y = 60, e.counter = 10; },
          [](const Entity& e) {
              EXPECT_EQ(e.counter, 11);
              EXPECT_EQ(e.sprite, 151);
@@ -314,18 +321,18 @@ TEST(Entities, PerTypeRulesOneTick) {
              EXPECT_EQ(e.main_x, 56);
              EXPECT_EQ(e.main_y, 80);
          }},
-        {"jaw open on even ticks", 2, [](Entity& e) { e.type = 29, e.counter = 15; },
+        {"jaw open on even ticks", 2, [](Entity& e) { e.type = ObjectType::snapping_hazard, e.counter = 15; },
          [](const Entity& e) {
              EXPECT_EQ(e.counter, 15);
              EXPECT_EQ(e.sprite, 152);
          }},
-        {"jaw cycle wraps at 40", 1, [](Entity& e) { e.type = 29, e.counter = 39; },
+        {"jaw cycle wraps at 40", 1, [](Entity& e) { e.type = ObjectType::snapping_hazard, e.counter = 39; },
          [](const Entity& e) {
              EXPECT_EQ(e.counter, 0);
              EXPECT_EQ(e.sprite, 150);
          }},
         {"fish rises moving right", 1,
-         [](Entity& e) { e.type = 31, e.dir = 1, e.x = 100, e.y = 150, e.speed = 5; },
+         [](Entity& e) { e.type = ObjectType::leaping_fish, e.dir = 1, e.x = 100, e.y = 150, e.speed = 5; },
          [](const Entity& e) {
              EXPECT_EQ(e.x, 103);
              EXPECT_EQ(e.y, 145);
@@ -333,7 +340,9 @@ TEST(Entities, PerTypeRulesOneTick) {
              EXPECT_EQ(e.sprite, 57);
          }},
         {"fish falls moving left", 1,
-         [](Entity& e) { e.type = 31, e.state = 1, e.x = 100, e.y = 100, e.speed = 10; },
+         [](Entity& e) {
+             e.type = ObjectType::leaping_fish, e.state = 1, e.x = 100, e.y = 100, e.speed = 10;
+         },
          [](const Entity& e) {
              EXPECT_EQ(e.x, 97);
              EXPECT_EQ(e.y, 110);
@@ -341,7 +350,7 @@ TEST(Entities, PerTypeRulesOneTick) {
              EXPECT_EQ(e.sprite, 56);
          }},
         {"leaper shows once above row 200", 1,
-         [](Entity& e) { e.type = 9, e.y = 201, e.speed = 3, e.visible = 0; },
+         [](Entity& e) { e.type = ObjectType::leaping_hazard, e.y = 201, e.speed = 3, e.visible = 0; },
          [](const Entity& e) {
              EXPECT_EQ(e.y, 198);
              EXPECT_EQ(e.speed, 2);
@@ -349,14 +358,14 @@ TEST(Entities, PerTypeRulesOneTick) {
              EXPECT_EQ(e.sprite, 83);
          }},
         {"second thrower waits for its item", 1,
-         [](Entity& e) { e.type = 32, e.carrying = 1, e.carry_x = 50; },
+         [](Entity& e) { e.type = ObjectType::bobbing_thrower, e.carrying = 1, e.carry_x = 50; },
          [](const Entity& e) {
              EXPECT_EQ(e.state, 0);
              EXPECT_EQ(e.sprite, 92);
              EXPECT_EQ(e.carry_x, 38);
          }},
         {"second thrower throws from 1 to 2", 1,
-         [](Entity& e) { e.type = 32, e.state = 1, e.x = 200, e.y = 90; },
+         [](Entity& e) { e.type = ObjectType::bobbing_thrower, e.state = 1, e.x = 200, e.y = 90; },
          [](const Entity& e) {
              EXPECT_EQ(e.state, 2);
              EXPECT_EQ(e.sprite, 93);
@@ -365,28 +374,33 @@ TEST(Entities, PerTypeRulesOneTick) {
              EXPECT_EQ(e.carry_x, 176);
              EXPECT_EQ(e.carry_y, 108);
          }},
-        {"second thrower rests after 5", 1, [](Entity& e) { e.type = 32, e.state = 5, e.carrying = 1; },
+        {"second thrower rests after 5", 1,
+         [](Entity& e) { e.type = ObjectType::bobbing_thrower, e.state = 5, e.carrying = 1; },
          [](const Entity& e) { EXPECT_EQ(e.state, 0); }},
-        {"second thrower flees off the right edge", 1, [](Entity& e) { e.type = 32, e.state = 7, e.x = 311; },
+        {"second thrower flees off the right edge", 1,
+         [](Entity& e) { e.type = ObjectType::bobbing_thrower, e.state = 7, e.x = 311; },
          [](const Entity& e) {
              EXPECT_EQ(e.state, 8);
              EXPECT_EQ(e.x, 321);
              EXPECT_EQ(e.sprite, 94);
          }},
-        {"thrower still fleeing", 1, [](Entity& e) { e.type = 14, e.state = 3, e.x = 310; },
+        {"thrower still fleeing", 1,
+         [](Entity& e) { e.type = ObjectType::item_thrower, e.state = 3, e.x = 310; },
          [](const Entity& e) {
              EXPECT_EQ(e.state, 3);
              EXPECT_EQ(e.x, 320);
              EXPECT_EQ(e.lift, 0);
          }},
         {"item lost past the left edge", 1,
-         [](Entity& e) { e.type = 14, e.state = 3, e.carrying = 1, e.carry_x = -59; },
+         [](Entity& e) { e.type = ObjectType::item_thrower, e.state = 3, e.carrying = 1, e.carry_x = -59; },
          [](const Entity& e) {
              EXPECT_EQ(e.carrying, 0);
              EXPECT_EQ(e.carry_x, -71);
          }},
         {"guard far from home only shows there", 1,
-         [](Entity& e) { e.type = 38, e.home_x = 100, e.home_y = 20, e.x = 5, e.visible = 0; },
+         [](Entity& e) {
+             e.type = ObjectType::sentry, e.home_x = 100, e.home_y = 20, e.x = 5, e.visible = 0;
+         },
          [](const Entity& e) {
              EXPECT_EQ(e.state, 0);
              EXPECT_EQ(e.x, 100);
@@ -394,7 +408,7 @@ TEST(Entities, PerTypeRulesOneTick) {
              EXPECT_EQ(e.visible, 1);
          }},
         {"ambusher drops left of the player", 1,
-         [](Entity& e) { e.type = 30, e.home_x = 100, e.home_y = 50; },
+         [](Entity& e) { e.type = ObjectType::ambusher, e.home_x = 100, e.home_y = 50; },
          [](const Entity& e) {
              EXPECT_EQ(e.state, 1);
              EXPECT_EQ(e.touch_x, 98);
@@ -406,7 +420,8 @@ TEST(Entities, PerTypeRulesOneTick) {
          }},
         {"ambusher drop under way", 1,
          [](Entity& e) {
-             e.type = 30, e.home_x = 0, e.home_y = 50, e.state = 3, e.touch_x = 20, e.touch_y = 75;
+             e.type = ObjectType::ambusher, e.home_x = 0, e.home_y = 50, e.state = 3, e.touch_x = 20,
+             e.touch_y = 75;
          },
          [](const Entity& e) {
              EXPECT_EQ(e.state, 3);
@@ -416,20 +431,24 @@ TEST(Entities, PerTypeRulesOneTick) {
              EXPECT_EQ(e.overlay_sprite, 145);
          }},
         {"ambusher above the player drops straight", 1,
-         [](Entity& e) { e.type = 30, e.home_x = 20, e.home_y = 50; },
+         [](Entity& e) { e.type = ObjectType::ambusher, e.home_x = 20, e.home_y = 50; },
          [](const Entity& e) {
              EXPECT_EQ(e.state, 2);
              EXPECT_EQ(e.touch_x, 25);
              EXPECT_EQ(e.sprite, 153);
          }},
         {"ambusher ends at the bottom", 1,
-         [](Entity& e) { e.type = 30, e.home_x = 20, e.home_y = 50, e.state = 2, e.touch_y = 195; },
+         [](Entity& e) {
+             e.type = ObjectType::ambusher, e.home_x = 20, e.home_y = 50, e.state = 2, e.touch_y = 195;
+         },
          [](const Entity& e) {
              EXPECT_EQ(e.state, 0);
              EXPECT_EQ(e.touch_y, 202);
          }},
         {"monster wakes near the player", 1,
-         [](Entity& e) { e.type = 10, e.x = 100, e.y = 20, e.appear_sprite = 60, e.visible = 0; },
+         [](Entity& e) {
+             e.type = ObjectType::walker, e.x = 100, e.y = 20, e.appear_sprite = 60, e.visible = 0;
+         },
          [](const Entity& e) {
              EXPECT_EQ(e.state, 1);
              EXPECT_EQ(e.dir, 1);
@@ -437,34 +456,41 @@ TEST(Entities, PerTypeRulesOneTick) {
              EXPECT_EQ(e.sprite, 60);
          }},
         {"monster ignores a player off its row", 1,
-         [](Entity& e) { e.type = 10, e.x = 100, e.y = 50, e.visible = 0; },
+         [](Entity& e) { e.type = ObjectType::walker, e.x = 100, e.y = 50, e.visible = 0; },
          [](const Entity& e) {
              EXPECT_EQ(e.state, 0);
              EXPECT_EQ(e.visible, 0);
          }},
         {"monster appearing, second tick", 1,
-         [](Entity& e) { e.type = 10, e.state = 1, e.anim = 1, e.appear_sprite = 60; },
+         [](Entity& e) { e.type = ObjectType::walker, e.state = 1, e.anim = 1, e.appear_sprite = 60; },
          [](const Entity& e) {
              EXPECT_EQ(e.sprite, 61);
              EXPECT_EQ(e.state, 3);
              EXPECT_EQ(e.anim, 0);
          }},
         {"stunned monster recovers", 2,
-         [](Entity& e) { e.type = 12, e.state = 5, e.hits = 1, e.dying_sprite = 70; },
+         [](Entity& e) {
+             e.type = ObjectType::short_reach_walker, e.state = 5, e.hits = 1, e.dying_sprite = 70;
+         },
          [](const Entity& e) {
              EXPECT_EQ(e.sprite, 71);
              EXPECT_EQ(e.state, 3);
              EXPECT_EQ(e.hits, 0);
          }},
         {"stunned monster blinks on odd ticks", 1,
-         [](Entity& e) { e.type = 12, e.state = 5, e.hits = 0, e.dying_sprite = 70; },
+         [](Entity& e) {
+             e.type = ObjectType::short_reach_walker, e.state = 5, e.hits = 0, e.dying_sprite = 70;
+         },
          [](const Entity& e) {
              EXPECT_EQ(e.hits, 40);
              EXPECT_EQ(e.sprite, 70);
              EXPECT_EQ(e.state, 5);
          }},
         {"thrower monster turns and throws", 2,
-         [](Entity& e) { e.type = 11, e.state = 3, e.x = 100, e.y = 20, e.dir = 1, e.base_sprite = 30; },
+         [](Entity& e) {
+             e.type = ObjectType::fireball_thrower, e.state = 3, e.x = 100, e.y = 20, e.dir = 1,
+             e.base_sprite = 30;
+         },
          [](const Entity& e) {
              EXPECT_EQ(e.x, 96);
              EXPECT_EQ(e.dir, 1);
@@ -492,14 +518,14 @@ namespace {
 // (first draws 346, 130, 10982, 1090).
 TEST(Entities, DrawingRulesTakeTheirDrawsInListOrder) {
     Entity leaper;
-    leaper.type = 36;
+    leaper.type = ObjectType::ranged_leaping_hazard;
     leaper.state = 1;
     leaper.speed = 19;
     leaper.y = 100;
     leaper.roam_min = 50;
     leaper.roam_max = 150;
     Entity scenery;
-    scenery.type = 35;
+    scenery.type = ObjectType::roaming_scenery;
     scenery.roam_min = 10;
     scenery.roam_max = 110;
     scenery.main_frame = 61;
@@ -508,13 +534,13 @@ TEST(Entities, DrawingRulesTakeTheirDrawsInListOrder) {
     scenery.part_tick = 2;
     scenery.part_home_x = 70;
     Entity box;
-    box.type = 5;
+    box.type = ObjectType::bonus_box;
     box.counter = 21;
     box.x = 60;
     box.y = 100;
     std::vector<Entity> list = {leaper, scenery, box};
     const std::uint32_t saved = core::global_rng();
-    core::global_rng() = 1;
+    core::reset_global_rng(1);
     update_entities(list, tick_at(1));
 
     EXPECT_EQ(list[0].state, 0);
@@ -540,23 +566,23 @@ TEST(Entities, DrawingRulesTakeTheirDrawsInListOrder) {
 
     // The jitter draws y first, then x, on even ticks only; then the clamps.
     Entity jitter;
-    jitter.type = 23;
+    jitter.type = ObjectType::jittering_hazard;
     jitter.x = 100;
     jitter.y = 141;
     jitter.range_lo = 40;
     jitter.range_hi = 130;
     std::vector<Entity> one = {jitter};
-    core::global_rng() = 1;
+    core::reset_global_rng(1);
     update_entities(one, tick_at(2));
     EXPECT_EQ(one[0].x, 100);  // 100 + 130 % 11 - 5 = 104, held at 130 - 30
     EXPECT_EQ(one[0].y, 130);  // 141 + 346 % 7 - 3 = 141, above 140
     EXPECT_EQ(one[0].sprite, 122);
-    core::global_rng() = saved;
+    core::reset_global_rng(saved);
 }
 
 TEST(Entities, StruckBirdFliesBackThenOn) {
     Entity bird;
-    bird.type = 15;
+    bird.type = ObjectType::bird;
     bird.state = 2;
     bird.x = 100;
     bird.extra = {30, 40, 50, 60, 2, 5};

@@ -97,10 +97,9 @@ HarnessLevel folder_level(int level, HarnessLevel start) {
 // Plays the folder's `level` from `start` and returns the harness output,
 // one line per tick. Restores the executable-value table it installs.
 std::string play(int level, HarnessLevel start, const std::vector<core::FrameInputs>& inputs) {
-    const core::GameTables saved = core::g_tables;
+    testing::GameTablesGuard game_tables;
     std::ostringstream out;
     run_harness(folder_level(level, std::move(start)), inputs, out);
-    core::g_tables = saved;
     return out.str();
 }
 
@@ -375,18 +374,19 @@ private:
         const int px = s.x;
         if (s.in_secret != 0) {
             for (const auto& e : s.entities) {
-                if (e.active != 0 && e.type == 7) return towards(px, e.x);
+                if (e.active != 0 && e.type == ObjectType::secret_item) return towards(px, e.x);
             }
             return kLeft;  // to the lift
         }
         for (const auto& e : s.entities) {
             if (e.active == 0) continue;
-            if (e.type == 10 && e.state == 3 && e.x - px > 3 && e.x - px < 36) return kSwing;
-            if (e.type == 10 && e.state == 5) return towards(px, e.x + 5);
-            if (e.type == 14 && e.state < 3 && e.x - 36 < px && px < e.x + 30) return kSwing;
+            if (e.type == ObjectType::walker && e.state == 3 && e.x - px > 3 && e.x - px < 36) return kSwing;
+            if (e.type == ObjectType::walker && e.state == 5) return towards(px, e.x + 5);
+            if (e.type == ObjectType::item_thrower && e.state < 3 && e.x - 36 < px && px < e.x + 30)
+                return kSwing;
         }
         for (const auto& e : s.entities) {
-            if (e.active == 0 || e.type != 6) continue;
+            if (e.active == 0 || e.type != ObjectType::hidden_food) continue;
             if (e.state == 1) return px <= e.x + 25 ? kRight : px >= e.x + 55 ? kLeft : kWait;
             if (e.state == 2) return std::abs(px - e.x) < 6 ? kSwing : towards(px, e.x);
         }
@@ -399,7 +399,7 @@ private:
 // Level 1 played from its start to its end on screen 18, which opens only
 // with 45 food: the folder's level holds that much along the way.
 TEST(FixturePlay, LevelOneEndsWithTheFoodItNeeds) {
-    const core::GameTables saved = core::g_tables;
+    testing::GameTablesGuard game_tables;
     const auto run = [] {
         LevelHarness harness(folder_level(1, start_at(0, 100, 66)));
         LevelOneWalker player;
@@ -429,11 +429,13 @@ TEST(FixturePlay, LevelOneEndsWithTheFoodItNeeds) {
     std::int32_t food = 0;
     for (std::size_t s = 0; s < world.level(1).screens.size(); ++s) {
         if (s == 10 || s == 11) continue;
-        for (const auto& o : world.level(1).screens[s].objects) food += o.type == 6 || o.type == 10 ? 1 : 0;
+        for (const auto& o : world.level(1).screens[s].objects) {
+            const auto type = core::object_type(o.type);
+            food += type == ObjectType::hidden_food || type == ObjectType::walker ? 1 : 0;
+        }
     }
     for (const auto& room : world.secret_rooms) food += static_cast<std::int32_t>(room.size());
     EXPECT_EQ(end.food, food);
-    core::g_tables = saved;
 }
 
 }  // namespace

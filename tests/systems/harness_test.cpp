@@ -109,7 +109,7 @@ TEST(Harness, ScreenChangeStoresAndRebindsEntities) {
     EXPECT_EQ(s.x, 6);
     EXPECT_EQ(s.screen_changed, 0);
     EXPECT_EQ(s.screen_entered, 1);
-    EXPECT_EQ(s.entities.front().type, 37);
+    EXPECT_EQ(s.entities.front().type, ObjectType::springboard);
     s.x = 2;
     core::FrameInputs left;
     left.left = 1;
@@ -131,14 +131,37 @@ TEST(Harness, StoreKeysFollowTheSecretModeAlone) {
     // A screen of 100 and above with neither flag (a respawn whose safe cave was lost) is a cave.
     auto level = small_level();
     level.screens[1003].entities = {core::Entity{}};
-    level.screens[1003].entities[0].type = 17;
+    level.screens[1003].entities[0].type = ObjectType::inert;
     LevelHarness harness(level);
     auto& s = harness.state();
     s.screen = 103;
     s.screen_changed = 1;
     harness.step({});
     ASSERT_EQ(s.entities.size(), 1U);
-    EXPECT_EQ(s.entities[0].type, 17);
+    EXPECT_EQ(s.entities[0].type, ObjectType::inert);
+}
+
+// Boarding the level-1 glider while a swing starts: the drawing shows the
+// glider instead of the player and never reaches the weapon step, so the swing
+// waits; a sheet without the glider sprite draws the player and counts it down.
+TEST(Harness, SwingWaitsWhileTheGliderReplacesThePlayer) {
+    for (const std::size_t sprites : {std::size_t{160}, std::size_t{116}}) {
+        SCOPED_TRACE(sprites);
+        HarnessLevel level;
+        level.level = 1;
+        level.start_screen = 9;
+        level.start_x = 256;
+        level.start_y = 140;
+        level.object_sprites = sprites;
+        testing::add_floor(level.screens[9].collision, 169);
+        LevelHarness harness(level);
+        harness.step(testing::press(false, true, false, false, true));
+        ASSERT_EQ(harness.state().gliding, 1);
+        const bool glider_drawn = sprites >= 117;
+        EXPECT_EQ(harness.state().attack_phase, glider_drawn ? 2 : 1);
+        harness.step({});
+        EXPECT_EQ(harness.state().attack_phase, glider_drawn ? 2 : 0);
+    }
 }
 
 TEST(Harness, ScreenChangeTakesTheDescentRequest) {
@@ -178,7 +201,7 @@ namespace quorlix::systems {
 namespace {
 
 TEST(Harness, PlaysALevelFromTheExecutableTables) {
-    const core::GameTables saved = core::g_tables;
+    testing::GameTablesGuard game_tables;
     auto tables = test::minimal_exe_tables();
     tables.monsters[10384] = walker_table();  // type 10
     tables.objects[test::kLevel1Objects][0] = {{10, {3, 0, 150, 141, 0, 0, 0, 0, 1, 0, 0, 0}},
@@ -207,7 +230,6 @@ TEST(Harness, PlaysALevelFromTheExecutableTables) {
     for (int i = 0; i < 40; ++i) harness.step(testing::press(false, true, false, false, false));
     EXPECT_EQ(harness.state().screen, 0);
     EXPECT_LT(harness.state().energy, 10);  // walked into the monster
-    core::g_tables = saved;
 }
 
 }  // namespace

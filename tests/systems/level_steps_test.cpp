@@ -125,7 +125,7 @@ TEST(LoopSteps, PreviousPositionsGodModeAndBirdBounds) {
     s.x = 77;
     s.sprite_dy = 3;
     core::Entity bird;
-    bird.type = 15;
+    bird.type = ObjectType::bird;
     bird.x = 12;
     bird.track_y = 9;
     s.entities = {bird};

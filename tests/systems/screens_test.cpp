@@ -140,8 +140,8 @@ TEST(Warp, FinishesOnTheLastPhase) {
 }
 
 TEST(Caves, CaveLimitsOnLevelThreeAndElsewhere) {
-    const core::GameTables saved = core::g_tables;
-    core::g_tables.cave_sizes[2] = 224;
+    testing::GameTablesGuard game_tables;
+    game_tables.set_cave_size(2, 224);
     struct Case {
         int level, x, y;
         bool leaves;
@@ -170,7 +170,6 @@ TEST(Caves, CaveLimitsOnLevelThreeAndElsewhere) {
     bad.cave_id = 60;
     EXPECT_FALSE(update_cave_limits(bad));
     EXPECT_EQ(bad.x, 400);
-    core::g_tables = saved;
 }
 
 TEST(SecretRooms, LiftAndExitJumpProfiles) {
@@ -233,12 +232,12 @@ TEST(Glider, Level5BoardingAndRelease) {
 // The written steps: collisions start the entrance after the tick's own
 // descent step, and the frame leaves the player alone while it runs.
 TEST(CaveEntrance, TimelineFromTheTick) {
-    const core::GameTables saved = core::g_tables;
-    core::g_tables.cave_sizes[6] = 224;
+    testing::GameTablesGuard game_tables;
+    game_tables.set_cave_size(6, 224);
     auto s = testing::standing_state(100, 100);
     s.level = 1;
     core::Entity door;
-    door.type = 18;
+    door.type = ObjectType::cave_entrance;
     door.x = 102;
     door.y = 100;
     door.visible = 0;
@@ -263,7 +262,6 @@ TEST(CaveEntrance, TimelineFromTheTick) {
     EXPECT_EQ(s.y, 139);
     EXPECT_EQ(s.cave_return_x, 102);
     EXPECT_EQ(s.screen_changed, 1);
-    core::g_tables = saved;
 }
 
 TEST(CaveEntrance, WarpTargetOnScreenNineRequestsTheDescent) {
@@ -278,11 +276,11 @@ TEST(CaveEntrance, WarpTargetOnScreenNineRequestsTheDescent) {
 }
 
 TEST(ForceDescent, DeveloperSwitchSatisfiesTheScreen17Conditions) {
-    setenv("QUORLIX_FORCE_L3_DESCENT", "", 1);
+    SimSwitches switches;
+    switches.force_l3_descent = true;
     auto s = on_screen(3, 17, 150, 100);
     s.monsters_cleared = 0;
-    run_post_frame_steps(s);
-    unsetenv("QUORLIX_FORCE_L3_DESCENT");
+    run_post_frame_steps(s, switches);
     EXPECT_EQ(s.screen, 18);
     EXPECT_EQ(s.food, 45);
     EXPECT_EQ(s.y, 68);
@@ -387,8 +385,8 @@ TEST(Warp, Level7ScreenNineLandsOnTen) {
 }
 
 TEST(Caves, EnhancedLookWaitsLongerAfterLeaving) {
-    const core::GameTables saved = core::g_tables;
-    core::g_tables.cave_sizes[2] = 224;
+    testing::GameTablesGuard game_tables;
+    game_tables.set_cave_size(2, 224);
     auto s = on_screen(1, 102, 5, 100);
     s.in_cave = 1;
     s.cave_id = 2;
@@ -400,7 +398,6 @@ TEST(Caves, EnhancedLookWaitsLongerAfterLeaving) {
     EXPECT_EQ(s.jump_step, 0);
     EXPECT_EQ(s.cave_id, -1);
     EXPECT_EQ(s.screen_changed, 1);
-    core::g_tables = saved;
 }
 
 TEST(Glider, Level5BoardingOnScreen18NeedsFood) {

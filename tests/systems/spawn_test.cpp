@@ -7,19 +7,25 @@
 #include "prepare/exe_image.h"
 #include "tests/support/exe_builder.h"
 #include "tests/support/mutate.h"
+#include "tests/systems/sim_fixtures.h"
 
 namespace quorlix::systems {
 namespace {
 
 using prepare::ObjectRecord;
 
+// A record as the executable stores it: any type word, known or not.
 ObjectRecord rec(std::uint16_t type, std::vector<std::int16_t> params) {
     return {type, std::move(params)};
 }
 
+ObjectRecord rec(ObjectType type, std::vector<std::int16_t> params) {
+    return rec(static_cast<std::uint16_t>(core::type_number(type)), std::move(params));
+}
+
 // Draws made by spawning one record.
 int draws_for(const ObjectRecord& r) {
-    core::global_rng() = 12345;
+    core::reset_global_rng(12345);
     std::uint32_t counter = 12345;
     spawn_screen_entities({r}, MonsterTables{}, -1);
     int n = 0;
@@ -32,21 +38,29 @@ int draws_for(const ObjectRecord& r) {
 
 TEST(Spawn, RandomDrawsPerObjectType) {
     struct Case {
-        std::uint16_t type;
+        ObjectType type;
         int draws;
     };
-    const Case cases[] = {{9, 1},  {22, 1}, {29, 1}, {36, 1}, {31, 2},
-                          {35, 4}, {1, 0},  {10, 0}, {23, 0}, {5, 0}};
+    const Case cases[] = {
+        {ObjectType::leaping_hazard, 1},   {ObjectType::pulsing_hazard, 1},
+        {ObjectType::snapping_hazard, 1},  {ObjectType::ranged_leaping_hazard, 1},
+        {ObjectType::leaping_fish, 2},     {ObjectType::roaming_scenery, 4},
+        {ObjectType::ladder, 0},           {ObjectType::walker, 0},
+        {ObjectType::jittering_hazard, 0}, {ObjectType::bonus_box, 0},
+    };
     for (const auto& c : cases) {
-        EXPECT_EQ(draws_for(rec(c.type, {10, 20, 30, 40, 50, 60, 70, 80})), c.draws) << "type " << c.type;
+        EXPECT_EQ(draws_for(rec(c.type, {10, 20, 30, 40, 50, 60, 70, 80})), c.draws)
+            << "type " << core::type_number(c.type);
     }
 }
 
 TEST(Spawn, SameGeneratorStateGivesSameList) {
-    const std::vector<ObjectRecord> list = {rec(9, {50}), rec(35, {200, 100}), rec(31, {0, 0, 0, 0, 0, 1})};
-    core::global_rng() = 77;
+    const std::vector<ObjectRecord> list = {rec(ObjectType::leaping_hazard, {50}),
+                                            rec(ObjectType::roaming_scenery, {200, 100}),
+                                            rec(ObjectType::leaping_fish, {0, 0, 0, 0, 0, 1})};
+    core::reset_global_rng(77);
     const auto a = spawn_screen_entities(list, {}, -1);
-    core::global_rng() = 77;
+    core::reset_global_rng(77);
     const auto b = spawn_screen_entities(list, {}, -1);
     ASSERT_EQ(a.size(), b.size());
     for (std::size_t i = 0; i < a.size(); ++i) {
@@ -60,12 +74,13 @@ TEST(Spawn, SameGeneratorStateGivesSameList) {
 
 TEST(Spawn, ScenerySecondEntityAndBonusSprites) {
     const auto list = spawn_screen_entities(
-        {rec(8, {1, 2, 3, 4, 5, 6}), rec(20, {0, 0, 3, 1}), rec(20, {0, 0, 7, 1}), rec(24, {0, 0, -1})}, {},
-        -1);
+        {rec(ObjectType::scenery_pair, {1, 2, 3, 4, 5, 6}), rec(ObjectType::power_up, {0, 0, 3, 1}),
+         rec(ObjectType::power_up, {0, 0, 7, 1}), rec(ObjectType::animated_object, {0, 0, -1})},
+        {}, -1);
     ASSERT_EQ(list.size(), 5U);
-    EXPECT_EQ(list[0].type, 8);
+    EXPECT_EQ(list[0].type, ObjectType::scenery_pair);
     EXPECT_EQ(list[0].sprite, 2);
-    EXPECT_EQ(list[1].type, 8);
+    EXPECT_EQ(list[1].type, ObjectType::scenery_pair);
     EXPECT_EQ(list[1].x, 4);
     EXPECT_EQ(list[1].y, 5);
     EXPECT_EQ(list[1].sprite, 5);
@@ -77,12 +92,14 @@ TEST(Spawn, ScenerySecondEntityAndBonusSprites) {
 }
 
 TEST(Spawn, ShortRecordsAndUnknownTypes) {
-    const auto list = spawn_screen_entities({rec(3, {}), rec(77, {12, 34}), rec(5, {7, 8})}, {}, -1);
+    const auto list = spawn_screen_entities(
+        {rec(ObjectType::breakable_block, {}), rec(77, {12, 34}), rec(ObjectType::bonus_box, {7, 8})}, {},
+        -1);
     ASSERT_EQ(list.size(), 3U);
     EXPECT_EQ(list[0].x, 0);
     EXPECT_EQ(list[0].counter, 2);
     EXPECT_EQ(list[0].sprite, 125);
-    EXPECT_EQ(list[1].type, 77);
+    EXPECT_EQ(list[1].type, core::object_type(77));
     EXPECT_EQ(list[1].x, 12);
     EXPECT_EQ(list[1].y, 34);
     EXPECT_EQ(list[1].visible, 1);
@@ -101,7 +118,9 @@ TEST(Spawn, MonstersTakeTheirTableValues) {
     alt.values[10] = 901;
     tables.alternate[12] = alt;
     const auto list = spawn_screen_entities(
-        {rec(12, {3, 2, 60, 70, 0, 0, 0, 0, 1, 5, 6, 0}), rec(12, {0}), rec(13, {0, 0, 5, 6})}, tables, -1);
+        {rec(ObjectType::short_reach_walker, {3, 2, 60, 70, 0, 0, 0, 0, 1, 5, 6, 0}),
+         rec(ObjectType::short_reach_walker, {0}), rec(ObjectType::long_reach_walker, {0, 0, 5, 6})},
+        tables, -1);
     const auto& m = list[0];
     EXPECT_EQ(m.state, 3);
     EXPECT_EQ(m.visible, 1);
@@ -136,8 +155,8 @@ TEST(Spawn, MonstersTakeTheirTableValues) {
 }
 
 TEST(Spawn, RoamingSceneryWithEqualBoundsDrawsRangeOne) {
-    core::global_rng() = 5;
-    const auto list = spawn_screen_entities({rec(35, {120, 120})}, {}, -1);
+    core::reset_global_rng(5);
+    const auto list = spawn_screen_entities({rec(ObjectType::roaming_scenery, {120, 120})}, {}, -1);
     EXPECT_EQ(list[0].x, 120);
     EXPECT_EQ(list[0].part_home_x, 120);
     EXPECT_EQ(list[0].y, 159);
@@ -147,16 +166,15 @@ TEST(Spawn, RoamingSceneryWithEqualBoundsDrawsRangeOne) {
 }
 
 TEST(Spawn, JitterBoundFromTheCaveSize) {
-    const core::GameTables saved = core::g_tables;
-    core::g_tables.cave_sizes[4] = 224;
-    const auto in_cave = spawn_screen_entities({rec(23, {50, 60, 1})}, {}, 4);
-    const auto outside = spawn_screen_entities({rec(23, {50, 60, 1})}, {}, -1);
-    const auto bad_cave = spawn_screen_entities({rec(23, {50, 60, 1})}, {}, 99);
+    testing::GameTablesGuard game_tables;
+    game_tables.set_cave_size(4, 224);
+    const auto in_cave = spawn_screen_entities({rec(ObjectType::jittering_hazard, {50, 60, 1})}, {}, 4);
+    const auto outside = spawn_screen_entities({rec(ObjectType::jittering_hazard, {50, 60, 1})}, {}, -1);
+    const auto bad_cave = spawn_screen_entities({rec(ObjectType::jittering_hazard, {50, 60, 1})}, {}, 99);
     EXPECT_EQ(in_cave[0].range_hi, 216);
     EXPECT_EQ(outside[0].range_hi, 312);
     EXPECT_EQ(bad_cave[0].range_hi, 312);
     EXPECT_EQ(in_cave[0].range_lo, 40);
-    core::g_tables = saved;
 }
 
 TEST(MonsterTables, ReadsEveryReferenceAndOnlyTheDocumentedError) {

@@ -170,9 +170,9 @@ TEST(RunFrame, SceneryHidesWhileGlidingAndTheFirstThrowLaunches) {
         s.gliding = 1;
         s.screen = 4;
         core::Entity scenery;
-        scenery.type = 8;
+        scenery.type = ObjectType::scenery_pair;
         core::Entity first;
-        first.type = 17;
+        first.type = ObjectType::inert;
         first.x = 200;
         first.y = 60;
         first.throw_request = 2;

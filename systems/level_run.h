@@ -1,0 +1,140 @@
+// The turn of a running platform level: one owner of the game state, the
+// per-screen entity store and the secret rooms' bubbles, which runs the
+// simulation's steps of a loop turn in their order.
+//
+// The level loop calls `step` at the place of the tick in its turn (after it
+// has gathered the tick's inputs) and acts on what it reports: it hands a
+// screen change to the screen-change service, which binds the new screen's
+// entities through `bind_entities`, plays the raised sounds, steps the
+// bubbles, draws the tick (the drawing counts the swing down, see
+// systems/weapon_step.h) and counts the transition wait down after the trace
+// line. A turn that draws nothing (the headless harness) calls
+// `finish_undrawn_tick` where the drawing would have run.
+//
+// One `step`, in order: the level timer (unless frozen); the positions
+// before the tick; the birds' bounds; the tick; the caller's hook (the
+// widescreen margin monsters); the god-mode top-up; the post-frame steps; the
+// developer completion hook; the level end (which clears a pending screen
+// change and reports nothing else), or game over and the sounds.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string_view>
+#include <vector>
+
+#include "core/entity.h"
+#include "core/state.h"
+#include "systems/bubbles.h"
+#include "systems/sim_switches.h"
+
+namespace quorlix::systems {
+
+// The entity lists of the screens that are not bound, by store key.
+using ScreenStore = std::map<std::int32_t, std::vector<core::Entity>>;
+
+// Store keys: level screen s is s; a screen of 100 and above is secret room
+// s + 1900 while the secret mode is set, else cave s + 900 (the secret mode
+// alone decides).
+std::int32_t screen_store_key(std::int32_t screen, bool in_secret);
+
+// Where and how a level starts.
+struct LevelStart {
+    std::int32_t level = 1;  // internal level
+    std::int32_t start_screen = 0;
+    std::int32_t start_x = 40;
+    std::int32_t start_y = 100;
+    std::int32_t lives = 3;  // carried from the previous level
+    std::int64_t score = 0;
+    bool enhanced = false;
+    bool god = false;
+};
+
+// The state of a level started without a save: the player at the start
+// (also the safe position), the level-start sign on the first screen, the
+// carried lives and score, god mode's top-up, and in the enhanced look the
+// appearing effect at the start position.
+core::SystemsState level_start_state(const LevelStart& start);
+
+// What the level loop decides for one turn.
+struct TurnOptions {
+    bool frozen = false;          // the power-up cheat picker is open: the tick is frozen, the timer waits
+    std::int32_t margin = 0;      // widescreen margin the birds may fly out through
+    bool complete_level = false;  // the developer completion hook matched this tick
+    // Runs right after the tick, before the god-mode top-up (the widescreen
+    // margin monsters move here).
+    std::function<void(core::SystemsState&)> after_tick;
+};
+
+// The one-shot sound requests of a turn, in the order they play.
+struct TurnSounds {
+    bool hit = false;             // "SFX_HIT"
+    bool generic = false;         // "SFX_GENERIC"
+    bool jump_apex = false;       // "SFX_JUMP_APEX" (a springboard)
+    bool long_jump_apex = false;  // "SFX_JUMP_APEX" (a long jump)
+
+    // The effect names to play, in order.
+    std::vector<std::string_view> names() const;
+
+    bool operator==(const TurnSounds&) const = default;
+};
+
+// What the presentation acts on after a turn.
+struct TurnReport {
+    TurnSounds sounds;
+    bool screen_changed = false;  // hand the change to the screen-change service
+    bool level_done = false;      // the level ends now; nothing else of the turn runs
+    bool game_over = false;       // the loop stops after this turn
+
+    bool operator==(const TurnReport&) const = default;
+};
+
+// Takes a one-shot request: only a flag that is exactly 1 is taken (and
+// cleared); any other value is left alone.
+bool take_request(std::uint8_t& flag);
+
+class LevelRun {
+public:
+    // `state` as the level load made it; `store` holds every screen's spawned
+    // list. Binds nothing: the level load binds its start screen.
+    LevelRun(core::SystemsState state, ScreenStore store, bool god, SimSwitches switches = {});
+
+    TurnReport step(const core::FrameInputs& in, const TurnOptions& options = {});
+
+    // Puts the bound entity list back into the store and takes out the list
+    // of `screen` (a cave or a secret room by the state's secret mode now);
+    // the first secret room seeds the bubbles. The state's screen becomes
+    // `screen`. Returns the new store key.
+    std::int32_t bind_entities(std::int32_t screen);
+
+    // The bubbles of a secret room move one tick (enhanced look, once seeded).
+    void step_bubbles();
+
+    // What the tick's drawing and its bookkeeping would have changed, for a
+    // turn that draws nothing: the swing counts down when the drawing would
+    // reach its weapon step (`object_sprites` in the level's sheet), then the
+    // cave-exit effects and the level-start sign.
+    void finish_undrawn_tick(std::size_t object_sprites);
+
+    core::SystemsState& state() { return state_; }
+    const core::SystemsState& state() const { return state_; }
+    const ScreenStore& store() const { return store_; }
+    std::int32_t bound_key() const { return bound_key_; }
+    const FluidBubbleSystem& bubbles() const { return bubbles_; }
+    bool bubbles_ready() const { return bubbles_ready_; }
+    bool god() const { return god_; }
+    void set_god(bool god) { god_ = god; }
+
+private:
+    core::SystemsState state_;
+    ScreenStore store_;
+    std::int32_t bound_key_ = -1;  // none bound yet
+    FluidBubbleSystem bubbles_;
+    bool bubbles_ready_ = false;
+    bool god_ = false;
+    SimSwitches switches_;
+};
+
+}  // namespace quorlix::systems

@@ -1,0 +1,216 @@
+#include "systems/level_run.h"
+
+#include <gtest/gtest.h>
+
+#include <string_view>
+#include <vector>
+
+#include "core/rng.h"
+#include "tests/systems/sim_fixtures.h"
+
+namespace quorlix::systems {
+namespace {
+
+using testing::kIdle;
+
+LevelRun standing_run(bool god = false) {
+    core::SystemsState s = testing::standing_state(100, 140);
+    s.level = 1;
+    s.screen = 3;
+    return LevelRun(s, {}, god);
+}
+
+TEST(LevelRun, SoundsAreTakenOnlyWhenExactlyOne) {
+    struct Case {
+        std::uint8_t before;
+        bool taken;
+        std::uint8_t after;
+    };
+    const Case cases[] = {{0, false, 0}, {1, true, 0}, {2, false, 2}, {255, false, 255}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.before));
+        LevelRun run = standing_run();
+        auto& s = run.state();
+        s.sfx_hit = s.sfx_generic = s.sfx_jump_apex = s.sfx_jump = c.before;
+        const TurnReport report = run.step(kIdle);
+        EXPECT_EQ(report.sounds.hit, c.taken);
+        EXPECT_EQ(report.sounds.generic, c.taken);
+        EXPECT_EQ(report.sounds.jump_apex, c.taken);
+        EXPECT_EQ(report.sounds.long_jump_apex, c.taken);
+        EXPECT_EQ(s.sfx_hit, c.after);
+        EXPECT_EQ(s.sfx_jump, c.after);
+    }
+}
+
+TEST(LevelRun, SoundNamesPlayInTheLoopsOrder) {
+    TurnSounds all{true, true, true, true};
+    EXPECT_EQ(all.names(),
+              (std::vector<std::string_view>{"SFX_HIT", "SFX_GENERIC", "SFX_JUMP_APEX", "SFX_JUMP_APEX"}));
+    EXPECT_EQ((TurnSounds{false, true, false, true}.names()),
+              (std::vector<std::string_view>{"SFX_GENERIC", "SFX_JUMP_APEX"}));
+    EXPECT_TRUE(TurnSounds{}.names().empty());
+}
+
+TEST(LevelRun, FrozenTurnsKeepTheTimerAndTheFrame) {
+    for (const bool frozen : {false, true}) {
+        SCOPED_TRACE(frozen);
+        LevelRun run = standing_run();
+        auto& s = run.state();
+        s.frame_counter = 62;
+        s.timer = 50;
+        s.x = 100;
+        TurnOptions options;
+        options.frozen = frozen;
+        run.step(testing::press(false, true, false, false, false), options);
+        EXPECT_EQ(s.timer, frozen ? 50 : 49);
+        EXPECT_EQ(s.x > 100, !frozen);  // a frozen tick does not move the player
+    }
+}
+
+TEST(LevelRun, HookRunsBetweenTheTickAndTheGodModeTopUp) {
+    LevelRun run = standing_run(true);
+    auto& s = run.state();
+    s.frame_counter = 10;
+    std::int32_t seen_frame = -1;
+    TurnOptions options;
+    options.after_tick = [&](core::SystemsState& state) {
+        seen_frame = state.frame_counter;
+        state.energy = 3;
+        state.game_over = 1;
+    };
+    const TurnReport report = run.step(kIdle, options);
+    EXPECT_EQ(seen_frame, 11);  // after the tick counted itself
+    EXPECT_EQ(s.energy, 999);   // topped up afterwards
+    EXPECT_FALSE(report.game_over);
+}
+
+TEST(LevelRun, LevelEndClearsTheChangeAndReportsNothingElse) {
+    LevelRun run = standing_run();
+    auto& s = run.state();
+    s.sfx_hit = 1;
+    s.x = 2;  // the left edge: a screen change this tick
+    TurnOptions options;
+    options.complete_level = true;
+    const TurnReport report = run.step(testing::press(true, false, false, false, false), options);
+    EXPECT_TRUE(report.level_done);
+    EXPECT_FALSE(report.screen_changed);
+    EXPECT_EQ(s.screen_changed, 0);
+    EXPECT_EQ(report.sounds, TurnSounds{});
+    EXPECT_EQ(s.sfx_hit, 1);
+}
+
+TEST(LevelRun, ReportsAScreenChangeAndGameOver) {
+    LevelRun run = standing_run();
+    auto& s = run.state();
+    s.x = 2;
+    TurnReport report = run.step(testing::press(true, false, false, false, false));
+    EXPECT_TRUE(report.screen_changed);
+    EXPECT_EQ(s.screen, 2);
+
+    LevelRun last_life = standing_run();
+    auto& t = last_life.state();
+    t.lives = 0;
+    t.death_phase = 9;  // the soul has risen: respawn finds no life left
+    t.soul_step = 0;
+    report = last_life.step(kIdle);
+    EXPECT_TRUE(report.game_over);
+}
+
+TEST(LevelRun, BirdsMayFlyThroughTheMargin) {
+    core::SystemsState s = testing::standing_state();
+    core::Entity bird;
+    bird.type = ObjectType::bird;
+    s.entities = {bird};
+    LevelRun run(s, {}, false);
+    TurnOptions options;
+    options.margin = 64;
+    run.step(kIdle, options);
+    EXPECT_EQ(run.state().entities[0].min_x, -114);
+    EXPECT_EQ(run.state().entities[0].max_x, 419);
+}
+
+TEST(LevelRun, BindingSwapsListsThroughTheStore) {
+    core::Entity marker;
+    marker.type = ObjectType::inert;
+    ScreenStore store;
+    store[0] = {marker};
+    store[1006] = {marker, marker};
+    store[2006] = {marker, marker, marker};
+    core::SystemsState s;
+    LevelRun run(s, store, false);
+    EXPECT_EQ(run.bind_entities(0), 0);
+    ASSERT_EQ(run.state().entities.size(), 1U);
+    run.state().entities[0].x = 77;
+
+    EXPECT_EQ(run.bind_entities(106), 1006);  // a cave while the secret mode is clear
+    EXPECT_EQ(run.state().entities.size(), 2U);
+    EXPECT_EQ(run.state().screen, 106);
+    EXPECT_FALSE(run.bubbles_ready());
+
+    run.state().in_secret = 1;
+    EXPECT_EQ(run.bind_entities(106), 2006);  // the same number is a secret room now
+    EXPECT_EQ(run.state().entities.size(), 3U);
+    EXPECT_TRUE(run.bubbles_ready());
+    EXPECT_EQ(run.bubbles().bubbles.size(), FluidBubbleSystem::kCount);
+
+    run.state().in_secret = 0;
+    EXPECT_EQ(run.bind_entities(0), 0);
+    ASSERT_EQ(run.state().entities.size(), 1U);
+    EXPECT_EQ(run.state().entities[0].x, 77);  // kept while the screen was away
+    EXPECT_EQ(run.store().at(1006).size(), 2U);
+
+    EXPECT_EQ(run.bind_entities(5), 5);  // never stored: an empty screen
+    EXPECT_TRUE(run.state().entities.empty());
+}
+
+TEST(LevelRun, BubblesAreSeededOnceAndMoveOnlyInTheEnhancedLook) {
+    for (const bool enhanced : {false, true}) {
+        SCOPED_TRACE(enhanced);
+        core::SystemsState s;
+        s.in_secret = 1;
+        s.enhanced = enhanced ? 1 : 0;
+        LevelRun run(s, {}, false);
+        run.bind_entities(100);
+        const auto seeded = run.bubbles().bubbles;
+        run.bind_entities(101);
+        EXPECT_EQ(run.bubbles().bubbles[0].y, seeded[0].y);  // not seeded again
+        run.step_bubbles();
+        EXPECT_EQ(run.bubbles().bubbles[0].y != seeded[0].y, enhanced);
+    }
+}
+
+TEST(LevelRun, StartStateOfALevel) {
+    LevelStart start;
+    start.level = 3;
+    start.start_screen = 0;
+    start.start_x = 30;
+    start.start_y = 120;
+    start.lives = 4;
+    start.score = 1200;
+    core::SystemsState s = level_start_state(start);
+    EXPECT_EQ(s.level, 3);
+    EXPECT_EQ(s.x, 30);
+    EXPECT_EQ(s.safe_x, 30);
+    EXPECT_EQ(s.prev_y, 120);
+    EXPECT_EQ(s.hurt_timer, 40);
+    EXPECT_EQ(s.frame_counter, 1);
+    EXPECT_EQ(s.intro_countdown, 17);
+    EXPECT_EQ(s.lives, 4);
+    EXPECT_EQ(s.score, 1200);
+    EXPECT_EQ(s.appear_timer, 0);
+
+    start.start_screen = 4;
+    start.enhanced = true;
+    start.god = true;
+    s = level_start_state(start);
+    EXPECT_EQ(s.intro_countdown, 0);
+    EXPECT_EQ(s.appear_timer, 15);
+    EXPECT_EQ(s.effect_x, 30);
+    EXPECT_EQ(s.energy, 999);
+    EXPECT_EQ(s.lives, 99);
+    EXPECT_EQ(s.food, 45);
+    EXPECT_EQ(s.safe_screen, 4);
+}
+
+}  // namespace
+}  // namespace quorlix::systems
