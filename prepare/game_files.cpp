@@ -13,7 +13,8 @@ namespace {
 bool upper_equals(const std::string& candidate, const std::string& upper_name) {
     if (candidate.size() != upper_name.size()) return false;
     for (std::size_t i = 0; i < candidate.size(); ++i) {
-        if (std::toupper(static_cast<unsigned char>(candidate[i])) != static_cast<unsigned char>(upper_name[i])) {
+        if (std::toupper(static_cast<unsigned char>(candidate[i])) !=
+            static_cast<unsigned char>(upper_name[i])) {
             return false;
         }
     }
@@ -75,11 +76,13 @@ fs::path resolve_subdir(const fs::path& dir, const std::string& upper_name) {
 fs::path resolve_game_dir(const fs::path& dir) {
     if (!game_dir_candidate(dir).empty()) return dir;
     if (const fs::path data = resolve_subdir(dir, "DATA"); !data.empty()) {
-        if (const fs::path tusk = resolve_subdir(data, "TUSK"); !tusk.empty() && !game_dir_candidate(tusk).empty()) {
+        if (const fs::path tusk = resolve_subdir(data, "TUSK");
+            !tusk.empty() && !game_dir_candidate(tusk).empty()) {
             return tusk;
         }
     }
-    if (const fs::path tusk = resolve_subdir(dir, "TUSK"); !tusk.empty() && !game_dir_candidate(tusk).empty()) {
+    if (const fs::path tusk = resolve_subdir(dir, "TUSK");
+        !tusk.empty() && !game_dir_candidate(tusk).empty()) {
         return tusk;
     }
     return dir;

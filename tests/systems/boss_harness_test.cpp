@@ -91,7 +91,7 @@ TEST(BossHarness, ForcedRideOffEndsInAWin) {
     script.insert(script.end(), rest.begin(), rest.end());
     EXPECT_EQ(run_boss_script(h, script, out), BossOutcome::won);
     EXPECT_EQ(h.drained_columns, (std::vector<std::int32_t>{273}));
-    EXPECT_NE(out.str().find("phase=100 won"), std::string::npos);
+    EXPECT_EQ(h.l4.phase, 100);  // ridden off past the right wall
 }
 
 TEST(BossHarness, LongRandomFightsStayInsideTheirTables) {

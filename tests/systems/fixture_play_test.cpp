@@ -5,11 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <iterator>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -94,57 +92,14 @@ HarnessLevel folder_level(int level, HarnessLevel start) {
                           [&](std::int32_t key) { return collision_for(world, level, key); });
 }
 
-// Plays the folder's `level` from `start` and returns the harness output,
-// one line per tick. Restores the executable-value table it installs.
-std::string play(int level, HarnessLevel start, const std::vector<core::FrameInputs>& inputs) {
+using Ticks = std::vector<HarnessTick>;
+using Shown = HarnessTick::Shown;
+
+// Plays the folder's `level` from `start` and returns one record per tick.
+// Restores the executable-value table it installs.
+Ticks play(int level, HarnessLevel start, const std::vector<core::FrameInputs>& inputs) {
     testing::GameTablesGuard game_tables;
-    std::ostringstream out;
-    run_harness(folder_level(level, std::move(start)), inputs, out);
-    return out.str();
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
-bool has(const std::string& line, const std::string& part) {
-    return line.find(part) != std::string::npos;
-}
-
-// An entity as a harness line shows it: " i:tT@x,y sS pP", "h" when hidden.
-struct Shown {
-    int x = 0;
-    int y = 0;
-    int state = 0;
-    int sprite = 0;
-};
-
-// The entity of `line` whose description starts with `head` ("1:t10@"), if the line lists it.
-std::optional<Shown> entity(const std::string& line, const std::string& head) {
-    const auto at = line.find(" " + head);
-    if (at == std::string::npos) return std::nullopt;
-    Shown e;
-    const std::string format = " " + head + "%d,%d s%d p%d";
-    if (std::sscanf(line.c_str() + at, format.c_str(), &e.x, &e.y, &e.state, &e.sprite) != 4)
-        return std::nullopt;
-    return e;
-}
-
-bool in_state(const std::string& line, const std::string& head, int state) {
-    const auto e = entity(line, head);
-    return e && e->state == state;
-}
-
-// The player's position on a harness line.
-std::pair<int, int> position(const std::string& line) {
-    int x = -1;
-    int y = -1;
-    const auto at = line.find(" pos=");
-    if (at != std::string::npos) std::sscanf(line.c_str() + at, " pos=%d,%d", &x, &y);
-    return {x, y};
+    return play_harness(folder_level(level, std::move(start)), inputs);
 }
 
 HarnessLevel start_at(std::int32_t screen, std::int32_t x, std::int32_t y) {
@@ -155,10 +110,23 @@ HarnessLevel start_at(std::int32_t screen, std::int32_t x, std::int32_t y) {
     return start;
 }
 
-// Index of the first line from `from` on holding `part`, or lines.size().
-std::size_t find_from(const std::vector<std::string>& lines, std::size_t from, const std::string& part) {
-    while (from < lines.size() && !has(lines[from], part)) ++from;
+// Index of the first tick from `from` on for which `holds` is true, or ticks.size().
+template <typename Pred>
+std::size_t find_tick(const Ticks& ticks, std::size_t from, Pred holds) {
+    while (from < ticks.size() && !holds(ticks[from])) ++from;
     return from;
+}
+
+// The active entity `index` of a tick, when it has the given type.
+std::optional<Shown> entity_of(const HarnessTick& t, std::size_t index, ObjectType type) {
+    const auto e = t.entity(index);
+    if (!e || e->type != type) return std::nullopt;
+    return e;
+}
+
+bool any_of_type(const HarnessTick& t, ObjectType type) {
+    return std::any_of(t.entities.begin(), t.entities.end(),
+                       [type](const Shown& e) { return e.type == type; });
 }
 
 // Level 1 from its start: drop onto the floor, reveal the hidden food with a
@@ -181,49 +149,56 @@ TEST(FixturePlay, LevelOneWalkJumpFoodMonsterAndNextScreen) {
                                 {26, kRight},     // under the thrower
                                 {1, kSwing},      // club it
                                 {10, kWait}});
-    const std::string out = play(1, start_at(0, 100, 66), inputs);
-    EXPECT_EQ(out, play(1, start_at(0, 100, 66), inputs));
-    const auto lines = lines_of(out);
-    ASSERT_EQ(lines.size(), inputs.size());
+    const Ticks ticks = play(1, start_at(0, 100, 66), inputs);
+    EXPECT_EQ(ticks, play(1, start_at(0, 100, 66), inputs));
+    ASSERT_EQ(ticks.size(), inputs.size());
 
-    const auto food = find_from(lines, 0, " fo=1 ");
-    ASSERT_LT(food, lines.size());
-    EXPECT_TRUE(has(lines[food], " sc=100 ")) << lines[food];
-    EXPECT_TRUE(has(lines[food - 1], "0:t6@150,151 s1 ")) << lines[food - 1];  // revealed, then taken
+    const auto food = find_tick(ticks, 0, [](const HarnessTick& t) { return t.food == 1; });
+    ASSERT_LT(food, ticks.size());
+    ASSERT_GT(food, 0U);
+    EXPECT_EQ(ticks[food].score, 100);
+    const auto revealed = entity_of(ticks[food - 1], 0, ObjectType::hidden_food);  // then taken
+    ASSERT_TRUE(revealed);
+    EXPECT_EQ(std::make_tuple(revealed->x, revealed->y, revealed->state), std::make_tuple(150, 151, 1));
 
-    const auto knocked = find_from(lines, food, "1:t10@");
-    ASSERT_LT(knocked, lines.size());
-    std::size_t stunned = knocked;
-    while (stunned < lines.size() && !in_state(lines[stunned], "1:t10@", 5)) ++stunned;
-    ASSERT_LT(stunned, lines.size());
-    EXPECT_TRUE(std::any_of(lines.begin() + static_cast<std::ptrdiff_t>(food),
-                            lines.begin() + static_cast<std::ptrdiff_t>(stunned),
-                            [](const auto& l) { return in_state(l, "1:t10@", 4); }));
-    const auto collected = find_from(lines, stunned, " fo=2 ");
-    ASSERT_LT(collected, lines.size());
-    EXPECT_TRUE(has(lines[collected], " sc=200 ")) << lines[collected];
-    EXPECT_TRUE(has(lines[collected], " s6 ")) << lines[collected];  // dead, gone on the next tick
-    EXPECT_FALSE(has(lines[collected + 1], "t10@")) << lines[collected + 1];
+    const auto walker = [](const HarnessTick& t) { return entity_of(t, 1, ObjectType::walker); };
+    const auto in_state = [&](const HarnessTick& t, int state) {
+        const auto e = walker(t);
+        return e && e->state == state;
+    };
+    const auto stunned = find_tick(ticks, food, [&](const HarnessTick& t) { return in_state(t, 5); });
+    ASSERT_LT(stunned, ticks.size());
+    EXPECT_TRUE(std::any_of(ticks.begin() + static_cast<std::ptrdiff_t>(food),
+                            ticks.begin() + static_cast<std::ptrdiff_t>(stunned),
+                            [&](const HarnessTick& t) { return in_state(t, 4); }));
+    const auto collected = find_tick(ticks, stunned, [](const HarnessTick& t) { return t.food == 2; });
+    ASSERT_LT(collected + 1, ticks.size());
+    EXPECT_EQ(ticks[collected].score, 200);
+    EXPECT_TRUE(in_state(ticks[collected], 6));  // dead, gone on the next tick
+    EXPECT_FALSE(any_of_type(ticks[collected + 1], ObjectType::walker));
 
-    const auto jump = find_from(lines, collected, " ju=1 ");
-    ASSERT_LT(jump, lines.size());
-    EXPECT_TRUE(has(lines[jump], "scr=0 ")) << lines[jump];
+    const auto jump = find_tick(ticks, collected, [](const HarnessTick& t) { return t.jump_step == 1; });
+    ASSERT_LT(jump, ticks.size());
+    EXPECT_EQ(ticks[jump].screen, 0);
 
-    const auto next = find_from(lines, 0, "scr=1 ");
-    ASSERT_LT(next, lines.size());
+    const auto next = find_tick(ticks, 0, [](const HarnessTick& t) { return t.screen == 1; });
+    ASSERT_LT(next, ticks.size());
     EXPECT_GT(next, jump);
-    EXPECT_TRUE(has(lines[next], "scr=1 pos=6,139 ")) << lines[next];
-    EXPECT_TRUE(has(lines[next], "3:t14@160,120 s0 ")) << lines[next];
-    EXPECT_LT(find_from(lines, next, " en=9 "), lines.size());  // hit by a thrown item
+    EXPECT_EQ(std::make_pair(ticks[next].x, ticks[next].y), std::make_pair(6, 139));
+    const auto thrower = entity_of(ticks[next], 3, ObjectType::item_thrower);
+    ASSERT_TRUE(thrower);
+    EXPECT_EQ(std::make_tuple(thrower->x, thrower->y, thrower->state), std::make_tuple(160, 120, 0));
+    EXPECT_LT(find_tick(ticks, next, [](const HarnessTick& t) { return t.energy == 9; }),
+              ticks.size());  // hit by a thrown item
 
-    const std::string& last = lines.back();
-    EXPECT_TRUE(has(last, "scr=1 ")) << last;
-    EXPECT_TRUE(has(last, " fo=2 ")) << last;
-    EXPECT_TRUE(has(last, " sc=300 ")) << last;   // the thrower scores 100 as it flees
-    const auto thrower = entity(last, "3:t14@");  // fleeing
-    ASSERT_TRUE(thrower) << last;
-    EXPECT_EQ(thrower->state, 3);
-    EXPECT_EQ(thrower->sprite, 94);
+    const HarnessTick& last = ticks.back();
+    EXPECT_EQ(last.screen, 1);
+    EXPECT_EQ(last.food, 2);
+    EXPECT_EQ(last.score, 300);  // the thrower scores 100 as it flees
+    const auto fleeing = entity_of(last, 3, ObjectType::item_thrower);
+    ASSERT_TRUE(fleeing);
+    EXPECT_EQ(fleeing->state, 3);
+    EXPECT_EQ(fleeing->sprite, 94);
 }
 
 // The pit of level-1 screen 5 drops the player into secret room 0, whose
@@ -231,45 +206,46 @@ TEST(FixturePlay, LevelOneWalkJumpFoodMonsterAndNextScreen) {
 // end throws the player back out to (100, 70) on screen 5.
 TEST(FixturePlay, LevelOneSecretRoomThroughThePit) {
     const auto inputs = script({{12, kRight}, {10, kWait}, {45, kRight}, {60, kLeft}, {20, kWait}});
-    const std::string out = play(1, start_at(5, 6, 139), inputs);
-    EXPECT_EQ(out, play(1, start_at(5, 6, 139), inputs));
-    const auto lines = lines_of(out);
+    const Ticks ticks = play(1, start_at(5, 6, 139), inputs);
+    EXPECT_EQ(ticks, play(1, start_at(5, 6, 139), inputs));
 
-    const auto room = find_from(lines, 0, "scr=100 ");
-    ASSERT_LT(room, lines.size());
-    EXPECT_LE(position(lines[room]).first, 104) << lines[room];
-    EXPECT_EQ(position(lines[room]).second, 10) << lines[room];
-    EXPECT_TRUE(has(lines[room], "0:t7@100,152 s1 p61 ")) << lines[room];
-    EXPECT_TRUE(has(lines[room], "4:t7@260,152 s1 p61")) << lines[room];
+    const auto room = find_tick(ticks, 0, [](const HarnessTick& t) { return t.screen == 100; });
+    ASSERT_LT(room, ticks.size());
+    EXPECT_LE(ticks[room].x, 104);
+    EXPECT_EQ(ticks[room].y, 10);
+    EXPECT_EQ(ticks[room].entity(0), (Shown{0, ObjectType::secret_item, 100, 152, 1, 61, true}));
+    EXPECT_EQ(ticks[room].entity(4), (Shown{4, ObjectType::secret_item, 260, 152, 1, 61, true}));
 
-    const auto all_items = find_from(lines, room, " fo=5 ");
-    ASSERT_LT(all_items, lines.size());
-    EXPECT_TRUE(has(lines[all_items], "scr=100 ")) << lines[all_items];
-    EXPECT_TRUE(has(lines[all_items], " sc=2500 ")) << lines[all_items];  // 5 x secret score 0 (500)
-    const auto lift = find_from(lines, all_items, ",119 ");
-    ASSERT_LT(lift, lines.size());
-    EXPECT_TRUE(has(lines[lift], "scr=100 ")) << lines[lift];
-    EXPECT_TRUE(has(lines[lift], " ju=1 ")) << lines[lift];
+    const auto all_items = find_tick(ticks, room, [](const HarnessTick& t) { return t.food == 5; });
+    ASSERT_LT(all_items, ticks.size());
+    EXPECT_EQ(ticks[all_items].screen, 100);
+    EXPECT_EQ(ticks[all_items].score, 2500);  // 5 x secret score 0 (500)
+    const auto lift = find_tick(ticks, all_items, [](const HarnessTick& t) { return t.y == 119; });
+    ASSERT_LT(lift, ticks.size());
+    EXPECT_EQ(ticks[lift].screen, 100);
+    EXPECT_EQ(ticks[lift].jump_step, 1);
 
-    const auto back = find_from(lines, room, "scr=5 ");
-    ASSERT_LT(back, lines.size());
-    EXPECT_TRUE(has(lines[back], "scr=5 pos=100,70 ")) << lines[back];
-    EXPECT_TRUE(has(lines.back(), "scr=5 pos=100,139 ")) << lines.back();  // on the floor, clear of the pit
-    EXPECT_TRUE(has(lines.back(), " sc=2500 fo=5 ")) << lines.back();
+    const auto back = find_tick(ticks, room, [](const HarnessTick& t) { return t.screen == 5; });
+    ASSERT_LT(back, ticks.size());
+    EXPECT_EQ(std::make_pair(ticks[back].x, ticks[back].y), std::make_pair(100, 70));
+    const HarnessTick& last = ticks.back();
+    EXPECT_EQ(std::make_tuple(last.screen, last.x, last.y),
+              std::make_tuple(5, 100, 139));  // clear of the pit
+    EXPECT_EQ(last.score, 2500);
+    EXPECT_EQ(last.food, 5);
 }
 
 // The pit is optional: a running jump from just before it clears it.
 TEST(FixturePlay, LevelOnePitIsJumpedOver) {
     const auto inputs = script({{7, kRight}, {1, kJumpRight}, {12, kRight}});
-    const auto lines = lines_of(play(1, start_at(5, 6, 139), inputs));
-    ASSERT_EQ(lines.size(), inputs.size());
-    for (const auto& l : lines) EXPECT_TRUE(has(l, "scr=5 ")) << l;
-    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const auto& l) {
-        const auto [x, y] = position(l);
-        return x >= 56 && x <= 72 && y < 139;  // in the air over the pit
+    const Ticks ticks = play(1, start_at(5, 6, 139), inputs);
+    ASSERT_EQ(ticks.size(), inputs.size());
+    for (const auto& t : ticks) EXPECT_EQ(t.screen, 5) << harness_line(t);
+    EXPECT_TRUE(std::any_of(ticks.begin(), ticks.end(), [](const HarnessTick& t) {
+        return t.x >= 56 && t.x <= 72 && t.y < 139;  // in the air over the pit
     }));
-    EXPECT_GT(position(lines.back()).first, 104) << lines.back();
-    EXPECT_EQ(position(lines.back()).second, 139) << lines.back();
+    EXPECT_GT(ticks.back().x, 104);
+    EXPECT_EQ(ticks.back().y, 139);
 }
 
 // Down on level 3's cave entrance: the entrance animation, then cave 1 at
@@ -289,34 +265,38 @@ TEST(FixturePlay, LevelThreeCaveAndBack) {
                                 {18, kLeft},  // out of the cave on the left
                                 {1, kDown},   // and in again
                                 {8, kWait}});
-    const std::string out = play(3, start_at(1, 150, 139), inputs);
-    EXPECT_EQ(out, play(3, start_at(1, 150, 139), inputs));
-    const auto lines = lines_of(out);
+    const Ticks ticks = play(3, start_at(1, 150, 139), inputs);
+    EXPECT_EQ(ticks, play(3, start_at(1, 150, 139), inputs));
 
-    const auto cave = find_from(lines, 0, "scr=101 ");
+    const auto cave = find_tick(ticks, 0, [](const HarnessTick& t) { return t.screen == 101; });
     ASSERT_GE(cave, 3U);
-    ASSERT_LT(cave, lines.size());
+    ASSERT_LT(cave, ticks.size());
     for (int k = 0; k < 3; ++k) {
-        const auto& l = lines[cave - 3 + static_cast<std::size_t>(k)];
-        EXPECT_TRUE(has(l, "scr=1 pos=200,139 spr=" + std::to_string(44 + k) + " ")) << l;
+        const auto& t = ticks[cave - 3 + static_cast<std::size_t>(k)];
+        EXPECT_EQ(std::make_tuple(t.screen, t.x, t.y, t.sprite), std::make_tuple(1, 200, 139, 44 + k));
     }
-    EXPECT_TRUE(has(lines[cave], "pos=86,159 ")) << lines[cave];
-    EXPECT_TRUE(has(lines[cave], "0:t6@100,171 s2 p64h 1:t6@140,171 s2 p67h")) << lines[cave];
+    EXPECT_EQ(std::make_pair(ticks[cave].x, ticks[cave].y), std::make_pair(86, 159));
+    EXPECT_EQ(ticks[cave].entities,
+              (std::vector<Shown>{{0, ObjectType::hidden_food, 100, 171, 2, 64, false},
+                                  {1, ObjectType::hidden_food, 140, 171, 2, 67, false}}));
 
-    const auto fed = find_from(lines, cave, " fo=2 ");
-    ASSERT_LT(fed, lines.size());
-    EXPECT_TRUE(has(lines[fed], "scr=101 ")) << lines[fed];
-    EXPECT_TRUE(has(lines[fed], " sc=200 ")) << lines[fed];
+    const auto fed = find_tick(ticks, cave, [](const HarnessTick& t) { return t.food == 2; });
+    ASSERT_LT(fed, ticks.size());
+    EXPECT_EQ(ticks[fed].screen, 101);
+    EXPECT_EQ(ticks[fed].score, 200);
 
-    const auto out_again = find_from(lines, fed, "scr=1 ");
-    ASSERT_LT(out_again, lines.size());
-    EXPECT_TRUE(has(lines[out_again], "scr=1 pos=200,139 ")) << lines[out_again];
-    EXPECT_TRUE(has(lines[out_again], "0:t18@200,139 ")) << lines[out_again];
+    const auto out_again = find_tick(ticks, fed, [](const HarnessTick& t) { return t.screen == 1; });
+    ASSERT_LT(out_again, ticks.size());
+    EXPECT_EQ(std::make_pair(ticks[out_again].x, ticks[out_again].y), std::make_pair(200, 139));
+    const auto entrance = entity_of(ticks[out_again], 0, ObjectType::cave_entrance);
+    ASSERT_TRUE(entrance);
+    EXPECT_EQ(std::make_pair(entrance->x, entrance->y), std::make_pair(200, 139));
 
-    const auto second_visit = find_from(lines, out_again, "scr=101 ");
-    ASSERT_LT(second_visit, lines.size());
-    EXPECT_FALSE(has(lines[second_visit], "t6@")) << lines[second_visit];
-    EXPECT_TRUE(has(lines.back(), "scr=101 ")) << lines.back();
+    const auto second_visit =
+        find_tick(ticks, out_again, [](const HarnessTick& t) { return t.screen == 101; });
+    ASSERT_LT(second_visit, ticks.size());
+    EXPECT_FALSE(any_of_type(ticks[second_visit], ObjectType::hidden_food));
+    EXPECT_EQ(ticks.back().screen, 101);
 }
 
 // The bonus box of level-1 screen 2 shows 16 ticks after the screen is
@@ -324,28 +304,29 @@ TEST(FixturePlay, LevelThreeCaveAndBack) {
 // which the bonus is granted and the box is gone.
 TEST(FixturePlay, LevelOneBonusBox) {
     const auto inputs = script({{12, kRight}, {12, kWait}, {1, kSwing}, {20, kWait}});
-    const std::string out = play(1, start_at(2, 6, 139), inputs);
-    EXPECT_EQ(out, play(1, start_at(2, 6, 139), inputs));
-    const auto lines = lines_of(out);
+    const Ticks ticks = play(1, start_at(2, 6, 139), inputs);
+    EXPECT_EQ(ticks, play(1, start_at(2, 6, 139), inputs));
 
-    const auto shown = find_from(lines, 0, "3:t5@100,136 s0 p85");
-    ASSERT_LT(shown, lines.size());
+    const auto box = [](const HarnessTick& t) { return entity_of(t, 3, ObjectType::bonus_box); };
+    const auto shown = find_tick(ticks, 0, [&](const HarnessTick& t) { return box(t) && box(t)->visible; });
+    ASSERT_LT(shown, ticks.size());
     EXPECT_EQ(shown, 16U);
-    const auto wobbling = find_from(lines, shown, " p88");
-    ASSERT_LT(wobbling, lines.size());
-    std::size_t rising = wobbling;
-    const auto bonus_rising = [](const std::string& line) {
-        const auto box = entity(line, "3:t5@");
+    EXPECT_EQ(box(ticks[shown]), (Shown{3, ObjectType::bonus_box, 100, 136, 0, 85, true}));
+    const auto wobbling =
+        find_tick(ticks, shown, [&](const HarnessTick& t) { return box(t) && box(t)->sprite == 88; });
+    ASSERT_LT(wobbling, ticks.size());
+    const auto bonus_rising = [&](const HarnessTick& t) {
+        const auto b = box(t);
         const int bonus_sprites[] = {90, 81, 89, 130, 131, 139};
-        return box && box->x == 70 &&
-               std::count(std::begin(bonus_sprites), std::end(bonus_sprites), box->sprite) == 1;
+        return b && b->x == 70 &&
+               std::count(std::begin(bonus_sprites), std::end(bonus_sprites), b->sprite) == 1;
     };
-    while (rising < lines.size() && !bonus_rising(lines[rising])) ++rising;
-    ASSERT_LT(rising, lines.size());
-    EXPECT_TRUE(has(lines[rising - 1], " at=1 ") || has(lines[rising - 2], " at=1 "));
-    ASSERT_LT(rising + 10, lines.size());
-    EXPECT_TRUE(has(lines[rising + 8], "3:t5@")) << lines[rising + 8];
-    EXPECT_FALSE(has(lines[rising + 9], "3:t5@")) << lines[rising + 9];
+    const auto rising = find_tick(ticks, wobbling, bonus_rising);
+    ASSERT_LT(rising, ticks.size());
+    EXPECT_TRUE(ticks[rising - 1].attack_phase == 1 || ticks[rising - 2].attack_phase == 1);
+    ASSERT_LT(rising + 10, ticks.size());
+    EXPECT_TRUE(box(ticks[rising + 8]));
+    EXPECT_FALSE(box(ticks[rising + 9]));
 }
 
 // A player that walks level 1 from its start to its end: it swings at hidden
@@ -403,19 +384,19 @@ TEST(FixturePlay, LevelOneEndsWithTheFoodItNeeds) {
     const auto run = [] {
         LevelHarness harness(folder_level(1, start_at(0, 100, 66)));
         LevelOneWalker player;
-        std::ostringstream out;
+        Ticks ticks;
         std::vector<std::int32_t> screens;
         while (harness.ticks() < 4000 && harness.step(player.next(harness.state()))) {
-            out << harness.line() << '\n';
+            ticks.push_back(harness.record());
             if (screens.empty() || screens.back() != harness.state().screen) {
                 screens.push_back(harness.state().screen);
             }
         }
-        out << harness.line() << '\n';
-        return std::make_tuple(out.str(), screens, harness.state());
+        ticks.push_back(harness.record());
+        return std::make_tuple(ticks, screens, harness.state());
     };
-    const auto [text, screens, end] = run();
-    EXPECT_EQ(text, std::get<0>(run()));
+    const auto [ticks, screens, end] = run();
+    EXPECT_EQ(ticks, std::get<0>(run()));
     EXPECT_EQ(end.level_done, 1);
     EXPECT_EQ(end.screen, 19);
     EXPECT_GE(end.food, 45);

@@ -187,11 +187,13 @@ TEST(Harness, LevelEndStopsThePlay) {
     level.start_y = 140;
     level.god = true;  // food 45
     testing::add_floor(level.screens[18].collision, 169);
-    std::ostringstream out;
     std::vector<core::FrameInputs> inputs(20, testing::press(false, true, false, false, false));
-    const int played = run_harness(level, inputs, out);
-    EXPECT_LT(played, 20);
-    EXPECT_NE(out.str().find("scr=19"), std::string::npos);
+    const auto ticks = play_harness(level, inputs);
+    ASSERT_FALSE(ticks.empty());
+    EXPECT_LT(ticks.size(), 20U);
+    EXPECT_TRUE(ticks.back().turn.level_done);
+    EXPECT_EQ(ticks.back().screen, 19);
+    for (std::size_t i = 0; i + 1 < ticks.size(); ++i) EXPECT_FALSE(ticks[i].turn.level_done);
 }
 
 }  // namespace

@@ -24,33 +24,45 @@ protected:
     }
 };
 
-TEST_F(KeyBindings, BuiltInKeysOfEveryAction) {
-    const std::array<Names, kActionCount> expected = {{
-        {"Left", "A"},
-        {"Right", "D"},
-        {"Up", "W"},
-        {"Down", "S"},
-        {},
-        {"Space", "Left Ctrl"},
-        {"Return", "Keypad Enter", "Space"},
-        {"Escape"},
-        {"Escape"},
-        {"F6"},
-        {"F9"},
-        {"F7"},
-        {"F5"},
-        {"F10"},
-    }};
+// The built-in table by its properties: every action but the placeholder has
+// keys, SDL knows every name both as a key code and as a physical key, and
+// the names and their resolutions line up one for one.
+TEST_F(KeyBindings, BuiltInKeysBindEveryActionToKeysSdlKnows) {
     for (std::size_t i = 0; i < kActionCount; ++i) {
         const auto action = static_cast<Action>(i);
-        EXPECT_EQ(default_keys(action), expected[i]) << i;
-        EXPECT_EQ(defaults().codes[i].size(), expected[i].size());
-        EXPECT_EQ(defaults().scancodes[i].size(), expected[i].size());
+        SCOPED_TRACE(i);
+        const Names& names = default_keys(action);
+        EXPECT_EQ(names.empty(), action == AltUp);
+        ASSERT_EQ(defaults().names[i], names);
+        ASSERT_EQ(defaults().codes[i].size(), names.size());
+        ASSERT_EQ(defaults().scancodes[i].size(), names.size());
+        for (std::size_t k = 0; k < names.size(); ++k) {
+            SCOPED_TRACE(names[k]);
+            EXPECT_NE(SDL_GetKeyFromName(names[k].c_str()), SDLK_UNKNOWN);
+            EXPECT_NE(SDL_GetScancodeFromName(names[k].c_str()), SDL_SCANCODE_UNKNOWN);
+            EXPECT_EQ(defaults().codes[i][k], SDL_GetKeyFromName(names[k].c_str()));
+            EXPECT_TRUE(key_is(defaults().codes[i][k], action));
+            EXPECT_TRUE(scancode_is(defaults().scancodes[i][k], action));
+        }
     }
     EXPECT_TRUE(key_is(SDLK_a, Left));
     EXPECT_TRUE(key_is(SDLK_KP_ENTER, Confirm));
     EXPECT_TRUE(key_is(SDLK_F10, Quit));
     EXPECT_FALSE(key_is(SDLK_UNKNOWN, AltUp));
+}
+
+// The seven rebindable actions are the ones the configuration names, each once.
+TEST_F(KeyBindings, RebindableActionsAreTheConfiguredSeven) {
+    std::vector<Action> actions;
+    for (const KeyAction& row : kKeyActions) {
+        EXPECT_EQ(key_binding(row.key), [&] {
+            std::string joined;
+            for (const auto& name : default_keys(row.action)) joined += (joined.empty() ? "" : ",") + name;
+            return joined;
+        }());
+        actions.push_back(row.action);
+    }
+    EXPECT_EQ(actions, (std::vector<Action>{Left, Right, Up, Down, Attack, Pause, Quit}));
 }
 
 TEST_F(KeyBindings, ActionsOutsideTheTableAnswerNothing) {
