@@ -16,7 +16,7 @@
 #include "prepare/game_files.h"
 #include "presentation/audio/opl_sfx.h"
 #include "presentation/level/screen_binding.h"
-#include "systems/harness.h"
+#include "systems/level_run.h"
 
 namespace quorlix::presentation {
 namespace {
@@ -36,6 +36,7 @@ private:
     prepare::GameArchives archives_;
 };
 
+// A sheet's sprites; none when the entry is missing or unreadable.
 std::vector<formats::Sprite> sheet(const formats::Bytes* bytes, std::string_view name) {
     if (bytes == nullptr) return {};
     return formats::load_mat_sprites(*bytes, std::string(name));
@@ -90,23 +91,25 @@ bool load_archive_assets(const ArchiveLookup& find, Loaded& out) {
     return true;
 }
 
-void spawn_all_screens(Loaded& out) {
-    auto store = [&](std::int32_t key, const std::vector<prepare::ObjectRecord>& list, int cave) {
-        out.screen_store[key] = systems::spawn_screen_entities(list, out.monsters, cave);
+systems::ScreenStore spawn_all_screens(const Loaded& out) {
+    systems::ScreenStore store;
+    auto put = [&](std::int32_t key, const std::vector<prepare::ObjectRecord>& list, int cave) {
+        store[key] = systems::spawn_screen_entities(list, out.monsters, cave);
     };
     for (std::size_t i = 0; i < out.screen_objects.size(); ++i) {
-        store(static_cast<std::int32_t>(i), out.screen_objects[i], -1);
+        put(static_cast<std::int32_t>(i), out.screen_objects[i], -1);
     }
     // Caves spawn with their cave number, which sets the right bound of the
     // objects that depend on the cave's width.
     for (std::size_t i = 0; i < out.cave_objects.size(); ++i) {
         const auto screen = static_cast<std::int32_t>(100 + i);
-        store(systems::screen_store_key(screen, false), out.cave_objects[i], static_cast<int>(i));
+        put(systems::screen_store_key(screen, false), out.cave_objects[i], static_cast<int>(i));
     }
     for (std::size_t i = 0; i < out.secret_objects.size(); ++i) {
         const auto screen = static_cast<std::int32_t>(100 + i);
-        store(systems::screen_store_key(screen, true), out.secret_objects[i], -1);
+        put(systems::screen_store_key(screen, true), out.secret_objects[i], -1);
     }
+    return store;
 }
 
 void place_player(core::SystemsState& s, const LevelDef& def) {
@@ -169,19 +172,21 @@ bool load_level_impl(const std::filesystem::path& game_dir, Loaded& out, int lev
     out.secret_objects = prepare::read_object_table(exe, prepare::kSecretRoomObjectTable);
     out.monsters = systems::MonsterTables::from_exe(exe);
 
-    out.bubbles_ready = false;
     out.hd_cache.clear();
-    // Lists left from an earlier load of the same record must not be put
-    // back over the freshly spawned ones when the start screen is bound.
-    out.store_key = -1;
-    out.state.entities.clear();
-    spawn_all_screens(out);
-
-    auto& s = out.state;
-    place_player(s, out.def);
-    s.level = level;
-    s.intro_countdown = 17;
-    s.frame_counter = 1;
+    // A new turn owner: nothing bound, the bubbles not yet seeded, every
+    // screen freshly spawned. The state keeps what the caller set (lives,
+    // score, the words the load leaves alone), god mode and the switches.
+    systems::ScreenStore store = spawn_all_screens(out);
+    core::SystemsState state = std::move(out.state());
+    state.entities.clear();
+    place_player(state, out.def);
+    state.level = level;
+    state.intro_countdown = 17;
+    state.frame_counter = 1;
+    const bool god = out.run.god();
+    const systems::SimSwitches switches = out.run.switches();
+    out.run = systems::LevelRun(std::move(state), std::move(store), god, switches);
+    auto& s = out.state();
 
     int screen = 0;
     const auto screen_count = static_cast<int>(out.tiles.screens.size());

@@ -354,30 +354,31 @@ void overlay_list(const std::vector<EntitySnapshot>& snapshots, std::vector<core
 
 SaveState capture_save(const Loaded& level, int display_level) {
     SaveState save;
-    save.header = capture_header(level.state, display_level);
+    save.header = capture_header(level.state(), display_level);
     save.header.rng_state = core::global_rng();
-    save.current = snapshots_of(level.state.entities);
-    save.stored.reserve(level.screen_store.size());
-    for (const auto& [key, list] : level.screen_store) save.stored.push_back({key, snapshots_of(list)});
-    save.store_key = level.store_key;
+    save.current = snapshots_of(level.state().entities);
+    save.stored.reserve(level.screen_store().size());
+    for (const auto& [key, list] : level.screen_store()) save.stored.push_back({key, snapshots_of(list)});
+    save.store_key = level.store_key();
     return save;
 }
 
 void apply_save(const SaveState& save, Loaded& level) {
-    apply_header(save.header, level.state);
+    apply_header(save.header, level.state());
     core::global_rng() = save.header.rng_state;
-    if (level.store_key >= 0) {
-        level.screen_store[level.store_key] = std::move(level.state.entities);
-        level.state.entities.clear();
-        level.store_key = -1;
-    }
+    // The bound list is still in the state; it goes back to the store when
+    // the saved screen is bound below, so its snapshots are laid over it here.
+    const std::int32_t bound = level.store_key();
+    auto& store = level.screen_store();
     for (const auto& screen : save.stored) {
-        auto it = level.screen_store.find(screen.key);
-        if (it != level.screen_store.end()) overlay_list(screen.snapshots, it->second);
+        if (bound >= 0 && screen.key == bound) {
+            overlay_list(screen.snapshots, level.state().entities);
+        } else if (auto it = store.find(screen.key); it != store.end()) {
+            overlay_list(screen.snapshots, it->second);
+        }
     }
-    level.store_key = -1;
     bind_screen(level, save.header.screen);
-    overlay_list(save.current, level.state.entities);
+    overlay_list(save.current, level.state().entities);
 }
 
 }  // namespace quorlix::presentation

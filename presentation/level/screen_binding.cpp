@@ -8,7 +8,6 @@
 #include "core/game_tables.h"
 #include "core/rng.h"
 #include "presentation/render/screen_tiles.h"
-#include "systems/harness.h"
 #include "systems/table_index.h"
 
 namespace quorlix::presentation {
@@ -139,7 +138,7 @@ std::optional<std::int32_t> cave_size_of(std::int64_t cave) {
 }
 
 void bind_secret_room(Loaded& level) {
-    auto& state = level.state;
+    auto& state = level.state();
     auto& assets = level.assets;
     state.collision.fill(0);
     for (int x = 0; x < core::kScreenWidth; ++x) core::set_solid(state.collision, x, 168);
@@ -147,14 +146,11 @@ void bind_secret_room(Loaded& level) {
     assets.fill_colour = 4;
     assets.palette = to_list(kSecretPalette);
     assets.tile_sprites = level.tile_sprites;
-    if (!level.bubbles_ready) {
-        level.bubbles.init();
-        level.bubbles_ready = true;
-    }
+    // The first secret room of a load seeds the bubbles when its entities are bound.
 }
 
 void bind_level3_cave(Loaded& level, int screen) {
-    auto& state = level.state;
+    auto& state = level.state();
     auto& assets = level.assets;
     assets.tile_sprites = level.tile_sprites;
     assets.tile_sprites.insert(assets.tile_sprites.end(), level.l3_cave_sprites.begin(),
@@ -212,7 +208,7 @@ void bind_plain_cave(Loaded& level, int screen) {
 }
 
 void bind_cave(Loaded& level, int screen) {
-    auto& state = level.state;
+    auto& state = level.state();
     auto& assets = level.assets;
     assets.show_background = false;
     assets.palette = to_list(cave_palette(level.def.level));
@@ -261,7 +257,7 @@ ScreenTileContext tile_context(const Loaded& level) {
 }
 
 void bind_surface_screen(Loaded& level, int screen) {
-    auto& state = level.state;
+    auto& state = level.state();
     auto& assets = level.assets;
     const int lv = level.def.level;
     assets.show_background = level.def.show_background;
@@ -366,7 +362,7 @@ void stamp_floor_line(core::CollisionBitmap& bitmap, std::int32_t cave_size) {
 }
 
 void bind_screen(Loaded& level, int screen) {
-    if (screen >= 100 && level.state.in_secret != 0) {
+    if (screen >= 100 && level.state().in_secret != 0) {
         bind_secret_room(level);
     } else {
         level.assets.fill_colour = -1;
@@ -377,19 +373,12 @@ void bind_screen(Loaded& level, int screen) {
         }
     }
     bind_store(level, screen);
-    level.state.screen = screen;
+    level.state().screen = screen;
 }
 
 void bind_store(Loaded& level, int screen) {
-    auto& state = level.state;
-    if (level.store_key >= 0) level.screen_store[level.store_key] = std::move(state.entities);
-    state.entities.clear();
-    const std::int32_t key = systems::screen_store_key(screen, state.in_secret != 0);
-    if (auto it = level.screen_store.find(key); it != level.screen_store.end()) {
-        state.entities = std::move(it->second);
-        it->second.clear();
-    }
-    level.store_key = key;
+    level.run.bind_entities(screen);
+    auto& state = level.state();
     for (auto& e : state.entities) {
         if (e.active == 0 || e.visible == 0 || !redraws_on_binding(e.type)) continue;
         refresh_monster_sprite(e, state.light_cycle);
@@ -419,7 +408,7 @@ int setup_enhanced_glider_water(Loaded& level, bool enhanced, int internal_level
         }
         level.water_y = water;
     }
-    const int screen = level.state.screen;
+    const int screen = level.state().screen;
     if (level.water_y < 0 || screen < 9 || screen > 18) return level.water_y;
     auto& tiles = level.assets.tiles;
     std::optional<int> top;

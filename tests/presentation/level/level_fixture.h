@@ -11,32 +11,50 @@
 
 #include "presentation/level/level_load.h"
 #include "presentation/level/screen_binding.h"
+#include "systems/level_run.h"
 #include "systems/level_steps.h"
-#include "systems/tick.h"
-#include "systems/weapon_step.h"
 #include "tests/support/fixture_game.h"
 #include "tests/support/temp_dir.h"
 
 namespace quorlix::presentation::testing {
 
-// The fixture folder, written once per test program.
-inline const std::filesystem::path& fixture_folder() {
-    static const std::unique_ptr<test::TempDir> dir = [] {
-        auto d = std::make_unique<test::TempDir>();
-        test::write_fixture_game(d->path());
-        return d;
-    }();
-    return dir->path();
+// The fixture game's members, made once per test program.
+inline const test::FixtureGame& base_game() {
+    static const test::FixtureGame game = test::build_fixture_game();
+    return game;
 }
 
-// Writes the fixture game into `dir` after `change` has edited it (remove or
-// replace archive members).
+// The fixture folder, written once per build (tests/CMakeLists.txt).
+inline std::filesystem::path fixture_folder() {
+    return QUORLIX_FIXTURE_GAME_DIR;
+}
+
+// Writes the fixture game into `dir` after `change` has edited it (removed or
+// replaced archive members). Only the archives that changed are packed again.
 inline void write_changed_game(const std::filesystem::path& dir,
-                               const std::function<void(test::FixtureGame&)>& change,
-                               const test::WorldPlan& world = test::fixture_world()) {
-    test::FixtureGame game = test::build_fixture_game(world);
+                               const std::function<void(test::FixtureGame&)>& change) {
+    test::FixtureGame game = base_game();
     change(game);
-    for (const auto& [name, bytes] : game.files()) test::write_file(dir / name, bytes);
+    const auto same = [](const test::FixtureArchive& a, const test::FixtureArchive& b) {
+        if (a.members.size() != b.members.size()) return false;
+        for (std::size_t i = 0; i < a.members.size(); ++i) {
+            if (a.members[i].name != b.members[i].name || a.members[i].plain != b.members[i].plain)
+                return false;
+        }
+        return true;
+    };
+    for (std::size_t i = 0; i < game.archives.size(); ++i) {
+        const auto& archive = game.archives[i];
+        if (same(archive, base_game().archives[i])) {
+            std::filesystem::copy_file(fixture_folder() / archive.name, dir / archive.name,
+                                       std::filesystem::copy_options::overwrite_existing);
+        } else {
+            test::FixtureGame one;
+            one.archives = {archive};
+            test::write_file(dir / archive.name, one.files().front().second);
+        }
+    }
+    test::write_file(dir / "TUSKARIO.EXE", game.exe);
 }
 
 inline void remove_member(test::FixtureGame& game, const std::string& name) {
@@ -46,35 +64,28 @@ inline void remove_member(test::FixtureGame& game, const std::string& name) {
 }
 
 // One loop turn as the level loop plays it, with screen changes bound
-// through `bind_screen`. Returns false once the level ended.
+// through `bind_screen` and a secret room's tiles redrawn every turn.
+// Returns false once the level ended.
 inline bool play_turn(Loaded& level, const core::FrameInputs& in) {
-    auto& s = level.state;
-    systems::step_level_timer(s, false);
-    systems::copy_previous_positions(s);
-    systems::widen_roaming_bounds(s, 0);
-    systems::run_tick(s, in, false);
-    systems::run_post_frame_steps(s);
-    if (s.level_done != 0 || s.game_over != 0) return false;
-    if (s.screen_changed != 0) {
+    const systems::TurnReport turn = level.run.step(in);
+    if (turn.level_done || turn.game_over) return false;
+    auto& s = level.state();
+    if (turn.screen_changed) {
         systems::begin_screen_change(s);
         systems::clear_screen_transients(s);
         bind_screen(level, s.screen);
         systems::finish_screen_change(s);
     }
     if (s.in_secret != 0) refresh_secret_tiles(level, true);
-    s.sfx_hit = s.sfx_generic = s.sfx_jump_apex = s.sfx_jump = 0;
-    if (systems::drawing_reaches_weapon_step(s, level.assets.object_sprites.size())) {
-        systems::advance_attack_phase(s);
-    }
-    systems::advance_effect_timers(s);
-    systems::advance_intro_countdown(s);
+    level.run.step_bubbles();
+    level.run.finish_undrawn_tick(level.assets.object_sprites.size());
     systems::count_down_transition_wait(s);
     return true;
 }
 
 // What a tick shows: the player, the counters and every entity of the bound screen.
 inline std::string turn_line(const Loaded& level) {
-    const auto& s = level.state;
+    const auto& s = level.state();
     char head[200];
     std::snprintf(head, sizeof head,
                   "scr=%d pos=%d,%d spr=%d en=%d li=%d sc=%" PRId64

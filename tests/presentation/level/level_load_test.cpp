@@ -8,7 +8,7 @@
 #include "core/game_tables.h"
 #include "formats/pc1.h"
 #include "prepare/exe_caves.h"
-#include "systems/harness.h"
+#include "systems/level_run.h"
 #include "tests/presentation/level/level_fixture.h"
 #include "tests/support/pc1_writer.h"
 
@@ -46,35 +46,35 @@ private:
 TEST(LevelLoad, BossAndUnknownLevelsGiveFalseAndChangeNothing) {
     for (int level : {2, 4, 6, 0, 8, -1}) {
         Loaded loaded;
-        loaded.state.lives = 7;
+        loaded.state().lives = 7;
         EXPECT_FALSE(load_level(fixture_folder(), loaded, level, 0)) << level;
         EXPECT_EQ(loaded.def.level, 0);
-        EXPECT_TRUE(loaded.screen_store.empty());
+        EXPECT_TRUE(loaded.screen_store().empty());
         EXPECT_TRUE(loaded.font.empty());
-        EXPECT_EQ(loaded.store_key, -1);
-        EXPECT_EQ(loaded.state.lives, 7);
-        EXPECT_EQ(loaded.state.level, 1);
-        EXPECT_EQ(loaded.state.x, 40);
+        EXPECT_EQ(loaded.store_key(), -1);
+        EXPECT_EQ(loaded.state().lives, 7);
+        EXPECT_EQ(loaded.state().level, 1);
+        EXPECT_EQ(loaded.state().x, 40);
     }
 }
 
 TEST(LevelLoad, LevelOneLoadsItsFilesAndBindsTheStartScreen) {
     ScopedEnv xy("QUORLIX_START_XY", nullptr);
-    const test::FixtureGame game = test::build_fixture_game();
+    const test::FixtureGame& game = testing::base_game();
     Loaded level;
-    level.state.lives = 6;
-    level.state.prev_x = 11;
-    level.state.climb_bottom = 150;
-    level.state.filler_141[0] = 9;
-    level.state.score = 4200;
+    level.state().lives = 6;
+    level.state().prev_x = 11;
+    level.state().climb_bottom = 150;
+    level.state().filler_141[0] = 9;
+    level.state().score = 4200;
     ASSERT_TRUE(load_level(fixture_folder(), level, 1, 0));
 
     EXPECT_EQ(level.def.level, 1);
     EXPECT_EQ(level.def.tile_mat, "ELEML1.MAT");
     EXPECT_EQ(level.font.size(),
-              formats::load_mat_sprites(&game.find("CHARSET1.MAT")->plain, "CHARSET1.MAT").size());
+              formats::load_mat_sprites(game.find("CHARSET1.MAT")->plain, "CHARSET1.MAT").size());
     EXPECT_EQ(level.tile_sprites.size(),
-              formats::load_mat_sprites(&game.find("ELEML1.MAT")->plain, "x").size());
+              formats::load_mat_sprites(game.find("ELEML1.MAT")->plain, "x").size());
     EXPECT_FALSE(level.cave_sprites.empty());
     EXPECT_TRUE(level.l3_cave_sprites.empty());
     EXPECT_FALSE(level.assets.object_sprites.empty());
@@ -88,7 +88,7 @@ TEST(LevelLoad, LevelOneLoadsItsFilesAndBindsTheStartScreen) {
     EXPECT_EQ(core::g_tables.cave_sizes[0], prepare::kDefaultCaveSize);
 
     // The player block: the start point, the reset words and the kept ones.
-    const auto& s = level.state;
+    const auto& s = level.state();
     EXPECT_EQ(s.x, 100);
     EXPECT_EQ(s.y, 66);
     EXPECT_EQ(s.jump_profile, 20);
@@ -111,9 +111,9 @@ TEST(LevelLoad, LevelOneLoadsItsFilesAndBindsTheStartScreen) {
 
     // Screen 0 is bound: its list is out of the store, whose entry stays empty.
     EXPECT_EQ(s.screen, 0);
-    EXPECT_EQ(level.store_key, 0);
-    ASSERT_TRUE(level.screen_store.count(0));
-    EXPECT_TRUE(level.screen_store.at(0).empty());
+    EXPECT_EQ(level.store_key(), 0);
+    ASSERT_TRUE(level.screen_store().count(0));
+    EXPECT_TRUE(level.screen_store().at(0).empty());
     EXPECT_EQ(s.entities.size(), level.screen_objects[0].size());
     EXPECT_FALSE(level.assets.tiles.empty());
     EXPECT_EQ(level.assets.palette, level.assets.background.palette);
@@ -122,15 +122,15 @@ TEST(LevelLoad, LevelOneLoadsItsFilesAndBindsTheStartScreen) {
 TEST(LevelLoad, LoadingAgainIntoTheSameRecordStartsFromFreshEntities) {
     Loaded level;
     ASSERT_TRUE(load_level(fixture_folder(), level, 1, 0));
-    const auto spawned = level.state.entities.size();
+    const auto spawned = level.state().entities.size();
     ASSERT_GT(spawned, 0U);
-    level.state.entities.front().x = 3;
-    level.state.entities.front().active = 0;
+    level.state().entities.front().x = 3;
+    level.state().entities.front().active = 0;
     ASSERT_TRUE(load_level(fixture_folder(), level, 1, 0));
-    ASSERT_EQ(level.state.entities.size(), spawned);
-    EXPECT_NE(level.state.entities.front().x, 3);
-    EXPECT_EQ(level.state.entities.front().active, 1);
-    EXPECT_TRUE(level.screen_store.at(0).empty());
+    ASSERT_EQ(level.state().entities.size(), spawned);
+    EXPECT_NE(level.state().entities.front().x, 3);
+    EXPECT_EQ(level.state().entities.front().active, 1);
+    EXPECT_TRUE(level.screen_store().at(0).empty());
 }
 
 TEST(LevelLoad, CavesAndSecretRoomsAreStoredUnderTheStoreKeyFunctionsKeys) {
@@ -141,25 +141,25 @@ TEST(LevelLoad, CavesAndSecretRoomsAreStoredUnderTheStoreKeyFunctionsKeys) {
     for (std::size_t i = 0; i < level.cave_objects.size(); ++i) {
         const auto screen = static_cast<std::int32_t>(100 + i);
         EXPECT_EQ(systems::screen_store_key(screen, false), static_cast<std::int32_t>(1000 + i));
-        ASSERT_TRUE(level.screen_store.count(static_cast<std::int32_t>(1000 + i)));
-        EXPECT_EQ(level.screen_store.at(static_cast<std::int32_t>(1000 + i)).size(),
+        ASSERT_TRUE(level.screen_store().count(static_cast<std::int32_t>(1000 + i)));
+        EXPECT_EQ(level.screen_store().at(static_cast<std::int32_t>(1000 + i)).size(),
                   level.cave_objects[i].size());
     }
     for (std::size_t i = 0; i < level.secret_objects.size(); ++i) {
         const auto screen = static_cast<std::int32_t>(100 + i);
         EXPECT_EQ(systems::screen_store_key(screen, true), static_cast<std::int32_t>(2000 + i));
-        ASSERT_TRUE(level.screen_store.count(static_cast<std::int32_t>(2000 + i)));
-        EXPECT_EQ(level.screen_store.at(static_cast<std::int32_t>(2000 + i)).size(),
+        ASSERT_TRUE(level.screen_store().count(static_cast<std::int32_t>(2000 + i)));
+        EXPECT_EQ(level.screen_store().at(static_cast<std::int32_t>(2000 + i)).size(),
                   level.secret_objects[i].size());
     }
     // Both tables list index 1; each keeps its own list.
     ASSERT_GT(level.cave_objects.size(), 1U);
     ASSERT_GT(level.secret_objects.size(), 1U);
-    EXPECT_EQ(core::type_number(level.screen_store.at(1001).front().type),
+    EXPECT_EQ(core::type_number(level.screen_store().at(1001).front().type),
               level.cave_objects[1].front().type);
-    EXPECT_EQ(core::type_number(level.screen_store.at(2001).front().type),
+    EXPECT_EQ(core::type_number(level.screen_store().at(2001).front().type),
               level.secret_objects[1].front().type);
-    EXPECT_EQ(level.screen_store.size(), 19 + level.cave_objects.size() + level.secret_objects.size());
+    EXPECT_EQ(level.screen_store().size(), 19 + level.cave_objects.size() + level.secret_objects.size());
     EXPECT_FALSE(level.l3_cave_sprites.empty());
     EXPECT_FALSE(level.l3_caves.first.empty());
     EXPECT_TRUE(level.assets.background.pixels.empty());
@@ -259,9 +259,9 @@ TEST(LevelLoad, StartScreenIsClampedToTheLastScreen) {
     for (const auto& [start, bound, countdown] : cases) {
         Loaded level;
         ASSERT_TRUE(load_level(fixture_folder(), level, 1, start));
-        EXPECT_EQ(level.state.screen, bound) << start;
-        EXPECT_EQ(level.store_key, bound);
-        EXPECT_EQ(level.state.intro_countdown, countdown) << start;
+        EXPECT_EQ(level.state().screen, bound) << start;
+        EXPECT_EQ(level.store_key(), bound);
+        EXPECT_EQ(level.state().intro_countdown, countdown) << start;
     }
 }
 
@@ -287,14 +287,14 @@ TEST(LevelLoad, StartPositionSwitch) {
     ScopedEnv xy("QUORLIX_START_XY", "150, 90 ");
     Loaded level;
     ASSERT_TRUE(load_level(fixture_folder(), level, 1, 0));
-    EXPECT_EQ(level.state.x, 150);
-    EXPECT_EQ(level.state.y, 90);
-    EXPECT_EQ(level.state.safe_x, 100);  // the checkpoint stays at the start point
-    EXPECT_EQ(level.state.safe_y, 66);
+    EXPECT_EQ(level.state().x, 150);
+    EXPECT_EQ(level.state().y, 90);
+    EXPECT_EQ(level.state().safe_x, 100);  // the checkpoint stays at the start point
+    EXPECT_EQ(level.state().safe_y, 66);
     ScopedEnv bad("QUORLIX_START_XY", "letters,1");
     Loaded other;
     ASSERT_TRUE(load_level(fixture_folder(), other, 1, 0));
-    EXPECT_EQ(other.state.x, 100);
+    EXPECT_EQ(other.state().x, 100);
 }
 
 }  // namespace

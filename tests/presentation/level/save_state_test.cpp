@@ -36,11 +36,11 @@ TEST(SaveState, CaptureRightAfterLoading) {
     EXPECT_EQ(save.header.display_level, 1);
     EXPECT_EQ(save.header.level, 1);
     EXPECT_EQ(save.header.rng_state, core::global_rng());
-    ASSERT_EQ(save.current.size(), level.state.entities.size());
+    ASSERT_EQ(save.current.size(), level.state().entities.size());
     for (std::size_t i = 0; i < save.current.size(); ++i) {
-        EXPECT_EQ(save.current[i], snapshot_entity(level.state.entities[i]));
+        EXPECT_EQ(save.current[i], snapshot_entity(level.state().entities[i]));
     }
-    ASSERT_EQ(save.stored.size(), level.screen_store.size());
+    ASSERT_EQ(save.stored.size(), level.screen_store().size());
     EXPECT_EQ(save.stored.front().key, 0);
     EXPECT_TRUE(save.stored.front().snapshots.empty());  // the bound screen's entry
     for (std::size_t i = 1; i < save.stored.size(); ++i)
@@ -99,7 +99,7 @@ TEST(SaveState, EntitySnapshotRoundTripsEveryField) {
 
 TEST(SaveState, HeaderRoundTripsThroughTheState) {
     Loaded level = load(5);
-    auto& s = level.state;
+    auto& s = level.state();
     s.x = 201;
     s.gliding = 1;
     s.lost_glider = 1;
@@ -137,8 +137,8 @@ TEST(SaveState, ApplyingToAFreshLoadReproducesEverySavedField) {
     const auto inputs = opening_inputs();
     for (const auto& in : inputs) ASSERT_TRUE(play_turn(played, in));
     // Something stored, something killed, something moved.
-    ASSERT_GT(played.state.screen, 0);
-    played.screen_store.at(0).at(0).active = 0;
+    ASSERT_GT(played.state().screen, 0);
+    played.screen_store().at(0).at(0).active = 0;
     const SaveState save = capture_save(played, 1);
     const std::uint32_t rng_at_save = core::global_rng();
 
@@ -147,13 +147,13 @@ TEST(SaveState, ApplyingToAFreshLoadReproducesEverySavedField) {
     apply_save(save, fresh);
     EXPECT_EQ(core::global_rng(), rng_at_save);
     EXPECT_EQ(capture_save(fresh, 1), save);
-    EXPECT_EQ(fresh.state.screen, played.state.screen);
-    EXPECT_EQ(fresh.store_key, played.store_key);
-    EXPECT_EQ(fresh.state.collision, played.state.collision);
+    EXPECT_EQ(fresh.state().screen, played.state().screen);
+    EXPECT_EQ(fresh.store_key(), played.store_key());
+    EXPECT_EQ(fresh.state().collision, played.state().collision);
     EXPECT_EQ(fresh.assets.tiles, played.assets.tiles);
-    EXPECT_EQ(fresh.screen_store.at(0).at(0).active, 0);  // the killed monster stays dead
-    EXPECT_EQ(fresh.screen_store.at(0).at(0).x, played.screen_store.at(0).at(0).x);
-    EXPECT_EQ(fresh.screen_store.at(0).at(0).sprite, played.screen_store.at(0).at(0).sprite);
+    EXPECT_EQ(fresh.screen_store().at(0).at(0).active, 0);  // the killed monster stays dead
+    EXPECT_EQ(fresh.screen_store().at(0).at(0).x, played.screen_store().at(0).at(0).x);
+    EXPECT_EQ(fresh.screen_store().at(0).at(0).sprite, played.screen_store().at(0).at(0).sprite);
 }
 
 TEST(SaveState, ASnapshotOfAnotherTypeLeavesTheSpawnedEntity) {
@@ -172,38 +172,38 @@ TEST(SaveState, ASnapshotOfAnotherTypeLeavesTheSpawnedEntity) {
     }
     save.stored.push_back({4000, {save.current[1]}});  // a key the store does not hold
     Loaded fresh = load(1);
-    const std::int32_t spawned_x = fresh.state.entities[0].x;
+    const std::int32_t spawned_x = fresh.state().entities[0].x;
     apply_save(save, fresh);
-    EXPECT_EQ(fresh.state.entities[0].x, spawned_x);
-    EXPECT_EQ(fresh.state.entities[1].x, 6);
-    EXPECT_EQ(fresh.screen_store.at(1).at(0).x, 33);
-    EXPECT_FALSE(fresh.screen_store.count(4000));
+    EXPECT_EQ(fresh.state().entities[0].x, spawned_x);
+    EXPECT_EQ(fresh.state().entities[1].x, 6);
+    EXPECT_EQ(fresh.screen_store().at(1).at(0).x, 33);
+    EXPECT_FALSE(fresh.screen_store().count(4000));
 }
 
 TEST(SaveState, CaveAndSecretRoomSnapshotsGoUnderTheirOwnKeys) {
     Loaded level = load(3);
-    level.state.in_cave = 1;
-    level.state.cave_id = 1;
+    level.state().in_cave = 1;
+    level.state().cave_id = 1;
     bind_screen(level, 101);
-    ASSERT_EQ(level.store_key, 1001);
-    level.state.entities[0].x = 111;
-    level.state.entities[1].active = 0;
-    level.state.in_cave = 0;
-    level.state.in_secret = 1;
-    level.state.secret_id = 1;
+    ASSERT_EQ(level.store_key(), 1001);
+    level.state().entities[0].x = 111;
+    level.state().entities[1].active = 0;
+    level.state().in_cave = 0;
+    level.state().in_secret = 1;
+    level.state().secret_id = 1;
     bind_screen(level, 101);
-    ASSERT_EQ(level.store_key, 2001);
-    level.state.entities[0].x = 222;
+    ASSERT_EQ(level.store_key(), 2001);
+    level.state().entities[0].x = 222;
     const SaveState save = capture_save(level, 5);
 
     Loaded fresh = load(3);
     apply_save(save, fresh);
-    EXPECT_EQ(fresh.store_key, 2001);
-    EXPECT_EQ(fresh.state.in_secret, 1);
-    EXPECT_EQ(fresh.state.entities[0].x, 222);
-    EXPECT_EQ(fresh.screen_store.at(1001).at(0).x, 111);
-    EXPECT_EQ(fresh.screen_store.at(1001).at(1).active, 0);
-    EXPECT_TRUE(fresh.bubbles_ready);
+    EXPECT_EQ(fresh.store_key(), 2001);
+    EXPECT_EQ(fresh.state().in_secret, 1);
+    EXPECT_EQ(fresh.state().entities[0].x, 222);
+    EXPECT_EQ(fresh.screen_store().at(1001).at(0).x, 111);
+    EXPECT_EQ(fresh.screen_store().at(1001).at(1).active, 0);
+    EXPECT_TRUE(fresh.run.bubbles_ready());
 }
 
 // The oracle: a run saved and loaded part-way shows, tick for tick, what the
@@ -221,7 +221,7 @@ TEST(SaveState, RunningOnFromALoadedSaveMatchesTheUninterruptedRun) {
     for (std::size_t i = 0; i < inputs.size(); ++i) {
         ASSERT_TRUE(play_turn(straight, inputs[i]));
         if (i + 1 == save_at) {
-            for (const auto& p : straight.state.score_popups)
+            for (const auto& p : straight.state().score_popups)
                 ASSERT_EQ(p.timer, 0) << "a score number is moving";
             ASSERT_TRUE(save_to_file(capture_save(straight, 1), path));
         }

@@ -9,6 +9,7 @@
 #include "presentation/render/screen_tiles.h"
 #include "tests/presentation/level/level_fixture.h"
 #include "tests/support/fixture_tiles.h"
+#include "tests/systems/sim_fixtures.h"
 
 namespace quorlix::presentation {
 namespace {
@@ -46,7 +47,7 @@ TEST(ScreenBinding, LevelOneScreenElevenTakesScreenTensCollisionButItsOwnTileLis
     auto& screens = level.tiles.screens;
     screens[11].tiles.clear();  // the fixture's screens 10 and 11 look alike
     bind_screen(level, 11);
-    EXPECT_EQ(level.state.collision, fixture_collision(screens[10].tiles));
+    EXPECT_EQ(level.state().collision, fixture_collision(screens[10].tiles));
     EXPECT_NE(fixture_collision(screens[10].tiles), fixture_collision(screens[11].tiles));
 
     std::vector<TileDraw> expected;
@@ -60,62 +61,63 @@ TEST(ScreenBinding, LevelOneScreenElevenTakesScreenTensCollisionButItsOwnTileLis
     const int prefix = build_screen_tiles(ctx, 11, expected);
     EXPECT_EQ(level.assets.tiles, expected);
     EXPECT_EQ(level.assets.base_tile_count, prefix);
-    EXPECT_EQ(level.state.screen, 11);
-    EXPECT_EQ(level.store_key, 11);
+    EXPECT_EQ(level.state().screen, 11);
+    EXPECT_EQ(level.store_key(), 11);
     // Every other screen takes its own placements.
     for (int s : {0, 5, 10, 12, 18}) {
         bind_screen(level, s);
-        EXPECT_EQ(level.state.collision, fixture_collision(screens[static_cast<std::size_t>(s)].tiles)) << s;
+        EXPECT_EQ(level.state().collision, fixture_collision(screens[static_cast<std::size_t>(s)].tiles))
+            << s;
     }
 }
 
 TEST(ScreenBinding, BindingTwiceKeepsTheEntities) {
     Loaded level = load(1);
-    ASSERT_FALSE(level.state.entities.empty());
-    level.state.entities[0].x = 7;
-    level.state.entities[0].active = 0;
-    const auto before = level.state.entities.size();
+    ASSERT_FALSE(level.state().entities.empty());
+    level.state().entities[0].x = 7;
+    level.state().entities[0].active = 0;
+    const auto before = level.state().entities.size();
     bind_screen(level, 0);
-    ASSERT_EQ(level.state.entities.size(), before);
-    EXPECT_EQ(level.state.entities[0].x, 7);
+    ASSERT_EQ(level.state().entities.size(), before);
+    EXPECT_EQ(level.state().entities[0].x, 7);
     bind_screen(level, 3);
-    EXPECT_TRUE(level.screen_store.at(3).empty());
-    ASSERT_EQ(level.screen_store.at(0).size(), before);
+    EXPECT_TRUE(level.screen_store().at(3).empty());
+    ASSERT_EQ(level.screen_store().at(0).size(), before);
     bind_screen(level, 0);
-    EXPECT_EQ(level.state.entities[0].x, 7);
-    EXPECT_EQ(level.state.entities[0].active, 0);
+    EXPECT_EQ(level.state().entities[0].x, 7);
+    EXPECT_EQ(level.state().entities[0].active, 0);
     // A screen without a store entry gives an empty list.
     bind_screen(level, 60);
-    EXPECT_TRUE(level.state.entities.empty());
-    EXPECT_EQ(level.store_key, 60);
+    EXPECT_TRUE(level.state().entities.empty());
+    EXPECT_EQ(level.store_key(), 60);
 }
 
 TEST(ScreenBinding, ScreenHundredIsASecretRoomOnlyInSecretMode) {
     Loaded level = load(1);
-    level.state.in_secret = 1;
+    level.state().in_secret = 1;
     bind_screen(level, 100);
     core::CollisionBitmap floor{};
     for (int x = 0; x < 320; ++x) core::set_solid(floor, x, 168);
-    EXPECT_EQ(level.state.collision, floor);
+    EXPECT_EQ(level.state().collision, floor);
     EXPECT_EQ(level.assets.fill_colour, 4);
     EXPECT_FALSE(level.assets.show_background);
     EXPECT_EQ(level.assets.palette, std::vector<formats::Rgb>(kSecretPalette.begin(), kSecretPalette.end()));
-    EXPECT_EQ(level.store_key, 2000);
-    EXPECT_TRUE(level.bubbles_ready);
-    EXPECT_EQ(level.bubbles.bubbles.size(), 60U);
-    EXPECT_EQ(level.state.entities.size(), level.secret_objects[0].size());
+    EXPECT_EQ(level.store_key(), 2000);
+    EXPECT_TRUE(level.run.bubbles_ready());
+    EXPECT_EQ(level.run.bubbles().bubbles.size(), 60U);
+    EXPECT_EQ(level.state().entities.size(), level.secret_objects[0].size());
 
-    level.state.in_secret = 0;
-    level.state.in_cave = 1;
-    level.state.cave_id = 0;
+    level.state().in_secret = 0;
+    level.state().in_cave = 1;
+    level.state().cave_id = 0;
     bind_screen(level, 100);
-    EXPECT_EQ(level.store_key, 1000);
+    EXPECT_EQ(level.store_key(), 1000);
     EXPECT_EQ(level.assets.fill_colour, -1);
     EXPECT_EQ(level.assets.palette, std::vector<formats::Rgb>(kCavePaletteL1.begin(), kCavePaletteL1.end()));
     // Cave 0 is 224 wide: its floor runs from 0 to 247.
     core::CollisionBitmap cave{};
     for (int x = 0; x < 248; ++x) core::set_solid(cave, x, 168);
-    EXPECT_EQ(level.state.collision, cave);
+    EXPECT_EQ(level.state().collision, cave);
     // Tiles every 64 pixels from -32 up to the cave's width, then the end piece.
     std::vector<TileDraw> tiles;
     for (int x = -32; x < 224; x += 64) tiles.push_back({1, x, 50});
@@ -135,7 +137,8 @@ TEST(ScreenBinding, CavePalettesFollowTheLevel) {
 
 TEST(ScreenBinding, LevelSevenCaves) {
     Loaded level = load(7);
-    level.state.in_cave = 1;
+    level.state().in_cave = 1;
+    systems::testing::GameTablesGuard tables;
     const std::pair<std::int32_t, std::vector<TileDraw>> cases[] = {
         {10, {{30, -16, 87}}},
         {-40, {{30, -16, 87}}},
@@ -144,18 +147,18 @@ TEST(ScreenBinding, LevelSevenCaves) {
     };
     for (const auto& [size, tiles] : cases) {
         SCOPED_TRACE(size);
-        core::g_tables.cave_sizes[5] = size;
-        level.state.cave_id = 5;
+        tables.set_cave_size(5, size);
+        level.state().cave_id = 5;
         bind_screen(level, 105);
         EXPECT_EQ(level.assets.tiles, tiles);
         EXPECT_EQ(level.assets.palette,
                   std::vector<formats::Rgb>(kCavePaletteL7.begin(), kCavePaletteL7.end()));
     }
     // A cave number outside the table lists only the end piece and no floor.
-    level.state.cave_id = 60;
+    level.state().cave_id = 60;
     bind_screen(level, 170);
     EXPECT_EQ(level.assets.tiles, (std::vector<TileDraw>{{30, -16, 87}}));
-    EXPECT_EQ(solid_count(level.state.collision), 0);
+    EXPECT_EQ(solid_count(level.state().collision), 0);
 }
 
 TEST(ScreenBinding, FloorLineEdges) {
@@ -195,7 +198,7 @@ TEST(ScreenBinding, StampsAreClippedAtEveryEdge) {
     Loaded level = load(1);
     level.tiles.screens[3].tiles = {{-1, 0, 100, 0}, {40, 0, 100, 0}, {1000, 0, 100, 0}};
     bind_screen(level, 3);
-    EXPECT_EQ(solid_count(level.state.collision), 0);
+    EXPECT_EQ(solid_count(level.state().collision), 0);
 }
 
 TEST(ScreenBinding, LevelThreeRemapsCollisionTilesAndBuildsItsCaves) {
@@ -208,15 +211,15 @@ TEST(ScreenBinding, LevelThreeRemapsCollisionTilesAndBuildsItsCaves) {
     stamp_shape(expected, level.shapes[28], 0, 100);
     stamp_shape(expected, level.shapes[31], 128, 100);
     stamp_shape(expected, level.shapes[30], 192, 100);
-    EXPECT_EQ(level.state.collision, expected);
+    EXPECT_EQ(level.state().collision, expected);
     EXPECT_EQ(level.assets.tile_sprites.size(), level.tile_sprites.size() + level.l3_cave_sprites.size());
     EXPECT_EQ(level.assets.palette, std::vector<formats::Rgb>(kL3Palette.begin(), kL3Palette.end()));
     bind_screen(level, 10);
     EXPECT_EQ(level.assets.palette, std::vector<formats::Rgb>(kCavePaletteL3.begin(), kCavePaletteL3.end()));
 
     // Cave 101 (odd) takes the first layout: ids 1-29 are solid, 30 and up decoration.
-    level.state.in_cave = 1;
-    level.state.cave_id = 1;
+    level.state().in_cave = 1;
+    level.state().cave_id = 1;
     bind_screen(level, 101);
     core::CollisionBitmap cave{};
     std::vector<TileDraw> tiles;
@@ -229,11 +232,11 @@ TEST(ScreenBinding, LevelThreeRemapsCollisionTilesAndBuildsItsCaves) {
         if (r.tile > 0) stamp_shape(cave, level.shapes[static_cast<std::size_t>(r.tile - 1)], r.x, r.y);
         tiles.push_back({r.tile - 1, r.x, r.y});
     }
-    EXPECT_EQ(level.state.collision, cave);
+    EXPECT_EQ(level.state().collision, cave);
     EXPECT_EQ(level.assets.tiles, tiles);
     EXPECT_GT(solid_count(cave), 0);
-    EXPECT_EQ(level.store_key, 1001);
-    EXPECT_EQ(level.state.entities.size(), 2U);
+    EXPECT_EQ(level.store_key(), 1001);
+    EXPECT_EQ(level.state().entities.size(), 2U);
 }
 
 TEST(ScreenBinding, MonsterSpritesAreRedrawnFromTheirAnimationWithNeverNegativeIndices) {
@@ -269,10 +272,10 @@ TEST(ScreenBinding, MonsterSpritesAreRedrawnFromTheirAnimationWithNeverNegativeI
     core::Entity type38 = walker;
     type38.type = core::ObjectType::sentry;  // not redrawn
     type38.sprite = 98;
-    level.screen_store[7] = {walker, alt, appearing, hurt, dying, no_frames, hidden, type38};
-    level.state.light_cycle = 10;  // the alternate half of the cycle
+    level.screen_store()[7] = {walker, alt, appearing, hurt, dying, no_frames, hidden, type38};
+    level.state().light_cycle = 10;  // the alternate half of the cycle
     bind_screen(level, 7);
-    const auto& e = level.state.entities;
+    const auto& e = level.state().entities;
     ASSERT_EQ(e.size(), 8U);
     EXPECT_EQ(e[0].sprite, 50 + 2);  // step -4 is frame 2 of 3
     EXPECT_EQ(e[1].sprite, 70 + 6);
@@ -282,10 +285,10 @@ TEST(ScreenBinding, MonsterSpritesAreRedrawnFromTheirAnimationWithNeverNegativeI
     EXPECT_EQ(e[5].sprite, 51);
     EXPECT_EQ(e[6].sprite, 99);
     EXPECT_EQ(e[7].sprite, 98);
-    level.state.light_cycle = 20;
+    level.state().light_cycle = 20;
     bind_screen(level, 7);
-    EXPECT_EQ(level.state.entities[1].sprite, 50 + 0);
-    EXPECT_EQ(level.state.entities[3].sprite, 20);
+    EXPECT_EQ(level.state().entities[1].sprite, 50 + 0);
+    EXPECT_EQ(level.state().entities[3].sprite, 20);
 }
 
 TEST(ScreenBinding, SecretRoomTilesDrawSixHundredTwentySevenTimes) {
