@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "tests/presentation/level/loop_rig.h"
+#include "tests/support/png_io.h"
 #include "tests/support/replay_writer.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
@@ -153,6 +154,49 @@ TEST(PlatformLevel, CheatGrantsRepeatTheBonuses) {
     EXPECT_EQ(s.timer, 99);
     EXPECT_EQ(s.timer_flash, 60);
     EXPECT_EQ(s.lives, 99);
+}
+
+}  // namespace
+}  // namespace quorlix::presentation
+
+namespace quorlix::presentation {
+namespace {
+
+// The shot of a level's first (or later) tick, as `--play-shot` writes it.
+test::RgbaImage play_shot(GameOptions options, int scale, int frame) {
+    LoopRig rig(scale);
+    EXPECT_TRUE(rig.ok);
+    test::TempDir dir;
+    options.play_shot = (dir.path() / "s.png").string();
+    options.play_shot_frame = frame;
+    EXPECT_EQ(rig.play(options), level_result::kStopped);
+    return test::read_png(options.play_shot).value_or(test::RgbaImage{});
+}
+
+void expect_golden(const test::RgbaImage& image, const std::string& name) {
+    EXPECT_EQ(test::compare_with_golden(test::golden_path("presentation/level", name), image), "") << name;
+}
+
+TEST(PlatformLevel, PlayShotOfTheFirstFrameClassicAndEnhanced) {
+    // The vector HUD's font comes from the source tree, wherever the test runs.
+    test::ScopedEnv font("QUORLIX_FONT",
+                         std::string(QUORLIX_SOURCE_DIR) + "/assets/fonts/FreckleFace-Regular.ttf");
+    const test::RgbaImage classic = play_shot(loop_options(), 1, 1);
+    EXPECT_EQ(classic.width, 320);
+    EXPECT_EQ(classic.height, 200);
+    expect_golden(classic, "play_shot_classic.png");
+
+    GameOptions enhanced = loop_options();
+    enhanced.enhanced = true;
+    enhanced.hd_profile = "retro";
+    enhanced.render_scale = 2;
+    const test::RgbaImage hd = play_shot(enhanced, 2, 1);
+    EXPECT_EQ(hd.width, 640);
+    EXPECT_EQ(hd.height, 400);
+    expect_golden(hd, "play_shot_enhanced_x2.png");
+    // The enhanced look opens with the player appearing in a puff; once it
+    // has played the player stands on the first screen.
+    expect_golden(play_shot(enhanced, 2, 16), "play_shot_enhanced_x2_tick16.png");
 }
 
 }  // namespace
