@@ -1,22 +1,78 @@
-// Work on screens other than the one shown: warming the upscaled static
-// backgrounds of the neighbouring screens ahead of need, and filling the HD
-// sprite cache of a level before its first frame.
+// Pictures of the level's other surface screens, made without binding them:
+// the neighbours shown in the margins of a wide window, the outgoing and
+// incoming pictures of the transitions and the panorama, and the upscaled
+// backgrounds warmed ahead for the screen the player walks towards. Each is
+// drawn from a private copy of the screen's render assets and a preview
+// simulation state that holds only what drawing needs; the live state is
+// never touched.
+//
+// `SpawnPostPreview` is the one exception: for the duration of one frame's
+// composition it wakes, in the live entity list, the waiting monsters the
+// next tick would wake, and puts every one of them back byte for byte.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "core/entity.h"
+#include "core/state.h"
 #include "presentation/level/loaded.h"
 #include "presentation/render/bg_compose.h"
+#include "presentation/render/frame.h"
+#include "presentation/render/level_render_assets.h"
 
 namespace quorlix::presentation {
 
-// A warmer for the next neighbouring screen whose upscaled static background
-// is not cached yet, or none.
-std::unique_ptr<StaticBgWarmer> start_neighbour_bg_warm(const Loaded& level, int scale,
-                                                        const std::string& profile);
+// The object types a preview state keeps from a screen's stored list (the
+// static ones: ladders, hazards, blocks, items, exits, springboards).
+bool preview_static_type(core::ObjectType type);
 
-// Upscales the level's sprites into its HD cache.
+// A surface screen's render assets and a preview state (level, screen, food,
+// no player, the stored static objects appended to its entities).
+void build_surface_screen_assets(const Loaded& level, int screen, LevelRenderAssets& assets,
+                                 core::SystemsState& state);
+
+// The screen's stored monsters as they stand at their posts.
+std::vector<core::Entity> collect_spawn_post_monsters(const Loaded& level, int screen);
+
+// The screen at 320x200 into `out`: background, tiles and the entities the
+// flags ask for (the stored list as it was left, or else the monsters at
+// their posts); `extra` tiles go in right after the synthetic prefix, and
+// the screen's assets are moved into `keep` when given.
+void compose_surface_screen_static(const Loaded& level, int screen, FrameBuffer& out, LevelRenderAssets* keep,
+                                   const std::vector<LevelRenderAssets::TileDraw>* extra, bool live_entities,
+                                   bool with_post_monsters);
+
+// The screen's native wide static background, without neighbour pictures.
+void compose_surface_screen_wide_native(const Loaded& level, int screen, int margin,
+                                        const FrameBuffer* picture, std::vector<std::uint8_t>& out);
+
+// A warmer for the first neighbouring screen (ahead of the player first)
+// whose upscaled static background is not cached yet, or none. The bound
+// screen's tile list is swapped out for the neighbour's while the warmer is
+// made, and put back.
+std::unique_ptr<StaticBgWarmer> start_neighbour_bg_warm(Loaded& level, int scale, const std::string& profile);
+
+// Upscales the bound screen's tiles and the level's object sprites into the
+// level's HD cache.
 void warm_level_sprites(Loaded& level, int scale, const std::string& profile);
+
+// Wakes the monsters the coming tick would wake, for one frame's drawing.
+class SpawnPostPreview {
+public:
+    explicit SpawnPostPreview(Loaded& level);
+    ~SpawnPostPreview();
+    SpawnPostPreview(const SpawnPostPreview&) = delete;
+    SpawnPostPreview& operator=(const SpawnPostPreview&) = delete;
+
+    std::size_t woken() const { return saved_.size(); }
+
+private:
+    Loaded& level_;
+    std::vector<std::pair<std::size_t, core::Entity>> saved_;
+};
 
 }  // namespace quorlix::presentation

@@ -10,6 +10,7 @@
 #include "enhance/hd_asset_cache.h"
 #include "enhance/upscale.h"
 #include "formats/hash.h"
+#include "presentation/render/margin_fill.h"
 #include "presentation/render/sprite_blit.h"
 
 namespace quorlix::presentation {
@@ -254,6 +255,312 @@ void StaticBgWarmer::step() {
     if (std::none_of(entries.begin(), entries.end(),
                      [this](const StaticBgEntry& e) { return e.key == key_; })) {
         store_static_bg(key_, std::move(upscaler_->output()));
+    }
+    upscaler_.reset();
+    rgba_.reset();
+}
+
+// ---------------------------------------------------------------------------
+// Wide backgrounds.
+
+namespace {
+
+constexpr int kWaterTile = 7;
+constexpr std::uint64_t kWideKeyTag = 0x57494445;  // "WIDE"
+
+std::deque<WideBgEntry>& wide_entries() {
+    static std::deque<WideBgEntry> entries;
+    return entries;
+}
+
+bool valid_tile(const LevelRenderAssets& assets, int index) {
+    return index >= 0 && static_cast<std::size_t>(index) < assets.tile_sprites.size();
+}
+
+const formats::Sprite& tile_sprite(const LevelRenderAssets& assets, int index) {
+    return assets.tile_sprites[static_cast<std::size_t>(index)];
+}
+
+void draw_tile(RenderTarget& target, const LevelRenderAssets& assets, int index, int x, int y) {
+    if (!valid_tile(assets, index)) return;
+    blit_sprite(target, tile_sprite(assets, index), assets.palette, static_cast<float>(x),
+                static_cast<float>(y), false);
+}
+
+// A native target over a wide canvas whose game picture starts at column `margin`.
+RenderTarget canvas_target(std::vector<std::uint8_t>& canvas, int width, int margin) {
+    RenderTarget t;
+    t.pixels = canvas.data();
+    t.width = width;
+    t.height = kHeight;
+    t.x_offset = margin;
+    return t;
+}
+
+bool has_tile_at(const std::vector<LevelRenderAssets::TileDraw>& tiles, int index, int x, int y) {
+    return std::any_of(tiles.begin(), tiles.end(), [&](const LevelRenderAssets::TileDraw& t) {
+        return t.sprite == index && t.x == x && t.y == y;
+    });
+}
+
+// Runs of identical tiles that reach a screen edge continue into a margin
+// that shows no neighbour.
+void continue_tile_runs(RenderTarget& target, const core::SystemsState& state,
+                        const LevelRenderAssets& assets, int margin, bool have_left, bool have_right,
+                        bool dark_right) {
+    const auto& tiles = assets.tiles;
+    for (const LevelRenderAssets::TileDraw& t : tiles) {
+        if (!valid_tile(assets, t.sprite)) continue;
+        draw_tile(target, assets, t.sprite, t.x, t.y);
+        const int tw = tile_sprite(assets, t.sprite).width;
+        // A tile without width continues nothing (and would never get anywhere).
+        if (tw <= 0) continue;
+        const bool r = has_tile_at(tiles, t.sprite, t.x + tw, t.y);
+        const bool l = has_tile_at(tiles, t.sprite, t.x - tw, t.y);
+        const bool kept_dark = dark_right && (t.sprite == 24 || t.sprite == 25);
+        if (!have_right && !r && t.x + tw >= kWidth && (state.level == 7 || l) && !kept_dark) {
+            for (int x = t.x + tw; x < margin + kWidth; x += tw) draw_tile(target, assets, t.sprite, x, t.y);
+        }
+        if (!have_left && !l && t.x <= 0 && (state.level == 7 || r)) {
+            for (int prev = t.x; prev > -margin; prev -= tw)
+                draw_tile(target, assets, t.sprite, prev - tw, t.y);
+        }
+    }
+}
+
+void draw_shifted(RenderTarget& target, const LevelRenderAssets& assets, TileSpan tiles, int dx) {
+    for (const LevelRenderAssets::TileDraw& t : tiles) draw_tile(target, assets, t.sprite, t.x + dx, t.y);
+}
+
+void set_clip(RenderTarget& target, int left, int right) {
+    target.clip_left = left;
+    target.clip_right = right;
+}
+
+void draw_seam_lists(std::vector<std::uint8_t>& out, int width, int margin, const LevelRenderAssets& assets,
+                     const SeamTiles& seams) {
+    RenderTarget target = canvas_target(out, width, margin);
+    set_clip(target, margin, margin + kWidth);
+    draw_shifted(target, assets, seams.left_seam, -kWidth);
+    draw_shifted(target, assets, seams.right_seam, kWidth);
+    set_clip(target, -kClipOpen, margin + kWidth);
+    draw_shifted(target, assets, seams.left_bridges, -kWidth);
+    set_clip(target, margin, kClipOpen);
+    draw_shifted(target, assets, seams.right_bridges, kWidth);
+    if (seams.empty()) return;
+    // The screen's own tiles go back over what the neighbours' tiles covered.
+    set_clip(target, margin, margin + kWidth);
+    const auto from = static_cast<std::size_t>(std::max(assets.base_tile_count, 0));
+    for (std::size_t i = from; i < assets.tiles.size(); ++i) {
+        const auto& t = assets.tiles[i];
+        draw_tile(target, assets, t.sprite, t.x, t.y);
+    }
+}
+
+std::uint64_t static_wide_bg_key(const core::SystemsState& state, const LevelRenderAssets& assets, int scale,
+                                 const std::string& profile, int margin, const WidePeek& peek) {
+    using formats::hash_mix;
+    std::uint64_t h = static_bg_key(state, assets, scale, profile);
+    h = hash_mix(h, kWideKeyTag);
+    h = hash_mix(h, widened(state.screen));
+    h = hash_mix(h, peek.generation);
+    h = hash_mix(h, widened(margin));
+    h = hash_mix(h, peek.left != nullptr ? widened(std::int64_t{peek.left_screen} + 1) : 0U);
+    h = hash_mix(h, peek.right != nullptr ? widened(std::int64_t{peek.right_screen} + 1) : 0U);
+    h = hash_mix(h, peek.backdrop != nullptr ? 1U : 0U);
+    for (const TileSpan list :
+         {peek.seams.left_seam, peek.seams.right_seam, peek.seams.left_bridges, peek.seams.right_bridges}) {
+        h = hash_mix(h, list.size());
+        for (const LevelRenderAssets::TileDraw& t : list) {
+            h = hash_mix(h, static_cast<std::uint32_t>(t.sprite));
+            h = hash_mix(
+                h, (std::uint64_t{static_cast<std::uint32_t>(t.x)} << 32U) | static_cast<std::uint32_t>(t.y));
+        }
+    }
+    return h;
+}
+
+std::vector<std::uint8_t> compose_wide_bg(const core::SystemsState& state, const LevelRenderAssets& assets,
+                                          int margin, const WidePeek& peek) {
+    std::vector<std::uint8_t> canvas;
+    compose_static_wide_bg_native(state, assets, margin, peek.left, peek.right, peek.backdrop, canvas,
+                                  peek.seams);
+    return canvas;
+}
+
+const std::vector<std::uint8_t>& store_wide_bg(std::uint64_t key, int margin,
+                                               std::vector<std::uint8_t> pixels) {
+    auto& entries = wide_entries();
+    entries.push_front({key, margin, std::move(pixels), false});
+    while (entries.size() > kWideBgCacheSize) entries.pop_back();
+    return entries.front().pixels;
+}
+
+std::deque<WideBgEntry>::iterator find_wide(std::uint64_t key, int margin) {
+    auto& entries = wide_entries();
+    return std::find_if(entries.begin(), entries.end(),
+                        [&](const WideBgEntry& e) { return e.key == key && e.margin == margin; });
+}
+
+}  // namespace
+
+const std::deque<WideBgEntry>& wide_bg_cache() {
+    return wide_entries();
+}
+
+void compose_static_wide_bg_native(const core::SystemsState& state, const LevelRenderAssets& assets,
+                                   int margin, const FrameBuffer* left, const FrameBuffer* right,
+                                   const FrameBuffer* backdrop, std::vector<std::uint8_t>& out,
+                                   const SeamTiles& seams) {
+    const int w = kWidth + 2 * margin;
+    FrameBuffer centre = make_frame(kWidth, kHeight);
+    RenderTarget centre_target = target_over(centre);
+    draw_bg_base(centre_target, state, assets);
+    draw_bg_tiles(centre_target, state, assets);
+
+    const bool water = state.level == 1 && (state.screen == 18 || state.screen == 19);
+    const bool dark_right = state.level == 3 && right == nullptr && (state.screen == 9 || state.screen == 17);
+    const bool wide_seven = state.level == 7 && state.screen >= 10 && state.screen <= 12;
+    compose_widescreen(out, margin, centre, left, right,
+                       MarginFill{.first_row = 0,
+                                  .backdrop = backdrop,
+                                  .plain_mirror = false,
+                                  .fade = 1.0F,
+                                  .wrap = state.in_secret == 0,
+                                  .hud_rows = backdrop != nullptr && water,
+                                  .black_bottom_left = false,
+                                  .black_bottom_right = dark_right});
+    if (w <= 0 || out.size() != static_cast<std::size_t>(w) * kHeight * 4U) return;
+    const std::size_t stride = static_cast<std::size_t>(w) * 4U;
+
+    if (!assets.show_background && state.in_secret == 0 && state.screen < 100 && margin > 0) {
+        for (int y = 0; y < kHeight; ++y) {
+            std::uint8_t* row = out.data() + static_cast<std::size_t>(y) * stride;
+            if (left == nullptr) {
+                for (int x = 0; x < margin; ++x) std::memcpy(row + x * 4, kVoidPx, 4);
+            }
+            if (right == nullptr) {
+                for (int x = margin + kWidth; x < w; ++x) std::memcpy(row + x * 4, kVoidPx, 4);
+            }
+        }
+    }
+
+    if (!(left != nullptr && right != nullptr) && !wide_seven) {
+        RenderTarget target = canvas_target(out, w, margin);
+        set_clip(target, left != nullptr ? margin : 0, right != nullptr ? margin + kWidth : w);
+        continue_tile_runs(target, state, assets, margin, left != nullptr, right != nullptr, dark_right);
+    }
+    if (water && right == nullptr) continue_l1_end_water(state, assets, margin, w, out);
+    draw_seam_lists(out, w, margin, assets, seams);
+    if (assets.vector_hud_tiles && assets.show_background) mirror_top_rows(out.data(), w, kTopRows);
+}
+
+void continue_l1_end_water(const core::SystemsState& state, const LevelRenderAssets& assets, int x_offset,
+                           int width, std::vector<std::uint8_t>& canvas) {
+    if (state.level != 1 || (state.screen != 18 && state.screen != 19)) return;
+    if (assets.tile_sprites.size() <= static_cast<std::size_t>(kWaterTile)) return;
+    if (width <= 0 || canvas.size() < static_cast<std::size_t>(width) * kHeight * 4U) return;
+    std::vector<int> xs;
+    int d = 0;
+    for (const auto& t : assets.tiles) {
+        if (t.sprite != kWaterTile) continue;
+        xs.push_back(t.x);
+        d = t.y;
+    }
+    if (xs.empty()) return;
+    std::sort(xs.begin(), xs.end());
+    const formats::Sprite& water = tile_sprite(assets, kWaterTile);
+    int step = water.width;
+    for (std::size_t i = 1; i < xs.size(); ++i) {
+        const int gap = xs[i] - xs[i - 1];
+        if (gap > 0 && gap < step) step = gap;
+    }
+    // A water sprite without width must still move on.
+    step = std::max(step, 1);
+
+    const int row = d >= 190 ? 199 : d + 9;
+    int limit = 0;
+    bool any = false;
+    for (const auto& t : assets.tiles) {
+        if (t.sprite == kWaterTile || !valid_tile(assets, t.sprite)) continue;
+        const formats::Sprite& s = tile_sprite(assets, t.sprite);
+        if (t.y <= row && row < t.y + s.height) {
+            limit = any ? std::max(limit, t.x + s.width) : t.x + s.width;
+            any = true;
+        }
+    }
+    if (!any || limit >= kWidth) limit = kWidth;
+
+    RenderTarget target = canvas_target(canvas, width, x_offset);
+    set_clip(target, limit + x_offset, width);
+    for (int u = xs.back() + step; x_offset + u < width; u += step)
+        draw_tile(target, assets, kWaterTile, u, d);
+}
+
+const std::vector<std::uint8_t>& get_static_wide_bg_hd(const core::SystemsState& state,
+                                                       const LevelRenderAssets& assets, int scale,
+                                                       const std::string& profile, int margin,
+                                                       const WidePeek& peek, std::uint64_t* key_out) {
+    const std::uint64_t key = static_wide_bg_key(state, assets, scale, profile, margin, peek);
+    if (key_out != nullptr) *key_out = key;
+    const int w = kWidth + 2 * margin;
+    const auto found = find_wide(key, margin);
+    if (found != wide_entries().end()) {
+        if (verify_switch() && !found->verified) {
+            found->verified = true;
+            const bool same = enhance::upscale_rgba(compose_wide_bg(state, assets, margin, peek), w, kHeight,
+                                                    scale, profile) == found->pixels;
+            std::fprintf(stderr, "bg-cache-verify: screen %d %s\n", state.screen, same ? "ok" : "MISMATCH");
+        }
+        return found->pixels;
+    }
+    std::vector<std::uint8_t> canvas = compose_wide_bg(state, assets, margin, peek);
+    return store_wide_bg(key, margin, enhance::upscale_rgba(canvas, w, kHeight, scale, profile));
+}
+
+WideBgWarmer::WideBgWarmer(const core::SystemsState& state, const LevelRenderAssets& assets, int scale,
+                           std::string profile, int margin, const WidePeek& peek)
+    : state_(state),
+      assets_(assets),
+      scale_(scale),
+      profile_(std::move(profile)),
+      margin_(margin),
+      peek_(peek) {}
+
+int WideBgWarmer::cursor() const {
+    return upscaler_ ? upscaler_->progress : 0;
+}
+
+void WideBgWarmer::advance(double progress) {
+    constexpr int kMinColumns = 48;
+    if (progress <= 0.0 || done_) return;
+    if (!upscaler_) {
+        key_ = static_wide_bg_key(state_, assets_, scale_, profile_, margin_, peek_);
+        if (find_wide(key_, margin_) != wide_entries().end()) {
+            done_ = true;
+            return;
+        }
+        rgba_ = std::make_unique<std::vector<std::uint8_t>>(compose_wide_bg(state_, assets_, margin_, peek_));
+        upscaler_ =
+            std::make_unique<enhance::LazyUpscaler>(*rgba_, kWidth + 2 * margin_, kHeight, scale_, profile_);
+    }
+    const int total = upscaler_->width();
+    int& cursor = upscaler_->progress;
+    if (cursor < total) {
+        int target = total;
+        if (progress < 1.0) {
+            const int t = static_cast<int>(total * progress);
+            if (t < total && t - cursor < kMinColumns) return;
+            target = std::min(t, total);
+        }
+        upscaler_->ensure(cursor, target);
+        cursor = target;
+        if (cursor < total) return;
+    }
+    done_ = true;
+    const std::uint64_t again = static_wide_bg_key(state_, assets_, scale_, profile_, margin_, peek_);
+    if (again == key_ && find_wide(key_, margin_) == wide_entries().end()) {
+        store_wide_bg(key_, margin_, std::move(upscaler_->output()));
     }
     upscaler_.reset();
     rgba_.reset();

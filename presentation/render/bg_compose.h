@@ -5,6 +5,13 @@
 // small process-wide cache of static backgrounds (most recently used first,
 // at most 6, never cleared); `StaticBgWarmer` fills that cache ahead of time,
 // 48 source columns a step, for the screen the player is heading to.
+//
+// On a wide window the same file composes the wide background: the screen's
+// background in the middle of a (320 + 2m) x 200 canvas whose margins show
+// the neighbouring screens or a fill, with the tiles that continue past the
+// screen's edges or cross its seams; at HD scale upscaled whole and kept in
+// a second cache (newest first, at most 4, never cleared, no promotion on a
+// hit), which `WideBgWarmer` fills while a transition plays.
 #pragma once
 
 #include <cstdint>
@@ -85,5 +92,100 @@ std::vector<std::uint8_t> compose_static_bg(const core::SystemsState& state, con
 // targets. With `blend`, transparent pixels are skipped (and partial alpha
 // mixed on HD targets).
 void blit_full_rgba(RenderTarget& target, std::span<const std::uint8_t> rgba, int rows, bool blend);
+
+using TileSpan = std::span<const LevelRenderAssets::TileDraw>;
+
+// The tiles that cross the seams between the centre screen and its margins
+// (each list may be empty):
+// - left_seam: the left neighbour's tiles reaching over its right edge,
+//   drawn at (x - 320, y) inside the centre screen only;
+// - right_seam: the right neighbour's, drawn at (x + 320, y), centre only;
+// - left_bridges: at (x - 320, y), over the left margin and the centre;
+// - right_bridges: at (x + 320, y), over the centre and the right margin.
+struct SeamTiles {
+    TileSpan left_seam{};
+    TileSpan right_seam{};
+    TileSpan left_bridges{};
+    TileSpan right_bridges{};
+
+    bool empty() const {
+        return left_seam.empty() && right_seam.empty() && left_bridges.empty() && right_bridges.empty();
+    }
+};
+
+// What the caller knows about the margins of a wide background.
+struct WidePeek {
+    const FrameBuffer* left = nullptr;  // the left neighbour's 320x200 static frame, or none
+    int left_screen = -1;
+    const FrameBuffer* right = nullptr;
+    int right_screen = -1;
+    const FrameBuffer* backdrop = nullptr;  // the level's picture as RGBA, or none
+    SeamTiles seams{};
+    std::uint64_t generation = 0;  // changes whenever the caller rebuilds its neighbour frames
+};
+
+// The native wide background of the bound screen: (320 + 2 * margin) x 200
+// RGBA into `out`, without entities.
+void compose_static_wide_bg_native(const core::SystemsState& state, const LevelRenderAssets& assets,
+                                   int margin, const FrameBuffer* left, const FrameBuffer* right,
+                                   const FrameBuffer* backdrop, std::vector<std::uint8_t>& out,
+                                   const SeamTiles& seams);
+
+// Level 1's end-of-level water (screens 18 and 19) continued across a canvas
+// `width` pixels wide whose game picture starts at column `x_offset`.
+void continue_l1_end_water(const core::SystemsState& state, const LevelRenderAssets& assets, int x_offset,
+                           int width, std::vector<std::uint8_t>& canvas);
+
+// The cached upscaled wide background ((320 + 2 * margin) * scale by
+// 200 * scale RGBA), built on a miss; its key is written when asked. The
+// reference stays valid until four more backgrounds are stored.
+const std::vector<std::uint8_t>& get_static_wide_bg_hd(const core::SystemsState& state,
+                                                       const LevelRenderAssets& assets, int scale,
+                                                       const std::string& profile, int margin,
+                                                       const WidePeek& peek, std::uint64_t* key_out);
+
+// One upscaled wide background of the cache.
+struct WideBgEntry {
+    std::uint64_t key = 0;
+    int margin = 0;
+    std::vector<std::uint8_t> pixels;
+    bool verified = false;
+};
+
+inline constexpr std::size_t kWideBgCacheSize = 4;
+
+// The wide cache, newest first (for inspection).
+const std::deque<WideBgEntry>& wide_bg_cache();
+
+// Upscales one wide background while a transition plays: each `advance`
+// with the transition's progress (0 to 1) upscales source columns up to that
+// fraction, at least 48 at a time, and the last stores the picture when its
+// inputs have not changed meanwhile. The state, assets and the peek's frames
+// and lists must outlive the warmer.
+class WideBgWarmer {
+public:
+    WideBgWarmer(const core::SystemsState& state, const LevelRenderAssets& assets, int scale,
+                 std::string profile, int margin, const WidePeek& peek);
+
+    void advance(double progress);
+
+    bool done() const { return done_; }
+    std::uint64_t key() const { return key_; }
+    // Source columns upscaled so far (0 before the first working call).
+    int cursor() const;
+    int margin() const { return margin_; }
+
+private:
+    const core::SystemsState& state_;
+    const LevelRenderAssets& assets_;
+    int scale_;
+    std::string profile_;
+    int margin_;
+    WidePeek peek_;
+    std::uint64_t key_ = 0;
+    std::unique_ptr<std::vector<std::uint8_t>> rgba_;
+    std::unique_ptr<enhance::LazyUpscaler> upscaler_;
+    bool done_ = false;
+};
 
 }  // namespace quorlix::presentation

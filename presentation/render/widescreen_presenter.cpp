@@ -1,0 +1,269 @@
+#include "presentation/render/widescreen_presenter.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "presentation/render/screen_tiles.h"
+#include "presentation/render/sprite_blit.h"
+#include "presentation/render/ws_rules.h"
+
+namespace quorlix::presentation {
+
+namespace {
+
+constexpr int kGameWidth = 320;
+constexpr int kGameHeight = 200;
+constexpr std::size_t kPictureIndices = static_cast<std::size_t>(kGameWidth) * kGameHeight;
+// Monsters use their alternate sprites in the first half of the light cycle.
+constexpr std::int32_t kLightCycleHalf = 17;
+
+bool process_ultrawide_told = false;
+
+std::vector<LevelRenderAssets::TileDraw> shifted(std::vector<LevelRenderAssets::TileDraw> tiles, int dx) {
+    for (auto& t : tiles) t.x += dx;
+    return tiles;
+}
+
+void step_monster(core::Entity& e, std::int32_t light_cycle, std::uint8_t mirror) {
+    e.anim += 1;
+    const bool alt = e.alt_base_sprite >= 0 && light_cycle < kLightCycleHalf;
+    const std::vector<std::int32_t>& frames = alt ? e.alt_walk_frames : e.walk_frames;
+    const std::int32_t base = alt ? e.alt_base_sprite : e.base_sprite;
+    if (frames.empty()) {
+        e.sprite = base;
+    } else {
+        const auto n = static_cast<std::int64_t>(frames.size());
+        const std::int64_t i = ((static_cast<std::int64_t>(e.anim) % n) + n) % n;
+        e.sprite = base + frames[static_cast<std::size_t>(i)];
+    }
+    e.mirror = mirror;
+}
+
+}  // namespace
+
+void print_no_margins_message(int width, int height) {
+    const double aspect = height < 1 ? 0.0 : static_cast<double>(width) / height;
+    std::fprintf(
+        stderr,
+        "widescreen: this window is %dx%d (aspect %.2f) \u2014 at or below the game's own 16:10, so there "
+        "are no side margins to show.  Try a wider window (--window 1680x720 is ~21:9) or fullscreen on a "
+        "wider display.\n",
+        width, height, aspect);
+}
+
+WidescreenPresenter::WidescreenPresenter(WidescreenShellCtx context)
+    : ctx(std::move(context)),
+      left_frame(make_frame(kGameWidth, kGameHeight)),
+      right_frame(make_frame(kGameWidth, kGameHeight)),
+      backdrop(make_frame(kGameWidth, kGameHeight)) {
+    if (ctx.aspect != nullptr) aspect_seen = *ctx.aspect;
+    LevelSurface& surface = *ctx.surface;
+    if (surface.renderer != nullptr) SDL_GetRendererOutputSize(surface.renderer, &out_w, &out_h);
+    const bool wide = aspect_seen == "widescreen" && surface.hd;
+    margin =
+        compute_ws_margin(wide, out_w, out_h, std::getenv("QUORLIX_WS_FORCE_MARGIN"), process_ultrawide_told);
+    active = wide && margin > 0;
+    if (wide && margin == 0) {
+        print_no_margins_message(out_w, out_h);
+        told = true;
+    }
+    canvas_width = kGameWidth + 2 * margin;
+}
+
+bool WidescreenPresenter::shows_margins() const {
+    const core::SystemsState& s = *ctx.state;
+    return ws_shows_margins(active, has_left || has_right, ctx.level, s.screen, s.in_cave != 0,
+                            s.in_secret != 0);
+}
+
+const FrameBuffer* WidescreenPresenter::fill_backdrop() const {
+    return has_backdrop && ctx.picture_background ? &backdrop : nullptr;
+}
+
+SeamTiles WidescreenPresenter::seams() const {
+    return SeamTiles{left_seam_tiles, right_seam_tiles, left_bridges, right_bridges};
+}
+
+WidePeek WidescreenPresenter::peek() const {
+    WidePeek p;
+    if (has_left) {
+        p.left = &left_frame;
+        p.left_screen = left_screen;
+    }
+    if (has_right) {
+        p.right = &right_frame;
+        p.right_screen = right_screen;
+    }
+    p.backdrop = fill_backdrop();
+    p.seams = seams();
+    p.generation = cache_generation;
+    return p;
+}
+
+void WidescreenPresenter::set_logical(int width, int height) {
+    LevelSurface& surface = *ctx.surface;
+    surface.overlay_target.width = width;
+    surface.overlay_target.height = height;
+    if (surface.renderer != nullptr) SDL_RenderSetLogicalSize(surface.renderer, width, height);
+}
+
+void WidescreenPresenter::sync_output() {
+    LevelSurface& surface = *ctx.surface;
+    const int s = surface.scale;
+    const std::string aspect = ctx.aspect != nullptr ? *ctx.aspect : std::string{};
+    const bool wide = aspect == "widescreen" && surface.hd;
+    if (aspect != aspect_seen) {
+        aspect_seen = aspect;
+        out_w = -1;
+        out_h = -1;
+        if (!wide) {
+            active = false;
+            margin = 0;
+            canvas_width = kGameWidth;
+            const LogicalDims dims = aspect_logical_size(s, aspect);
+            set_logical(dims.width, dims.height);
+            return;
+        }
+        // A change to widescreen goes on: the margin is recomputed now.
+    }
+    if (!wide) return;
+    int w = 0;
+    int h = 0;
+    if (surface.renderer != nullptr) SDL_GetRendererOutputSize(surface.renderer, &w, &h);
+    if (w == out_w && h == out_h) return;
+    out_w = w;
+    out_h = h;
+    const bool was_active = active;
+    const int m =
+        compute_ws_margin(true, w, h, std::getenv("QUORLIX_WS_FORCE_MARGIN"), process_ultrawide_told);
+    if (m != margin) {
+        margin = m;
+        canvas_width = kGameWidth + 2 * margin;
+    }
+    active = margin > 0;
+    if (margin == 0) {
+        if (!told) {
+            print_no_margins_message(w, h);
+            told = true;
+        }
+        set_logical(s * kGameWidth, s * kGameHeight);
+    } else {
+        set_logical(s * canvas_width, s * kGameHeight);
+    }
+    if (active && !was_active) {
+        load_backdrop();
+        update_cache();
+    }
+}
+
+void WidescreenPresenter::load_backdrop() {
+    has_backdrop = false;
+    const formats::Pc1Image& picture = ctx.assets->background;
+    if (!ctx.picture_background || picture.width != kGameWidth || picture.pixels.size() < kPictureIndices)
+        return;
+    indexed_to_rgba(picture.pixels, picture.palette, backdrop.pixels, kPictureIndices);
+    has_backdrop = true;
+}
+
+void WidescreenPresenter::update_cache() {
+    ++cache_generation;
+    // A warmer still reading the old lists would only be discarded at its end.
+    warmer.reset();
+    has_left = has_right = false;
+    left_screen = right_screen = -1;
+    left_seam_tiles.clear();
+    right_seam_tiles.clear();
+    left_bridges.clear();
+    right_bridges.clear();
+    left_monsters.clear();
+    right_monsters.clear();
+    if (!active) return;
+    const core::SystemsState& s = *ctx.state;
+    const WsNeighbours n = ws_neighbour_screens(ctx.level, s.screen, s.in_secret != 0, ctx.screen_count);
+    if (n.left < 0 && n.right < 0) return;
+
+    const LevelRenderAssets& current = *ctx.assets;
+    const std::vector<LevelRenderAssets::TileDraw> reach_left =
+        shifted(tile_patterns::seam_straddling_tiles(current.tiles, current.tile_sprites, false), kGameWidth);
+    const std::vector<LevelRenderAssets::TileDraw> reach_right =
+        shifted(tile_patterns::seam_straddling_tiles(current.tiles, current.tile_sprites, true), -kGameWidth);
+    LevelRenderAssets scratch;
+    if (n.left >= 0 && ctx.render_screen) {
+        ctx.render_screen(n.left, left_frame, &scratch, &reach_left, false, false);
+        if (ctx.spawn_monsters) left_monsters = ctx.spawn_monsters(n.left);
+        has_left = true;
+        left_screen = n.left;
+        left_seam_tiles = tile_patterns::seam_straddling_tiles(scratch.tiles, scratch.tile_sprites, true);
+        left_bridges = tile_patterns::seam_row_bridges(scratch.tiles, scratch.base_tile_count, current.tiles,
+                                                       current.base_tile_count, scratch.tile_sprites);
+    }
+    if (n.right >= 0 && ctx.render_screen) {
+        ctx.render_screen(n.right, right_frame, &scratch, &reach_right, false, false);
+        if (ctx.spawn_monsters) right_monsters = ctx.spawn_monsters(n.right);
+        has_right = true;
+        right_screen = n.right;
+        right_seam_tiles = tile_patterns::seam_straddling_tiles(scratch.tiles, scratch.tile_sprites, false);
+        right_bridges =
+            shifted(tile_patterns::seam_row_bridges(current.tiles, current.base_tile_count, scratch.tiles,
+                                                    scratch.base_tile_count, current.tile_sprites),
+                    -kGameWidth);
+    }
+}
+
+void WidescreenPresenter::tick_margin_monsters() {
+    const core::SystemsState& s = *ctx.state;
+    if (s.frame_held != 0) return;
+    for (core::Entity& e : left_monsters) step_monster(e, s.light_cycle, 0);
+    for (core::Entity& e : right_monsters) step_monster(e, s.light_cycle, 1);
+}
+
+void WidescreenPresenter::start_bg_warm() {
+    warmer.reset();
+    LevelSurface& surface = *ctx.surface;
+    if (!shows_margins() || !surface.hd || surface.scale < 2) return;
+    if (surface.wide_texture_for(canvas_width) == nullptr) return;
+    warmer = std::make_unique<WideBgWarmer>(*ctx.state, *ctx.assets, surface.scale, surface.hd_profile,
+                                            margin, peek());
+}
+
+MarginFill WidescreenPresenter::frame_fill() const {
+    return MarginFill{.first_row = 0,
+                      .backdrop = fill_backdrop(),
+                      .plain_mirror = false,
+                      .fade = 1.0F,
+                      .wrap = ctx.state->in_secret == 0,
+                      .hud_rows = false,
+                      .black_bottom_left = false,
+                      .black_bottom_right = false};
+}
+
+bool WidescreenPresenter::widen_paused(const FrameBuffer& native, FrameBuffer& canvas) const {
+    if (!active || !shows_margins() || canvas_width <= kGameWidth) return false;
+    canvas.width = canvas_width;
+    canvas.height = kGameHeight;
+    compose_widescreen(canvas.pixels, margin, native, has_left ? &left_frame : nullptr,
+                       has_right ? &right_frame : nullptr, frame_fill());
+    return true;
+}
+
+WidescreenLink WidescreenPresenter::link() {
+    WidescreenLink l;
+    l.active = [this] { return active; };
+    l.margin = [this] { return margin; };
+    l.sync_output = [this] { sync_output(); };
+    l.overlay_key = [this](const enhance::EnhancedHudLayout& layout, int a, int b) {
+        return overlay_key(layout, a, b);
+    };
+    l.draw_hud_text = [this](enhance::Canvas c, const enhance::EnhancedHudLayout& layout) {
+        draw_wide_hud_text(c, layout);
+    };
+    l.widen_paused = [this](const FrameBuffer& native, FrameBuffer& canvas) {
+        return widen_paused(native, canvas);
+    };
+    return l;
+}
+
+}  // namespace quorlix::presentation

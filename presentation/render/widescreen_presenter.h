@@ -1,0 +1,166 @@
+// A platform level on a wide window. In the Enhanced look with the aspect
+// "widescreen" the level is shown on a canvas of (320 + 2m) x 200 game
+// pixels: the game picture in the middle, and in each side margin what lies
+// beyond the screen edge: the neighbouring screen (its background, tiles and
+// animated monsters), the tiles that cross the seam, or a fill where there
+// is no neighbour (`compose_widescreen`).
+//
+// `WidescreenPresenter` keeps that state for one level view: the margin and
+// the renderer's logical size in step with the window and the aspect
+// setting, the neighbour screens rendered once per screen change, the margin
+// monsters, the warming of the upscaled wide background. It presents level
+// frames on the wide canvas (a native path, and an HD path that draws over
+// the cached upscaled background and uploads only what changed), widens and
+// presents the frames of the screen transitions, and reaches the frame
+// presenter through its `link`. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/entity.h"
+#include "core/state.h"
+#include "enhance/canvas.h"
+#include "enhance/enhanced_hud.h"
+#include "enhance/hd_asset_cache.h"
+#include "presentation/render/bg_compose.h"
+#include "presentation/render/dirty_frame.h"
+#include "presentation/render/frame.h"
+#include "presentation/render/frame_presenter.h"
+#include "presentation/render/level_render_assets.h"
+#include "presentation/render/level_surface.h"
+#include "presentation/render/margin_fill.h"
+
+namespace quorlix::presentation {
+
+class FrameStats;
+
+// What the level view hands the widescreen presenter.
+struct WidescreenShellCtx {
+    LevelSurface* surface = nullptr;
+    const std::string* aspect = nullptr;  // the options' aspect, read at every sync
+    core::SystemsState* state = nullptr;
+    const LevelRenderAssets* assets = nullptr;  // the bound screen's
+    enhance::HdAssetCache* cache = nullptr;
+    int level = 0;                    // internal level 1 to 7
+    int screen_count = 0;             // screens of the level's tile table
+    bool picture_background = false;  // the level shows its background picture
+    // Draws another screen of the level into a 320x200 frame (out assets get
+    // its tile list and prefix count; the extra tiles go in after the
+    // prefix); the two flags ask for the stored entities and the monsters at
+    // their posts.
+    std::function<void(int screen, FrameBuffer& out, LevelRenderAssets* keep,
+                       const std::vector<LevelRenderAssets::TileDraw>* extra, bool live_entities,
+                       bool post_monsters)>
+        render_screen;
+    // Copies of the monsters stored for a screen, at their posts.
+    std::function<std::vector<core::Entity>(int screen)> spawn_monsters;
+    // The level's effects over a frame.
+    std::function<void(RenderTarget&)> draw_effects;
+    // The level's vector-text overlays (the banner) over the overlay canvas.
+    std::function<void(enhance::Canvas)> draw_overlays;
+    // Mixed into the HUD overlay's content key; 0 forbids reusing the overlay.
+    std::function<std::uint64_t()> overlay_key;
+};
+
+// The margin message printed when a widescreen look gets no margins.
+void print_no_margins_message(int width, int height);
+
+class WidescreenPresenter {
+public:
+    explicit WidescreenPresenter(WidescreenShellCtx context);
+    WidescreenPresenter(const WidescreenPresenter&) = delete;
+    WidescreenPresenter& operator=(const WidescreenPresenter&) = delete;
+
+    FrameStats* stats = nullptr;
+    WidescreenShellCtx ctx;
+    int out_w = 0;  // renderer output size seen at the last sync; -1 forces a recomputation
+    int out_h = 0;
+    std::string aspect_seen;
+    int margin = 0;  // game pixels, 0 to 120
+    bool told = false;
+    bool active = false;
+    int canvas_width = 320;
+    FrameBuffer left_frame;
+    FrameBuffer right_frame;
+    bool has_left = false;
+    bool has_right = false;
+    int left_screen = -1;
+    int right_screen = -1;
+    std::vector<LevelRenderAssets::TileDraw> left_seam_tiles;   // the left neighbour's, over its right edge
+    std::vector<LevelRenderAssets::TileDraw> right_seam_tiles;  // the right neighbour's, over its left edge
+    std::vector<LevelRenderAssets::TileDraw> left_bridges;      // in the left neighbour's coordinates
+    std::vector<LevelRenderAssets::TileDraw> right_bridges;     // in the right neighbour's coordinates
+    std::vector<core::Entity> left_monsters;
+    std::vector<core::Entity> right_monsters;
+    std::uint64_t cache_generation = 0;
+    std::unique_ptr<WideBgWarmer> warmer;
+    DirtyFrame frame;
+    std::vector<DirtyRect> hud_rects;
+    FrameBuffer backdrop;  // the level's picture as RGBA
+    bool has_backdrop = false;
+    bool smooth = false;  // a smooth sub-frame is being presented
+    float player_x = 0.0F;
+    float player_y = 0.0F;
+
+    // The wide canvas shows the margins of the current screen.
+    bool shows_margins() const;
+    // The backdrop as the margin fill's source, when the level shows its picture.
+    const FrameBuffer* fill_backdrop() const;
+    // The seam lists as the wide background takes them.
+    SeamTiles seams() const;
+    // What the wide background of the current screen is composed from.
+    WidePeek peek() const;
+
+    // Margin and logical size in step with the aspect setting and the window.
+    void sync_output();
+    // Renders the neighbour screens of the current screen (after each screen change).
+    void update_cache();
+    // One game tick of the margin monsters' walk.
+    void tick_margin_monsters();
+    // (Re)starts the warming of the current screen's upscaled wide background.
+    void start_bg_warm();
+    // Converts the level's picture into the backdrop (when the level shows it).
+    void load_backdrop();
+
+    // Transitions: the frame in the middle of black sides, or of the native
+    // wide static background with the seams redrawn.
+    void wrap_wide_bezel(const FrameBuffer& frame, std::vector<std::uint8_t>& out) const;
+    void wrap_wide_static(const FrameBuffer& frame, std::vector<std::uint8_t>& out);
+    // Draws the neighbour tiles that reach over the game picture, then the
+    // current screen's tiles (and entities) in front of them again.
+    void reapply_seam_bands(std::vector<std::uint8_t>& canvas, bool with_entities, bool with_player);
+    // Uploads, shows and (with `present_now`) presents one wide transition canvas.
+    void present_transition(std::vector<std::uint8_t>& canvas, bool with_hud, bool upscaled,
+                            bool present_now);
+
+    // Presents the current level state on the wide canvas; `behind` is drawn
+    // between the background and the tiles (the fluid bubbles).
+    void present(const BackgroundHook& behind, bool present_now);
+    // The sprites of the current screen and of the margins.
+    void draw_wide_foreground(RenderTarget& target);
+    // Content key of the HUD text overlay; 0 redraws it every time.
+    std::uint64_t overlay_key(const enhance::EnhancedHudLayout& layout, int a, int b) const;
+    void show_wide_with_hud(const enhance::EnhancedHudLayout* layout);
+    void draw_wide_hud_text(enhance::Canvas canvas, const enhance::EnhancedHudLayout& layout);
+    // Presents the renderer.
+    void flip();
+
+    // The frozen native frame widened for the paused path; false when the
+    // current screen's margins are not shown.
+    bool widen_paused(const FrameBuffer& native, FrameBuffer& canvas) const;
+    // The frame presenter's view of this presenter.
+    WidescreenLink link();
+
+private:
+    void present_native(const BackgroundHook& behind, const enhance::EnhancedHudLayout* layout);
+    void present_fast(const BackgroundHook& behind, const enhance::EnhancedHudLayout* layout);
+    void set_clips(RenderTarget& target, int t) const;
+    void set_logical(int width, int height);
+    MarginFill frame_fill() const;
+};
+
+}  // namespace quorlix::presentation

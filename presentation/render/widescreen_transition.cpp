@@ -1,0 +1,163 @@
+// The widescreen presenter's part in the screen transitions: widening their
+// 320-wide frames into wide canvases and presenting the canvases.
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+
+#include "enhance/enhanced_hud.h"
+#include "enhance/upscale.h"
+#include "presentation/diagnostics/frame_stats.h"
+#include "presentation/render/entity_draw.h"
+#include "presentation/render/image_dump.h"
+#include "presentation/render/present_output.h"
+#include "presentation/render/sprite_blit.h"
+#include "presentation/render/widescreen_presenter.h"
+
+namespace quorlix::presentation {
+
+namespace {
+
+constexpr int kGameWidth = 320;
+constexpr int kGameHeight = 200;
+
+void copy_into_centre(const FrameBuffer& frame, std::vector<std::uint8_t>& out, int width, int margin) {
+    if (frame.width != kGameWidth || frame.height != kGameHeight) return;
+    if (out.size() != static_cast<std::size_t>(width) * kGameHeight * 4U || margin < 0) return;
+    const std::size_t row = static_cast<std::size_t>(kGameWidth) * 4U;
+    for (int y = 0; y < kGameHeight; ++y) {
+        std::memcpy(out.data() + (static_cast<std::size_t>(y) * width + margin) * 4U,
+                    frame.pixels.data() + static_cast<std::size_t>(y) * row, row);
+    }
+}
+
+}  // namespace
+
+void WidescreenPresenter::wrap_wide_bezel(const FrameBuffer& frame, std::vector<std::uint8_t>& out) const {
+    const std::size_t pixels = static_cast<std::size_t>(canvas_width) * kGameHeight;
+    out.resize(pixels * 4U);
+    for (std::size_t i = 0; i < pixels; ++i) std::memcpy(out.data() + i * 4U, kVoidPx, 4);
+    copy_into_centre(frame, out, canvas_width, margin);
+}
+
+void WidescreenPresenter::wrap_wide_static(const FrameBuffer& frame, std::vector<std::uint8_t>& out) {
+    compose_static_wide_bg_native(*ctx.state, *ctx.assets, margin, has_left ? &left_frame : nullptr,
+                                  has_right ? &right_frame : nullptr, fill_backdrop(), out, seams());
+    copy_into_centre(frame, out, canvas_width, margin);
+    reapply_seam_bands(out, true, false);
+    continue_l1_end_water(*ctx.state, *ctx.assets, margin, canvas_width, out);
+}
+
+void WidescreenPresenter::reapply_seam_bands(std::vector<std::uint8_t>& canvas, bool with_entities,
+                                             bool with_player) {
+    if (seams().empty()) return;
+    if (canvas.size() != static_cast<std::size_t>(canvas_width) * kGameHeight * 4U) return;
+    const LevelRenderAssets& assets = *ctx.assets;
+    const int m = margin;
+    RenderTarget target;
+    target.pixels = canvas.data();
+    target.width = canvas_width;
+    target.height = kGameHeight;
+    target.x_offset = m;
+    target.advance = false;
+    struct Band {
+        int x0;
+        int x1;
+    };
+    std::vector<Band> bands;
+    auto clip_to = [&target](int x0, int x1) {
+        // The player's pair too: drawing the player swaps it in.
+        target.clip_left = target.player_clip_left = x0;
+        target.clip_right = target.player_clip_right = x1;
+    };
+    auto overhang = [&](const std::vector<LevelRenderAssets::TileDraw>& tiles, bool left_side) {
+        for (const LevelRenderAssets::TileDraw& t : tiles) {
+            if (t.sprite < 0 || static_cast<std::size_t>(t.sprite) >= assets.tile_sprites.size()) continue;
+            const formats::Sprite& sprite = assets.tile_sprites[static_cast<std::size_t>(t.sprite)];
+            const Band band = left_side ? Band{m, m + t.x + sprite.width - kGameWidth}
+                                        : Band{m + kGameWidth + t.x, m + kGameWidth};
+            if (band.x0 >= band.x1) continue;
+            clip_to(band.x0, band.x1);
+            blit_sprite(target, sprite, assets.palette,
+                        static_cast<float>(left_side ? t.x - kGameWidth : t.x + kGameWidth),
+                        static_cast<float>(t.y), false);
+            bands.push_back(band);
+        }
+    };
+    overhang(left_seam_tiles, true);
+    overhang(right_seam_tiles, false);
+    overhang(left_bridges, true);
+    overhang(right_bridges, false);
+
+    const auto from = static_cast<std::size_t>(std::max(assets.base_tile_count, 0));
+    for (const Band& b : bands) {
+        const int x0 = std::max(b.x0, m);
+        const int x1 = std::min(b.x1, m + kGameWidth);
+        if (x0 >= x1) continue;
+        clip_to(x0, x1);
+        for (std::size_t i = from; i < assets.tiles.size(); ++i) {
+            const LevelRenderAssets::TileDraw& t = assets.tiles[i];
+            if (t.sprite < 0 || static_cast<std::size_t>(t.sprite) >= assets.tile_sprites.size()) continue;
+            blit_sprite(target, assets.tile_sprites[static_cast<std::size_t>(t.sprite)], assets.palette,
+                        static_cast<float>(t.x), static_cast<float>(t.y), false);
+        }
+        if (with_entities) {
+            clip_to(x0, x1);
+            draw_entities(target, *ctx.state, assets, with_player);
+        }
+    }
+}
+
+void WidescreenPresenter::present_transition(std::vector<std::uint8_t>& canvas, bool with_hud, bool upscaled,
+                                             bool present_now) {
+    LevelSurface& surface = *ctx.surface;
+    const int s = surface.scale;
+    std::optional<FrameStats::Timer> whole;
+    if (stats != nullptr) {
+        stats->note_present();
+        stats->held = true;
+        whole.emplace(stats->bucket(stats->present), *stats);
+    }
+    std::vector<std::uint8_t> big;
+    std::vector<std::uint8_t>* shown = &canvas;
+    if (!upscaled) {
+        big = enhance::upscale_rgba(canvas, canvas_width, kGameHeight, s, surface.hd_profile);
+        shown = &big;
+    }
+    const int w = canvas_width * s;
+    const int h = kGameHeight * s;
+    if (shown->size() != static_cast<std::size_t>(w) * h * 4U) return;
+
+    std::optional<enhance::EnhancedHudLayout> layout;
+    if (with_hud) layout = surface.hud_layout(*ctx.state);
+    if (layout) {
+        // The bars stay inside the game picture: drawn on a copy of its part, then put back.
+        const int cw = kGameWidth * s;
+        std::vector<std::uint8_t> scratch(static_cast<std::size_t>(cw) * h * 4U);
+        const std::size_t src_row = static_cast<std::size_t>(w) * 4U;
+        const std::size_t dst_row = static_cast<std::size_t>(cw) * 4U;
+        const std::size_t offset = static_cast<std::size_t>(s * margin) * 4U;
+        for (int y = 0; y < h; ++y)
+            std::memcpy(scratch.data() + y * dst_row, shown->data() + y * src_row + offset, dst_row);
+        enhance::draw_enhanced_hud_bars(enhance::canvas_over(scratch, cw, h), s, *layout, 0);
+        for (int y = 0; y < h; ++y)
+            std::memcpy(shown->data() + y * src_row + offset, scratch.data() + y * dst_row, dst_row);
+    }
+    if (const char* folder = std::getenv("QUORLIX_WIDE_TRANSITION_DUMP")) {
+        static int number = 0;
+        char name[64];
+        std::snprintf(name, sizeof name, "/wpresent_%04d.png", number++);
+        save_rgba_image(shown->data(), w, h, std::string(folder) + name);
+    }
+    {
+        std::optional<FrameStats::Timer> timer;
+        if (stats != nullptr) timer.emplace(stats->bucket(stats->upload), *stats);
+        surface.upload(*shown, canvas_width, LevelSurface::Res::output);
+    }
+    show_wide_with_hud(layout ? &*layout : nullptr);
+    if (present_now) flip();
+}
+
+}  // namespace quorlix::presentation
