@@ -408,3 +408,57 @@ TEST(FramePresenter, HdWideCanvasGoesToTheWideTexture) {
 
 }  // namespace
 }  // namespace quorlix::presentation
+
+namespace quorlix::presentation {
+namespace {
+
+// Rows of the output where a pixel is in the HUD's label colour.
+int label_pixels(const FrameBuffer& out) {
+    int n = 0;
+    for (std::size_t i = 0; i < out.pixels.size(); i += 4) {
+        if (out.pixels[i] == 235 && out.pixels[i + 1] == 235 && out.pixels[i + 2] == 235) ++n;
+    }
+    return n;
+}
+
+TEST(FramePresenterOverlay, HudTextIsRedrawnEveryFrameWithoutAKeyAndReusedWithOne) {
+    const ScopedEnv font("QUORLIX_FONT", std::string(QUORLIX_SOURCE_DIR) + "/assets/fonts/NotoSans-Regular.ttf");
+    PresenterRig p(640, 400, true, 2, {640, 400});
+    REQUIRE_RIG(p.rig);
+    ASSERT_TRUE(p.surface->has_vector_text());
+    FrameBuffer frame = make_frame(320, 200);
+    std::uint64_t skipped = 0;
+    p.surface->overlay.skipped = &skipped;
+    p.surface->overlay.timing = true;
+
+    // No widescreen presenter to give a key: drawn again every frame.
+    p.presenter.present(frame, true, true);
+    const FrameBuffer first = read_output(p.rig.renderer());
+    EXPECT_GT(label_pixels(first), 100) << "the HUD labels are drawn as vector text";
+    p.presenter.present(frame, true, true);
+    EXPECT_FALSE(p.surface->overlay.reuse);
+    EXPECT_EQ(first_difference(read_output(p.rig.renderer()), first), "");
+
+    // With a key: the second frame shows the kept overlay without drawing it.
+    int asked = 0;
+    p.presenter.widescreen.overlay_key = [&](const enhance::EnhancedHudLayout&, int a, int b) {
+        ++asked;
+        EXPECT_EQ(a, 0);
+        EXPECT_EQ(b, 0);
+        return std::uint64_t{0x9e3779b97f4a7c15ULL};
+    };
+    p.presenter.present(frame, true, true);
+    EXPECT_FALSE(p.surface->overlay.reuse);
+    p.presenter.present(frame, true, true);
+    EXPECT_TRUE(p.surface->overlay.reuse);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(first_difference(read_output(p.rig.renderer()), first), "");
+    EXPECT_GE(skipped, 1U);
+
+    // Without the HUD nothing is drawn over the frame.
+    p.presenter.present(frame, false, true);
+    EXPECT_EQ(label_pixels(read_output(p.rig.renderer())), 0);
+}
+
+}  // namespace
+}  // namespace quorlix::presentation

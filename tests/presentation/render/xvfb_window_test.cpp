@@ -16,6 +16,17 @@
 #include <string>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define QUORLIX_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUORLIX_LEAK_CHECKED 1
+#endif
+#endif
+#ifdef QUORLIX_LEAK_CHECKED
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include "presentation/render/frame_presenter.h"
 #include "presentation/render/window.h"
 #include "tests/presentation/render/sdl_rig.h"
@@ -89,6 +100,17 @@ private:
     std::string display_;
 };
 
+// The X11 libraries SDL loads (and D-Bus, for input methods) keep memory
+// until the process ends, some of it in libraries unloaded again by then; the
+// leak check ignores what is allocated while this lives.
+class SystemLibraryLeaksIgnored {
+public:
+#ifdef QUORLIX_LEAK_CHECKED
+    SystemLibraryLeaksIgnored() { __lsan_disable(); }
+    ~SystemLibraryLeaksIgnored() { __lsan_enable(); }
+#endif
+};
+
 std::uint32_t be32(const std::vector<std::uint8_t>& b, std::size_t at) {
     return (std::uint32_t{b[at]} << 24) | (std::uint32_t{b[at + 1]} << 16) | (std::uint32_t{b[at + 2]} << 8) |
            b[at + 3];
@@ -144,6 +166,7 @@ FrameBuffer crop(const FrameBuffer& f, int x0, int y0, int w, int h) {
 }
 
 TEST(RealWindow, ClassicFrameShowsScaledInAnX11Window) {
+    const SystemLibraryLeaksIgnored x11_libraries;
     const test::TempDir fbdir;
     const Xvfb server(fbdir.path());
     if (server.display().empty())
