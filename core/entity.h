@@ -15,18 +15,26 @@
 
 namespace quorlix::core {
 
+// Where the level presentation draws an entity between two ticks: the
+// interpolated twins of `x`, `y`, `track_y`, `carry_x`, `carry_y` and `lift`.
+// Only the presentation's sub-frame interpolation writes them; the rules
+// never read them.
+struct EntitySmooth {
+    float x = 0.0F;
+    float y = 0.0F;
+    float track_y = 0.0F;
+    float carry_x = 0.0F;
+    float carry_y = 0.0F;
+    float lift = 0.0F;
+};
+
 struct Entity {
     ObjectType type{};   // object type 1-39 of the screen's object list
     std::int32_t x = 0;  // sprite's top-left corner
     std::int32_t y = 0;
     std::int32_t prev_x = 0;  // before the current tick (copied by the level runtime)
     std::int32_t prev_y = 0;
-    float smooth_x = 0.0F;  // interpolated drawing position (presentation)
-    float smooth_y = 0.0F;
-    float smooth_track_y = 0.0F;
-    float smooth_carry_x = 0.0F;
-    float smooth_carry_y = 0.0F;
-    float smooth_lift = 0.0F;
+    EntitySmooth smooth;  // drawing positions between ticks (presentation only)
     std::int32_t prev_track_y = 0;
     std::int32_t prev_carry_x = 0;
     std::int32_t prev_carry_y = 0;

@@ -125,6 +125,12 @@ struct FrameInputs {
 };
 static_assert(sizeof(FrameInputs) == 6);
 
+// Where the presentation draws a score popup between two ticks.
+struct PopupSmooth {
+    float x = 0.0F;
+    float y = 0.0F;
+};
+
 // A rising score number.
 struct ScorePopup {
     std::int32_t timer = 0;  // ticks left
@@ -133,8 +139,7 @@ struct ScorePopup {
     std::int32_t sprite = 0;  // 33-37
     std::int32_t prev_x = 0;  // presentation: position before the tick
     std::int32_t prev_y = 0;
-    float smooth_x = 0.0F;  // presentation: interpolated position
-    float smooth_y = 0.0F;
+    PopupSmooth smooth;       // presentation only
     std::uint8_t active = 0;  // moves this tick
 };
 
@@ -160,9 +165,26 @@ inline void set_solid(CollisionBitmap& collision, std::int32_t x, std::int32_t y
         static_cast<std::uint8_t>(0x80U >> (x % 8));
 }
 
+// Where the presentation draws the flying hazard, the fireball, the released
+// glider and the lost glider between two ticks.
+struct StateSmooth {
+    float hazard_x = 0.0F;
+    float hazard_y = 0.0F;
+    float fireball_x = 0.0F;
+    float fireball_y = 0.0F;
+    float glider_x = 0.0F;
+    float glider_y = -100.0F;
+    float lost_glider_x = 0.0F;
+    float lost_glider_y = 0.0F;
+};
+
 // The whole state of a running platform level. The player block comes first,
 // so `static_cast<PlayerState&>(state)` is the 152 bytes the quicksave keeps.
 struct SystemsState : PlayerState {
+    // Right after the player block: the interpolated drawing positions of the
+    // screen-wide extras. Only the presentation writes them.
+    StateSmooth smooth;
+
     std::uint8_t input_left = 0;
     std::uint8_t input_right = 0;
     std::uint8_t input_up = 0;
@@ -231,8 +253,8 @@ struct SystemsState : PlayerState {
     std::int32_t hazard_x = 0;
     std::int32_t hazard_y = 0;
 
-    // Presentation words: positions before the tick and their interpolated
-    // twins, plus words the screen transitions keep. The rules never read them.
+    // Presentation words: the positions before the tick (the turn copies
+    // them) and words the screen transitions keep. The rules never read them.
     std::int32_t prev_hazard_x = 0;
     std::int32_t prev_hazard_y = 0;
     std::int32_t prev_fireball_x = 0;
@@ -241,14 +263,6 @@ struct SystemsState : PlayerState {
     std::int32_t prev_glider_y = -100;
     std::int32_t prev_lost_glider_x = 0;
     std::int32_t prev_lost_glider_y = 0;
-    float smooth_hazard_x = 0.0F;
-    float smooth_hazard_y = 0.0F;
-    float smooth_fireball_x = 0.0F;
-    float smooth_fireball_y = 0.0F;
-    float smooth_glider_x = 0.0F;
-    float smooth_glider_y = -100.0F;
-    float smooth_lost_glider_x = 0.0F;
-    float smooth_lost_glider_y = 0.0F;
     std::uint8_t screen_entered = 0;  // set by a screen change
     std::uint8_t force_fade = 0;      // one-shot: the next screen change fades
     std::array<std::int32_t, 40> descent_digits{};

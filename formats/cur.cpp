@@ -47,10 +47,9 @@ bool cur_member_is_packed(const std::string& name) {
     return ext == ".mat" || ext == ".mdi" || ext == ".pc1";
 }
 
-CurArchive::CurArchive(const std::vector<std::uint8_t>& bytes) : CurArchive(bytes, {}) {}
+CurArchive::CurArchive(ByteSpan bytes) : CurArchive(bytes, {}) {}
 
-CurArchive::CurArchive(const std::vector<std::uint8_t>& bytes,
-                       const std::function<void(const ArchiveEntry&)>& on_entry) {
+CurArchive::CurArchive(ByteSpan bytes, const std::function<void(const ArchiveEntry&)>& on_entry) {
     const ByteView in(bytes);
     if (!in.has(0, 2)) throw CurError("archive too short for data-offset header");
     const std::uint16_t data_offset = in.u16le(0);
@@ -63,7 +62,7 @@ CurArchive::CurArchive(const std::vector<std::uint8_t>& bytes,
         const ByteSpan stored = in.bytes(offset, record.size);
         entry.raw.assign(stored.begin(), stored.end());
         entry.compressed = cur_member_is_packed(record.name);
-        entry.data = entry.compressed ? lzss_decompress(entry.raw.data(), entry.raw.size()) : entry.raw;
+        entry.data = entry.compressed ? lzss_decompress(entry.raw) : entry.raw;
         entry.name = std::move(record.name);
         offset += record.size;
         if (on_entry) on_entry(entry);

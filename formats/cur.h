@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/bytes.h"
+
 namespace quorlix::formats {
 
 class CurError : public std::runtime_error {
@@ -38,11 +40,11 @@ class CurArchive {
 public:
     // Parses the whole archive; throws CurError for a malformed archive and
     // lets LzssError from a packed member through.
-    explicit CurArchive(const std::vector<std::uint8_t>& bytes);
+    explicit CurArchive(ByteSpan bytes);
 
     // As above, but hands each finished entry to `on_entry` as soon as it is
     // built, so a caller can keep the members that came before a failure.
-    CurArchive(const std::vector<std::uint8_t>& bytes, const std::function<void(const ArchiveEntry&)>& on_entry);
+    CurArchive(ByteSpan bytes, const std::function<void(const ArchiveEntry&)>& on_entry);
 
     // First entry whose name matches ignoring case; null when none does.
     const ArchiveEntry* find(const std::string& name) const;

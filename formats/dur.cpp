@@ -9,9 +9,9 @@ constexpr std::size_t kSlotSize = 6;
 
 }  // namespace
 
-std::vector<TileCollision> parse_dur(const Bytes& data) {
+std::vector<TileCollision> parse_dur(ByteSpan data) {
     if (data.size() != kDurTableSize) throw DurError("DUR table must be exactly 960 bytes");
-    const ByteView view(data.data(), data.size());
+    const ByteView view(data);
     std::vector<TileCollision> tiles;
     tiles.reserve(kDurTiles);
     for (std::size_t i = 0; i < kDurTiles; ++i) {

@@ -44,6 +44,6 @@ struct TileCollision {
 
 // Exactly 40 records in order, those without runs included; throws DurError
 // ("DUR table must be exactly 960 bytes") for any other size.
-std::vector<TileCollision> parse_dur(const Bytes& data);
+std::vector<TileCollision> parse_dur(ByteSpan data);
 
 }  // namespace quorlix::formats

@@ -11,12 +11,11 @@ namespace {
 // stream that stops early decodes as literal zeros rather than failing.
 class BitReader {
 public:
-    BitReader(const std::uint8_t* data, std::size_t size, std::size_t start)
-        : data_(data), size_(size), next_(start) {}
+    BitReader(ByteSpan data, std::size_t start) : data_(data), next_(start) {}
 
     unsigned bit() {
         if (pending_ == 0) {
-            if (next_ < size_) {
+            if (next_ < data_.size()) {
                 current_ = data_[next_++];
                 pending_ = 8;
             } else {
@@ -34,8 +33,7 @@ public:
     }
 
 private:
-    const std::uint8_t* data_;
-    std::size_t size_;
+    ByteSpan data_;
     std::size_t next_;
     std::uint8_t current_ = 0;
     int pending_ = 0;
@@ -43,15 +41,16 @@ private:
 
 }  // namespace
 
-std::vector<std::uint8_t> lzss_decompress(const std::uint8_t* data, std::size_t size) {
-    if (data == nullptr || size < 4) throw LzssError("data too short to contain LZSS size header");
-    const std::uint32_t n = ByteView(data, size).u32be(0);
+Bytes lzss_decompress(ByteSpan data) {
+    const ByteView view(data);
+    if (!view.has(0, 4)) throw LzssError("data too short to contain LZSS size header");
+    const std::uint32_t n = view.u32be(0);
     if (n > kLzssMaxOutput) throw LzssError("LZSS header declares implausible output size");
     // A literal costs 9 bits and a copy at most 5 bytes for 11 bits.
-    const std::uint64_t bound = (static_cast<std::uint64_t>(size - 4) * 8 * 5) / 11 + 64;
+    const std::uint64_t bound = (static_cast<std::uint64_t>(data.size() - 4) * 8 * 5) / 11 + 64;
     if (n > bound) throw LzssError("LZSS header declares more output than the input can encode");
 
-    std::vector<std::uint8_t> out;
+    Bytes out;
     if (n == 0) return out;
     out.reserve(n);
 
@@ -62,7 +61,7 @@ std::vector<std::uint8_t> lzss_decompress(const std::uint8_t* data, std::size_t 
         ring[write++] = b;
     };
 
-    BitReader in(data, size, 4);
+    BitReader in(data, 4);
     while (out.size() < n) {
         if (in.bit() == 0) {
             emit(static_cast<std::uint8_t>(in.bits(8)));

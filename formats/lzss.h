@@ -15,6 +15,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "formats/bytes.h"
+
 namespace quorlix::formats {
 
 class LzssError : public std::runtime_error {
@@ -26,6 +28,6 @@ public:
 inline constexpr std::uint32_t kLzssMaxOutput = 16777216;
 
 // Returns exactly the declared number of bytes, or throws LzssError.
-std::vector<std::uint8_t> lzss_decompress(const std::uint8_t* data, std::size_t size);
+Bytes lzss_decompress(ByteSpan data);
 
 }  // namespace quorlix::formats

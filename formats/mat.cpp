@@ -24,7 +24,7 @@ std::uint64_t row_bytes(std::uint16_t width) {
 }
 
 // The bytes [off, off + len) of the sheet, cut at its end.
-Bytes take_cut(const Bytes& data, std::uint64_t off, std::uint64_t len) {
+Bytes take_cut(ByteSpan data, std::uint64_t off, std::uint64_t len) {
     if (off >= data.size()) return {};
     const std::uint64_t n = std::min<std::uint64_t>(len, data.size() - off);
     const auto first = data.begin() + static_cast<std::ptrdiff_t>(off);
@@ -33,7 +33,7 @@ Bytes take_cut(const Bytes& data, std::uint64_t off, std::uint64_t len) {
 
 }  // namespace
 
-Bytes packbits_decompress(const Bytes& packed, std::size_t expected) {
+Bytes packbits_decompress(ByteSpan packed, std::size_t expected) {
     Bytes out;
     // A PackBits byte yields at most 64 output bytes on average, so a huge
     // expected size with little input does not reserve memory it never uses.
@@ -98,8 +98,8 @@ std::vector<IndexedPixel> Sprite::decode_indexed() const {
     return out;
 }
 
-MatFile::MatFile(const Bytes& data, const std::string& name) {
-    const ByteView view(data.data(), data.size());
+MatFile::MatFile(ByteSpan data, const std::string& name) {
+    const ByteView view(data);
     if (!view.has(0, 2)) return;
     const std::uint16_t count = view.u16be(0);
     const bool font = is_font_sheet(name);
@@ -137,9 +137,8 @@ MatFile::MatFile(const Bytes& data, const std::string& name) {
     }
 }
 
-std::vector<Sprite> load_mat_sprites(const Bytes* data, const std::string& name) {
-    if (data == nullptr) return {};
-    return MatFile(*data, name).sprites;
+std::vector<Sprite> load_mat_sprites(ByteSpan data, const std::string& name) {
+    return MatFile(data, name).sprites;
 }
 
 }  // namespace quorlix::formats

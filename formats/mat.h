@@ -69,16 +69,16 @@ struct Sprite {
 
 // Unpacks at most `expected` bytes; stops early (shorter output) when the
 // input runs out.
-Bytes packbits_decompress(const Bytes& packed, std::size_t expected);
+Bytes packbits_decompress(ByteSpan packed, std::size_t expected);
 
 class MatFile {
 public:
-    MatFile(const Bytes& data, const std::string& name);
+    MatFile(ByteSpan data, const std::string& name);
 
     std::vector<Sprite> sprites;
 };
 
-// A missing archive member (null) gives no sprites.
-std::vector<Sprite> load_mat_sprites(const Bytes* data, const std::string& name);
+// A missing archive member (no bytes) gives no sprites.
+std::vector<Sprite> load_mat_sprites(ByteSpan data, const std::string& name);
 
 }  // namespace quorlix::formats

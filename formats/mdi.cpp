@@ -72,7 +72,7 @@ MdiEventStream rejected() {
 
 }  // namespace
 
-bool parse_mdi_track(const Bytes& data, std::size_t pos, std::size_t end, MdiEventStream& out) {
+bool parse_mdi_track(ByteSpan data, std::size_t pos, std::size_t end, MdiEventStream& out) {
     if (end > data.size() || pos > end) return false;
     // Ticks are summed in 64 bits and held at the largest 32-bit tick, so a
     // damaged song full of huge delta times cannot overflow the signed field.
@@ -131,8 +131,8 @@ bool parse_mdi_track(const Bytes& data, std::size_t pos, std::size_t end, MdiEve
     }
 }
 
-MdiEventStream parse_mdi_events(const Bytes& data) {
-    const ByteView view(data.data(), data.size());
+MdiEventStream parse_mdi_events(ByteSpan data) {
+    const ByteView view(data);
     if (!view.has(0, 14) || view.u32be(0) != 0x4D546864U) return rejected();  // "MThd"
     const std::uint64_t header_len = view.u32be(4);
     if (header_len < 6 || !view.has(0, 8 + header_len)) return rejected();

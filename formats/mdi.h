@@ -79,13 +79,13 @@ struct MdiEventStream {
     std::vector<MdiStreamEvent> events;
 };
 
-MdiEventStream parse_mdi_events(const Bytes& data);
+MdiEventStream parse_mdi_events(ByteSpan data);
 
 // Reads the events in data[pos, end) and appends them to `out`. True when the
 // track was read to its end (a track cut inside a delta time or inside the data
 // of a system-exclusive or meta event counts as read); false on a structural
 // error, leaving the events read before it appended. A range outside `data` is
 // a structural error.
-bool parse_mdi_track(const Bytes& data, std::size_t pos, std::size_t end, MdiEventStream& out);
+bool parse_mdi_track(ByteSpan data, std::size_t pos, std::size_t end, MdiEventStream& out);
 
 }  // namespace quorlix::formats

@@ -47,7 +47,7 @@ private:
     std::uint64_t pending_ = 0;
 };
 
-void convert_events(const Bytes& data, std::size_t pos, std::size_t end, int track_id, bool remap,
+void convert_events(ByteSpan data, std::size_t pos, std::size_t end, int track_id, bool remap,
                     TrackOut& out) {
     const std::array<std::uint8_t, 16>& folding = channel_remap(track_id);
     std::array<std::uint8_t, 16> sounding;
@@ -179,11 +179,13 @@ void write_vlq(Bytes& out, std::uint64_t value) {
     out.push_back(groups[0]);
 }
 
-Bytes build_gm_midi(const Bytes& mdi, int track_id, bool remap, bool general_midi) {
-    const ByteView view(mdi.data(), mdi.size());
-    if (!view.has(0, 14) || view.u32be(0) != 0x4D546864U) return mdi;  // "MThd"
+Bytes build_gm_midi(ByteSpan mdi, int track_id, bool remap, bool general_midi) {
+    const ByteView view(mdi);
+    auto unchanged = [&] { return Bytes(mdi.begin(), mdi.end()); };
+    if (!view.has(0, 14) || view.u32be(0) != 0x4D546864U) return unchanged();  // "MThd"
     const std::uint64_t header_len = view.u32be(4);
-    if (!view.has(0, header_len + 16) || view.u32be(8 + header_len) != 0x4D54726BU) return mdi;  // "MTrk"
+    if (!view.has(0, header_len + 16) || view.u32be(8 + header_len) != 0x4D54726BU)
+        return unchanged();  // "MTrk"
 
     const std::uint64_t start = 16 + header_len;
     const std::uint64_t end = std::min<std::uint64_t>(start + view.u32be(12 + header_len), mdi.size());

@@ -42,6 +42,6 @@ void write_vlq(Bytes& out, std::uint64_t value);
 
 // `remap` folds the channels and drops aftertouch, control changes, channel
 // pressure and pitch bends; `general_midi` translates the opening programs.
-Bytes build_gm_midi(const Bytes& mdi, int track_id, bool remap, bool general_midi);
+Bytes build_gm_midi(ByteSpan mdi, int track_id, bool remap, bool general_midi);
 
 }  // namespace quorlix::formats

@@ -18,7 +18,7 @@ struct VlqRead {
 // (the caller keeps end <= data.size()). Standard quantities hold at most four
 // bytes; a longer one from a damaged file saturates at 0xFFFFFFFF instead of
 // wrapping round to a small number.
-inline VlqRead read_vlq(const Bytes& data, std::size_t& pos, std::size_t end) {
+inline VlqRead read_vlq(ByteSpan data, std::size_t& pos, std::size_t end) {
     VlqRead r;
     std::uint64_t value = 0;
     while (pos < end) {

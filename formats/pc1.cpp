@@ -1,7 +1,6 @@
 #include "formats/pc1.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace quorlix::formats {
 namespace {
@@ -10,7 +9,9 @@ constexpr std::uint64_t kMaxPixels = 16777216;
 constexpr unsigned kMaxPlanes = 8;
 
 bool id_is(const ByteView& v, std::uint64_t off, const char* id) {
-    return v.has(off, 4) && std::memcmp(v.data() + off, id, 4) == 0;
+    if (!v.has(off, 4)) return false;
+    const ByteSpan stored = v.bytes(off, 4);
+    return std::equal(stored.begin(), stored.end(), id);
 }
 
 // The file's colour bytes carry 6-bit VGA values in their top bits; widen them
@@ -21,8 +22,8 @@ std::uint8_t widen_vga(std::uint8_t c) {
 
 }  // namespace
 
-Pc1Image parse_pc1(const Bytes& data) {
-    const ByteView view(data.data(), data.size());
+Pc1Image parse_pc1(ByteSpan data) {
+    const ByteView view(data);
     if (!id_is(view, 0, "FORM") || data.size() < 12) throw Pc1Error("not an IFF file");
     if (!id_is(view, 8, "ILBM")) throw Pc1Error("expected ILBM subtype");
     if (data.size() < 20) throw Pc1Error("no CMAP chunk");
@@ -65,13 +66,12 @@ Pc1Image parse_pc1(const Bytes& data) {
 
     const std::uint64_t row = (w + 7) / 8;
     const auto expected = static_cast<std::size_t>(row * h * planes);
-    Bytes plane_data;
+    // Plane bytes the body lacks read as 0: the rows below stop where the data does.
+    Bytes unpacked;
+    ByteSpan plane_data = body.first(std::min(body.size(), expected));
     if (compression == 1) {
-        plane_data = packbits_decompress(Bytes(body.begin(), body.end()), expected);
-    } else {
-        plane_data.assign(body.begin(),
-                          body.begin() + static_cast<std::ptrdiff_t>(std::min(body.size(), expected)));
-        plane_data.resize(expected, 0);
+        unpacked = packbits_decompress(body, expected);
+        plane_data = unpacked;
     }
 
     image.pixels.assign(static_cast<std::size_t>(w * h), 0);

@@ -41,6 +41,6 @@ struct Pc1Image {
 };
 
 // Throws Pc1Error for a file that is no usable ILBM picture.
-Pc1Image parse_pc1(const Bytes& data);
+Pc1Image parse_pc1(ByteSpan data);
 
 }  // namespace quorlix::formats

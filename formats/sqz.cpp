@@ -13,11 +13,11 @@ constexpr int kStackSize = kDictSize + 1;
 
 class CodeReader {
 public:
-    CodeReader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size), next_(4) {}
+    explicit CodeReader(ByteSpan data) : data_(data), next_(4) {}
 
     unsigned read(int width) {
         while (count_ < width) {
-            if (next_ >= size_) throw SqzError("sqz: truncated stream");
+            if (next_ >= data_.size()) throw SqzError("sqz: truncated stream");
             acc_ = (acc_ << 8) | data_[next_++];
             count_ += 8;
         }
@@ -28,8 +28,7 @@ public:
     }
 
 private:
-    const std::uint8_t* data_;
-    std::size_t size_;
+    ByteSpan data_;
     std::size_t next_;
     std::uint32_t acc_ = 0;
     int count_ = 0;
@@ -37,23 +36,25 @@ private:
 
 }  // namespace
 
-std::uint32_t sqz_declared_size(const std::uint8_t* data, std::size_t size) {
-    if (data == nullptr || size < 4) return 0;
-    return (static_cast<std::uint32_t>(data[0] & 0x0F) << 16) | data[2] | (static_cast<std::uint32_t>(data[3]) << 8);
+std::uint32_t sqz_declared_size(ByteSpan data) {
+    const ByteView view(data);
+    if (!view.has(0, 4)) return 0;
+    return (static_cast<std::uint32_t>(view.u8(0) & 0x0F) << 16) | view.u16le(2);
 }
 
-std::vector<std::uint8_t> unsqz(const std::uint8_t* data, std::size_t size) {
-    if (data == nullptr || size < 5 || (data[1] >> 4) != 1) throw SqzError("sqz: bad header");
-    const std::uint32_t declared = sqz_declared_size(data, size);
+Bytes unsqz(ByteSpan data) {
+    const ByteView view(data);
+    if (!view.has(0, 5) || (view.u8(1) >> 4) != 1) throw SqzError("sqz: bad header");
+    const std::uint32_t declared = sqz_declared_size(data);
     if (declared == 0) throw SqzError("sqz: bad header");
 
-    std::vector<std::uint8_t> out;
+    Bytes out;
     out.reserve(declared);
     std::array<std::uint16_t, kDictSize> prefix{};
     std::array<std::uint8_t, kDictSize> suffix{};
     std::array<std::uint8_t, kStackSize> stack{};
 
-    CodeReader in(data, size);
+    CodeReader in(data);
     int width = 9;
     int limit = 512;
     int next_free = kFirstFree;

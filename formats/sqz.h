@@ -16,6 +16,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "formats/bytes.h"
+
 namespace quorlix::formats {
 
 class SqzError : public std::runtime_error {
@@ -24,9 +26,9 @@ public:
 };
 
 // Declared output size of an SQZ header (0 when the header is too short).
-std::uint32_t sqz_declared_size(const std::uint8_t* data, std::size_t size);
+std::uint32_t sqz_declared_size(ByteSpan data);
 
 // Returns exactly the declared number of bytes, or throws SqzError.
-std::vector<std::uint8_t> unsqz(const std::uint8_t* data, std::size_t size);
+Bytes unsqz(ByteSpan data);
 
 }  // namespace quorlix::formats

@@ -1,8 +1,6 @@
 #include "formats/voc.h"
 
 #include <algorithm>
-#include <cstring>
-#include <stdexcept>
 
 namespace quorlix::formats {
 namespace {
@@ -15,14 +13,14 @@ constexpr std::uint8_t kSoundBlock = 1;
 
 }  // namespace
 
-std::vector<VocAudio> parse_voc(const Bytes& data) {
-    if (data.size() < kHeaderSize) throw std::runtime_error("voc: file too small");
-    if (std::memcmp(data.data(), kSignature, kSignatureLength) != 0)
-        throw std::runtime_error("voc: bad signature");
-    const ByteView view(data.data(), data.size());
+std::vector<VocAudio> parse_voc(ByteSpan data) {
+    const ByteView view(data);
+    if (!view.has(0, kHeaderSize)) throw VocError("voc: file too small");
+    const ByteSpan signature = view.bytes(0, kSignatureLength);
+    if (!std::equal(signature.begin(), signature.end(), kSignature)) throw VocError("voc: bad signature");
     const std::uint16_t version = view.u16le(22);
     if (view.u16le(24) != static_cast<std::uint16_t>(0x1233 - version)) {
-        throw std::runtime_error("voc: checksum mismatch");
+        throw VocError("voc: checksum mismatch");
     }
 
     std::vector<VocAudio> out;

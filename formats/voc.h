@@ -12,16 +12,22 @@
 // Type-1 body: time constant T, pack byte, then the samples; the rate is
 // 1000000 / (256 - T).
 //
-// Only the header can fail (std::runtime_error, message "voc: ..."); damage
-// after it yields whatever sound data is present.
+// Only the header can fail (VocError, a std::runtime_error whose message
+// starts "voc: "); damage after it yields whatever sound data is present.
 #pragma once
 
 #include <cstdint>
+#include <stdexcept>
 #include <vector>
 
 #include "formats/bytes.h"
 
 namespace quorlix::formats {
+
+class VocError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 struct VocAudio {
     std::int32_t rate = 0;  // samples per second
@@ -30,6 +36,6 @@ struct VocAudio {
 };
 
 // One entry per sound-data block, in file order (possibly none).
-std::vector<VocAudio> parse_voc(const Bytes& data);
+std::vector<VocAudio> parse_voc(ByteSpan data);
 
 }  // namespace quorlix::formats

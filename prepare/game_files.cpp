@@ -144,9 +144,9 @@ std::vector<std::uint8_t> load_game_executable(const fs::path& dir) {
     if (sqz.empty()) return {};
     const std::vector<std::uint8_t> packed = slurp_file(sqz);
     if (packed.size() <= 4) return {};
-    if ((packed[1] >> 4) != 1 || formats::sqz_declared_size(packed.data(), packed.size()) == 0) return {};
+    if ((packed[1] >> 4) != 1 || formats::sqz_declared_size(packed) == 0) return {};
     try {
-        return formats::unsqz(packed.data(), packed.size());
+        return formats::unsqz(packed);
     } catch (const formats::SqzError&) {
         return {};
     }

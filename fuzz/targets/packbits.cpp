@@ -5,5 +5,5 @@
 QUORLIX_FUZZ_TARGET(packbits) {
     if (size < 2) return;
     const std::size_t expected = static_cast<std::size_t>(data[0]) << 8 | data[1];
-    quorlix::formats::packbits_decompress(quorlix::formats::Bytes(data + 2, data + size), expected);
+    quorlix::formats::packbits_decompress({data + 2, size - 2}, expected);
 }

@@ -16,7 +16,7 @@ namespace {
 //   H + 16  L  events
 class TrackReader {
 public:
-    TrackReader(const std::vector<std::uint8_t>& data, std::uint64_t pos, std::uint64_t end)
+    TrackReader(formats::ByteSpan data, std::uint64_t pos, std::uint64_t end)
         : data_(data), pos_(pos), end_(end) {}
 
     bool at_end() const { return pos_ >= end_; }
@@ -41,7 +41,7 @@ public:
     }
 
 private:
-    const std::vector<std::uint8_t>& data_;
+    formats::ByteSpan data_;
     std::uint64_t pos_;
     std::uint64_t end_;  // never beyond the data
 };
@@ -99,7 +99,7 @@ void read_events(TrackReader& in, std::uint64_t track_end, std::vector<MidiEvent
 
 }  // namespace
 
-bool MidiSequencer::load(const std::vector<std::uint8_t>& data) {
+bool MidiSequencer::load(formats::ByteSpan data) {
     events.clear();
     next = 0;
     tick = 0;
@@ -109,14 +109,14 @@ bool MidiSequencer::load(const std::vector<std::uint8_t>& data) {
     carried = 0;
     pass_time = 0;
 
-    const formats::ByteView view(data.data(), data.size());
-    if (data.size() < 14 || data[0] != 'M' || data[1] != 'T') return false;
+    const formats::ByteView view(data);
+    if (!view.has(0, 14) || view.u8(0) != 'M' || view.u8(1) != 'T') return false;
     division = view.u16be(12);
     if (division == 0) division = kMidiDefaultDivision;
     const std::uint64_t header_len = view.u32be(4);
 
     // Chunk ends in 64 bits: a length near 4 GB must not wrap past the data.
-    if (!view.has(header_len + 8, 8) || data[header_len + 8] != 'M') return false;
+    if (!view.has(header_len + 8, 8) || view.u8(header_len + 8) != 'M') return false;
     const std::uint64_t track_start = header_len + 16;
     const std::uint64_t track_end =
         std::min<std::uint64_t>(data.size(), track_start + view.u32be(header_len + 12));

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "formats/bytes.h"
+
 namespace quorlix::presentation {
 
 struct MidiEventMsg {
@@ -40,7 +42,7 @@ struct MidiSequencer {
 
     // Reads the first track after the header. True when at least one event was
     // read; a malformed event ends the song there, keeping what came before.
-    bool load(const std::vector<std::uint8_t>& data);
+    bool load(formats::ByteSpan data);
 };
 
 }  // namespace quorlix::presentation

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -101,6 +102,21 @@ TEST(PlayerBlock, DefaultsAndZeroedFiller) {
     EXPECT_EQ(s.intro_countdown, 17);
     EXPECT_EQ(s.monsters_cleared, 1);
     EXPECT_EQ(s.next_life_score, 10000);
+}
+
+TEST(PlayerBlock, SmoothMotionRecordsStayOutsideTheBlock) {
+    SystemsState s;
+    const auto block = reinterpret_cast<std::uintptr_t>(&s.player());
+    const auto smooth = reinterpret_cast<std::uintptr_t>(&s.smooth);
+    EXPECT_GE(smooth, block + sizeof(PlayerState));
+    EXPECT_EQ(s.smooth.glider_y, -100.0F);
+    EXPECT_EQ(s.smooth.hazard_x, 0.0F);
+    EXPECT_EQ(s.score_popups[9].smooth.y, 0.0F);
+    Entity e;
+    EXPECT_EQ(e.smooth.lift, 0.0F);
+    e.smooth.x = 12.5F;
+    const Entity copy = e;
+    EXPECT_EQ(copy.smooth.x, 12.5F);
 }
 
 TEST(GameTables, ZeroUntilInstalledAndBoundsChecked) {

@@ -23,7 +23,7 @@ std::string error_of(const Bytes& in) {
 
 TEST(Cur, TableEndRules) {
     EXPECT_EQ(error_of({0x02}), "archive too short for data-offset header");
-    EXPECT_TRUE(CurArchive({0x02, 0x00}).entries.empty());
+    EXPECT_TRUE(CurArchive(Bytes{0x02, 0x00}).entries.empty());
 
     // Last record's NUL ends exactly at D: that record is the last member.
     test::ByteWriter exact;
@@ -53,9 +53,9 @@ TEST(Cur, TruncationNamesTheFirstMemberThatDoesNotFit) {
 
 TEST(Cur, PackingFollowsTheNameRule) {
     const std::vector<std::pair<std::string, bool>> names{
-        {"LEVEL1.MAT", true}, {"song.mdi", true}, {"Title.Pc1", true}, {"CHARSET1.MAT", false},
+        {"LEVEL1.MAT", true},    {"song.mdi", true},      {"Title.Pc1", true},   {"CHARSET1.MAT", false},
         {"charset1.mat", false}, {"CharSet1.Mat", false}, {"LEVEL1.DUR", false}, {"HIT.VOC", false},
-        {"X.MAT.BAK", false}, {"NODOT", false}, {"A.MATX", false},
+        {"X.MAT.BAK", false},    {"NODOT", false},        {"A.MATX", false},
     };
     for (const auto& [name, packed] : names) EXPECT_EQ(cur_member_is_packed(name), packed) << name;
 
@@ -69,7 +69,8 @@ TEST(Cur, PackingFollowsTheNameRule) {
 }
 
 TEST(Cur, LookupIgnoresCaseAndFindsTheFirst) {
-    const CurArchive a(test::CurWriter().add("lower.dur", {1}).add("UPPER.DUR", {2}).add("LOWER.DUR", {3}).bytes());
+    const CurArchive a(
+        test::CurWriter().add("lower.dur", {1}).add("UPPER.DUR", {2}).add("LOWER.DUR", {3}).bytes());
     ASSERT_NE(a.find("LOWER.DUR"), nullptr);
     EXPECT_EQ(a.find("LOWER.DUR")->data, Bytes{1});
     EXPECT_EQ(a.get("upper.dur").data, Bytes{2});
@@ -88,8 +89,11 @@ TEST(Cur, PackedMemberErrorsPassThrough) {
 }
 
 TEST(Cur, DamagedInputOnlyEverThrowsDocumentedErrors) {
-    const Bytes valid =
-        test::CurWriter().add("A.MAT", Bytes(40, 7)).add("B.DUR", {1, 2, 3}).add("C.MDI", {5, 6, 5, 6, 5, 6}).bytes();
+    const Bytes valid = test::CurWriter()
+                            .add("A.MAT", Bytes(40, 7))
+                            .add("B.DUR", {1, 2, 3})
+                            .add("C.MDI", {5, 6, 5, 6, 5, 6})
+                            .bytes();
     test::for_each_damaged(valid, [](const Bytes& in) {
         try {
             CurArchive a(in);

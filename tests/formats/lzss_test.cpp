@@ -21,7 +21,7 @@ Bytes member(std::uint32_t declared, const Bytes& payload) {
 
 std::string error_of(const Bytes& in) {
     try {
-        lzss_decompress(in.data(), in.size());
+        lzss_decompress(in);
     } catch (const LzssError& e) {
         return e.what();
     }
@@ -34,9 +34,10 @@ TEST(Lzss, HeaderChecksInOrder) {
     EXPECT_EQ(error_of(member(16777216, {})), "LZSS header declares more output than the input can encode");
     // 11 payload bytes: bound = 88 * 5 / 11 + 64 = 104.
     EXPECT_EQ(error_of(member(104, Bytes(11, 0))), "");
-    EXPECT_EQ(error_of(member(105, Bytes(11, 0))), "LZSS header declares more output than the input can encode");
+    EXPECT_EQ(error_of(member(105, Bytes(11, 0))),
+              "LZSS header declares more output than the input can encode");
     const Bytes empty = member(0, {});
-    EXPECT_TRUE(lzss_decompress(empty.data(), empty.size()).empty());
+    EXPECT_TRUE(lzss_decompress(empty).empty());
 }
 
 TEST(Lzss, TokensCopiesAndTheWindow) {
@@ -47,9 +48,18 @@ TEST(Lzss, TokensCopiesAndTheWindow) {
         Bytes expected;
     };
     const std::vector<Case> cases{
-        {"copy stops when the declared size is reached", 3, {{0, 1}, {0x41, 8}, {1, 1}, {3, 2}, {0, 8}}, {0x41, 0x41, 0x41}},
-        {"distance code 0 repeats the last byte", 6, {{0, 1}, {0x58, 8}, {1, 1}, {3, 2}, {0, 8}}, Bytes(6, 0x58)},
-        {"copy from unwritten cells yields zeros", 4, {{0, 1}, {0x07, 8}, {1, 1}, {1, 2}, {9, 8}}, {0x07, 0, 0, 0}},
+        {"copy stops when the declared size is reached",
+         3,
+         {{0, 1}, {0x41, 8}, {1, 1}, {3, 2}, {0, 8}},
+         {0x41, 0x41, 0x41}},
+        {"distance code 0 repeats the last byte",
+         6,
+         {{0, 1}, {0x58, 8}, {1, 1}, {3, 2}, {0, 8}},
+         Bytes(6, 0x58)},
+        {"copy from unwritten cells yields zeros",
+         4,
+         {{0, 1}, {0x07, 8}, {1, 1}, {1, 2}, {9, 8}},
+         {0x07, 0, 0, 0}},
         {"empty payload decodes as zero literals", 4, {}, Bytes(4, 0)},
         {"copy from two back", 5, {{0, 1}, {1, 8}, {0, 1}, {2, 8}, {1, 1}, {1, 2}, {1, 8}}, {1, 2, 1, 2, 1}},
     };
@@ -57,7 +67,7 @@ TEST(Lzss, TokensCopiesAndTheWindow) {
         BitWriter bits;
         for (auto [value, width] : c.tokens) bits.put(value, width);
         const Bytes in = member(c.declared, bits.finish());
-        EXPECT_EQ(lzss_decompress(in.data(), in.size()), c.expected) << c.what;
+        EXPECT_EQ(lzss_decompress(in), c.expected) << c.what;
     }
 }
 
@@ -66,7 +76,7 @@ TEST(Lzss, RoundTripsThePacker) {
     for (int i = 0; i < 3000; ++i) plain.push_back(static_cast<std::uint8_t>((i * 7) % 13 + (i / 100)));
     const Bytes packed = test::lzss_pack(plain);
     EXPECT_LT(packed.size(), plain.size());
-    EXPECT_EQ(lzss_decompress(packed.data(), packed.size()), plain);
+    EXPECT_EQ(lzss_decompress(packed), plain);
 }
 
 TEST(Lzss, DamagedInputOnlyEverThrowsItsOwnError) {
@@ -74,7 +84,7 @@ TEST(Lzss, DamagedInputOnlyEverThrowsItsOwnError) {
     for (int i = 0; i < 200; ++i) plain.push_back(static_cast<std::uint8_t>(i % 17));
     test::for_each_damaged(test::lzss_pack(plain), [](const Bytes& in) {
         try {
-            lzss_decompress(in.data(), in.size());
+            lzss_decompress(in);
         } catch (const LzssError&) {
         }
     });

@@ -57,10 +57,10 @@ TEST(PackBits, RoundTripsThroughTheTestPacker) {
 }
 
 TEST(MatFile, EmptyOrTinySheetsHoldNoSprites) {
-    EXPECT_TRUE(MatFile({}, "A.MAT").sprites.empty());
-    EXPECT_TRUE(MatFile({0x00}, "A.MAT").sprites.empty());
-    EXPECT_TRUE(MatFile({0x00, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00}, "A.MAT").sprites.empty());
-    EXPECT_TRUE(load_mat_sprites(nullptr, "A.MAT").empty());
+    EXPECT_TRUE(MatFile(Bytes{}, "A.MAT").sprites.empty());
+    EXPECT_TRUE(MatFile(Bytes{0x00}, "A.MAT").sprites.empty());
+    EXPECT_TRUE(MatFile(Bytes{0x00, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00}, "A.MAT").sprites.empty());
+    EXPECT_TRUE(load_mat_sprites(ByteSpan{}, "A.MAT").empty());
 }
 
 TEST(MatFile, PackedAndUnpackedSheetsDecodeToTheirPixels) {
@@ -68,7 +68,7 @@ TEST(MatFile, PackedAndUnpackedSheetsDecodeToTheirPixels) {
                                           pattern_image(33, 2)};
     for (bool packed : {true, false}) {
         const Bytes sheet = test::mat_sheet(images, packed);
-        const std::vector<Sprite> sprites = load_mat_sprites(&sheet, "SPRITES.MAT");
+        const std::vector<Sprite> sprites = load_mat_sprites(sheet, "SPRITES.MAT");
         ASSERT_EQ(sprites.size(), images.size());
         for (std::size_t i = 0; i < images.size(); ++i) {
             EXPECT_EQ(sprites[i].width, images[i].width);

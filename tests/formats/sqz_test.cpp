@@ -22,7 +22,7 @@ Bytes sqz_file(std::uint32_t size, const std::vector<std::pair<std::uint32_t, in
 
 std::string error_of(const Bytes& in) {
     try {
-        unsqz(in.data(), in.size());
+        unsqz(in);
     } catch (const SqzError& e) {
         return e.what();
     }
@@ -33,9 +33,9 @@ TEST(Sqz, HeaderRules) {
     EXPECT_EQ(error_of({0x00, 0x10, 0x01, 0x00}), "sqz: bad header");        // 4 bytes
     EXPECT_EQ(error_of({0x00, 0x20, 0x01, 0x00, 0x41}), "sqz: bad header");  // method 2
     EXPECT_EQ(error_of({0x00, 0x10, 0x00, 0x00, 0x41}), "sqz: bad header");  // size 0
-    EXPECT_THROW(unsqz(nullptr, 8), SqzError);
+    EXPECT_THROW(unsqz(ByteSpan{}), SqzError);
     const Bytes big{0x1F, 0x10, 0xFF, 0xFF, 0x00};
-    EXPECT_EQ(sqz_declared_size(big.data(), big.size()), 1048575U);
+    EXPECT_EQ(sqz_declared_size(big), 1048575U);
 }
 
 TEST(Sqz, CodesAndDictionary) {
@@ -48,9 +48,17 @@ TEST(Sqz, CodesAndDictionary) {
     };
     const std::vector<Case> cases{
         {"code equal to the next free code", 3, {{0x41, 9}, {258, 9}}, {0x41, 0x41, 0x41}, ""},
-        {"257 first leaves a stale previous code", 2, {{257, 9}, {0x42, 9}, {258, 9}}, {0x42, 0x00}, "sqz: output size mismatch"},
+        {"257 first leaves a stale previous code",
+         2,
+         {{257, 9}, {0x42, 9}, {258, 9}},
+         {0x42, 0x00},
+         "sqz: output size mismatch"},
         {"257 first then a literal", 1, {{257, 9}, {0x42, 9}}, {0x42}, ""},
-        {"non-literal after reset", 4, {{0x41, 9}, {256, 9}, {300, 9}}, {}, "sqz: non-literal code after reset"},
+        {"non-literal after reset",
+         4,
+         {{0x41, 9}, {256, 9}, {300, 9}},
+         {},
+         "sqz: non-literal code after reset"},
         {"code above the next free code", 4, {{0x41, 9}, {259, 9}}, {}, "sqz: bad code"},
         {"string past the declared size", 2, {{0x41, 9}, {258, 9}}, {}, "sqz: output size mismatch"},
         {"stream ends inside a code", 3, {{0x41, 9}}, {}, "sqz: truncated stream"},
@@ -59,7 +67,7 @@ TEST(Sqz, CodesAndDictionary) {
         const Bytes in = sqz_file(c.size, c.codes);
         EXPECT_EQ(error_of(in), c.error) << c.what;
         if (c.error.empty()) {
-            EXPECT_EQ(unsqz(in.data(), in.size()), c.expected) << c.what;
+            EXPECT_EQ(unsqz(in), c.expected) << c.what;
         }
     }
 }
@@ -73,10 +81,10 @@ TEST(Sqz, RoundTripsThroughWidthGrowthResetsAndAFullDictionary) {
     }
     // Without resets the dictionary fills and the width stays at 12.
     const Bytes packed = test::sqz_pack(plain);
-    EXPECT_EQ(unsqz(packed.data(), packed.size()), plain);
+    EXPECT_EQ(unsqz(packed), plain);
     // With resets the width returns to 9 after each.
     const Bytes with_resets = test::sqz_pack(plain, 700);
-    EXPECT_EQ(unsqz(with_resets.data(), with_resets.size()), plain);
+    EXPECT_EQ(unsqz(with_resets), plain);
 }
 
 TEST(Sqz, DamagedInputOnlyEverThrowsItsOwnError) {
@@ -84,7 +92,7 @@ TEST(Sqz, DamagedInputOnlyEverThrowsItsOwnError) {
     for (int i = 0; i < 300; ++i) plain.push_back(static_cast<std::uint8_t>((i * i) % 11));
     test::for_each_damaged(test::sqz_pack(plain, 50), [](const Bytes& in) {
         try {
-            unsqz(in.data(), in.size());
+            unsqz(in);
         } catch (const SqzError&) {
         }
     });

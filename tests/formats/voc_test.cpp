@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "prepare/game_files.h"
-
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 
+#include "prepare/game_files.h"
 #include "tests/support/external_tool.h"
 #include "tests/support/mutate.h"
 #include "tests/support/temp_dir.h"
@@ -15,10 +15,13 @@
 namespace quorlix::formats {
 namespace {
 
+// The reader's own error; callers that only know std::runtime_error still catch it.
+static_assert(std::is_base_of_v<std::runtime_error, VocError>);
+
 std::string voc_error_of(const Bytes& data) {
     try {
         parse_voc(data);
-    } catch (const std::runtime_error& e) {
+    } catch (const VocError& e) {
         return e.what();
     }
     return "";
@@ -119,7 +122,7 @@ TEST(VocDamage, FilesSurviveTruncationAndBitFlips) {
                 EXPECT_GE(a.rate, 3906);
                 EXPECT_LE(a.samples.size(), bytes.size());
             }
-        } catch (const std::runtime_error& e) {
+        } catch (const VocError& e) {
             EXPECT_EQ(std::string(e.what()).rfind("voc: ", 0), 0U) << e.what();
         }
     });

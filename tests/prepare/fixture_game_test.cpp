@@ -100,7 +100,7 @@ TEST_F(FixtureGameTest, SheetsHoldTheSpritesTheCodeIndexes) {
     };
     for (const Sheet& s : sheets) {
         SCOPED_TRACE(s.name);
-        const auto sprites = formats::load_mat_sprites(&member(s.name), s.name);
+        const auto sprites = formats::load_mat_sprites(member(s.name), s.name);
         EXPECT_GE(sprites.size(), s.at_least);
         for (const formats::Sprite& sprite : sprites) {
             const auto pixels = sprite.decode_indexed();
@@ -108,13 +108,13 @@ TEST_F(FixtureGameTest, SheetsHoldTheSpritesTheCodeIndexes) {
         }
     }
     // Level 3's two tile sheets make one set of 40, one per collision shape.
-    EXPECT_EQ(formats::load_mat_sprites(&member("ELEML3.MAT"), "ELEML3.MAT").size() +
-                  formats::load_mat_sprites(&member("ELEML3B.MAT"), "ELEML3B.MAT").size(),
+    EXPECT_EQ(formats::load_mat_sprites(member("ELEML3.MAT"), "ELEML3.MAT").size() +
+                  formats::load_mat_sprites(member("ELEML3B.MAT"), "ELEML3B.MAT").size(),
               40U);
 }
 
 TEST_F(FixtureGameTest, FontHasAGlyphPerCharacter) {
-    const auto glyphs = formats::load_mat_sprites(&member("CHARSET1.MAT"), "CHARSET1.MAT");
+    const auto glyphs = formats::load_mat_sprites(member("CHARSET1.MAT"), "CHARSET1.MAT");
     ASSERT_EQ(glyphs.size(), 96U);  // codes 32 to 127
     for (const formats::Sprite& g : glyphs) {
         EXPECT_EQ(g.kind, formats::kSpriteGlyph);
