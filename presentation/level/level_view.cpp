@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "formats/hash.h"
 #include "formats/whole_number.h"
 #include "presentation/level/classic_hud.h"
 #include "presentation/level/level_widescreen.h"
@@ -63,6 +64,20 @@ SubframeSetup subframe_setup(const char* env_value, int configured, int refresh_
     return setup;
 }
 
+std::uint64_t hud_overlay_key(const enhance::EnhancedHudLayout& layout, std::uint64_t value) {
+    if (value == 0) return 0;
+    std::uint64_t h = formats::kHashStart;
+    for (const enhance::EnhancedHudLayout::TextItem& item : layout.texts) {
+        h = formats::hash_fold(h, static_cast<std::uint32_t>(item.x));
+        h = formats::hash_fold(h, static_cast<std::uint32_t>(item.y));
+        h = formats::hash_text(item.text, h);
+        h = formats::hash_fold(h,
+                               (std::uint64_t{item.colour.r} << 16) | (item.colour.g << 8) | item.colour.b);
+    }
+    h = formats::hash_fold(h, value);
+    return h == 0 ? 1 : h;
+}
+
 LogicalDims no_logical_size(const GameOptions&) {
     return {0, 0};
 }
@@ -113,6 +128,11 @@ LevelView::LevelView(LevelSurface& surface_in, const LevelViewDeps& deps_in)
     if (surface.renderer != nullptr)
         SDL_RenderSetLogicalSize(surface.renderer, logical.width, logical.height);
 
+    // The link stays inactive without a widescreen presenter; its overlay key
+    // still lets an unchanged HUD keep its drawn overlay.
+    wide.overlay_key = [this](const enhance::EnhancedHudLayout& layout, int, int) {
+        return hud_overlay_key(layout, overlay_value());
+    };
     presenter.surface = &surface;
     presenter.widescreen = wide;
     presenter.assets = &level.assets;
@@ -141,6 +161,13 @@ LevelView::LevelView(LevelSurface& surface_in, const LevelViewDeps& deps_in)
     surface.toast = {&level.toast_shown, &level.toast_ok, &level.toast_until};
 
     if (surface.scale >= 2) warm_level_sprites(level, surface.scale, surface.hd_profile);
+}
+
+std::uint64_t LevelView::overlay_value() {
+    if (banner.suppressed) return formats::kGoldenRatio64;
+    if (banner.ready_active && banner.now() - banner.ready_start < 2450) return 0;
+    if (enhance::food_banner_due(deps.loaded->state())) return 0;
+    return formats::kGoldenRatio64;
 }
 
 DescentCtx LevelView::descent(bool& running) {
