@@ -33,25 +33,6 @@ int display_refresh(SDL_Window* window) {
     return refresh_or_default(mode.refresh_rate);
 }
 
-// Turns renderer vsync on for vsync-paced sub-frames; false leaves them on the timer.
-bool enable_subframe_vsync(SDL_Renderer* renderer, const GameOptions& options) {
-    if (renderer == nullptr || !options.smooth_motion || unthrottled_run(options)) return false;
-    const char* no_vsync = std::getenv("QUORLIX_NO_VSYNC");
-    const bool config_off = smooth_present_config().vsync_off;
-    if (resolve_vsync_off(no_vsync, config_off, SDL_GetCurrentVideoDriver())) return false;
-    if (no_vsync == nullptr && config_off) {
-        static bool told = false;
-        if (!told) {
-            std::fputs(
-                "smooth: smooth_vsync=off ignored under kmsdrm (it would mean async page flips, which this "
-                "driver rejects); vsync on\n",
-                stderr);
-            told = true;
-        }
-    }
-    return SDL_RenderSetVSync(renderer, 1) == 0;
-}
-
 }  // namespace
 
 SubframeSetup subframe_setup(const char* env_value, int configured, int refresh_hz) {
@@ -95,7 +76,8 @@ LevelView::LevelView(LevelSurface& surface_in, const LevelViewDeps& deps_in)
 
     SubframeSetup setup = subframe_setup(std::getenv("QUORLIX_SMOOTH_SUBFRAMES"),
                                          smooth_present_config().subframes, display_refresh(surface.window));
-    setup.vsync = enable_subframe_vsync(surface.renderer, options);
+    setup.vsync =
+        smooth_try_enable_vsync(surface.renderer, options.smooth_motion && !unthrottled_run(options));
 
     tick.loaded = &level;
     tick.surface = &surface;
