@@ -84,13 +84,13 @@ float f(std::int64_t v) {
 }
 
 void draw_entity(const Drawer& d, const Entity& e, bool smooth, const LevelRenderAssets& assets, int level) {
-    const float x = smooth ? e.smooth_x : f(e.x);
-    const float y = smooth ? e.smooth_y : f(e.y);
+    const float x = smooth ? e.smooth.x : f(e.x);
+    const float y = smooth ? e.smooth.y : f(e.y);
     if (e.type == ObjectType::lift) {
         const std::size_t first = level == 3 ? 12 : 0;
         const std::size_t second = level == 3 ? 14 : 2;
         if (assets.tile_sprites.size() <= second) return;
-        const float ty = smooth ? e.smooth_track_y : f(e.track_y);
+        const float ty = smooth ? e.smooth.track_y : f(e.track_y);
         d.draw_tile(first, x, ty);
         d.draw_tile(second, x + 16.0F, ty);
         return;
@@ -102,7 +102,7 @@ void draw_entity(const Drawer& d, const Entity& e, bool smooth, const LevelRende
                        (s == e.dying_sprite || std::int64_t{s} == std::int64_t{e.dying_sprite} + 1);
     float yy = y;
     if (e.lift != 0) {
-        yy = y + (smooth ? e.smooth_lift : f(e.lift));
+        yy = y + (smooth ? e.smooth.lift : f(e.lift));
     } else if (dying) {
         // The dying sprite stands on the entity's ground line.
         yy = y + f(e.probe_dy) - h;
@@ -126,8 +126,8 @@ void draw_entity(const Drawer& d, const Entity& e, bool smooth, const LevelRende
     d.draw(e.overlay_sprite, f(e.home_x), f(e.home_y));
     if ((e.type == ObjectType::bobbing_thrower || e.type == ObjectType::item_thrower) && e.carrying != 0 &&
         d.holds(kCarriedItem + 1)) {
-        d.draw(kCarriedItem, smooth ? e.smooth_carry_x : f(e.carry_x),
-               smooth ? e.smooth_carry_y : f(e.carry_y));
+        d.draw(kCarriedItem, smooth ? e.smooth.carry_x : f(e.carry_x),
+               smooth ? e.smooth.carry_y : f(e.carry_y));
     }
 }
 
@@ -142,25 +142,25 @@ void draw_extras(const Drawer& d, const SystemsState& s, const LevelRenderAssets
         d.draw(kFoodSignRight, 173.0F, 100.0F);
     }
     if (s.hazard_dir != 0 && d.holds(kHazard + 1)) {
-        d.draw(kHazard, smooth ? s.smooth_hazard_x : f(s.hazard_x),
-               smooth ? s.smooth_hazard_y : f(s.hazard_y));
+        d.draw(kHazard, smooth ? s.smooth.hazard_x : f(s.hazard_x),
+               smooth ? s.smooth.hazard_y : f(s.hazard_y));
     }
     if (s.fireball_dir != 0 && d.holds(kHazard + 1)) {
-        d.draw(kHazard, smooth ? s.smooth_fireball_x : f(s.fireball_x),
-               smooth ? s.smooth_fireball_y : f(s.fireball_y), s.fireball_dir == 2);
+        d.draw(kHazard, smooth ? s.smooth.fireball_x : f(s.fireball_x),
+               smooth ? s.smooth.fireball_y : f(s.fireball_y), s.fireball_dir == 2);
     }
     for (const core::ScorePopup& p : s.score_popups) {
-        if (p.active == 1) d.draw(p.sprite, smooth ? p.smooth_x : f(p.x), smooth ? p.smooth_y : f(p.y));
+        if (p.active == 1) d.draw(p.sprite, smooth ? p.smooth.x : f(p.x), smooth ? p.smooth.y : f(p.y));
     }
     if (s.lost_glider == 1) {
-        const float gx = smooth ? s.smooth_lost_glider_x : f(s.lost_glider_x);
-        const float gy = smooth ? s.smooth_lost_glider_y : f(s.lost_glider_y);
+        const float gx = smooth ? s.smooth.lost_glider_x : f(s.lost_glider_x);
+        const float gy = smooth ? s.smooth.lost_glider_y : f(s.lost_glider_y);
         if (d.holds(kGlider + 1)) d.draw(kGlider, gx, gy);
         if (s.level == 5 && d.holds(kGliderWing + 1)) d.draw(kGliderWing, gx + 21.0F, gy);
     }
     if (s.level == 5 && s.screen == 12 && s.glider_y >= -29 && d.holds(kGlider + 1)) {
-        const float gx = smooth ? s.smooth_glider_x : f(s.glider_x);
-        const float gy = smooth ? s.smooth_glider_y : f(s.glider_y);
+        const float gx = smooth ? s.smooth.glider_x : f(s.glider_x);
+        const float gy = smooth ? s.smooth.glider_y : f(s.glider_y);
         d.draw(kGlider, gx, gy);
         if (d.holds(kGliderWing + 1)) d.draw(kGliderWing, gx + 21.0F, gy);
     }
@@ -266,8 +266,8 @@ void draw_mirrored_lava_bubbles(RenderTarget& target, const SystemsState& state,
     const Drawer d(target, assets);
     for (const Entity& e : state.entities) {
         if (e.type != ObjectType::roaming_scenery || e.active != 1 || e.visible != 1) continue;
-        const float x = target.smooth ? e.smooth_x : f(e.x);
-        const float y = target.smooth ? e.smooth_y : f(e.y);
+        const float x = target.smooth ? e.smooth.x : f(e.x);
+        const float y = target.smooth ? e.smooth.y : f(e.y);
         const bool mirror = e.mirror != 0;
         if (left) d.draw(e.sprite, x - 128.0F, y, mirror);
         if (right) d.draw(e.sprite, x + 128.0F, y, mirror);

@@ -184,8 +184,8 @@ TEST(EntityDraw, BlitsComeInTheGamesOrder) {
     s.fireball_dir = 2;
     s.fireball_x = 130;
     s.fireball_y = 40;
-    s.score_popups[3] = {10, 140, 50, 33, 0, 0, 0.0F, 0.0F, 1};
-    s.score_popups[5] = {10, 150, 60, 35, 0, 0, 0.0F, 0.0F, 2};  // moving byte not 1: not drawn
+    s.score_popups[3] = {10, 140, 50, 33, 0, 0, {}, 1};
+    s.score_popups[5] = {10, 150, 60, 35, 0, 0, {}, 2};  // moving byte not 1: not drawn
     s.lost_glider = 1;
     s.lost_glider_x = 160;
     s.lost_glider_y = 70;
@@ -277,15 +277,15 @@ TEST(EntityDraw, SmoothPassesUseTheInterpolatedPositions) {
     EntityScene scene;
     SystemsState s = player_at(100, 80, 40);
     Entity e = entity(ObjectType::item_thrower, 10, 10, 25);
-    e.smooth_x = 12.5F;
-    e.smooth_y = 11.0F;
+    e.smooth.x = 12.5F;
+    e.smooth.y = 11.0F;
     e.carrying = 1;
-    e.smooth_carry_x = 30.0F;
-    e.smooth_carry_y = 31.0F;
+    e.smooth.carry_x = 30.0F;
+    e.smooth.carry_y = 31.0F;
     s.entities = {e};
     s.hazard_dir = 1;
-    s.smooth_hazard_x = 44.0F;
-    s.smooth_hazard_y = 45.0F;
+    s.smooth.hazard_x = 44.0F;
+    s.smooth.hazard_y = 45.0F;
     RenderTarget t = scene.target();
     t.smooth = true;
     t.advance = false;
@@ -299,8 +299,8 @@ TEST(EntityDraw, SmoothPassesUseTheInterpolatedPositions) {
     SystemsState g = player_at(0, 0, 40);
     g.level = 5;
     g.screen = 12;
-    g.smooth_glider_x = 50.0F;
-    g.smooth_glider_y = 20.0F;
+    g.smooth.glider_x = 50.0F;
+    g.smooth.glider_y = 20.0F;
     for (const auto& [glider_y, want] :
          std::vector<std::pair<int, Blits>>{{-30, {}}, {-29, {"o117 50,20", "o124 71,20"}}}) {
         g.glider_y = glider_y;

@@ -37,8 +37,8 @@ inline FixtureScreen fixture_screen(int ticks = 16) {
     a.background = formats::parse_pc1(member("FOND1.PC1"));
     a.show_background = true;
     a.palette = a.background.palette;
-    a.tile_sprites = formats::load_mat_sprites(&member("ELEML1.MAT"), "ELEML1.MAT");
-    a.object_sprites = formats::load_mat_sprites(&member("L1SPR.MAT"), "L1SPR.MAT");
+    a.tile_sprites = formats::load_mat_sprites(member("ELEML1.MAT"), "ELEML1.MAT");
+    a.object_sprites = formats::load_mat_sprites(member("L1SPR.MAT"), "L1SPR.MAT");
     const prepare::LevelTiles tiles = prepare::read_tile_table(game.exe, 1);
     const ScreenTileContext ctx{1,     false,         true, -1, static_cast<int>(a.tile_sprites.size()),
                                 tiles, a.tile_sprites};

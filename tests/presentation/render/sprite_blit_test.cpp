@@ -240,6 +240,28 @@ TEST(SpriteBlit, EmptySpritesDrawNothing) {
     EXPECT_EQ(drawn_columns(f), Span{});
 }
 
+// Positions from a damaged save can be anywhere in the int range; they draw
+// nothing and overflow nothing.
+TEST(SpriteBlit, FarAwayPositionsDrawNothing) {
+    const auto pal = test_palette();
+    const formats::Sprite block = solid_sprite(4, 4, 3);
+    for (const auto& [x, y] : std::vector<std::pair<float, float>>{
+             {2147483647.0F, 0.0F}, {-2147483648.0F, 0.0F}, {0.0F, 3e9F}, {0.0F, -3e9F}, {1e30F, -1e30F}}) {
+        FrameBuffer f = make_frame(8, 8);
+        RenderTarget t = target_over(f);
+        t.x_offset = 100;
+        blit_sprite(t, block, pal, x, y, true);
+        blit_sprite_keyed(t, block, pal, x, y);
+        EXPECT_EQ(drawn_columns(f), Span{}) << x << "," << y;
+        HdFrame hd(8, 8, 6);
+        std::vector<BlitRecord> log;
+        hd.target.blit_log = &log;
+        hd.target.x_offset = 100;
+        blit_sprite(hd.target, block, pal, x, y, false);
+        EXPECT_TRUE(log.empty()) << x << "," << y;
+    }
+}
+
 TEST(SpriteBlit, KeyedBlitLeavesTheMostUsedColourOut) {
     const auto pal = test_palette();
     // Indices 3 and 7 twice each: the tie goes to 3.
