@@ -38,7 +38,8 @@ private:
 };
 
 std::vector<formats::Sprite> sheet(const formats::Bytes* bytes, std::string_view name) {
-    return formats::load_mat_sprites(bytes, std::string(name));
+    return formats::load_mat_sprites(bytes != nullptr ? formats::ByteSpan(*bytes) : formats::ByteSpan{},
+                                     std::string(name));
 }
 
 // The top nine rows of FOND7.PC1 as RGBA; the first pixel's colour is clear.
