@@ -17,10 +17,26 @@ bool unthrottled() {
     return g_unthrottled.load();
 }
 
-const SubframeClock& clock_of(BossEnding& e) {
-    if (!e.clock.now_ms) e.clock = SubframeClock::sdl();
+const PaceClock& clock_of(BossEnding& e) {
+    if (!e.clock.now_ms) e.clock = boss_pace_clock();
     return e.clock;
 }
+
+// One frame of a scene as a frame-statistics tick, closed however the frame ends.
+class VictoryTick {
+public:
+    explicit VictoryTick(FrameStats* stats) : stats_(stats) {
+        if (stats_ != nullptr) stats_->begin_tick();
+    }
+    ~VictoryTick() {
+        if (stats_ != nullptr) stats_->end_tick();
+    }
+    VictoryTick(const VictoryTick&) = delete;
+    VictoryTick& operator=(const VictoryTick&) = delete;
+
+private:
+    FrameStats* stats_;
+};
 
 bool poll(BossEnding& e) {
     if (e.poll) return e.poll();
@@ -61,11 +77,11 @@ std::vector<std::uint8_t> l6_background(const BossAssets& a) {
     return std::move(bg.pixels);
 }
 
-void wait_until(BossEnding& e, std::uint64_t start, std::uint32_t ms) {
+void wait_until(BossEnding& e, std::uint32_t start, std::uint32_t ms) {
     if (unthrottled()) return;
-    const SubframeClock& c = clock_of(e);
-    const std::uint64_t now = c.now_ms();
-    if (now - start < ms) c.sleep_ms(static_cast<std::uint32_t>(ms - (now - start)));
+    const PaceClock& c = clock_of(e);
+    const std::uint32_t spent = c.now_ms() - start;
+    if (spent < ms) c.delay_ms(ms - spent);
 }
 
 }  // namespace
@@ -91,7 +107,8 @@ FrameBuffer fade_source(const FrameBuffer& frame, int scale) {
 
 void play_l2_victory(BossEnding& e, const BossEndingFight& f) {
     for (int n = 0; n < kL2VictoryFrames && e.result->stop == 0; ++n) {
-        const std::uint64_t start = clock_of(e).now_ms();
+        const VictoryTick stats_tick(e.stats);
+        const std::uint32_t start = clock_of(e).now_ms();
         *f.victory_tick = n;
         RenderTarget t = ending_target(e);
         copy_arena_into(t, e.assets->arena_live);
@@ -122,7 +139,8 @@ void play_l6_victory(BossEnding& e, const BossEndingFight& f) {
         show(e, true);
     };
     while (b.won != 100 && e.result->stop == 0) {
-        const std::uint64_t start = clock_of(e).now_ms();
+        const VictoryTick stats_tick(e.stats);
+        const std::uint32_t start = clock_of(e).now_ms();
         if (!poll(e)) stop(e);  // this tick is still played
 
         const int y0 = p.y;
@@ -157,7 +175,7 @@ void play_l6_victory(BossEnding& e, const BossEndingFight& f) {
             picture(true, shown);
             p.y = y1;
         };
-        run_subframes(*f.pacer, unthrottled(), subframe_count_configured(), subframe, clock_of(e));
+        run_subframes(*f.pacer, unthrottled(), clock_of(e), subframe);
         if (f.smooth_pos != nullptr) f.smooth_pos->active = false;
     }
 }
@@ -165,8 +183,10 @@ void play_l6_victory(BossEnding& e, const BossEndingFight& f) {
 void play_boss_ending(BossEnding& e, const BossEndingFight& f) {
     if (e.result == nullptr || e.result->advance == 0 || e.result->stop != 0) return;
     if (f.animate) {
+        if (e.stats != nullptr && e.stats->enabled) e.stats->restart();
         if (f.fight->kind == 2) play_l2_victory(e, f);
         if (f.fight->kind == 6) play_l6_victory(e, f);
+        if (e.stats != nullptr) e.stats->report(f.fight->kind, "victory");
     }
     if (e.result->stop == 0 && e.frame != nullptr && e.present_fn) {
         const int scale = e.surface != nullptr && e.surface->hd ? e.surface->scale : 1;

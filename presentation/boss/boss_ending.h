@@ -21,6 +21,7 @@
 #include "presentation/boss/boss_presenter.h"
 #include "presentation/boss/boss_smooth.h"
 #include "presentation/boss/boss_view.h"
+#include "presentation/diagnostics/frame_stats.h"
 #include "presentation/render/frame.h"
 #include "presentation/render/level_surface.h"
 #include "presentation/render/screen_presenter.h"
@@ -29,7 +30,6 @@
 
 namespace quorlix::presentation {
 
-class FrameStats;
 class SdlAudio;
 
 inline constexpr std::uint32_t kL2VictoryFrameMs = 388;
@@ -60,7 +60,7 @@ struct BossEnding {
     // events), tests record the pictures instead.
     std::function<void(bool show_count)> show;
     std::function<bool()> poll;  // false when the window is to close
-    SubframeClock clock;         // empty: SDL's
+    PaceClock clock;             // empty: SDL's
 };
 
 // What the ending borrows of the fight besides the record above.

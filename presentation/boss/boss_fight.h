@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/boss_state.h"
+#include "presentation/level/game_sequence.h"
 
 namespace quorlix::presentation {
 
@@ -37,18 +38,18 @@ inline int bar_edge(const BossFight& f) {
 }
 
 // How a boss fight ended: four one-byte flags the game sequence reads as one
-// 32-bit word. All clear: the lives ran out, a scripted tick limit or shot
-// ended the run.
+// 32-bit word (`boss_result`). All clear: the lives ran out, a scripted tick
+// limit or shot ended the run.
 struct BossRunResult {
     std::uint8_t advance = 0;  // won
     std::uint8_t stop = 0;     // abandoned without a win (also set with every quit)
     std::uint8_t restart = 0;  // play the same fight again
     std::uint8_t quit = 0;     // end the program
 
-    static constexpr std::uint32_t kAdvance = 0x1;
-    static constexpr std::uint32_t kStop = 0x100;
-    static constexpr std::uint32_t kRestart = 0x10000;
-    static constexpr std::uint32_t kQuit = 0x1000000;
+    static constexpr std::uint32_t kAdvance = boss_result::kAdvance;
+    static constexpr std::uint32_t kStop = boss_result::kStop;
+    static constexpr std::uint32_t kRestart = boss_result::kRestart;
+    static constexpr std::uint32_t kQuit = boss_result::kQuit;
 
     std::uint32_t word() const {
         return (advance != 0 ? kAdvance : 0U) | (stop != 0 ? kStop : 0U) | (restart != 0 ? kRestart : 0U) |

@@ -1,6 +1,8 @@
 #include "presentation/boss/boss_level.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <string>
@@ -14,9 +16,11 @@
 #include "presentation/boss/boss_smooth.h"
 #include "presentation/boss/boss_tick.h"
 #include "presentation/boss/boss_view.h"
+#include "presentation/diagnostics/frame_stats.h"
 #include "presentation/input/gamepad.h"
 #include "presentation/input/keys.h"
 #include "presentation/input/replay.h"
+#include "presentation/render/texture_present.h"
 #include "presentation/render/tick_pacer.h"
 #include "presentation/render/window.h"
 #include "presentation/screens/loading_screen.h"
@@ -99,30 +103,29 @@ void poll_boss_events(SDL_Window* window, BossRunResult& result, bool& running, 
 }
 
 // Draws the fight once into the view's frame with the running-frame slot.
-void draw_view_frame(BossView& view, const BossOps& ops) {
+void draw_view_frame(BossView& view, const BossOps& ops, FrameStats& stats) {
+    const FrameStats::Timer timer(stats.bucket(stats.scene), stats);
     RenderTarget t = view.frame_target();
     ops.draw_victory_frame(t);
 }
 
-struct TraceFile {
-    std::FILE* file;
-    void line(int frame, const core::BossPlayerState& p, int energy) const {
-        const std::string text = boss_trace_line(frame, p, energy);
-        std::fwrite(text.data(), 1, text.size(), file);
-    }
-};
+void write_trace_line(std::FILE* file, int frame, const core::BossPlayerState& p, int energy) {
+    const std::string text = boss_trace_line(frame, p, energy);
+    std::fwrite(text.data(), 1, text.size(), file);
+}
 
 // Opens the run's replay, trace and record files; false, with a message,
 // when a file asked for cannot be written.
 bool open_capture(RunCapture& capture, const GameOptions& options) {
     capture.open(options.replay, options.trace, options.record_inputs);
     if (!options.trace.empty() && !capture.trace) {
-        std::fprintf(stderr, "quorlix: cannot write the trace file '%s'\n", options.trace.c_str());
+        std::fprintf(stderr, "game: cannot write the trace file %s: %s\n", options.trace.c_str(),
+                     std::strerror(errno));
         return false;
     }
     if (!options.record_inputs.empty() && !capture.recorder.file) {
-        std::fprintf(stderr, "quorlix: cannot write the input recording '%s'\n",
-                     options.record_inputs.c_str());
+        std::fprintf(stderr, "game: cannot write the input recording %s: %s\n", options.record_inputs.c_str(),
+                     std::strerror(errno));
         return false;
     }
     return true;
@@ -140,8 +143,13 @@ bool load_arena(const GameOptions& options, int level, BossAssets& assets) {
 
 }  // namespace
 
-std::uint32_t run_boss_level(const GameOptions& options, int level, std::int32_t& lives, std::int64_t& score,
-                             const BossLevelIo& io) {
+std::uint32_t run_boss_level(GameOptions& options, int internal, CarriedState& carried, Pipeline& pipe) {
+    return run_boss_level(options, internal, carried, pipe, {});
+}
+
+std::uint32_t run_boss_level(GameOptions& options, int internal, CarriedState& carried, Pipeline& pipe,
+                             const std::function<void(int tick)>& before_pass) {
+    const int level = internal;
     BossRunResult result;
     const BossHooks hooks = BossHooks::from_env();
     RunCapture capture;
@@ -158,8 +166,14 @@ std::uint32_t run_boss_level(const GameOptions& options, int level, std::int32_t
     }
     std::fprintf(stderr, "game: level %d (internal %d)\n", level, level);
 
-    std::unique_ptr<LevelSurface> surface = open_boss_surface(io.window, io.renderer, options);
-    BossFight fight = make_boss_fight(level, lives, score);
+    BossDisplay display(pipe, options);
+    display.dims = boss_logical_size;
+    display.open_surface();
+    if (pipe.renderer() != nullptr)
+        set_aspect_logical(pipe.renderer(), display.surface->scale, options.aspect);
+
+    FrameStats stats = FrameStats::from_env();
+    BossFight fight = make_boss_fight(level, carried.lives, carried.score);
     bool smooth = boss_smooth_motion(options, hooks);
     int victory_tick = 0;
     float fraction = 1.0F;
@@ -170,25 +184,29 @@ std::uint32_t run_boss_level(const GameOptions& options, int level, std::int32_t
     BossOps ops =
         draw_after(make_boss_ops(fight, assets, victory_tick, smooth, options.sim_switches), marker_drawer);
 
-    BossViewDeps deps;
+    display.deps = std::make_unique<BossViewDeps>();
+    BossViewDeps& deps = *display.deps;
     deps.options = &options;
     deps.assets = &assets;
     deps.fight = &fight;
+    deps.stats = &stats;
     deps.draw_sprites = [&ops](RenderTarget& t) { ops.draw_sprites(t); };
     deps.smooth = &smooth;
     deps.frame_delay = kFrameDelay;
-    auto view = std::make_unique<BossView>(*surface, deps);
+    display.view = std::make_unique<BossView>(*display.surface, deps);
+    BossView& view = *display.view;
+    LevelSurface& surface = *display.surface;
 
-    const PresentFn screen_present = view->screen.fn();
-    const bool loaded = text_screen(view->screen, view->text_deps, view->vector_text(),
-                                    "QUORLIX_DUMP_LOADING", "loading", [&](const TextScreenHd& hooks_hd) {
+    const PresentFn screen_present = view.screen.fn();
+    const bool loaded = text_screen(view.screen, view.text_deps, view.vector_text(), "QUORLIX_DUMP_LOADING",
+                                    "loading", [&](const TextScreenHd& hooks_hd) {
                                         const TextPage page = make_text_page(&assets.glyphs, &assets.palette,
                                                                              &screen_present, hooks_hd);
                                         return show_loading_screen(level, page);
                                     });
     bool running = loaded;
     if (loaded) {
-        play_level_music(io.audio, options.game_dir, level);
+        play_level_music(pipe.sdl_audio(), options.game_dir, level);
     } else {
         result.stop = 1;
         result.quit = 1;
@@ -197,16 +215,16 @@ std::uint32_t run_boss_level(const GameOptions& options, int level, std::int32_t
     TickPacer pacer;
     CursorAutoHide cursor;
     const bool replaying = capture.replay.active();
-    const bool count_configured = subframe_count_configured();
-    const SubframeClock clock = SubframeClock::sdl();
+    const PaceClock clock = boss_pace_clock();
     int tick = 0;
 
     while (running) {
-        if (io.before_pass) io.before_pass(tick);
+        stats.begin_tick();
+        if (before_pass) before_pass(tick);
         cursor.tick();
-        poll_boss_events(io.window, result, running, cursor);
+        poll_boss_events(pipe.sdl_window(), result, running, cursor);
 
-        maybe_auto_fullscreen(io.window, tick);
+        maybe_auto_fullscreen(pipe.sdl_window(), tick);
         const core::BossInputs in = read_boss_inputs(capture.replay, tick);
         if (replaying && tick > capture.replay.last_frame + kReplayGraceTicks) {
             result.stop = 1;
@@ -227,32 +245,31 @@ std::uint32_t run_boss_level(const GameOptions& options, int level, std::int32_t
         if (smooth) {
             const auto subframe = [&](float t) {
                 fraction = t;
-                const FightPositions kept = interpolate_fight(fight, t, view->smooth_pos);
-                draw_view_frame(*view, ops);
-                view->presenter.present_any(true, true);
+                const FightPositions kept = interpolate_fight(fight, t, view.smooth_pos);
+                draw_view_frame(view, ops, stats);
+                view.presenter.present_any(true, true);
                 restore_fight(fight, kept);
             };
-            tick_spent = run_subframes(view->pacer, g_unthrottled.load(), count_configured, subframe, clock);
-            view->smooth_pos.active = false;
+            tick_spent = run_subframes(view.pacer, g_unthrottled.load(), clock, subframe);
+            view.smooth_pos.active = false;
             fraction = 1.0F;
         } else {
-            draw_view_frame(*view, ops);
-            view->presenter.present_any(true, true);
+            draw_view_frame(view, ops, stats);
+            view.presenter.present_any(true, true);
         }
 
-        const bool won = boss_post_render(fight, assets, l4_before, l6_before, !view->vector_text());
-        if (io.audio != nullptr) {
-            if (ops.take_hit()) io.audio->play_sfx("SFX_HIT");
-            if (fight.player.sfx_jump != 0) io.audio->play_sfx("SFX_JUMP_APEX");
+        const bool won = boss_post_render(fight, assets, l4_before, l6_before, !view.vector_text());
+        if (SdlAudio* audio = pipe.sdl_audio()) {
+            if (ops.take_hit()) audio->play_sfx("SFX_HIT");
+            if (fight.player.sfx_jump != 0) audio->play_sfx("SFX_JUMP_APEX");
         }
         fight.player.sfx_jump = 0;
-        if (capture.trace) TraceFile{capture.trace.get()}.line(tick, fight.player, ops.state_word());
+        if (capture.trace) write_trace_line(capture.trace.get(), tick, fight.player, ops.state_word());
         ++tick;
 
         if (!options.play_shot.empty() && tick == options.play_shot_frame) {
-            if (!view->presenter.capture_shot(options.play_shot, hooks.real_shot)) {
-                std::fprintf(stderr, "boss: could not write the screenshot '%s'\n",
-                             options.play_shot.c_str());
+            if (!view.presenter.capture_shot(options.play_shot, hooks.real_shot)) {
+                std::fprintf(stderr, "boss: could not write the screenshot %s\n", options.play_shot.c_str());
             }
             running = false;
         }
@@ -263,44 +280,46 @@ std::uint32_t run_boss_level(const GameOptions& options, int level, std::int32_t
             running = false;
         }
         if (fight.player.lives < 0) running = false;
-        pacer.end_tick(io.renderer, surface->texture, tick_spent, options.vga_scan, surface->hd);
+        stats.end_tick();
+        pacer.end_tick(pipe.renderer(), surface.texture, tick_spent, options.vga_scan, surface.hd);
     }
 
+    stats.report(level, nullptr);
     const bool scripted = options.play_frames > 0 || !options.play_shot.empty();
     const bool won_fight = result.advance != 0 && result.stop == 0;
-    if (io.audio != nullptr && !(won_fight && !scripted)) io.audio->stop_music();
+    if (SdlAudio* audio = pipe.sdl_audio(); audio != nullptr && !(won_fight && !scripted))
+        audio->stop_music();
 
     BossEnding ending;
-    ending.surface = surface.get();
-    ending.cache = &view->cache;
-    ending.presenter = &view->presenter;
-    ending.tally_presenter = &view->screen;
-    ending.tally_deps = &view->text_deps;
+    ending.surface = &surface;
+    ending.cache = &view.cache;
+    ending.presenter = &view.presenter;
+    ending.tally_presenter = &view.screen;
+    ending.tally_deps = &view.text_deps;
     ending.present_fn = screen_present;
     ending.assets = &assets;
     ending.player = &fight.player;
-    ending.frame = &view->frame;
+    ending.frame = &view.frame;
     ending.shot_path = options.play_shot;
     ending.frame_ms = kFrameDelay;
     ending.result = &result;
-    ending.audio = io.audio;
+    ending.audio = pipe.sdl_audio();
     ending.game_dir = options.game_dir;
     ending.enhanced = options.enhanced;
     ending.sfx = options.sfx_backend != "none";
+    ending.stats = &stats;
     BossEndingFight ending_fight;
     ending_fight.fight = &fight;
     ending_fight.draw_victory_sprites = ops.draw_victory_sprites;
     ending_fight.victory_tick = &victory_tick;
     ending_fight.smooth = smooth;
-    ending_fight.pacer = &view->pacer;
-    ending_fight.smooth_pos = &view->smooth_pos;
+    ending_fight.pacer = &view.pacer;
+    ending_fight.smooth_pos = &view.smooth_pos;
     ending_fight.animate = options.play_frames <= 0 && (options.play_shot.empty() || hooks.real_shot);
     play_boss_ending(ending, ending_fight);
 
-    lives = fight.player.lives;
-    score = fight.player.score;
-    view.reset();
-    surface.reset();
+    carried.lives = fight.player.lives;
+    carried.score = fight.player.score;
     return result.word();
 }
 

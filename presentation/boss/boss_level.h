@@ -4,36 +4,28 @@
 // sub-frames, the energy bar's upkeep, sound effects, the trace line, the
 // scripted-run limits and tick pacing); a won fight then plays its victory
 // ending and score tally. The game sequence calls it for display levels 2,
-// 4 and 6 and reads the result word (`BossRunResult`).
+// 4 and 6 and reads the result word (`boss_result`).
 #pragma once
-
-#include <SDL.h>
 
 #include <cstdint>
 #include <functional>
 
-#include "presentation/boss/boss_fight.h"
 #include "presentation/game_options.h"
+#include "presentation/level/game_sequence.h"
+#include "presentation/level/pipeline.h"
 
 namespace quorlix::presentation {
 
-class SdlAudio;
+// Plays the fight of level 2, 4 or 6 with the carried lives and score and
+// writes them back (a won fight's include the tally's points). Returns the
+// result word: 0 when the lives ran out or a scripted tick limit or shot
+// ended the run; `stop` alone when the fight could not be played (the arena
+// or a capture file could not be opened).
+std::uint32_t run_boss_level(GameOptions& options, int internal, CarriedState& carried, Pipeline& pipe);
 
-// What the game session lends a boss level for its run.
-struct BossLevelIo {
-    SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    SdlAudio* audio = nullptr;  // none: the fight is silent
-    // Called with the tick counter at the start of every loop pass, before
-    // the events are read (tests push their events here); may be empty.
-    std::function<void(int tick)> before_pass;
-};
-
-// Plays display level 2, 4 or 6 with the carried lives and score, and writes
-// them back (a won fight's include the tally's points). Returns the result
-// word: 0 when the lives ran out or a scripted tick limit or shot ended the
-// run; `stop` alone when the arena could not be loaded.
-std::uint32_t run_boss_level(const GameOptions& options, int level, std::int32_t& lives, std::int64_t& score,
-                             const BossLevelIo& io);
+// The same with a call at the start of every loop pass, given the tick
+// counter, before the events are read (tests push their events there).
+std::uint32_t run_boss_level(GameOptions& options, int internal, CarriedState& carried, Pipeline& pipe,
+                             const std::function<void(int tick)>& before_pass);
 
 }  // namespace quorlix::presentation

@@ -1,5 +1,6 @@
 #include "presentation/boss/boss_presenter.h"
 
+#include "presentation/diagnostics/frame_stats.h"
 #include "presentation/render/image_dump.h"
 #include "presentation/render/present_output.h"
 
@@ -29,12 +30,22 @@ void BossArenaPresenter::present_any(bool show_count, bool present_now) {
 
 void BossArenaPresenter::present_frame(bool show_count, bool present_now) {
     if (surface == nullptr || frame == nullptr) return;
+    FrameStats none;
+    FrameStats& st = stats != nullptr ? *stats : none;
+    st.note_present();
+    const FrameStats::Timer whole(st.bucket(st.present), st);
     if (widescreen != nullptr) widescreen->rebuild_if_resized();
     if (!vector_hud() && show_count && hud != nullptr) hud->draw_classic_lives(*frame);
-    surface->upload(frame->pixels, 320, LevelSurface::Res::output);
+    {
+        const FrameStats::Timer upload(st.bucket(st.upload), st);
+        surface->upload(frame->pixels, 320, LevelSurface::Res::output);
+    }
     show_texture(surface->renderer, surface->texture, nullptr);
     if (vector_hud()) hud_overlay(show_count);
-    if (present_now) present_output(surface->renderer);
+    if (present_now) {
+        const FrameStats::Timer swap(st.bucket(st.swap), st);
+        present_output(surface->renderer);
+    }
 }
 
 void BossArenaPresenter::hud_overlay(bool show_count) {

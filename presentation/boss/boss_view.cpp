@@ -6,7 +6,6 @@
 #include "presentation/boss/boss_sprites.h"
 #include "presentation/level/smooth_present.h"
 #include "presentation/menus/settings_rules.h"
-#include "presentation/render/env_int.h"
 #include "presentation/render/present_output.h"
 #include "presentation/render/texture_present.h"
 
@@ -33,21 +32,18 @@ FrameBuffer make_view_frame(const LevelSurface& surface) {
 }
 
 SmoothPacer make_pacer(const LevelSurface& surface, const BossViewDeps& deps) {
+    const SubframeSetup setup =
+        subframe_setup(std::getenv("QUORLIX_SMOOTH_SUBFRAMES"), smooth_present_config().subframes,
+                       display_refresh_hz(surface.window));
     SmoothPacer p;
     p.tick_ms = deps.frame_delay;
-    p.subframes = smooth_subframes_for(std::getenv("QUORLIX_SMOOTH_SUBFRAMES"),
-                                       smooth_present_config().subframes, display_refresh_hz(surface.window));
+    p.subframes = setup.count;
+    p.explicit_count = setup.explicit_count;
     p.vsync = smooth_try_enable_vsync(surface.renderer, deps.smooth != nullptr && *deps.smooth);
     return p;
 }
 
 }  // namespace
-
-int smooth_subframes_for(const char* env_value, int configured, int refresh_hz) {
-    const int n = env_value != nullptr ? parse_env_int(env_value, 0) : configured;
-    if (n >= 1 && n <= kMaxSmoothSubframes) return n;
-    return std::lround(refresh_hz / 18.0) >= 5 ? 5 : 4;
-}
 
 int display_refresh_hz(SDL_Window* window) {
     const int display = window != nullptr ? SDL_GetWindowDisplayIndex(window) : 0;
@@ -57,14 +53,9 @@ int display_refresh_hz(SDL_Window* window) {
     return mode.refresh_rate;
 }
 
-std::unique_ptr<LevelSurface> open_boss_surface(SDL_Window* window, SDL_Renderer* renderer,
-                                                const GameOptions& options) {
-    const bool hd = options.enhanced && options.hd_profile != "native";
-    const int scale = hd_scale_for(options.enhanced, options.hd_profile, options.render_scale);
-    const LogicalDims dims = renderer != nullptr ? set_aspect_logical(renderer, scale, options.aspect)
-                                                 : aspect_logical_size(scale, options.aspect);
-    return std::make_unique<LevelSurface>(window, renderer, hd, scale, options.font_file, options.hd_profile,
-                                          dims);
+LogicalDims boss_logical_size(const GameOptions& options) {
+    return aspect_logical_size(hd_scale_for(options.enhanced, options.hd_profile, options.render_scale),
+                               options.aspect);
 }
 
 BossView::BossView(LevelSurface& surface_in, const BossViewDeps& deps_in)
@@ -97,6 +88,16 @@ BossView::BossView(LevelSurface& surface_in, const BossViewDeps& deps_in)
         render_l4_victory_sprites(t, *assets, fight->player, fight->l4);
     };
     presenter.stats = deps.stats;
+    if (FrameStats* stats = deps.stats) {
+        surface.stats = stats;
+        surface.overlay.clear_ms = &stats->overlay_clear;
+        surface.overlay.upload_ms = &stats->overlay_upload;
+        surface.overlay.blit_ms = &stats->overlay_blit;
+        surface.overlay.scan_ms = &stats->overlay_hash;
+        surface.overlay.skipped = &stats->overlay_skipped;
+        surface.overlay.ms_per_count = stats->ms_per_count;
+        surface.overlay.timing = stats->enabled;
+    }
     presenter.smooth = &smooth_pos.active;
     presenter.smooth_x = &smooth_pos.x;
     presenter.smooth_y = &smooth_pos.y;

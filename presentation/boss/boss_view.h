@@ -17,7 +17,9 @@
 #include "presentation/boss/boss_hud.h"
 #include "presentation/boss/boss_ops.h"
 #include "presentation/boss/boss_presenter.h"
+#include "presentation/diagnostics/frame_stats.h"
 #include "presentation/game_options.h"
+#include "presentation/level/level_view.h"
 #include "presentation/render/frame.h"
 #include "presentation/render/level_surface.h"
 #include "presentation/render/screen_presenter.h"
@@ -25,20 +27,14 @@
 
 namespace quorlix::presentation {
 
-class FrameStats;
-
 // How a tick's smooth sub-frames are paced.
 struct SmoothPacer {
-    bool vsync = false;  // paced by presents on a vsynced renderer, else by the timer
-    int subframes = 4;   // sub-frames per tick
-    int tick_ms = 55;    // the tick's length
-    int carried_ms = 0;  // how far the last vsync-paced tick ran over
+    bool vsync = false;           // paced by presents on a vsynced renderer, else by the timer
+    int subframes = 4;            // sub-frames per tick
+    bool explicit_count = false;  // asked for: vsync pacing stops after that many
+    int tick_ms = 55;             // the tick's length
+    int carried_ms = 0;           // how far the last vsync-paced tick ran over
 };
-
-// Sub-frames per tick: a configured count of 1-12 (`QUORLIX_SMOOTH_SUBFRAMES`
-// when it holds a whole number, else the configuration's), otherwise 5 when
-// the display refreshes at 90 Hz or more (round(refresh / 18) >= 5), else 4.
-int smooth_subframes_for(const char* env_value, int configured, int refresh_hz);
 
 // The refresh rate of the window's display; 60 when it cannot be told.
 int display_refresh_hz(SDL_Window* window);
@@ -54,11 +50,9 @@ struct BossViewDeps {
     int frame_delay = 55;          // milliseconds per tick and per screen frame
 };
 
-// The surface a fight opens on the pipeline's window: HD in the Enhanced look
-// unless the profile is "native", at the HD scale of the options, with the
-// renderer's logical size set for the aspect.
-std::unique_ptr<LevelSurface> open_boss_surface(SDL_Window* window, SDL_Renderer* renderer,
-                                                const GameOptions& options);
+// The renderer logical size of a boss surface: none for "stretch", 4:3 for
+// "4:3", else the arena's 320x200, times the HD scale of the options.
+LogicalDims boss_logical_size(const GameOptions& options);
 
 class BossView {
 public:
@@ -88,5 +82,7 @@ public:
     // Whether vector text is on (HD surface with its font).
     bool vector_text() const { return surface.has_vector_text(); }
 };
+
+using BossDisplay = Display<BossView, BossViewDeps>;
 
 }  // namespace quorlix::presentation

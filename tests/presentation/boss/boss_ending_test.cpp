@@ -67,7 +67,8 @@ struct Recorder {
             presented.push_back(f.pixels);
             return true;
         };
-        ending.clock = {[this] { return now; }, [this](std::uint32_t ms) { now += ms; }};
+        ending.clock = {[this] { return static_cast<std::uint32_t>(now); },
+                        [this](std::uint32_t ms) { now += ms; }};
         ending_fight.fight = &fight;
         ending_fight.victory_tick = &victory_tick;
         ending_fight.pacer = &pacer;

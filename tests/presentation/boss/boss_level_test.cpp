@@ -13,6 +13,7 @@
 #include "core/rng.h"
 #include "presentation/boss/boss_fight.h"
 #include "presentation/input/replay.h"
+#include "presentation/level/pipeline.h"
 #include "presentation/unthrottled.h"
 #include "tests/presentation/boss/level_two_player.h"
 #include "tests/support/fixture_game.h"
@@ -54,10 +55,12 @@ class BossLevelTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        window_ = SDL_CreateWindow("boss", 0, 0, 320, 200, SDL_WINDOW_HIDDEN);
-        ASSERT_NE(window_, nullptr) << SDL_GetError();
-        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-        ASSERT_NE(renderer_, nullptr) << SDL_GetError();
+        window_.window = SDL_CreateWindow("boss", 0, 0, 320, 200, SDL_WINDOW_HIDDEN);
+        ASSERT_NE(window_.window, nullptr) << SDL_GetError();
+        window_.renderer = SDL_CreateRenderer(window_.window, -1, SDL_RENDERER_SOFTWARE);
+        ASSERT_NE(window_.renderer, nullptr) << SDL_GetError();
+        pipe_.window = &window_;
+        pipe_.audio = &audio_;
         was_unthrottled_ = g_unthrottled.load();
         g_unthrottled = true;
         options_.game_dir = fixture_folder().string();
@@ -66,26 +69,30 @@ protected:
     }
     void TearDown() override {
         g_unthrottled = was_unthrottled_;
-        if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
-        if (window_ != nullptr) SDL_DestroyWindow(window_);
+        if (window_.renderer != nullptr) SDL_DestroyRenderer(window_.renderer);
+        if (window_.window != nullptr) SDL_DestroyWindow(window_.window);
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
     std::uint32_t run(int level, std::function<void(int)> before_pass = {}) {
         core::reset_global_rng();
-        BossLevelIo io{window_, renderer_, nullptr, std::move(before_pass)};
-        return run_boss_level(options_, level, lives_, score_, io);
+        CarriedState carried{lives_, score_};
+        const std::uint32_t word = run_boss_level(options_, level, carried, pipe_, before_pass);
+        lives_ = carried.lives;
+        score_ = carried.score;
+        return word;
     }
 
     GameOptions options_;
-    std::int32_t lives_ = 3;
+    int lives_ = 3;
     std::int64_t score_ = 0;
     test::TempDir out_;
 
 private:
-    SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
+    ScaledWindow window_;
+    std::unique_ptr<SdlAudio> audio_;  // none: the fights are silent
+    Pipeline pipe_;
     bool was_unthrottled_ = false;
 };
 

@@ -159,9 +159,9 @@ TEST(BossForcedRideOff, ThePlayerIsBroughtWithinReachAndTheRideOffEnds) {
 
 // A fake clock whose time moves only by the sub-frames' own cost and sleeps.
 struct FakeClock {
-    std::uint64_t now = 0;
+    std::uint32_t now = 0;
     std::vector<std::uint32_t> sleeps;
-    SubframeClock clock() {
+    PaceClock clock() {
         return {[this] { return now; },
                 [this](std::uint32_t ms) {
                     sleeps.push_back(ms);
@@ -170,32 +170,28 @@ struct FakeClock {
     }
 };
 
-TEST(BossSubframes, FixedModeDrawsNSubFramesAtIOverN) {
+TEST(BossSubframes, TimerPacingDrawsNSubFramesAndWaitsOnlyWhenThrottled) {
     SmoothPacer pacer;
     pacer.subframes = 4;
+    pacer.vsync = true;  // unthrottled runs are timer-paced even so
     FakeClock c;
     std::vector<float> fractions;
     const auto draw = [&](float t) {
         fractions.push_back(t);
         c.now += 3;
     };
-    EXPECT_FALSE(run_subframes(pacer, false, false, draw, c.clock()));
+    EXPECT_FALSE(run_subframes(pacer, true, c.clock(), draw));
     EXPECT_EQ(fractions, (std::vector<float>{0.25F, 0.5F, 0.75F, 1.0F}));
-    EXPECT_EQ(c.sleeps, (std::vector<std::uint32_t>{10, 10, 10}));  // 55 / 4 = 13 ms a slot
-
-    fractions.clear();
-    c.sleeps.clear();
-    EXPECT_FALSE(run_subframes(pacer, true, false, draw, c.clock()));
-    EXPECT_EQ(fractions.size(), 4U);
     EXPECT_TRUE(c.sleeps.empty());
 
-    pacer.subframes = 0;
+    pacer.vsync = false;
     fractions.clear();
-    run_subframes(pacer, false, false, draw, c.clock());
-    EXPECT_TRUE(fractions.empty());
+    EXPECT_FALSE(run_subframes(pacer, false, c.clock(), draw));
+    EXPECT_EQ(fractions.size(), 4U);
+    EXPECT_EQ(c.sleeps, (std::vector<std::uint32_t>{10, 10, 10}));  // 55 / 4 = 13 ms a slot
 }
 
-TEST(BossSubframes, VsyncModeFillsTheTickWindowAndCarriesTheOverrun) {
+TEST(BossSubframes, VsyncPacingFillsTheTickWindowAndCarriesTheOverrun) {
     SmoothPacer pacer;
     pacer.vsync = true;
     pacer.subframes = 5;
@@ -206,49 +202,23 @@ TEST(BossSubframes, VsyncModeFillsTheTickWindowAndCarriesTheOverrun) {
         fractions.push_back(t);
         c.now += 16;
     };
-    EXPECT_TRUE(run_subframes(pacer, false, false, draw, c.clock()));
+    EXPECT_TRUE(run_subframes(pacer, false, c.clock(), draw));
     // Presents start at 0, 16, 32 and 48 ms; after the fourth 64 ms have passed.
     EXPECT_EQ(fractions, (std::vector<float>{0.0F, 16.0F / 55, 32.0F / 55, 48.0F / 55}));
     EXPECT_EQ(pacer.carried_ms, 9);
 
     // The next tick's window is 55 - 9 = 46 ms: three presents reach 48.
     fractions.clear();
-    EXPECT_TRUE(run_subframes(pacer, false, false, draw, c.clock()));
+    EXPECT_TRUE(run_subframes(pacer, false, c.clock(), draw));
     EXPECT_EQ(fractions.size(), 3U);
     EXPECT_EQ(pacer.carried_ms, 0);
 
-    // With a configured count it stops after that many presents.
+    // With a count asked for it stops after that many presents.
     pacer.subframes = 2;
+    pacer.explicit_count = true;
     fractions.clear();
-    EXPECT_FALSE(run_subframes(pacer, false, true, draw, c.clock()));
+    EXPECT_FALSE(run_subframes(pacer, false, c.clock(), draw));
     EXPECT_EQ(fractions.size(), 2U);
-
-    // Presents that take no time stop at 64.
-    pacer.subframes = 5;
-    fractions.clear();
-    EXPECT_FALSE(run_subframes(
-        pacer, false, false, [&](float t) { fractions.push_back(t); }, c.clock()));
-    EXPECT_EQ(fractions.size(), 64U);
-}
-
-TEST(BossSubframes, TheCountFollowsTheConfigurationOrTheRefreshRate) {
-    struct Case {
-        const char* env;
-        int configured;
-        int refresh;
-        int want;
-    };
-    for (const Case& c : std::vector<Case>{{nullptr, 0, 60, 4},
-                                           {nullptr, 0, 90, 5},
-                                           {nullptr, 0, 80, 4},
-                                           {nullptr, 7, 60, 7},
-                                           {"3", 7, 60, 3},
-                                           {"13", 7, 144, 5},
-                                           {"abc", 7, 60, 4},
-                                           {nullptr, 12, 60, 12}}) {
-        EXPECT_EQ(smooth_subframes_for(c.env, c.configured, c.refresh), c.want)
-            << (c.env != nullptr ? c.env : "-") << " " << c.configured << " " << c.refresh;
-    }
 }
 
 }  // namespace
