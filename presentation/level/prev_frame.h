@@ -43,6 +43,4 @@ struct PrevFrame {
     }
 };
 
-inline PrevFrame take_prev_frame(const core::SystemsState& s) { return PrevFrame::of(s); }
-
 }  // namespace quorlix::presentation
