@@ -5,6 +5,7 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "presentation/audio/game_music.h"
@@ -17,9 +18,13 @@
 #include "presentation/boss/boss_tick.h"
 #include "presentation/boss/boss_view.h"
 #include "presentation/diagnostics/frame_stats.h"
+#include "presentation/diagnostics/report_form.h"
 #include "presentation/input/gamepad.h"
 #include "presentation/input/keys.h"
 #include "presentation/input/replay.h"
+#include "presentation/menus/menu_model.h"
+#include "presentation/menus/menu_script_driver.h"
+#include "presentation/render/present_output.h"
 #include "presentation/render/texture_present.h"
 #include "presentation/render/tick_pacer.h"
 #include "presentation/render/window.h"
@@ -32,6 +37,7 @@ namespace {
 constexpr int kFrameDelay = 55;
 constexpr std::uint32_t kCursorHideMs = 1500;
 constexpr int kReplayGraceTicks = 18;
+constexpr std::size_t kMenuCursorSprite = 33;  // of the player sprites, with the backdrop palette
 
 // Sets the controller context flag for the event poll and puts the old value
 // back however the poll is left.
@@ -74,30 +80,41 @@ void toggle_fullscreen(SDL_Window* window) {
     SDL_SetWindowFullscreen(window, desktop ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
-// Every pending event, in order. The boss pause and the bug-report form are
-// not part of this build: without a pause screen the pause key ends the
-// fight, and the quit and bug-report keys do nothing.
-void poll_boss_events(SDL_Window* window, BossRunResult& result, bool& running, CursorAutoHide& cursor) {
-    const ControllerContext context(1);
+// Every pending event, in order. The boss pause menu is not part of this
+// build: the pause key ends the fight as it does when the pause cannot open,
+// and the quit key, which would ask through that menu, does nothing.
+void poll_boss_events(SDL_Window* window, ReportFormService& form, bool replaying, BossRunResult& result,
+                      bool& running, CursorAutoHide& cursor) {
+    const ControllerContext context(form.open ? 0 : 1);
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
         if (event.type == SDL_MOUSEMOTION) cursor.moved();
+        if (event.type == SDL_KEYDOWN && window != nullptr &&
+            (event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER) &&
+            (event.key.keysym.mod & KMOD_ALT) != 0) {
+            toggle_fullscreen(window);
+            continue;
+        }
         if (event.type == SDL_QUIT) {
             result.stop = 1;
             result.quit = 1;
             running = false;
             continue;
         }
-        if (event.type != SDL_KEYDOWN) continue;
-        const SDL_Keysym& key = event.key.keysym;
-        if (window != nullptr && (key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER) &&
-            (key.mod & KMOD_ALT) != 0) {
-            toggle_fullscreen(window);
+        if (form.open) {
+            form.handle_event(event);
             continue;
         }
+        if (event.type != SDL_KEYDOWN) continue;
+        const SDL_Keysym& key = event.key.keysym;
         if (scancode_is(key.scancode, Pause)) {
             result.stop = 1;
             running = false;
+        } else if (key_is(key.sym, BugReport)) {
+            form.seed_();
+            form.open = form.open_menu();
+        } else if (replaying) {
+            continue;
         }
     }
 }
@@ -212,6 +229,12 @@ std::uint32_t run_boss_level(GameOptions& options, int internal, CarriedState& c
         result.quit = 1;
     }
 
+    std::optional<MenuModel> model = load_menu_model(options.family);
+    ReportFormService form(model ? &*model : nullptr);
+    MenuScript script;
+    script.load_from_env();
+    const bool cursor_sprite = assets.player_sprites.size() > kMenuCursorSprite;
+
     TickPacer pacer;
     CursorAutoHide cursor;
     const bool replaying = capture.replay.active();
@@ -222,7 +245,32 @@ std::uint32_t run_boss_level(GameOptions& options, int internal, CarriedState& c
         stats.begin_tick();
         if (before_pass) before_pass(tick);
         cursor.tick();
-        poll_boss_events(pipe.sdl_window(), result, running, cursor);
+        if (script.has_tokens() && drive_menu_script(script, &form)) {
+            result.stop = 1;
+            break;
+        }
+        script.pending_shot.clear();
+        poll_boss_events(pipe.sdl_window(), form, replaying, result, running, cursor);
+
+        if (running && form.open) {
+            FreezeDeps freeze;
+            freeze.redraw = [&ops](FrameBuffer& f) {
+                RenderTarget t = target_over(f);
+                ops.draw_frame(t);
+            };
+            freeze.present = [&surface](const FrameBuffer& f) {
+                surface.upload(f.pixels, 320, LevelSurface::Res::native);
+                show_texture(surface.renderer, surface.texture, nullptr);
+                present_output(surface.renderer);
+            };
+            // The boss variant of the report is written once the report writer exists.
+            freeze.write = [](const FrameBuffer&, const BugAnnotations&) { return false; };
+            freeze.glyphs = &assets.glyphs;
+            freeze.cursor = cursor_sprite ? &assets.player_sprites[kMenuCursorSprite] : nullptr;
+            freeze.cursor_palette = cursor_sprite ? &assets.backdrop_palette : nullptr;
+            freeze.frame_delay_ms = kFrameDelay;
+            if (form.service_freeze(freeze)) continue;
+        }
 
         maybe_auto_fullscreen(pipe.sdl_window(), tick);
         const core::BossInputs in = read_boss_inputs(capture.replay, tick);
