@@ -37,7 +37,7 @@ test_render::FixtureScreen busy_screen() {
         }
     }
     for (std::size_t p = 0; p < s.score_popups.size(); ++p) {
-        s.score_popups[p] = {10, 20 + 28 * static_cast<int>(p), 30, 33 + static_cast<int>(p % 5), 0, 0, 0, 0,
+        s.score_popups[p] = {10, 20 + 28 * static_cast<int>(p), 30, 33 + static_cast<int>(p % 5), 0, 0, {},
                              1};
     }
     s.hazard_dir = 1;
