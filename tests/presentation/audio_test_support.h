@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <chrono>
 #include <mutex>
+#include <thread>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -56,6 +58,20 @@ struct FakePorts {
     void clear_sent() {
         const std::lock_guard<std::mutex> guard(lock);
         sent.clear();
+    }
+    // Waits until the playback thread has sent at least `count` messages, so
+    // a loaded machine's late thread start never reads as a fault; false when
+    // five seconds pass first.
+    bool wait_for_sent(std::size_t count) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (std::chrono::steady_clock::now() < deadline) {
+            {
+                const std::lock_guard<std::mutex> guard(lock);
+                if (sent.size() >= count) return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
     }
 };
 

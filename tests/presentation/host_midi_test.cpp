@@ -104,7 +104,7 @@ TEST(HostMidiThread, PlaysFromItsOwnThreadAndStopsSilencingEveryChannel) {
     t.program(0, 5, 10).pitch_bend(0, 5, 0, 0x40).note_on(0, 5, 60, 100).note_off(2, 5, 60);  // 10 ms a pass
     player.play(test::mdi_file(96, {t.bytes()}));
     EXPECT_TRUE(player.playing());
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    ASSERT_TRUE(ports->wait_for_sent(16U + 4U + 16U + 4U));  // the start, a pass and the next pass begun
     player.stop();
     EXPECT_FALSE(player.playing());
     // The start is a stop too: all 16 channels are silenced before the song.
@@ -131,7 +131,7 @@ TEST(HostMidiThread, AZeroTimeLoopingSongDoesNotHoldTheThread) {
     test::MdiTrack t;
     t.note_on(0, 0, 60, 100).note_off(0, 0, 60);
     player.play(test::mdi_file(96, {t.bytes()}));
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(ports->wait_for_sent(16U + 2U + 16U));
     player.stop();  // returns: each step ends after one pass
     EXPECT_GE(ports->sent.size(), 16U + 2U + 16U);
 }
@@ -142,10 +142,10 @@ TEST(HostMidiThread, ASecondPlaySilencesAllChannelsThenStartsTheNewSong) {
     bool opened = false;
     open_and_report(player, "", opened);
     player.play(test::mdi_file(96, {test::MdiTrack().note_on(0, 0, 60, 100).note_off(960, 0, 60).bytes()}));
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(ports->wait_for_sent(17U));
     ports->clear_sent();
     player.play(test::mdi_file(96, {test::MdiTrack().note_on(0, 2, 70, 90).note_off(960, 2, 70).bytes()}));
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(ports->wait_for_sent(17U));
     player.stop();
     ASSERT_GE(ports->sent.size(), 17U);
     EXPECT_EQ(ports->sent[15], (std::vector<std::uint8_t>{0xBF, 123, 0}));
