@@ -5,7 +5,6 @@
 #include "formats/hash.h"
 #include "formats/whole_number.h"
 #include "presentation/level/classic_hud.h"
-#include "presentation/level/level_widescreen.h"
 #include "presentation/level/offscreen.h"
 #include "presentation/level/smooth_motion.h"
 #include "presentation/level/smooth_present.h"
@@ -59,6 +58,26 @@ std::uint64_t hud_overlay_key(const enhance::EnhancedHudLayout& layout, std::uin
     return h == 0 ? 1 : h;
 }
 
+WidescreenShellCtx ws_ctx(LevelSurface& surface, const LevelViewDeps& deps) {
+    Loaded& level = *deps.loaded;
+    WidescreenShellCtx ctx;
+    ctx.surface = &surface;
+    ctx.aspect = &deps.options->aspect;
+    ctx.state = &level.state();
+    ctx.assets = &level.assets;
+    ctx.cache = &level.hd_cache;
+    ctx.level = level.def.level;
+    ctx.screen_count = static_cast<int>(level.tiles.screens.size());
+    ctx.picture_background = level.def.show_background;
+    ctx.render_screen = [&level](int screen, FrameBuffer& out, LevelRenderAssets* keep,
+                                 const std::vector<LevelRenderAssets::TileDraw>* extra, bool live_entities,
+                                 bool post_monsters) {
+        compose_surface_screen_static(level, screen, out, keep, extra, live_entities, post_monsters);
+    };
+    ctx.spawn_monsters = [&level](int screen) { return collect_spawn_post_monsters(level, screen); };
+    return ctx;
+}
+
 LogicalDims no_logical_size(const GameOptions&) {
     return {0, 0};
 }
@@ -66,7 +85,7 @@ LogicalDims no_logical_size(const GameOptions&) {
 LevelView::LevelView(LevelSurface& surface_in, const LevelViewDeps& deps_in)
     : surface(surface_in),
       deps(deps_in),
-      wide(level_widescreen(surface_in, *deps_in.loaded, *deps_in.options)),
+      wide(ws_ctx(surface_in, deps_in)),
       frame(make_frame(320 * surface_in.scale, 200 * surface_in.scale)),
       banner(surface_in.text, deps_in.loaded->state(), deps_in.options->banner_fx,
              unthrottled_run(*deps_in.options), [] { return SDL_GetTicks(); }) {
@@ -104,20 +123,27 @@ LevelView::LevelView(LevelSurface& surface_in, const LevelViewDeps& deps_in)
 
     transition = make_transition_state(frame.width, frame.height);
 
-    const int canvas = wide.canvas_width();
-    const LogicalDims logical = wide.is_active() ? LogicalDims{canvas * surface.scale, 200 * surface.scale}
+    const LogicalDims logical = wide.active ? LogicalDims{wide.canvas_width * surface.scale, 200 * surface.scale}
                                                  : aspect_logical_size(surface.scale, options.aspect);
     surface.overlay_target = {surface.renderer, logical.width, logical.height};
     if (surface.renderer != nullptr)
         SDL_RenderSetLogicalSize(surface.renderer, logical.width, logical.height);
 
-    // The link stays inactive without a widescreen presenter; its overlay key
-    // still lets an unchanged HUD keep its drawn overlay.
-    wide.overlay_key = [this](const enhance::EnhancedHudLayout& layout, int, int) {
-        return hud_overlay_key(layout, overlay_value());
+    wide.ctx.draw_effects = [this](RenderTarget& target) { deps.fx->draw(target, *deps.loaded); };
+    wide.ctx.draw_overlays = [this](enhance::Canvas c) {
+        if (!deps.overlay_open || !deps.overlay_open()) banner.draw(c);
     };
+    wide.ctx.overlay_key = [this] { return overlay_value(); };
+    wide.update_cache();
+    wide.load_backdrop();
+
     presenter.surface = &surface;
-    presenter.widescreen = wide;
+    presenter.widescreen = wide.link();
+    presenter.wide = &wide;
+    // Off the wide canvas the key still lets an unchanged HUD keep its drawn overlay.
+    presenter.widescreen.overlay_key = [this](const enhance::EnhancedHudLayout& layout, int a, int b) {
+        return wide.active ? wide.overlay_key(layout, a, b) : hud_overlay_key(layout, overlay_value());
+    };
     presenter.assets = &level.assets;
     presenter.glyphs = &level.font;
     presenter.cache = &level.hd_cache;
@@ -133,6 +159,7 @@ LevelView::LevelView(LevelSurface& surface_in, const LevelViewDeps& deps_in)
 
     FrameStats& stats = deps.diag->stats;
     presenter.stats = &stats;
+    wide.stats = &stats;
     surface.stats = &stats;
     surface.overlay.clear_ms = &stats.overlay_clear;
     surface.overlay.upload_ms = &stats.overlay_upload;

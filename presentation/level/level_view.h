@@ -25,6 +25,7 @@
 #include "presentation/render/frame_presenter.h"
 #include "presentation/render/level_surface.h"
 #include "presentation/render/screen_presenter.h"
+#include "presentation/render/widescreen_presenter.h"
 #include "presentation/render/texture_present.h"
 #include "presentation/screens/text_screen.h"
 #include "presentation/screens/transition_state.h"
@@ -66,7 +67,7 @@ public:
 
     LevelSurface& surface;
     LevelViewDeps deps;
-    WidescreenLink wide;
+    WidescreenPresenter wide;
     FrameBuffer frame;
     enhance::BannerPresenter banner;
     FramePresenter presenter;
@@ -90,6 +91,11 @@ public:
 // The logical size every new level surface is made with: none, the view
 // sets its own.
 LogicalDims no_logical_size(const GameOptions& options);
+
+// What the widescreen presenter of a level view reads: the surface, the
+// aspect setting and the loaded level, with the callbacks that draw its other
+// screens (the view fills the rest once it exists).
+WidescreenShellCtx ws_ctx(LevelSurface& surface, const LevelViewDeps& deps);
 
 template <class View, class Deps>
 struct Display {

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "formats/whole_number.h"
 #include "presentation/audio/game_music.h"
@@ -18,6 +19,7 @@
 #include "presentation/level/level_hooks.h"
 #include "presentation/level/level_load.h"
 #include "presentation/level/level_view.h"
+#include "presentation/level/offscreen.h"
 #include "presentation/level/prev_frame.h"
 #include "presentation/level/screen_binding.h"
 #include "presentation/level/trace_line.h"
@@ -364,9 +366,10 @@ void PlatformLoop::game_tick() {
     systems::TurnOptions turn;
     turn.frozen = picker_.open;
     const bool capturing = capture_.trace != nullptr || capture_.recorder.file != nullptr;
-    turn.margin = view().wide.is_active() && !capturing ? view().wide.margin_pixels() : 0;
+    turn.margin = view().wide.active && !capturing ? view().wide.margin : 0;
     turn.complete_level = frame_ == diag_->hooks.force_level_complete;
     const systems::TurnReport report = level_data_.run.step(inputs, turn);
+    if (!picker_.open && view().wide.active) view().wide.tick_margin_monsters();
     if (report.level_done) {
         end_x_ = snapshot.x;
         end_y_ = snapshot.y;
@@ -396,13 +399,16 @@ void PlatformLoop::game_tick() {
         refresh_secret_tiles(level_data_, !bubbles_on);
         if (bubbles_on) {
             level_data_.run.step_bubbles();
-            hook = make_bubble_hook(level_data_, view().wide.is_active());
+            hook = make_bubble_hook(level_data_, view().wide.active);
         }
     }
     fx_.step_marker(s);
 
     view().tick.compose(hook);
     view().tick.advance_once(view().banner);
+    // The monsters the coming tick wakes are already drawn on the incoming picture.
+    std::optional<SpawnPostPreview> preview;
+    if (options_.enhanced && view().transition.kind != TransitionKind::none) preview.emplace(level_data_);
     if (view().transition.kind != TransitionKind::none) {
         // The banner keeps a done flag it already had.
         const bool was_done = view().banner.suppressed;
@@ -419,8 +425,9 @@ void PlatformLoop::game_tick() {
         }
     }
     maybe_auto_fullscreen(pipe_.sdl_window(), frame_);
-    if (view().wide.sync_output) view().wide.sync_output();
+    view().wide.sync_output();
     const bool presented_late = view().tick.present(snapshot, hook, bubbles_on, frame_);
+    preview.reset();
 
     write_trace_line(capture_.trace.get(), frame_, s);
     systems::count_down_transition_wait(s);

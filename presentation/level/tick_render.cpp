@@ -130,19 +130,33 @@ void TickRender::draw_subframe(int i, float t, bool snap, bool bubbles, const Lo
     presenter->draw_hud_for(*frame);
     if (!saved.empty()) restore_fluid_bubbles(loaded->run.bubbles(), saved);
     draw_debug_overlays();
+    if (wide != nullptr) {
+        wide->smooth = true;
+        wide->player_x = smooth_x;
+        wide->player_y = smooth_y;
+    }
     present_frame(fn);
+    if (wide != nullptr) {
+        wide->smooth = false;
+        wide->player_x = wide->player_y = 0.0F;
+    }
     write_draw_log_line(diag->draw_log_file.get(), tick_no, i, state);
     diag->trace_pace(i);
 }
 
 bool TickRender::wide_shows_screen() const {
-    return wide != nullptr && wide->is_active();
+    return wide != nullptr && wide->active && wide->shows_margins();
 }
 
 void TickRender::present_frame(const BackgroundHook& fn) {
     if (wide_shows_screen()) {
-        // No widescreen presenter draws the margins yet: the wide link stays inactive.
-        presenter->present(*frame, true, true);
+        wide->present(fn, true);
+        std::string& shot = diag->script.pending_shot;
+        if (!shot.empty()) {
+            wide->present(fn, false);
+            capture_renderer_output(surface->renderer, shot);
+            shot.clear();
+        }
         return;
     }
     maybe_dump_steady(frame->pixels.data(), frame->width, frame->height);
@@ -158,8 +172,12 @@ void TickRender::present_frame(const BackgroundHook& fn) {
 }
 
 bool TickRender::capture_shot(const std::string& path, bool hd, SDL_Renderer* renderer,
-                              const BackgroundHook&) {
-    if (hd || wide_shows_screen()) {
+                              const BackgroundHook& fn) {
+    if (wide_shows_screen()) {
+        wide->present(fn, false);
+        return capture_renderer_output(renderer, path);
+    }
+    if (hd || (wide != nullptr && wide->active)) {
         presenter->present(*frame, true, false);
         return capture_renderer_output(renderer, path);
     }

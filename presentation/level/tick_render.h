@@ -27,6 +27,7 @@
 #include "presentation/render/frame.h"
 #include "presentation/render/frame_presenter.h"
 #include "presentation/render/level_surface.h"
+#include "presentation/render/widescreen_presenter.h"
 
 namespace quorlix::presentation {
 
@@ -35,7 +36,7 @@ struct TickRender {
     LevelSurface* surface = nullptr;
     FrameBuffer* frame = nullptr;
     LevelFx* fx = nullptr;
-    WidescreenLink* wide = nullptr;
+    WidescreenPresenter* wide = nullptr;
     FramePresenter* presenter = nullptr;
     LevelDiag* diag = nullptr;
     const GameOptions* options = nullptr;

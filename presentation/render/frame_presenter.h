@@ -33,6 +33,7 @@
 namespace quorlix::presentation {
 
 class FrameStats;
+class WidescreenPresenter;
 
 // The level runtime's classic HUD: (frame, state, glyphs, object sprites,
 // palette, vector text) — with vector text it leaves the HUD texts out.
@@ -85,6 +86,7 @@ int scale_to_area(int offset, int value, int fitted, int units);
 struct FramePresenter {
     LevelSurface* surface = nullptr;
     WidescreenLink widescreen;
+    WidescreenPresenter* wide = nullptr;  // the level's, which the transitions drive
     const LevelRenderAssets* assets = nullptr;
     const std::vector<formats::Sprite>* glyphs = nullptr;  // index = character code - 32
     enhance::HdAssetCache* cache = nullptr;

@@ -5,6 +5,8 @@
 #include "presentation/level/level_fx.h"
 #include "presentation/level/screen_binding.h"
 #include "presentation/render/entity_draw.h"
+#include "presentation/render/margin_fill.h"
+#include "presentation/render/widescreen_presenter.h"
 #include "systems/level_steps.h"
 
 namespace quorlix::presentation {
@@ -56,7 +58,37 @@ void redraw_outgoing(Loaded& level, FramePresenter& presenter, FrameBuffer& fram
     presenter.draw_hud_for(frame);
 }
 
+// The margin fill of the wide canvases a screen change captures.
+MarginFill capture_fill(const WidescreenPresenter& wide, bool new_in_secret) {
+    return MarginFill{.first_row = 0,
+                      .backdrop = wide.fill_backdrop(),
+                      .plain_mirror = false,
+                      .fade = 1.0F,
+                      .wrap = false,
+                      .hud_rows = !new_in_secret,
+                      .black_bottom_left = false,
+                      .black_bottom_right = false};
+}
+
+// The current screen without the player, widened with the presenter's
+// neighbour frames into `out`.
+void capture_outgoing(Loaded& level, const WidescreenPresenter& wide, const BackgroundHook& hook,
+                      bool new_in_secret, std::vector<std::uint8_t>& out) {
+    FrameBuffer native = make_frame(320, 200);
+    RenderTarget target = target_over(native);
+    target.advance = false;
+    draw_background(target, level.state(), level.assets, hook);
+    draw_entities(target, level.state(), level.assets, false);
+    compose_widescreen(out, wide.margin, native, wide.has_left ? &wide.left_frame : nullptr,
+                       wide.has_right ? &wide.right_frame : nullptr, capture_fill(wide, new_in_secret));
+}
+
 }  // namespace
+
+void capture_wide_incoming(Loaded& level, const WidescreenPresenter& wide, const BackgroundHook& hook,
+                           std::vector<std::uint8_t>& out) {
+    capture_outgoing(level, wide, hook, level.state().in_secret != 0, out);
+}
 
 TransitionInput transition_input(const core::SystemsState& s, const PrevFrame& prev, bool warp,
                                  bool force_fade, bool enhanced) {
@@ -68,6 +100,42 @@ TransitionInput transition_input(const core::SystemsState& s, const PrevFrame& p
     in.force_fade = force_fade;
     in.enhanced = enhanced;
     return in;
+}
+
+void capture_wide_outgoing(Loaded& level, const PrevFrame& prev, TransitionState& ts, WidescreenPresenter& wide,
+                           bool had_margins) {
+    core::SystemsState& s = level.state();
+    const bool fade = ts.kind == TransitionKind::fade;
+    const DrawnFields now = DrawnFields::of(s);
+    const bool new_in_secret = s.in_secret != 0;
+    if (fade) {
+        s.screen = prev.screen;
+        s.in_cave = prev.in_cave ? 1 : 0;
+        s.cave_id = prev.in_cave ? prev.cave_id : -1;
+        s.in_secret = prev.in_secret ? 1 : 0;
+        s.sprite = prev.sprite;
+        s.x = prev.x;
+        s.y = prev.y;
+        s.sprite_dx = prev.sprite_dx;
+        s.sprite_dy = prev.sprite_dy;
+        s.facing_left = prev.facing_left;
+        s.attack_phase = prev.attack_phase;
+        s.transition_wait = prev.transition_wait;
+    }
+    FrameBuffer native = make_frame(320, 200);
+    RenderTarget target = target_over(native);
+    target.advance = false;
+    draw_background(target, s, level.assets, {});
+    draw_entities(target, s, level.assets, fade);
+    if (fade && had_margins) {
+        wide.wrap_wide_static(native, ts.wide);
+    } else if (had_margins) {
+        compose_widescreen(ts.wide, wide.margin, native, wide.has_left ? &wide.left_frame : nullptr,
+                           wide.has_right ? &wide.right_frame : nullptr, capture_fill(wide, new_in_secret));
+    } else {
+        wide.wrap_wide_bezel(native, ts.wide);
+    }
+    now.put_back(s);
 }
 
 void change_screen(Loaded& level, const PrevFrame& prev, TransitionState& ts, FramePresenter& presenter,
@@ -89,14 +157,22 @@ void change_screen(Loaded& level, const PrevFrame& prev, TransitionState& ts, Fr
     ts.panorama = choice.panorama;
     ts.slide_wide_ready = false;
     ts.wide.clear();
+    WidescreenPresenter* wide = presenter.wide;
+    const bool wide_on = wide != nullptr && wide->active;
     if (ts.frame.width <= 0 || ts.frame.height <= 0) ts.frame = make_frame(shown.width, shown.height);
     switch (choice.kind) {
         case TransitionKind::fade:
             ts.frame = shown;
             break;
         case TransitionKind::scroll:
+            redraw_outgoing(level, presenter, ts.frame, {});
+            break;
         case TransitionKind::secret_enter:
             redraw_outgoing(level, presenter, ts.frame, {});
+            if (wide_on) {
+                capture_outgoing(level, *wide, {}, s.in_secret != 0, ts.slide_wide);
+                ts.slide_wide_ready = true;
+            }
             break;
         case TransitionKind::secret_exit: {
             ts.slide_x0 = s.secret_exit_x;
@@ -110,6 +186,10 @@ void change_screen(Loaded& level, const PrevFrame& prev, TransitionState& ts, Fr
             const BackgroundHook bubbles =
                 level.run.bubbles_ready() ? make_bubble_hook(level, false) : BackgroundHook{};
             redraw_outgoing(level, presenter, ts.frame, bubbles);
+            if (wide_on) {
+                capture_outgoing(level, *wide, bubbles, saved.in_secret != 0, ts.slide_wide);
+                ts.slide_wide_ready = true;
+            }
             saved.put_back(s);
             break;
         }
@@ -117,12 +197,21 @@ void change_screen(Loaded& level, const PrevFrame& prev, TransitionState& ts, Fr
             break;
     }
 
+    bool had_margins = false;
+    if (wide_on && (choice.kind == TransitionKind::scroll || choice.kind == TransitionKind::fade)) {
+        had_margins = !prev.in_cave_or_secret && wide->shows_margins();
+        if (!choice.panorama) capture_wide_outgoing(level, prev, ts, *wide, had_margins);
+    }
+
     systems::clear_screen_transients(s);
     bind_screen(level, s.screen);
+    if (wide != nullptr) wide->update_cache();
     systems::finish_screen_change(s);
-    // The wide players come with the widescreen presenter; the 320-wide
-    // frame plays every kind.
     ts.use_wide = false;
+    if (choice.kind != TransitionKind::none && wide_on) {
+        const bool secret = choice.kind == TransitionKind::secret_enter || choice.kind == TransitionKind::secret_exit;
+        ts.use_wide = wide->shows_margins() || (secret ? ts.slide_wide_ready : had_margins);
+    }
 }
 
 }  // namespace quorlix::presentation

@@ -19,6 +19,19 @@ namespace quorlix::presentation {
 void change_screen(Loaded& level, const PrevFrame& prev, TransitionState& ts, FramePresenter& presenter,
                    const FrameBuffer& shown, bool enhanced, DescentCtx descent);
 
+// The outgoing picture of a scroll or fade as a native wide canvas in
+// `ts.wide` (the kind already set, the old screen still bound): the previous
+// screen with the player for a fade, the current state without him for a
+// scroll; widened with the old neighbours when the margins showed, else
+// between black sides.
+void capture_wide_outgoing(Loaded& level, const PrevFrame& prev, TransitionState& ts, WidescreenPresenter& wide,
+                           bool had_margins);
+
+// The bound screen without the player (background with `hook`), widened as
+// the secret slides' outgoing canvas was.
+void capture_wide_incoming(Loaded& level, const WidescreenPresenter& wide, const BackgroundHook& hook,
+                           std::vector<std::uint8_t>& out);
+
 // The chooser's view of a screen change.
 TransitionInput transition_input(const core::SystemsState& s, const PrevFrame& prev, bool warp,
                                  bool force_fade, bool enhanced);

@@ -2,7 +2,9 @@
 
 #include "presentation/render/entity_draw.h"
 #include "presentation/render/sprite_blit.h"
+#include "presentation/screens/screen_change.h"
 #include "presentation/screens/transition_player.h"
+#include "presentation/screens/wide_transition.h"
 
 namespace quorlix::presentation {
 
@@ -25,6 +27,12 @@ void draw_secret_arc(const SecretSlide& slide, RenderTarget& target, const Level
 
 void play_secret_slide(Loaded& level, TransitionState& ts, FramePresenter& presenter,
                        const FrameBuffer& level_frame, TransitionShellCtx& ctx, const BackgroundHook& hook) {
+    if (ts.use_wide && ts.slide_wide_ready && ctx.wide != nullptr) {
+        std::vector<std::uint8_t> incoming;
+        capture_wide_incoming(level, *ctx.wide, hook, incoming);
+        play_transition_wide(ctx, ts.slide_wide, incoming, ts.kind, ts.dir);
+        return;
+    }
     FrameBuffer incoming = make_frame(level_frame.width, level_frame.height);
     RenderTarget target = ctx.target ? ctx.target(incoming) : target_over(incoming);
     draw_background(target, level.state(), level.assets, hook);

@@ -1,13 +1,18 @@
 #include "presentation/screens/transition_player.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "presentation/level/offscreen.h"
+#include "presentation/render/entity_draw.h"
 #include "presentation/render/image_dump.h"
+#include "presentation/render/widescreen_presenter.h"
 #include "presentation/render/texture_present.h"
 #include "presentation/screens/fade.h"
 #include "presentation/screens/secret_slide.h"
+#include "presentation/screens/wide_transition.h"
 #include "presentation/unthrottled.h"
 
 namespace quorlix::presentation {
@@ -97,6 +102,35 @@ void slide(TransitionShellCtx& ctx, FrameBuffer& work, const FrameBuffer& out, c
     }
 }
 
+// A scroll or fade on the wide canvas: the panorama, or the wide player
+// between the captured outgoing canvas and the new screen widened.
+void play_wide_screen_change(Loaded& level, const PrevFrame& prev, TransitionState& ts, TransitionShellCtx& ctx,
+                             const BackgroundHook& hook) {
+    WidescreenPresenter& wide = *ctx.wide;
+    const core::SystemsState& s = level.state();
+    const bool has_margins = wide.active && wide.shows_margins();
+    FrameBuffer canvas = make_frame(320, 200);
+    RenderTarget target = target_over(canvas);
+    draw_background(target, level.state(), level.assets, hook);
+    draw_entities(target, level.state(), level.assets, true);
+    if (std::getenv("QUORLIX_WS_DEBUG") != nullptr) {
+        std::fprintf(stderr, "[WS-TRANS] kind=%d dir=%c %d->%d cave=%d secret=%d => %s\n",
+                     static_cast<int>(ts.kind), ts.dir, prev.screen, s.screen, s.in_cave, s.in_secret,
+                     ts.panorama ? "panorama" : "legacy");
+    }
+    if (ts.panorama) {
+        play_panorama_wide(ctx, prev.screen, s.screen, canvas);
+        return;
+    }
+    std::vector<std::uint8_t> incoming;
+    if (has_margins) {
+        wide.wrap_wide_static(canvas, incoming);
+    } else {
+        wide.wrap_wide_bezel(canvas, incoming);
+    }
+    play_transition_wide(ctx, ts.wide, incoming, ts.kind, ts.dir);
+}
+
 }  // namespace
 
 TransitionState make_transition_state(int width, int height) {
@@ -184,6 +218,18 @@ TransitionShellCtx make_transition_ctx(Loaded& level, FramePresenter& presenter,
     ctx.slide_x1 = ts.slide_x1;
     ctx.slide_y1 = ts.slide_y1;
     ctx.present = [&presenter](FrameBuffer& frame) { presenter.present(frame, true, true); };
+    ctx.wide = presenter.wide;
+    ctx.compose_static = [&level](int screen, FrameBuffer& out, LevelRenderAssets* keep,
+                                  const std::vector<LevelRenderAssets::TileDraw>* extra, bool live, bool posts) {
+        compose_surface_screen_static(level, screen, out, keep, extra, live, posts);
+    };
+    ctx.compose_wide_native = [&level](int screen, int margin, const FrameBuffer* picture,
+                                       std::vector<std::uint8_t>& out) {
+        compose_surface_screen_wide_native(level, screen, margin, picture, out);
+    };
+    ctx.build_assets = [&level](int screen, LevelRenderAssets& assets, core::SystemsState& state) {
+        build_surface_screen_assets(level, screen, assets, state);
+    };
     const bool hd = ctx.hd;
     const int scale = ctx.scale;
     const std::string* profile = ctx.hd_profile;
@@ -200,12 +246,14 @@ TransitionShellCtx make_transition_ctx(Loaded& level, FramePresenter& presenter,
     return ctx;
 }
 
-void play_screen_transition(Loaded& level, const PrevFrame& /*prev*/, TransitionState& ts,
+void play_screen_transition(Loaded& level, const PrevFrame& prev, TransitionState& ts,
                             FramePresenter& presenter, FrameBuffer& level_frame, const BackgroundHook& hook,
                             const TransitionEnv& env) {
     TransitionShellCtx ctx = make_transition_ctx(level, presenter, ts, env);
     if (ts.kind == TransitionKind::secret_enter || ts.kind == TransitionKind::secret_exit) {
         play_secret_slide(level, ts, presenter, level_frame, ctx, hook);
+    } else if (ts.use_wide && ctx.wide != nullptr) {
+        play_wide_screen_change(level, prev, ts, ctx, hook);
     } else {
         play_transition(ctx, ts.frame, level_frame, ts.kind, ts.dir);
     }

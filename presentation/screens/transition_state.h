@@ -20,6 +20,8 @@
 
 namespace quorlix::presentation {
 
+class WidescreenPresenter;
+
 // The pending transition of a level view: set by the screen change, played
 // and reset by `play_screen_transition` within the same tick.
 struct TransitionState {
@@ -75,6 +77,17 @@ struct TransitionShellCtx {
     // A drawing target over a frame: HD when the surface is and the frame is
     // 320 x scale wide, else native.
     std::function<RenderTarget(FrameBuffer&)> target;
+    // The level's widescreen presenter (the wide players run only while it is active).
+    WidescreenPresenter* wide = nullptr;
+    // Another surface screen at 320x200: (screen, out, assets kept or none,
+    // extra tiles or none, the stored entities as left, the monsters at their posts).
+    std::function<void(int, FrameBuffer&, LevelRenderAssets*, const std::vector<LevelRenderAssets::TileDraw>*, bool,
+                       bool)>
+        compose_static;
+    // A surface screen's native wide static background: (screen, margin, backdrop or none, out).
+    std::function<void(int, int, const FrameBuffer*, std::vector<std::uint8_t>&)> compose_wide_native;
+    // A surface screen's render assets and a preview state for it.
+    std::function<void(int, LevelRenderAssets&, core::SystemsState&)> build_assets;
 
     // After a presented frame: sleeps what is left of the frame delay
     // (unless unthrottled), then reads the window's events. False, with the

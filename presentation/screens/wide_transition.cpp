@@ -1,0 +1,294 @@
+#include "presentation/screens/wide_transition.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <utility>
+
+#include "enhance/partial_upscale.h"
+#include "enhance/upscale.h"
+#include "presentation/render/sprite_blit.h"
+#include "presentation/render/widescreen_presenter.h"
+#include "presentation/render/ws_rules.h"
+#include "presentation/screens/fade.h"
+#include "presentation/unthrottled.h"
+
+namespace quorlix::presentation {
+
+namespace {
+
+constexpr int kGameWidth = 320;
+constexpr int kGameHeight = 200;
+constexpr int kMinColumns = 48;
+// The object sheet's sprite of the player in mid-jump, and the wide arc's divisor.
+constexpr std::size_t kArcSprite = 3;
+constexpr double kWideArcDivisor = 26.0;
+
+int g_wtrans_dumps = 0;
+
+void fill_black(std::vector<std::uint8_t>& pixels) {
+    for (std::size_t i = 0; i + 3 < pixels.size(); i += 4) {
+        pixels[i] = 0;
+        pixels[i + 1] = 0;
+        pixels[i + 2] = 0;
+        pixels[i + 3] = 255;
+    }
+}
+
+// Copies a `width` x `height` picture into `dst` (same size) at (x, y), clipped.
+void paste(std::vector<std::uint8_t>& dst, const std::vector<std::uint8_t>& src, int width, int height, int x,
+           int y) {
+    const int x0 = std::max(0, x);
+    const int x1 = std::min(width, x + width);
+    if (x0 >= x1) return;
+    const int y0 = std::max(0, y);
+    const int y1 = std::min(height, y + height);
+    const std::size_t run = static_cast<std::size_t>(x1 - x0) * 4U;
+    for (int row = y0; row < y1; ++row) {
+        const std::size_t from = (static_cast<std::size_t>(row - y) * width + (x0 - x)) * 4U;
+        const std::size_t to = (static_cast<std::size_t>(row) * width + x0) * 4U;
+        std::memcpy(dst.data() + to, src.data() + from, run);
+    }
+}
+
+// The player of one wide transition: its upscaled pictures, its work frame
+// and the presenter's warmer.
+class WidePlayer {
+public:
+    WidePlayer(TransitionShellCtx& ctx, WidescreenPresenter& wide)
+        : ctx_(ctx), wide_(wide), n_(wide.canvas_width), m_(std::max(1, ctx.scale)) {
+        work_.assign(static_cast<std::size_t>(n_) * m_ * kGameHeight * m_ * 4U, 0);
+    }
+
+    std::vector<std::uint8_t> upscale(const std::vector<std::uint8_t>& native) const {
+        return enhance::upscale_rgba(native, n_, kGameHeight, m_, profile());
+    }
+
+    void warm(double p) {
+        if (!wide_.warmer) return;
+        wide_.warmer->advance(p >= 1.0 ? 1.0 : wide_warm_progress(p));
+        if (wide_.warmer->done()) wide_.warmer.reset();
+    }
+
+    // The two pictures at their offsets (game pixels).
+    void compose(const std::vector<std::uint8_t>& out, const std::vector<std::uint8_t>& in,
+                 const SlideOffsets& at) {
+        fill_black(work_);
+        paste(work_, out, n_ * m_, kGameHeight * m_, at.out_x * m_, at.out_y * m_);
+        paste(work_, in, n_ * m_, kGameHeight * m_, at.in_x * m_, at.in_y * m_);
+    }
+
+    bool show(TransitionKind kind) {
+        wide_.present_transition(work_, true, true, true);
+        dump_frame("wtrans", static_cast<int>(kind), g_wtrans_dumps, work_.data(), n_ * m_, kGameHeight * m_);
+        return ctx_.pace_and_poll();
+    }
+
+    bool fade_frame(const std::vector<std::uint8_t>& source, double t) {
+        fade_rgba(work_, source, t);
+        return show(TransitionKind::fade);
+    }
+
+    void fade(const std::vector<std::uint8_t>& out, const std::vector<std::uint8_t>& in_native);
+    void slide(const std::vector<std::uint8_t>& out, const std::vector<std::uint8_t>& in, TransitionKind kind,
+               char dir);
+
+    std::vector<std::uint8_t>& work() { return work_; }
+    int width() const { return n_; }
+    int scale() const { return m_; }
+
+private:
+    std::string profile() const { return ctx_.hd_profile != nullptr ? *ctx_.hd_profile : std::string{}; }
+
+    TransitionShellCtx& ctx_;
+    WidescreenPresenter& wide_;
+    int n_;
+    int m_;
+    std::vector<std::uint8_t> work_;
+};
+
+void WidePlayer::fade(const std::vector<std::uint8_t>& out, const std::vector<std::uint8_t>& in_native) {
+    enhance::LazyUpscaler lazy(in_native, n_, kGameHeight, m_, profile());
+    int done = 0;
+    auto lazy_step = [&](double t) {
+        if (done >= n_) return;
+        const int target = wide_fade_upscale_target(done, n_, t);
+        if (target == done) return;
+        lazy.ensure(done, target);
+        done = target;
+    };
+    auto finish = [&] {
+        if (done < n_) lazy.ensure(done, n_);
+        done = n_;
+        warm(1.0);
+    };
+    if (timed_transition(ctx_.smooth, g_unthrottled.load())) {
+        std::uint32_t start = SDL_GetTicks();
+        for (double t = 0.0; t < 1.0;) {
+            t = timed_fade_ramp(SDL_GetTicks() - start);
+            if (t > 0.0) {
+                lazy_step(t);
+                warm(t);
+            }
+            if (!fade_frame(out, t)) return;
+        }
+        finish();
+        start = SDL_GetTicks();
+        for (double ramp = 0.0; ramp < 1.0;) {
+            ramp = timed_fade_ramp(SDL_GetTicks() - start);
+            if (!fade_frame(lazy.output(), 1.0 - ramp)) return;
+        }
+        return;
+    }
+    const int n = counted_fade_steps(ctx_.smooth);
+    for (int k = 0; k <= n; ++k) {
+        const double t = static_cast<double>(k) / n;
+        if (t > 0.0) {
+            lazy_step(t);
+            warm(t);
+        }
+        if (!fade_frame(out, t)) return;
+    }
+    finish();
+    for (int k = n; k >= 0; --k) {
+        if (!fade_frame(lazy.output(), static_cast<double>(k) / n)) return;
+    }
+}
+
+void WidePlayer::slide(const std::vector<std::uint8_t>& out, const std::vector<std::uint8_t>& in,
+                       TransitionKind kind, char dir) {
+    const bool scroll = kind == TransitionKind::scroll;
+    const SlidePlan plan = slide_plan(kind, ctx_.smooth);
+    const int total = scroll ? (ctx_.smooth ? 36 : 12) : plan.total();
+    const int slide_frames = scroll ? total : plan.slide;
+    const bool timed = timed_transition(ctx_.smooth, g_unthrottled.load());
+    const std::uint32_t total_ms =
+        transition_delay_ms(ctx_.smooth, ctx_.tick_ms) * static_cast<std::uint32_t>(total);
+    const SecretSlide arc = make_secret_slide(kind, ctx_.slide_x0, ctx_.slide_x1, ctx_.slide_y1,
+                                              ctx_.state != nullptr && ctx_.state->facing_left != 0);
+    const std::uint32_t start = SDL_GetTicks();
+    for (int i = 1;; ++i) {
+        const double p = timed ? timed_slide_progress(SDL_GetTicks() - start, total_ms, total)
+                               : static_cast<double>(i) / total;
+        const double pos = timed ? p * total : i;
+        if (i >= 2) warm(p);
+        const double a = std::min(scroll ? p : pos / slide_frames, 1.0);
+        compose(out, in, slide_offsets(kind, dir, n_, kGameHeight, a));
+        if (kind == TransitionKind::secret_exit && ctx_.assets != nullptr &&
+            ctx_.assets->object_sprites.size() > kArcSprite) {
+            RenderTarget target;
+            target.pixels = work_.data();
+            target.width = n_ * m_;
+            target.height = kGameHeight * m_;
+            target.scale = m_;
+            target.cache = ctx_.cache;
+            target.scaler = ctx_.hd_profile;
+            target.x_offset = wide_.margin;
+            const SecretSlide::Point point = arc.point(pos, kWideArcDivisor);
+            blit_sprite(target, ctx_.assets->object_sprites[kArcSprite], ctx_.assets->palette,
+                        static_cast<float>(point.x), static_cast<float>(point.y), arc.mirrored);
+        }
+        if (!show(kind)) return;
+        if (timed ? p >= 1.0 : i >= total) return;
+    }
+}
+
+}  // namespace
+
+int wide_fade_upscale_target(int done, int width, double t) {
+    if (done >= width) return done;
+    const double f = t >= 1.0 ? 1.0 : t / 0.6;
+    if (f <= 0.0) return done;
+    const double columns = std::floor(f * width);
+    const int target = f >= 1.0 || columns >= width ? width : static_cast<int>(columns);
+    if (target < width && target - done < kMinColumns) return done;
+    return target;
+}
+
+double wide_warm_progress(double p) {
+    return p >= 1.0 ? 1.0 : (p - 0.15) / 0.6;
+}
+
+void play_transition_wide(TransitionShellCtx& ctx, const std::vector<std::uint8_t>& outgoing,
+                          const std::vector<std::uint8_t>& incoming, TransitionKind kind, char dir) {
+    if (ctx.wide == nullptr || kind == TransitionKind::none) return;
+    WidescreenPresenter& wide = *ctx.wide;
+    const std::size_t native = static_cast<std::size_t>(wide.canvas_width) * kGameHeight * 4U;
+    if (outgoing.size() != native || incoming.size() != native) return;
+    WidePlayer player(ctx, wide);
+    const std::vector<std::uint8_t> out = player.upscale(outgoing);
+    wide.start_bg_warm();
+    if (kind == TransitionKind::fade) {
+        player.fade(out, incoming);
+    } else {
+        player.slide(out, player.upscale(incoming), kind, dir);
+    }
+}
+
+PanNeighbours pan_neighbours(int level, int lower, bool in_secret, int screen_count) {
+    if (lower >= 99) return {ws_neighbour_screens(level, lower, in_secret, screen_count).left, -1};
+    return {ws_neighbour_screens(level, lower, in_secret, screen_count).left,
+            ws_neighbour_screens(level, lower + 1, in_secret, screen_count).right};
+}
+
+int pan_window_x(double p, int outgoing, int incoming, int lower, int margin, int window_width) {
+    const int start = (outgoing - lower + 1) * kGameWidth - margin;
+    const int travel = (incoming - outgoing) * kGameWidth;
+    const long x = std::lround(std::min(p, 1.0) * travel + start);
+    return static_cast<int>(std::clamp<long>(x, 0, std::max(0, 4 * kGameWidth - window_width)));
+}
+
+void play_panorama_wide(TransitionShellCtx& ctx, int outgoing, int incoming, const FrameBuffer& incoming_picture) {
+    if (ctx.wide == nullptr) return;
+    WidescreenPresenter& wide = *ctx.wide;
+    const std::vector<std::uint8_t> strip = build_pan_strip(ctx, outgoing, incoming, incoming_picture);
+    const int strip_width = 4 * kGameWidth;
+    const int m = std::max(1, ctx.scale);
+    const int w = wide.canvas_width;
+    const int lower = std::min(outgoing, incoming);
+    const std::string profile = ctx.hd_profile != nullptr ? *ctx.hd_profile : std::string{};
+    enhance::LazyUpscaler lazy(strip, strip_width, kGameHeight, m, profile);
+    std::vector<std::uint8_t> frame(static_cast<std::size_t>(w) * m * kGameHeight * m * 4U);
+    const int frames = ctx.smooth ? 36 : 12;
+    if (ctx.running != nullptr && !*ctx.running) return;
+    wide.start_bg_warm();
+    const bool timed = timed_transition(ctx.smooth, g_unthrottled.load());
+    const std::uint32_t total_ms = transition_delay_ms(ctx.smooth, ctx.tick_ms) * static_cast<std::uint32_t>(frames);
+    const std::uint32_t start = SDL_GetTicks();
+    static int pan_dumps = 0;
+    for (int r = 1;; ++r) {
+        const double p = timed ? timed_slide_progress(SDL_GetTicks() - start, total_ms, frames)
+                               : static_cast<double>(r) / frames;
+        if (r >= 2 && wide.warmer) {
+            wide.warmer->advance(wide_warm_progress(p));
+            if (wide.warmer->done()) wide.warmer.reset();
+        }
+        const int x = pan_window_x(p, outgoing, incoming, lower, wide.margin, w);
+        if (std::getenv("QUORLIX_DUMP_TRANSITION") != nullptr) {
+            std::vector<std::uint8_t> window(static_cast<std::size_t>(w) * kGameHeight * 4U);
+            for (int row = 0; row < kGameHeight; ++row) {
+                std::memcpy(window.data() + static_cast<std::size_t>(row) * w * 4U,
+                            strip.data() + (static_cast<std::size_t>(row) * strip_width + x) * 4U,
+                            static_cast<std::size_t>(w) * 4U);
+            }
+            dump_frame("ptrans", -1, pan_dumps, window.data(), w, kGameHeight);
+        }
+        lazy.ensure(x, x + w);
+        const std::vector<std::uint8_t>& up = lazy.output();
+        const std::size_t up_row = static_cast<std::size_t>(strip_width) * m * 4U;
+        const std::size_t out_row = static_cast<std::size_t>(w) * m * 4U;
+        for (int row = 0; row < kGameHeight * m; ++row) {
+            std::memcpy(frame.data() + row * out_row, up.data() + row * up_row + static_cast<std::size_t>(x) * m * 4U,
+                        out_row);
+        }
+        wide.present_transition(frame, true, true, true);
+        if (!ctx.pace_and_poll()) return;
+        if (timed ? p >= 1.0 : r >= frames) return;
+    }
+}
+
+}  // namespace quorlix::presentation
