@@ -2,7 +2,9 @@
 // SDL's software renderer (dummy video driver, no audio device, no waits),
 // over a fixed replay: the synthetic folder's level 1 walk. Classic, and the
 // enhanced look with "xbrz" at 2x, 4x and 6x with smooth sub-frames for a
-// 60 Hz display (four per tick).
+// 60 Hz display (four per tick); and the enhanced 6x look on a 2560x1080
+// window with the aspect "widescreen" (a canvas of 474 game pixels, the
+// neighbouring screens in the margins).
 //
 // The process's CPU time (worker threads included) of a run of N ticks less
 // that of a run of one tick gives the time per tick; "core_pct" is that time
@@ -50,11 +52,11 @@ double cpu_ms() {
 }
 
 // CPU milliseconds of one level run that stops after `ticks` game ticks.
-double run_level(GameOptions options, int scale, int ticks) {
+double run_level(GameOptions options, int scale, int ticks, bool wide) {
     setenv("QUORLIX_SMOOTH_FRAMES", std::to_string(ticks).c_str(), 1);
     WindowSpec spec;
-    spec.width = 320 * scale;
-    spec.height = 200 * scale;
+    spec.width = wide ? 2560 : 320 * scale;
+    spec.height = wide ? 1080 : 200 * scale;
     spec.software = true;
     spec.window_width = spec.width;
     spec.window_height = spec.height;
@@ -76,6 +78,7 @@ double run_level(GameOptions options, int scale, int ticks) {
 
 void BM_LevelTick(benchmark::State& state) {
     const int scale = static_cast<int>(state.range(0));
+    const bool wide = state.range(1) != 0;
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     g_unthrottled = true;
@@ -90,24 +93,28 @@ void BM_LevelTick(benchmark::State& state) {
     options.hd_profile = scale > 1 ? "xbrz" : "native";
     options.render_scale = scale;
     options.smooth_motion = scale > 1;
+    if (wide) options.aspect = "widescreen";
     smooth_present_config().subframes = 4;  // a 60 Hz display
     double per_tick = 0.0;
     for (auto _ : state) {
-        const double one = run_level(options, scale, 1);
-        const double many = run_level(options, scale, kTicks);
+        const double one = run_level(options, scale, 1, wide);
+        const double many = run_level(options, scale, kTicks, wide);
         per_tick = (many - one) / (kTicks - 1);
         state.SetIterationTime(per_tick / 1000.0);
     }
     state.counters["cpu_ms_per_tick"] = per_tick;
     state.counters["core_pct"] = per_tick / kTickMs * 100.0;
-    state.SetLabel(scale > 1 ? "enhanced xbrz x" + std::to_string(scale) + ", 4 sub-frames" : "classic");
+    state.SetLabel(scale > 1 ? "enhanced xbrz x" + std::to_string(scale) + ", 4 sub-frames" +
+                                   (wide ? ", widescreen 2560x1080" : "")
+                             : "classic");
     SDL_Quit();
 }
 BENCHMARK(BM_LevelTick)
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(4)
-    ->Arg(6)
+    ->Args({1, 0})
+    ->Args({2, 0})
+    ->Args({4, 0})
+    ->Args({6, 0})
+    ->Args({6, 1})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

@@ -4,10 +4,12 @@
 // the vector HUD laid over it in the Enhanced look. The presenter also takes
 // the scripted screenshots of a fight.
 //
-// The arena is shown 320 game pixels wide. `BossWidescreen` keeps the
-// widescreen record of the arena (margin, canvas width, logical size) that
-// the widescreen presentation fills in; until then it is never active and
-// every frame takes the 320-wide path. Main thread only.
+// On a wide window in the Enhanced look the arena fills a wide canvas whose
+// margins mirror its edges, fading outwards: natively (widened, then
+// upscaled), or in HD over an upscaled wide background of the clean arena,
+// built once per margin, scaler and arena content, with only the changed
+// sprite rectangles redrawn each tick. `BossWidescreen` tracks the margin
+// and the renderer's logical size. Main thread only.
 #pragma once
 
 #include <SDL.h>
@@ -20,7 +22,9 @@
 #include "enhance/hd_asset_cache.h"
 #include "presentation/boss/boss_hud.h"
 #include "presentation/boss/boss_ops.h"
+#include "presentation/render/dirty_frame.h"
 #include "presentation/render/frame.h"
+#include "presentation/render/margin_fill.h"
 #include "presentation/render/level_surface.h"
 #include "presentation/render/texture_present.h"
 
@@ -43,7 +47,14 @@ struct BossWidescreen {
 
     // Follows a change of the renderer's output size (nothing unless wanted).
     void rebuild_if_resized();
+
+private:
+    void compute();
 };
+
+// How the arena's margins are filled: its own edges mirrored, fading to a
+// tenth at the outer edge.
+MarginFill boss_margin_fill();
 
 struct BossArenaPresenter {
     const std::vector<std::uint8_t>* clean_bg = nullptr;  // the working arena, HUD cleaned in the HD look
@@ -60,6 +71,12 @@ struct BossArenaPresenter {
     BossHud* hud = nullptr;
     FrameBuffer* frame = nullptr;  // the fight's frame at output scale
     enhance::HdAssetCache* cache = nullptr;
+    std::vector<std::uint8_t> wide_bg;  // the upscaled wide background of the clean arena
+    int wide_bg_margin = -1;
+    std::string wide_bg_scaler;
+    std::uint64_t wide_bg_content = 0;  // what the live arena (and the classic lives) showed
+    std::uint64_t wide_bg_builds = 0;
+    DirtyFrame dirty;
 
     // The per-tick entry: the fight's frame with the HUD (`show_count`: the
     // lives number), presented when `present_now`.
@@ -67,6 +84,22 @@ struct BossArenaPresenter {
 
     // The 320-wide path.
     void present_frame(bool show_count, bool present_now);
+
+    // The widescreen paths: a native 320x200 frame widened and upscaled; the
+    // sprites of `draw` over the cached HD wide background; and that HD
+    // picture built without showing it.
+    void present_wide_native(const FrameBuffer& native, bool show_count, bool present_now, bool draw_hud);
+    void present_wide_hd(const BossDrawer& draw, bool show_count, bool present_now);
+    std::vector<std::uint8_t> build_wide_hd(const BossDrawer& draw, bool show_count);
+    // Keeps the upscaled wide background in step with the margin, the
+    // scaler, the live arena and (without vector text) the lives shown.
+    void ensure_bg_hd(bool show_count);
+    void show_wide_up(std::vector<std::uint8_t>& pixels, bool show_count, bool present_now, bool draw_hud,
+                      const std::vector<DirtyRect>* rects, const void* key);
+    void hud_overlay_wide(bool show_count);
+    // A wide HD render target over `pixels`.
+    RenderTarget wide_target(std::uint8_t* pixels) const;
+    bool wide_ready() const;
 
     // The vector HUD in the surface's text overlay over the 320-wide arena;
     // redrawn only when its content changed.

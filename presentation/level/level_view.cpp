@@ -190,6 +190,7 @@ DescentCtx LevelView::descent(bool& running, bool& quit) {
     ctx.fx = deps.fx;
     ctx.tick_ms = deps.frame_ms;
     ctx.present = present;
+    ctx.wide = &wide;
     return ctx;
 }
 

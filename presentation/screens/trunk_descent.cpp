@@ -7,11 +7,13 @@
 #include <string>
 
 #include "core/rng.h"
+#include "enhance/partial_upscale.h"
 #include "presentation/level/screen_binding.h"
 #include "presentation/render/image_dump.h"
 #include "presentation/render/screen_tiles.h"
 #include "presentation/render/sprite_blit.h"
 #include "presentation/render/texture_present.h"
+#include "presentation/render/widescreen_presenter.h"
 #include "presentation/unthrottled.h"
 #include "systems/level_steps.h"
 
@@ -27,21 +29,57 @@ constexpr int kGroundY = 185;
 
 int g_descent_dumps = 0;
 
-// Shows the scene's frames and holds its frame rate.
+// Shows the scene's frames and holds its frame rate. On a wide window the
+// frames go into the middle of the screen's native wide background, whose
+// margins pan with the picture.
 class DescentPresenter {
 public:
-    explicit DescentPresenter(const DescentCtx& ctx) : ctx_(ctx), delay_ms_(ctx.tick_ms) {}
+    explicit DescentPresenter(const DescentCtx& ctx) : ctx_(ctx), delay_ms_(ctx.tick_ms) {
+        WidescreenPresenter* wide = ctx.wide;
+        LevelSurface* surface = ctx.surface;
+        wide_ok_ = wide != nullptr && surface != nullptr && wide->active && surface->hd && surface->scale >= 2 &&
+                   surface->wide_texture_for(wide->canvas_width) != nullptr;
+    }
 
     void set_delay(int ms) { delay_ms_ = ms; }
+    bool wide_ok() const { return wide_ok_; }
+
+    // The bound screen's native wide background, read as screen `screen`.
+    std::vector<std::uint8_t> wide_background(core::SystemsState& s, int screen) const {
+        std::vector<std::uint8_t> out;
+        if (!wide_ok_) return out;
+        const WidescreenPresenter& wide = *ctx_.wide;
+        const std::int32_t saved = s.screen;
+        s.screen = screen;
+        compose_static_wide_bg_native(s, ctx_.level->assets, wide.margin, wide.has_left ? &wide.left_frame : nullptr,
+                                      wide.has_right ? &wide.right_frame : nullptr, wide.fill_backdrop(), out,
+                                      wide.seams());
+        s.screen = saved;
+        return out;
+    }
+
+    std::vector<std::uint8_t> wide_bg;
 
     // False when the window is asked to close.
     bool present(const FrameBuffer& frame, bool hud) {
         const std::uint32_t start = SDL_GetTicks();
         if (!poll_screen_events(window())) return false;
-        dump_descent_frame(frame.pixels.data(), frame.width);
-        if (ctx_.present) {
-            FrameBuffer copy = frame;
-            ctx_.present(copy, hud, true);
+        WidescreenPresenter* wide = ctx_.wide;
+        const std::size_t canvas = wide != nullptr ? static_cast<std::size_t>(wide->canvas_width) * 200U * 4U : 0U;
+        if (wide_ok_ && wide_bg.size() == canvas && frame.width == 320 && frame.height == 200) {
+            std::vector<std::uint8_t> native = wide_bg;
+            for (int y = 0; y < 200; ++y) {
+                std::memcpy(native.data() + (static_cast<std::size_t>(y) * wide->canvas_width + wide->margin) * 4U,
+                            frame.pixels.data() + static_cast<std::size_t>(y) * 320U * 4U, 320U * 4U);
+            }
+            wide->reapply_seam_bands(native, false, false);
+            dump_descent_frame(native.data(), wide->canvas_width);
+            const LevelSurface& surface = *ctx_.surface;
+            std::vector<std::uint8_t> up =
+                upscaler_.upscale(native, wide->canvas_width, 200, surface.scale, surface.hd_profile);
+            wide->present_transition(up, hud, true, true);
+        } else {
+            present_classic(frame, hud);
         }
         if (!g_unthrottled.load()) {
             const std::uint32_t spent = SDL_GetTicks() - start;
@@ -51,12 +89,33 @@ public:
         return true;
     }
 
+    void present_classic(const FrameBuffer& frame, bool hud) {
+        dump_descent_frame(frame.pixels.data(), frame.width);
+        if (ctx_.present) {
+            FrameBuffer copy = frame;
+            ctx_.present(copy, hud, true);
+        }
+    }
+
     SDL_Window* window() const { return ctx_.surface != nullptr ? ctx_.surface->window : nullptr; }
 
 private:
     const DescentCtx& ctx_;
     int delay_ms_;
+    bool wide_ok_ = false;
+    enhance::IncrementalUpscaler upscaler_;
 };
+
+// Rows 0 .. 199 - off of `top` from row off, then the first off rows of `bottom`, `width` wide.
+void pan_wide_rows(std::vector<std::uint8_t>& out, const std::vector<std::uint8_t>& top,
+                   const std::vector<std::uint8_t>& bottom, int width, int off) {
+    const std::size_t row = static_cast<std::size_t>(width) * 4U;
+    if (top.size() != row * 200U || bottom.size() != top.size()) return;
+    out.resize(top.size());
+    const std::size_t split = static_cast<std::size_t>(200 - off) * row;
+    std::memcpy(out.data(), top.data() + static_cast<std::size_t>(off) * row, split);
+    std::memcpy(out.data() + split, bottom.data(), static_cast<std::size_t>(off) * row);
+}
 
 FrameBuffer black_frame() {
     FrameBuffer frame = make_frame(320, 200);
@@ -235,6 +294,8 @@ void run_l3_trunk_descent_sequence(const DescentCtx& ctx) {
     const bool landing = screens.size() >= 19 && screen17.size() >= kTrunkTiles;
     DescentPresenter presenter(ctx);
     bool stopped = false;
+    const std::vector<std::uint8_t> bg17 = presenter.wide_background(s, ctx.from_screen);
+    presenter.wide_bg = bg17;
 
     FrameBuffer shaft = scene_base(level.assets);
     blit_screen_tiles(shaft, screen17, kTrunkTiles, level.assets.tile_sprites, level.assets.palette,
@@ -259,6 +320,8 @@ void run_l3_trunk_descent_sequence(const DescentCtx& ctx) {
     s.descent_digits = roll_descent_digits();
     systems::clear_screen_transients(s);
     bind_screen(level, s.screen);
+    if (ctx.wide != nullptr) ctx.wide->update_cache();
+    const std::vector<std::uint8_t> bg18 = presenter.wide_background(s, s.screen);
     systems::finish_screen_change(s);
 
     if (!stopped && landing) {
@@ -271,11 +334,16 @@ void run_l3_trunk_descent_sequence(const DescentCtx& ctx) {
             presenter.set_delay(ctx.tick_ms / 3);
             FrameBuffer frame = black_frame();
             for (int k = 1; k <= kPanFrames && !stopped; ++k) {
-                pan_rows(frame, shaft, arrival_trunk, k * 200 / kPanFrames);
+                const int off = k * 200 / kPanFrames;
+                pan_rows(frame, shaft, arrival_trunk, off);
+                if (presenter.wide_ok() && ctx.wide != nullptr) {
+                    pan_wide_rows(presenter.wide_bg, bg17, bg18, ctx.wide->canvas_width, off);
+                }
                 stopped = !presenter.present(frame, true);
             }
             presenter.set_delay(ctx.tick_ms);
         }
+        presenter.wide_bg = bg18;
         for (int f = 0; f < kLandingFrames && !stopped; ++f) {
             if (!poll_screen_events(presenter.window())) {
                 stopped = true;

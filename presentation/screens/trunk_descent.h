@@ -23,6 +23,8 @@
 
 namespace quorlix::presentation {
 
+class WidescreenPresenter;
+
 // What the level view lends the descent.
 struct DescentCtx {
     LevelSurface* surface = nullptr;  // its window is polled for events
@@ -36,6 +38,8 @@ struct DescentCtx {
     int tail_ticks = 36;
     // The level view's frame presenter: (frame, with the enhanced HUD layout, present now).
     std::function<void(FrameBuffer&, bool, bool)> present;
+    // The level view's widescreen presenter; the scene fills the wide canvas while it is active.
+    WidescreenPresenter* wide = nullptr;
 };
 
 void run_l3_trunk_descent_sequence(const DescentCtx& ctx);
