@@ -127,7 +127,8 @@ bool BossArenaPresenter::capture_shot(const std::string& path, bool as_presented
         const int w = widescreen->wide_width * surface->scale;
         const int h = 200 * surface->scale;
         if (vector_hud() && hud != nullptr) {
-            hud->draw_into(enhance::canvas_over(wide, w, h), true, widescreen->margin, widescreen->wide_width);
+            hud->draw_into(enhance::canvas_over(wide, w, h), true, widescreen->margin,
+                           widescreen->wide_width);
         }
         return save_rgba_image(wide.data(), w, h, path);
     }

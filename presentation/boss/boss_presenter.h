@@ -24,8 +24,8 @@
 #include "presentation/boss/boss_ops.h"
 #include "presentation/render/dirty_frame.h"
 #include "presentation/render/frame.h"
-#include "presentation/render/margin_fill.h"
 #include "presentation/render/level_surface.h"
+#include "presentation/render/margin_fill.h"
 #include "presentation/render/texture_present.h"
 
 namespace quorlix::presentation {

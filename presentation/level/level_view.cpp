@@ -123,8 +123,9 @@ LevelView::LevelView(LevelSurface& surface_in, const LevelViewDeps& deps_in)
 
     transition = make_transition_state(frame.width, frame.height);
 
-    const LogicalDims logical = wide.active ? LogicalDims{wide.canvas_width * surface.scale, 200 * surface.scale}
-                                                 : aspect_logical_size(surface.scale, options.aspect);
+    const LogicalDims logical = wide.active
+                                    ? LogicalDims{wide.canvas_width * surface.scale, 200 * surface.scale}
+                                    : aspect_logical_size(surface.scale, options.aspect);
     surface.overlay_target = {surface.renderer, logical.width, logical.height};
     if (surface.renderer != nullptr)
         SDL_RenderSetLogicalSize(surface.renderer, logical.width, logical.height);

@@ -83,7 +83,8 @@ public:
                 const int from_x = left_side ? i : kSlot + m + i;
                 const int to_x = slot * kSlot + (left_side ? kSlot - m + i : i);
                 const std::size_t to = (static_cast<std::size_t>(y) * kStripWidth + to_x) * 4U;
-                std::memcpy(strip_.data() + to, wide.data() + (static_cast<std::size_t>(y) * w + from_x) * 4U, 4);
+                std::memcpy(strip_.data() + to, wide.data() + (static_cast<std::size_t>(y) * w + from_x) * 4U,
+                            4);
                 strip_[to + 3] = 255;
             }
         }
@@ -130,12 +131,15 @@ public:
         RenderTarget t = target(kSlot * a.slot);
         int lo = std::numeric_limits<int>::max();
         int hi = std::numeric_limits<int>::min();
-        const Tiles list = tile_patterns::seam_row_bridges(a.assets.tiles, a.assets.base_tile_count, b.assets.tiles,
-                                                           b.assets.base_tile_count, a.assets.tile_sprites);
+        const Tiles list =
+            tile_patterns::seam_row_bridges(a.assets.tiles, a.assets.base_tile_count, b.assets.tiles,
+                                            b.assets.base_tile_count, a.assets.tile_sprites);
         for (const auto& tile : list) {
-            if (tile.sprite < 0 || static_cast<std::size_t>(tile.sprite) >= a.assets.tile_sprites.size()) continue;
+            if (tile.sprite < 0 || static_cast<std::size_t>(tile.sprite) >= a.assets.tile_sprites.size())
+                continue;
             const formats::Sprite& sprite = a.assets.tile_sprites[static_cast<std::size_t>(tile.sprite)];
-            blit_sprite(t, sprite, a.assets.palette, static_cast<float>(tile.x), static_cast<float>(tile.y), false);
+            blit_sprite(t, sprite, a.assets.palette, static_cast<float>(tile.x), static_cast<float>(tile.y),
+                        false);
             lo = std::min(lo, kSlot * a.slot + tile.x);
             hi = std::max(hi, kSlot * a.slot + tile.x + sprite.width);
         }
@@ -152,10 +156,11 @@ public:
                 t.clip_left = x0;
                 t.clip_right = x1;
                 const LevelRenderAssets& a = k.assets;
-                for (std::size_t i = static_cast<std::size_t>(std::max(a.base_tile_count, 0)); i < a.tiles.size();
-                     ++i) {
+                for (std::size_t i = static_cast<std::size_t>(std::max(a.base_tile_count, 0));
+                     i < a.tiles.size(); ++i) {
                     const auto& tile = a.tiles[i];
-                    if (tile.sprite < 0 || static_cast<std::size_t>(tile.sprite) >= a.tile_sprites.size()) continue;
+                    if (tile.sprite < 0 || static_cast<std::size_t>(tile.sprite) >= a.tile_sprites.size())
+                        continue;
                     blit_sprite(t, a.tile_sprites[static_cast<std::size_t>(tile.sprite)], a.palette,
                                 static_cast<float>(tile.x), static_cast<float>(tile.y), false);
                 }
@@ -233,9 +238,10 @@ std::vector<std::uint8_t> build_pan_strip(TransitionShellCtx& ctx, int outgoing,
         const int x1 = std::min(std::min(s.x, 272) + 48, kSlot);
         if (incoming_picture.width == kSlot && incoming_picture.height == kHeight && x0 < x1) {
             for (int y = std::max(y0, 0); y < y1; ++y) {
-                std::memcpy(strip.data() + (static_cast<std::size_t>(y) * kStripWidth + slot * kSlot + x0) * 4U,
-                            incoming_picture.pixels.data() + (static_cast<std::size_t>(y) * kSlot + x0) * 4U,
-                            static_cast<std::size_t>(x1 - x0) * 4U);
+                std::memcpy(
+                    strip.data() + (static_cast<std::size_t>(y) * kStripWidth + slot * kSlot + x0) * 4U,
+                    incoming_picture.pixels.data() + (static_cast<std::size_t>(y) * kSlot + x0) * 4U,
+                    static_cast<std::size_t>(x1 - x0) * 4U);
             }
         }
     }

@@ -102,8 +102,8 @@ TransitionInput transition_input(const core::SystemsState& s, const PrevFrame& p
     return in;
 }
 
-void capture_wide_outgoing(Loaded& level, const PrevFrame& prev, TransitionState& ts, WidescreenPresenter& wide,
-                           bool had_margins) {
+void capture_wide_outgoing(Loaded& level, const PrevFrame& prev, TransitionState& ts,
+                           WidescreenPresenter& wide, bool had_margins) {
     core::SystemsState& s = level.state();
     const bool fade = ts.kind == TransitionKind::fade;
     const DrawnFields now = DrawnFields::of(s);
@@ -209,7 +209,8 @@ void change_screen(Loaded& level, const PrevFrame& prev, TransitionState& ts, Fr
     systems::finish_screen_change(s);
     ts.use_wide = false;
     if (choice.kind != TransitionKind::none && wide_on) {
-        const bool secret = choice.kind == TransitionKind::secret_enter || choice.kind == TransitionKind::secret_exit;
+        const bool secret =
+            choice.kind == TransitionKind::secret_enter || choice.kind == TransitionKind::secret_exit;
         ts.use_wide = wide->shows_margins() || (secret ? ts.slide_wide_ready : had_margins);
     }
 }

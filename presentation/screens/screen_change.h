@@ -24,8 +24,8 @@ void change_screen(Loaded& level, const PrevFrame& prev, TransitionState& ts, Fr
 // screen with the player for a fade, the current state without him for a
 // scroll; widened with the old neighbours when the margins showed, else
 // between black sides.
-void capture_wide_outgoing(Loaded& level, const PrevFrame& prev, TransitionState& ts, WidescreenPresenter& wide,
-                           bool had_margins);
+void capture_wide_outgoing(Loaded& level, const PrevFrame& prev, TransitionState& ts,
+                           WidescreenPresenter& wide, bool had_margins);
 
 // The bound screen without the player (background with `hook`), widened as
 // the secret slides' outgoing canvas was.

@@ -8,8 +8,8 @@
 #include "presentation/level/offscreen.h"
 #include "presentation/render/entity_draw.h"
 #include "presentation/render/image_dump.h"
-#include "presentation/render/widescreen_presenter.h"
 #include "presentation/render/texture_present.h"
+#include "presentation/render/widescreen_presenter.h"
 #include "presentation/screens/fade.h"
 #include "presentation/screens/secret_slide.h"
 #include "presentation/screens/wide_transition.h"
@@ -104,8 +104,8 @@ void slide(TransitionShellCtx& ctx, FrameBuffer& work, const FrameBuffer& out, c
 
 // A scroll or fade on the wide canvas: the panorama, or the wide player
 // between the captured outgoing canvas and the new screen widened.
-void play_wide_screen_change(Loaded& level, const PrevFrame& prev, TransitionState& ts, TransitionShellCtx& ctx,
-                             const BackgroundHook& hook) {
+void play_wide_screen_change(Loaded& level, const PrevFrame& prev, TransitionState& ts,
+                             TransitionShellCtx& ctx, const BackgroundHook& hook) {
     WidescreenPresenter& wide = *ctx.wide;
     const core::SystemsState& s = level.state();
     const bool has_margins = wide.active && wide.shows_margins();
@@ -220,7 +220,8 @@ TransitionShellCtx make_transition_ctx(Loaded& level, FramePresenter& presenter,
     ctx.present = [&presenter](FrameBuffer& frame) { presenter.present(frame, true, true); };
     ctx.wide = presenter.wide;
     ctx.compose_static = [&level](int screen, FrameBuffer& out, LevelRenderAssets* keep,
-                                  const std::vector<LevelRenderAssets::TileDraw>* extra, bool live, bool posts) {
+                                  const std::vector<LevelRenderAssets::TileDraw>* extra, bool live,
+                                  bool posts) {
         compose_surface_screen_static(level, screen, out, keep, extra, live, posts);
     };
     ctx.compose_wide_native = [&level](int screen, int margin, const FrameBuffer* picture,

@@ -81,8 +81,8 @@ struct TransitionShellCtx {
     WidescreenPresenter* wide = nullptr;
     // Another surface screen at 320x200: (screen, out, assets kept or none,
     // extra tiles or none, the stored entities as left, the monsters at their posts).
-    std::function<void(int, FrameBuffer&, LevelRenderAssets*, const std::vector<LevelRenderAssets::TileDraw>*, bool,
-                       bool)>
+    std::function<void(int, FrameBuffer&, LevelRenderAssets*, const std::vector<LevelRenderAssets::TileDraw>*,
+                       bool, bool)>
         compose_static;
     // A surface screen's native wide static background: (screen, margin, backdrop or none, out).
     std::function<void(int, int, const FrameBuffer*, std::vector<std::uint8_t>&)> compose_wide_native;

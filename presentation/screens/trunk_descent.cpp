@@ -37,8 +37,8 @@ public:
     explicit DescentPresenter(const DescentCtx& ctx) : ctx_(ctx), delay_ms_(ctx.tick_ms) {
         WidescreenPresenter* wide = ctx.wide;
         LevelSurface* surface = ctx.surface;
-        wide_ok_ = wide != nullptr && surface != nullptr && wide->active && surface->hd && surface->scale >= 2 &&
-                   surface->wide_texture_for(wide->canvas_width) != nullptr;
+        wide_ok_ = wide != nullptr && surface != nullptr && wide->active && surface->hd &&
+                   surface->scale >= 2 && surface->wide_texture_for(wide->canvas_width) != nullptr;
     }
 
     void set_delay(int ms) { delay_ms_ = ms; }
@@ -51,9 +51,9 @@ public:
         const WidescreenPresenter& wide = *ctx_.wide;
         const std::int32_t saved = s.screen;
         s.screen = screen;
-        compose_static_wide_bg_native(s, ctx_.level->assets, wide.margin, wide.has_left ? &wide.left_frame : nullptr,
-                                      wide.has_right ? &wide.right_frame : nullptr, wide.fill_backdrop(), out,
-                                      wide.seams());
+        compose_static_wide_bg_native(
+            s, ctx_.level->assets, wide.margin, wide.has_left ? &wide.left_frame : nullptr,
+            wide.has_right ? &wide.right_frame : nullptr, wide.fill_backdrop(), out, wide.seams());
         s.screen = saved;
         return out;
     }
@@ -65,12 +65,14 @@ public:
         const std::uint32_t start = SDL_GetTicks();
         if (!poll_screen_events(window())) return false;
         WidescreenPresenter* wide = ctx_.wide;
-        const std::size_t canvas = wide != nullptr ? static_cast<std::size_t>(wide->canvas_width) * 200U * 4U : 0U;
+        const std::size_t canvas =
+            wide != nullptr ? static_cast<std::size_t>(wide->canvas_width) * 200U * 4U : 0U;
         if (wide_ok_ && wide_bg.size() == canvas && frame.width == 320 && frame.height == 200) {
             std::vector<std::uint8_t> native = wide_bg;
             for (int y = 0; y < 200; ++y) {
-                std::memcpy(native.data() + (static_cast<std::size_t>(y) * wide->canvas_width + wide->margin) * 4U,
-                            frame.pixels.data() + static_cast<std::size_t>(y) * 320U * 4U, 320U * 4U);
+                std::memcpy(
+                    native.data() + (static_cast<std::size_t>(y) * wide->canvas_width + wide->margin) * 4U,
+                    frame.pixels.data() + static_cast<std::size_t>(y) * 320U * 4U, 320U * 4U);
             }
             wide->reapply_seam_bands(native, false, false);
             dump_descent_frame(native.data(), wide->canvas_width);

@@ -242,7 +242,8 @@ int pan_window_x(double p, int outgoing, int incoming, int lower, int margin, in
     return static_cast<int>(std::clamp<long>(x, 0, std::max(0, 4 * kGameWidth - window_width)));
 }
 
-void play_panorama_wide(TransitionShellCtx& ctx, int outgoing, int incoming, const FrameBuffer& incoming_picture) {
+void play_panorama_wide(TransitionShellCtx& ctx, int outgoing, int incoming,
+                        const FrameBuffer& incoming_picture) {
     if (ctx.wide == nullptr) return;
     WidescreenPresenter& wide = *ctx.wide;
     const std::vector<std::uint8_t> strip = build_pan_strip(ctx, outgoing, incoming, incoming_picture);
@@ -257,7 +258,8 @@ void play_panorama_wide(TransitionShellCtx& ctx, int outgoing, int incoming, con
     if (ctx.running != nullptr && !*ctx.running) return;
     wide.start_bg_warm();
     const bool timed = timed_transition(ctx.smooth, g_unthrottled.load());
-    const std::uint32_t total_ms = transition_delay_ms(ctx.smooth, ctx.tick_ms) * static_cast<std::uint32_t>(frames);
+    const std::uint32_t total_ms =
+        transition_delay_ms(ctx.smooth, ctx.tick_ms) * static_cast<std::uint32_t>(frames);
     const std::uint32_t start = SDL_GetTicks();
     static int pan_dumps = 0;
     for (int r = 1;; ++r) {
@@ -282,8 +284,8 @@ void play_panorama_wide(TransitionShellCtx& ctx, int outgoing, int incoming, con
         const std::size_t up_row = static_cast<std::size_t>(strip_width) * m * 4U;
         const std::size_t out_row = static_cast<std::size_t>(w) * m * 4U;
         for (int row = 0; row < kGameHeight * m; ++row) {
-            std::memcpy(frame.data() + row * out_row, up.data() + row * up_row + static_cast<std::size_t>(x) * m * 4U,
-                        out_row);
+            std::memcpy(frame.data() + row * out_row,
+                        up.data() + row * up_row + static_cast<std::size_t>(x) * m * 4U, out_row);
         }
         wide.present_transition(frame, true, true, true);
         if (!ctx.pace_and_poll()) return;

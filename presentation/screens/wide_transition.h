@@ -50,6 +50,7 @@ std::vector<std::uint8_t> build_pan_strip(TransitionShellCtx& ctx, int outgoing,
                                           const FrameBuffer& incoming_picture);
 
 // Pans from `outgoing` to `incoming` along the level.
-void play_panorama_wide(TransitionShellCtx& ctx, int outgoing, int incoming, const FrameBuffer& incoming_picture);
+void play_panorama_wide(TransitionShellCtx& ctx, int outgoing, int incoming,
+                        const FrameBuffer& incoming_picture);
 
 }  // namespace quorlix::presentation

@@ -26,14 +26,19 @@ struct WideRig {
     std::unique_ptr<LevelSurface> surface;
     std::unique_ptr<WidescreenPresenter> wide;
 
-    WideRig(int scale, int level_number = 1, int screen = 1) : rig(kCanvas * scale, 200 * scale) {
+    // `font` gives the surface the vector HUD's font from the source tree.
+    WideRig(int scale, int level_number = 1, int screen = 1, bool font = false)
+        : rig(kCanvas * scale, 200 * scale) {
         if (!rig.ok() || !load_level(fixture_folder(), level, level_number, screen)) return;
         options.enhanced = true;
         options.hd_profile = "retro";  // nearest copies at every factor
         options.aspect = "widescreen";
         ::testing::internal::CaptureStderr();  // a missing font is reported
-        surface = std::make_unique<LevelSurface>(rig.window(), rig.renderer(), true, scale, "Missing.ttf",
-                                                 options.hd_profile, LogicalDims{kCanvas * scale, 200 * scale});
+        const test::ScopedEnv font_file(
+            "QUORLIX_FONT", std::string(QUORLIX_SOURCE_DIR) + "/assets/fonts/FreckleFace-Regular.ttf");
+        surface = std::make_unique<LevelSurface>(
+            rig.window(), rig.renderer(), true, scale, font ? "FreckleFace-Regular.ttf" : "Missing.ttf",
+            options.hd_profile, LogicalDims{kCanvas * scale, 200 * scale});
         ::testing::internal::GetCapturedStderr();
         LevelViewDeps deps;
         deps.options = &options;

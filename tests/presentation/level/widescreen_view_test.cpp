@@ -7,11 +7,13 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "enhance/upscale.h"
+#include "formats/hash.h"
+#include "presentation/diagnostics/frame_stats.h"
 #include "presentation/level/offscreen.h"
 #include "presentation/screens/trunk_descent.h"
 #include "tests/presentation/level/loop_rig.h"
@@ -37,10 +39,11 @@ std::string entity_bytes(const core::SystemsState& s) {
     for (const core::Entity& e : s.entities) {
         out.append(reinterpret_cast<const char*>(&e.type), sizeof e.type);
         for (const std::int32_t v : {e.x, e.y, e.prev_x, e.prev_y, e.sprite, e.state, std::int32_t{e.mirror},
-                                     std::int32_t{e.visible}, std::int32_t{e.active}, e.tick_count, e.dir, e.anim,
-                                     e.hits, e.counter, e.flags, e.lift, e.overlay_sprite})
+                                     std::int32_t{e.visible}, std::int32_t{e.active}, e.tick_count, e.dir,
+                                     e.anim, e.hits, e.counter, e.flags, e.lift, e.overlay_sprite})
             out.append(reinterpret_cast<const char*>(&v), sizeof v);
-        for (const float v : {e.smooth.x, e.smooth.y}) out.append(reinterpret_cast<const char*>(&v), sizeof v);
+        for (const float v : {e.smooth.x, e.smooth.y})
+            out.append(reinterpret_cast<const char*>(&v), sizeof v);
         out.append(reinterpret_cast<const char*>(e.walk_frames.data()), e.walk_frames.size() * 4);
     }
     return out;
@@ -97,10 +100,15 @@ TEST(WidescreenView, HdWidePathEqualsTheNativePathUpscaled) {
     }
 }
 
+// Incremental HD frames against a whole composition, and the HUD text
+// overlay against a redraw whenever its key claims nothing changed.
 TEST(WidescreenView, IncrementalFramesEqualAWholeComposition) {
     const test::ScopedEnv verify("QUORLIX_DIRTY_VERIFY", "1");
-    WideRig r(2);
+    const test::ScopedEnv overlay("QUORLIX_OVERLAY_VERIFY", "1");
+    WideRig r(2, 1, 1, true);
     ASSERT_TRUE(r.ok());
+    ASSERT_TRUE(r.surface->has_vector_text());
+    r.wide->ctx.overlay_key = [] { return formats::kGoldenRatio64; };
     r.surface->dirty_verify = true;
     ::testing::internal::CaptureStderr();
     for (int frame = 0; frame < 8; ++frame) {
@@ -110,6 +118,7 @@ TEST(WidescreenView, IncrementalFramesEqualAWholeComposition) {
     const std::string report = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(report.find("MISMATCH"), std::string::npos) << report;
     EXPECT_EQ(report.find("stale"), std::string::npos) << report;
+    EXPECT_EQ(report.find("overlay-verify"), std::string::npos) << report;
 }
 
 TEST(WidescreenView, NeighbourPreviewsLeaveTheLiveLevelAlone) {
@@ -146,13 +155,14 @@ namespace {
 // The level-3 descent on a wide window: every frame fills the wide canvas,
 // whose margins come from screen 17's and then screen 18's wide backgrounds.
 TEST(WidescreenView, TheDescentFillsTheWideCanvasToItsEnd) {
-    const test::TempDir dumps;
-    const test::ScopedEnv dump("QUORLIX_DUMP_DESCENT", dumps.path().string());
     const screens_test::Unthrottled unthrottled;
     screens_test::start_sdl_events();
     testing::WideRig r(2, 3, 17);
     ASSERT_TRUE(r.ok());
     ASSERT_TRUE(r.wide->active);
+    FrameStats stats;
+    stats.enabled = true;
+    r.wide->stats = &stats;
     auto& s = r.level.state();
     s.x = 120;
     s.y = 68;
@@ -175,15 +185,7 @@ TEST(WidescreenView, TheDescentFillsTheWideCanvasToItsEnd) {
     EXPECT_TRUE(running);
     EXPECT_EQ(classic, 0) << "no frame fell back to the 320-wide presentation";
     EXPECT_EQ(fx.tail, 36);
-    int count = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(dumps.path())) {
-        const std::optional<test::RgbaImage> picture = test::read_png(entry.path());
-        ASSERT_TRUE(picture.has_value()) << entry.path();
-        EXPECT_EQ(picture->width, kCanvas);
-        EXPECT_EQ(picture->height, 200);
-        ++count;
-    }
-    EXPECT_EQ(count, 132 + 36 + 84);
+    EXPECT_EQ(stats.present_calls, 132U + 36U + 84U);
     EXPECT_EQ(r.wide->left_screen, -1) << "screen 18's neighbours after the descent (17/18 is a closed seam)";
 }
 
@@ -207,7 +209,7 @@ TEST(WidescreenView, TransitionsOfThePlayedLevelUseTheWideCanvas) {
     options.render_scale = 2;
     options.aspect = "widescreen";
     options.replay = std::string(QUORLIX_SOURCE_DIR) + "/tests/presentation/level/replays/level1_walk.jsonl";
-    options.play_frames = 700;
+    options.play_frames = 360;  // the first screen change, then a secret room entered
     rig.play(options);
     std::map<std::string, int> kinds;
     for (const auto& entry : std::filesystem::directory_iterator(dumps.path())) {

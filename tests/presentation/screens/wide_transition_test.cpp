@@ -33,8 +33,9 @@ TEST(WideTransition, FadeUpscalesTheIncomingPictureByTheSixtiethPercent) {
         double t;
         int target;
     } cases[] = {
-        {0, 0.0, 0},      {0, -0.5, 0},     {0, 0.06, 0},    {0, 0.072, 48},  {100, 0.25, 166}, {100, 0.18, 100},
-        {300, 0.59, 393}, {390, 0.59, 390}, {390, 0.6, 400}, {10, 1.0, 400},  {400, 0.3, 400},
+        {0, 0.0, 0},      {0, -0.5, 0},     {0, 0.06, 0},     {0, 0.072, 48},
+        {100, 0.25, 166}, {100, 0.18, 100}, {300, 0.59, 393}, {390, 0.59, 390},
+        {390, 0.6, 400},  {10, 1.0, 400},   {400, 0.3, 400},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(wide_fade_upscale_target(c.done, width, c.t), c.target) << c.done << " at " << c.t;
@@ -63,8 +64,7 @@ TEST(WideTransition, PanoramaNeighboursFollowTheSeams) {
         {1, 5, true, 20, {-1, -1}},    // in a secret room
         {2, 5, false, 20, {-1, -1}},   // not a surface level
         {7, 10, false, 20, {-1, 12}},  // 9 is a seam break, 11 is not
-        {5, 98, false, 120, {97, 100}},
-        {5, 99, false, 120, {98, -1}},
+        {5, 98, false, 120, {97, 100}}, {5, 99, false, 120, {98, -1}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(pan_neighbours(c.level, c.lower, c.secret, c.count), c.expected)
