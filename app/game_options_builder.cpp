@@ -111,6 +111,17 @@ bool read_subframes(const std::string& text, int& out) {
     return true;
 }
 
+// A volume the options menu saved, 0 to 100; -1 (the mix keeps the look's
+// default gains) when none is saved or the saved text is no such number.
+int read_volume(const char* key, const std::string& text, BuildOutcome& outcome) {
+    if (text.empty()) return -1;
+    int value = 0;
+    if (parse_whole_number(text, value, TrailingSpace::Plain) && value >= 0 && value <= 100) return value;
+    outcome.notes.push_back(std::string("quorlix: ") + key + " must be 0-100 (got '" + text +
+                            "') \xE2\x80\x94 using the default\n");
+    return -1;
+}
+
 bool env_is_one(const char* name) {
     const char* value = std::getenv(name);
     int n = 0;
@@ -175,6 +186,9 @@ BuildOutcome build_game_options(const CliArgs& args, PlaySettings& settings,
                                 settings.smooth_vsync + "') \xE2\x80\x94 using auto\n");
     }
 
+    const int music_volume = read_volume("music_volume", settings.music_volume, outcome);
+    const int sfx_volume = read_volume("sfx_volume", settings.sfx_volume, outcome);
+
     presentation::GameOptions o;
     static_cast<presentation::PlayConfig&>(o) = static_cast<const presentation::PlayConfig&>(settings);
     presentation::PadBindings pad{o.pad_jump, o.pad_attack, o.pad_confirm, o.pad_back, o.pad_pause};
@@ -202,7 +216,10 @@ BuildOutcome build_game_options(const CliArgs& args, PlaySettings& settings,
     o.debug_entities = args.debug_entities;
     o.debug_perf = args.debug_perf;
     o.vga_scan = settings.vga_scan;
-    o.fullscreen = args.fullscreen;
+    // The flag forces fullscreen; otherwise the choice saved in the menu holds.
+    o.fullscreen = args.fullscreen || settings.fullscreen == "true";
+    o.music_volume = music_volume;
+    o.sfx_volume = sfx_volume;
     o.window_w = args.window_w;
     o.window_h = args.window_h;
 

@@ -106,6 +106,13 @@ void merge_config(PlaySettings& settings, const ConfigMap& values) {
         if (it == values.end()) continue;
         if (rule_allows(settings, key, it->second)) assign(settings, key, it->second);
     }
+    // What the options menu saved is what the next start gets.
+    for (const auto& [name, member] : {std::pair{"music_volume", &PlaySettings::music_volume},
+                                       std::pair{"sfx_volume", &PlaySettings::sfx_volume},
+                                       std::pair{"fullscreen", &PlaySettings::fullscreen}}) {
+        const auto it = values.find(name);
+        if (it != values.end()) settings.*member = it->second;
+    }
 }
 
 bool adopt_profile_key(PlaySettings& settings, const std::string& key, const std::string& value) {

@@ -45,6 +45,11 @@ struct PlaySettings : presentation::PlayConfig {
     bool game_dir_from_config = false;
     bool style_chosen = false;  // a Classic/Enhanced look has been chosen
     std::string bug_report_dir;
+    // Saved by the options menu and read outside the key table, as play.json
+    // holds them; empty when it holds none.
+    std::string music_volume;
+    std::string sfx_volume;
+    std::string fullscreen;
 };
 
 // Run options that live only for this run and are never saved.

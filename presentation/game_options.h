@@ -69,6 +69,10 @@ struct GameOptions : PlayConfig {
     bool vsync = false;  // the effective vsync, not just the flag
     bool vga_scan = false;
     bool fullscreen = false;
+    // The volumes the options menu saved (0-100), -1 when play.json holds
+    // none: the mix then keeps the look's default gains.
+    int music_volume = -1;
+    int sfx_volume = -1;
     std::string font_file = "FreckleFace-Regular.ttf";
     int smooth_subframes = 0;  // 0 picks the count from the display's refresh
     bool smooth_vsync_off = false;

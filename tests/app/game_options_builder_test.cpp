@@ -206,6 +206,43 @@ TEST_F(BuildOptions, SubframesAndSmoothVsync) {
                   "quorlix: smooth_vsync must be 'auto' or 'off' (got 'OFF') \xE2\x80\x94 using auto\n"});
 }
 
+TEST_F(BuildOptions, TheMenusSavedVolumesAndFullscreenHoldAtTheNextStart) {
+    struct Case {
+        const char* text;
+        int volume;
+        bool noted;
+    };
+    for (const Case c : {Case{"", -1, false}, Case{"35", 35, false}, Case{"0", 0, false},
+                         Case{"100", 100, false}, Case{" 5\n", 5, false}, Case{"101", -1, true},
+                         Case{"-5", -1, true}, Case{"loud", -1, true}, Case{"87.5", -1, true}}) {
+        PlaySettings s;
+        s.music_volume = c.text;
+        s.sfx_volume = c.text;
+        const Built b = build(s);
+        EXPECT_EQ(b.options.music_volume, c.volume) << c.text;
+        EXPECT_EQ(b.options.sfx_volume, c.volume) << c.text;
+        ASSERT_EQ(b.outcome.notes.size(), c.noted ? 2U : 0U) << c.text;
+        if (c.noted) {
+            EXPECT_EQ(b.outcome.notes[0], "quorlix: music_volume must be 0-100 (got '" + std::string(c.text) +
+                                              "') \xE2\x80\x94 using the default\n");
+        }
+    }
+    struct Screen {
+        const char* saved;
+        bool flag;
+        bool fullscreen;
+    };
+    for (const Screen c :
+         {Screen{"", false, false}, Screen{"true", false, true}, Screen{"false", false, false},
+          Screen{"1", false, false}, Screen{"false", true, true}}) {
+        PlaySettings s;
+        s.fullscreen = c.saved;
+        CliArgs args;
+        args.fullscreen = c.flag;
+        EXPECT_EQ(build(s, args).options.fullscreen, c.fullscreen) << c.saved << " " << c.flag;
+    }
+}
+
 TEST_F(BuildOptions, UnthrottledNeedsAScriptedRun) {
     CliArgs frames;
     frames.play_frames = 100;

@@ -38,6 +38,17 @@ protected:
     void TearDown() override { presentation::session_panel() = {}; }
 };
 
+TEST_F(Layering, TheMenusOwnKeysReachTheSettingsAsSaved) {
+    const ConfigMap file = {{"music_volume", "40"}, {"sfx_volume", "x"}, {"fullscreen", "true"}};
+    const Started s = start({"--profile", "hd"}, file);
+    EXPECT_EQ(s.settings.music_volume, "40");
+    EXPECT_EQ(s.settings.sfx_volume, "x");
+    EXPECT_EQ(s.settings.fullscreen, "true");
+    const Started none = start({}, {});
+    EXPECT_EQ(none.settings.music_volume, "");
+    EXPECT_EQ(none.settings.fullscreen, "");
+}
+
 TEST_F(Layering, HandheldDefaultProfileUnderTheSavedFile) {
     const Started s = start({"--default-profile", "hd-handheld"}, {});
     const ConfigMap expected = {

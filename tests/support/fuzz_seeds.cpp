@@ -10,6 +10,7 @@
 #include "tests/support/mdi_writer.h"
 #include "tests/support/pc1_writer.h"
 #include "tests/support/replay_writer.h"
+#include "tests/support/ttf_writer.h"
 #include "tests/support/voc_writer.h"
 
 namespace quorlix::test {
@@ -95,6 +96,9 @@ std::map<std::string, std::vector<Bytes>> fuzz_seeds() {
              crlf(replay_line("165", "left", "hold")) + crlf(replay_line(" 2200 ", "down", "press")))};
     const Bytes segment = data_segment();
     for (std::uint8_t kind = 0; kind < 7; ++kind) seeds["exe_tables"].push_back(with_lead(kind, segment));
+    TtfFont unkerned = sample_ttf_font();
+    unkerned.kerning.clear();
+    seeds["font"] = {ttf_file(sample_ttf_font()), ttf_file(unkerned)};
     return seeds;
 }
 

@@ -1,0 +1,65 @@
+// The drawing target of every vector drawing: text, banners, HUD bars, HD
+// menus and dialogs. A `Canvas` is a view, copied by value, over an RGBA8
+// buffer that belongs to the caller (a frame, the text overlay, a wide
+// canvas); callers build one on the stack for one drawing pass.
+//
+// Pixel (x, y) starts at byte (y * width + x) * 4 of `*pixels`, bytes in the
+// order R, G, B, A, rows top to bottom. Every writer clips per pixel to
+// 0 <= x < width and 0 <= y < height. A canvas whose buffer is missing or
+// shorter than width * height * 4 bytes takes no pixels at all.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "formats/mat.h"
+
+namespace quorlix::enhance {
+
+using formats::Rgb;
+
+struct Canvas {
+    std::vector<std::uint8_t>* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+
+    // True when the buffer really holds width x height pixels.
+    bool usable() const {
+        return pixels != nullptr && width > 0 && height > 0 &&
+               pixels->size() / 4U / static_cast<std::size_t>(width) >= static_cast<std::size_t>(height);
+    }
+
+    bool contains(long long x, long long y) const { return x >= 0 && y >= 0 && x < width && y < height; }
+
+    // The first byte of pixel (x, y); the pixel must lie inside a usable canvas.
+    std::uint8_t* at(int x, int y) const {
+        return pixels->data() +
+               (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) *
+                   4U;
+    }
+};
+
+// A canvas over a whole buffer of width x height pixels.
+inline Canvas canvas_over(std::vector<std::uint8_t>& pixels, int width, int height) {
+    return Canvas{&pixels, width, height};
+}
+
+// Fills columns x0..x1-1 and rows y0..y1-1, clipped to the canvas, with the
+// colour at alpha 255, replacing what was there. Coordinates are 64-bit so
+// callers can pass scaled positions without overflow.
+void fill_rect(Canvas canvas, long long x0, long long y0, long long x1, long long y1, Rgb colour);
+
+// Blends one colour over the pixel with coverage a (0 keeps the pixel, alpha
+// included; 255 gives the colour exactly); the result is opaque.
+inline void blend_pixel(std::uint8_t* px, std::uint8_t a, Rgb colour) {
+    if (a == 0) return;
+    const unsigned k = a;
+    const unsigned rest = 255U - k;
+    px[0] = static_cast<std::uint8_t>((k * colour.r + rest * px[0]) / 255U);
+    px[1] = static_cast<std::uint8_t>((k * colour.g + rest * px[1]) / 255U);
+    px[2] = static_cast<std::uint8_t>((k * colour.b + rest * px[2]) / 255U);
+    px[3] = 255;
+}
+
+}  // namespace quorlix::enhance

@@ -1,0 +1,15 @@
+// One glyph of the game's bitmap font drawn in one colour: the classic HUD,
+// menus, dialogs, text screens and overlays all write text this way.
+#pragma once
+
+#include "formats/mat.h"
+#include "presentation/render/frame.h"
+
+namespace quorlix::presentation {
+
+// Draws the glyph's opaque pixels in `colour` (alpha 255) with its left edge
+// at x and its rows on y - height to y - 1, so y is the row just below it.
+// Pixels outside the frame are skipped; the rest of the frame is untouched.
+void draw_glyph(FrameBuffer& frame, const formats::Sprite& glyph, formats::Rgb colour, int x, int y);
+
+}  // namespace quorlix::presentation
