@@ -31,6 +31,12 @@ double ScreenClock::now() const {
            static_cast<double>(SDL_GetPerformanceFrequency());
 }
 
+TexturePtr make_screen_texture(SDL_Renderer* renderer, int scale) {
+    if (renderer == nullptr) return nullptr;
+    return TexturePtr(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING,
+                                        320 * scale, 200 * scale));
+}
+
 formats::CurArchive open_game_archive(const std::string& game_dir, const std::string& name) {
     const std::filesystem::path dir(game_dir);
     std::filesystem::path path = prepare::resolve(dir, name);

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "formats/cur.h"
@@ -27,6 +28,15 @@ struct ScreenClock {
     void wait(int ms) const;
     double now() const;
 };
+
+struct TextureDeleter {
+    void operator()(SDL_Texture* texture) const { SDL_DestroyTexture(texture); }
+};
+using TexturePtr = std::unique_ptr<SDL_Texture, TextureDeleter>;
+
+// The screen's streaming ABGR8888 texture of 320 * scale by 200 * scale;
+// null without a renderer or when SDL cannot make it.
+TexturePtr make_screen_texture(SDL_Renderer* renderer, int scale);
 
 // Reads the archive of that name (matched ignoring case, else as given) from
 // the game folder whole and opens it. A missing, short or damaged archive

@@ -9,8 +9,8 @@
 #include "presentation/input/keys.h"
 #include "presentation/render/frame.h"
 #include "presentation/render/image_dump.h"
-#include "presentation/render/sprite_blit.h"
 #include "presentation/render/texture_present.h"
+#include "presentation/screens/fade.h"
 #include "presentation/unthrottled.h"
 
 namespace quorlix::presentation {
@@ -19,13 +19,6 @@ namespace {
 
 void stop_music(SdlAudio* audio) {
     if (audio != nullptr) audio->stop_music();
-}
-
-// The picture's first 64000 indices as 320-pixel rows through its palette.
-FrameBuffer picture_frame(const formats::Pc1Image& image) {
-    FrameBuffer frame = make_frame(320, 200);
-    indexed_to_rgba(image.pixels, image.palette, frame.pixels, 320 * 200);
-    return frame;
 }
 
 // Presented frames until the screen ends; true when the window was closed.
@@ -71,26 +64,22 @@ void show_game_over_screen(const std::string& game_dir, SdlAudio* audio, ScaledW
     }
     SDL_Renderer* renderer = window.renderer;
     const int s = scale < 1 ? 1 : scale;
-    SDL_Texture* texture = renderer != nullptr ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888,
-                                                                   SDL_TEXTUREACCESS_STREAMING, 320 * s, 200 * s)
-                                               : nullptr;
+    const TexturePtr texture = make_screen_texture(renderer, s);
     if (const formats::ArchiveEntry* song = cur.find("MORT.MDI")) play_mdi(audio, &song->data, "MORT.MDI");
-    if (texture != nullptr) upload_native_frame(texture, picture_frame(picture), s, hd_profile);
+    if (texture) upload_native_frame(texture.get(), pc1_frame(picture), s, hd_profile);
 
     if (const char* shot = std::getenv("QUORLIX_GAMEOVER_SHOT")) {
-        show_texture(renderer, texture, nullptr);
+        show_texture(renderer, texture.get(), nullptr);
         // Read back before the present: a presented back buffer is undefined
         // on accelerated renderers.
         if (!capture_renderer_output(renderer, shot))
             std::fprintf(stderr, "game-over: cannot save the screenshot to %s\n", shot);
         clock.present_frame(renderer);
         stop_music(audio);
-        if (texture != nullptr) SDL_DestroyTexture(texture);
         return;
     }
-    if (hold_screen(window.window, renderer, texture, clock)) quit = true;
+    if (hold_screen(window.window, renderer, texture.get(), clock)) quit = true;
     if (audio != nullptr) audio->fade_out_music();
-    if (texture != nullptr) SDL_DestroyTexture(texture);
 }
 
 }  // namespace quorlix::presentation

@@ -72,9 +72,9 @@ TEST(LevelLoad, LevelOneLoadsItsFilesAndBindsTheStartScreen) {
     EXPECT_EQ(level.def.level, 1);
     EXPECT_EQ(level.def.tile_mat, "ELEML1.MAT");
     EXPECT_EQ(level.font.size(),
-              formats::load_mat_sprites(&game.find("CHARSET1.MAT")->plain, "CHARSET1.MAT").size());
+              formats::load_mat_sprites(game.find("CHARSET1.MAT")->plain, "CHARSET1.MAT").size());
     EXPECT_EQ(level.tile_sprites.size(),
-              formats::load_mat_sprites(&game.find("ELEML1.MAT")->plain, "x").size());
+              formats::load_mat_sprites(game.find("ELEML1.MAT")->plain, "x").size());
     EXPECT_FALSE(level.cave_sprites.empty());
     EXPECT_TRUE(level.l3_cave_sprites.empty());
     EXPECT_FALSE(level.assets.object_sprites.empty());

@@ -35,8 +35,8 @@ const Art& art() {
         const quorlix::test::FixtureGame game =
             quorlix::test::build_fixture_game(quorlix::test::fixture_world());
         Art out;
-        out.glyphs = formats::load_mat_sprites(&game.find("CHARSET1.MAT")->plain, "CHARSET1.MAT");
-        out.objects = formats::load_mat_sprites(&game.find("L1SPR.MAT")->plain, "L1SPR.MAT");
+        out.glyphs = formats::load_mat_sprites(game.find("CHARSET1.MAT")->plain, "CHARSET1.MAT");
+        out.objects = formats::load_mat_sprites(game.find("L1SPR.MAT")->plain, "L1SPR.MAT");
         out.background = formats::parse_pc1(game.find("FOND1.PC1")->plain);
         return out;
     }();
