@@ -87,7 +87,8 @@ void fade_out_ending(EndingCanvas& canvas, SDL_Renderer* renderer, SdlAudio* aud
         }
         if (music_gain) audio->fade_gain.store(ending_fade_gain(i));
         fade_rgba(faded, canvas.last_frame(), ending_fade_darkness(i));
-        if (canvas.texture() != nullptr) SDL_UpdateTexture(canvas.texture(), nullptr, faded.data(), canvas.width() * 4);
+        if (canvas.texture() != nullptr)
+            SDL_UpdateTexture(canvas.texture(), nullptr, faded.data(), canvas.width() * 4);
         show_texture(renderer, canvas.texture(), nullptr);
         if (switches.shot_path != nullptr && i == switches.shot_step) {
             save_shot(renderer, switches.shot_path);
@@ -140,9 +141,13 @@ std::optional<WinEndingScene> load_win_ending_scene(const formats::CurArchive& v
 }
 
 EndingCanvas::EndingCanvas(const WinEndingScene& scene, SDL_Texture* texture, int scale, std::string profile)
-    : scene_(scene), texture_(texture), scale_(scale < 1 ? 1 : scale), profile_(std::move(profile)),
+    : scene_(scene),
+      texture_(texture),
+      scale_(scale < 1 ? 1 : scale),
+      profile_(std::move(profile)),
       native_(make_frame(320, 200)) {
-    if (scale_ >= 2) hd_background_ = enhance::upscale_rgba(scene_.background.pixels, 320, 200, scale_, profile_);
+    if (scale_ >= 2)
+        hd_background_ = enhance::upscale_rgba(scene_.background.pixels, 320, 200, scale_, profile_);
     black_.assign(static_cast<std::size_t>(width()) * static_cast<std::size_t>(height()) * 4, 0);
     for (std::size_t i = 3; i < black_.size(); i += 4) black_[i] = 255;
 }
@@ -168,8 +173,8 @@ void EndingCanvas::show(int y) {
         return target;
     };
     const DirtyFrame::Draw draw = [this, y](RenderTarget& target) {
-        blit_sprite(target, scene_.caveman, scene_.palette, static_cast<float>(kCavemanX), static_cast<float>(y),
-                    false);
+        blit_sprite(target, scene_.caveman, scene_.palette, static_cast<float>(kCavemanX),
+                    static_cast<float>(y), false);
     };
     const std::vector<DirtyRect>* changed =
         dirty_.compose({hd_background_, kBackgroundKey, w, h}, make_target, draw, {}, true, nullptr);

@@ -32,8 +32,8 @@ class SdlAudio;
 
 // The ending's pictures.
 struct WinEndingScene {
-    FrameBuffer background;  // COOL3.PC1, 320x200
-    formats::Sprite caveman;  // the first sprite of COOL2.MAT
+    FrameBuffer background;             // COOL3.PC1, 320x200
+    formats::Sprite caveman;            // the first sprite of COOL2.MAT
     std::vector<formats::Rgb> palette;  // COOL3.PC1's, for the caveman
 };
 
@@ -76,7 +76,7 @@ private:
 
 // The developer switches, read once per ending.
 struct EndingSwitches {
-    int skip_step = -1;     // none below 0
+    int skip_step = -1;               // none below 0
     const char* shot_path = nullptr;  // none when null
     int shot_step = 0;
 

@@ -80,16 +80,16 @@ RiseStep play_rise(RisePacing pacing, const RiseFrame& frame, const RiseClock& c
         const int y = ys[static_cast<std::size_t>(step)];
         RiseStep result = RiseStep::go;
         switch (pacing) {
-        case RisePacing::classic:
-            result = frame(step, y, kRiseStepMs);
-            break;
-        case RisePacing::timer:
-            for (int k = 1; k <= kTimerSubframes && result == RiseStep::go; ++k)
-                result = frame(step, timer_subframe_y(previous, y, k), kTimerSubframeMs);
-            break;
-        case RisePacing::vsync:
-            result = vsync_step(step, previous, y, frame, clock, limit, overrun);
-            break;
+            case RisePacing::classic:
+                result = frame(step, y, kRiseStepMs);
+                break;
+            case RisePacing::timer:
+                for (int k = 1; k <= kTimerSubframes && result == RiseStep::go; ++k)
+                    result = frame(step, timer_subframe_y(previous, y, k), kTimerSubframeMs);
+                break;
+            case RisePacing::vsync:
+                result = vsync_step(step, previous, y, frame, clock, limit, overrun);
+                break;
         }
         if (result != RiseStep::go) return result;
         previous = y;

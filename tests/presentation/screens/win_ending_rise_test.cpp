@@ -141,7 +141,8 @@ TEST(WinEndingRise, VsyncStopStillLetsTheStepBudgetRunOut) {
 }
 
 TEST(WinEndingRise, VsyncArithmetic) {
-    for (const auto& [overrun, budget] : std::vector<std::pair<int, int>>{{0, 55}, {9, 46}, {54, 1}, {55, 55}, {90, 55}})
+    for (const auto& [overrun, budget] :
+         std::vector<std::pair<int, int>>{{0, 55}, {9, 46}, {54, 1}, {55, 55}, {90, 55}})
         EXPECT_EQ(vsync_step_budget_ms(overrun), budget) << overrun;
     for (const auto& [duration, overrun] :
          std::vector<std::pair<int, int>>{{0, 0}, {55, 0}, {56, 1}, {64, 9}, {110, 55}, {500, 55}})
@@ -176,10 +177,11 @@ TEST(WinEndingFade, FiftyFiveFramesDarkenToBlackOverAboutThreeSeconds) {
 
 TEST(WinEndingSwitches, OnlyWholeNumbersCount) {
     const std::vector<std::tuple<const char*, int>> cases = {
-        {nullptr, -1}, {"", -1},  {"0", 0},  {"10", 10},         {"10 \t\r\n", 10},
+        {nullptr, -1}, {"", -1},    {"0", 0},   {"10", 10},          {"10 \t\r\n", 10},
         {"abc", -1},   {"10x", -1}, {"-3", -3}, {"99999999999", -1}, {"2147483648", -1},
     };
-    for (const auto& [text, value] : cases) EXPECT_EQ(ending_switch_value(text, -1), value) << (text ? text : "(unset)");
+    for (const auto& [text, value] : cases)
+        EXPECT_EQ(ending_switch_value(text, -1), value) << (text ? text : "(unset)");
     EXPECT_EQ(ending_switch_value("abc", 0), 0);
 }
 
