@@ -9,7 +9,7 @@
 //
 // The clock is the game's frame counter x 55 ms under the frame clock (runs
 // that must draw the same banners every time), else the wall clock the owner
-// supplies in milliseconds.
+// supplies in milliseconds (the frame clock again when it supplies none).
 #pragma once
 
 #include <cstdint>

@@ -148,6 +148,29 @@ TEST(FontCheck, DamagedFontsAreTurnedAway) {
         enhance::HdText text;
         EXPECT_FALSE(text.load_bytes(file, 2)) << c.name;
     }
+
+    // Kerning through GPOS: the pair subtable sits 26 bytes into the table.
+    TtfFont positioned = sample_ttf_font();
+    positioned.kerning_in_gpos = true;
+    const Bytes gpos_font = ttf_file(positioned);
+    ASSERT_EQ(problem_of(gpos_font), "");
+    const std::size_t pairs = table(gpos_font, "GPOS") + 26;
+    struct Patch {
+        std::size_t at;
+        std::uint32_t value;
+        const char* problem;
+    };
+    const Patch patches[] = {
+        {pairs + 10, 0xFFF0, "GPOS pair set cut short"},
+        {pairs + 2, 0xFFF0, "GPOS coverage cut short"},
+        {table(gpos_font, "GPOS") + 8, 0xFFF0, "GPOS lookup list cut short"},
+        {table(gpos_font, "GPOS") + 14 + 2, 0xFFF0, "GPOS lookup cut short"},
+    };
+    for (const Patch& p : patches) {
+        Bytes damaged = gpos_font;
+        put16(damaged, p.at, p.value);
+        EXPECT_EQ(problem_of(damaged), p.problem) << p.problem;
+    }
 }
 
 // Every cut before the end of the last table's bytes leaves a table past the

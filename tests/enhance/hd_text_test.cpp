@@ -115,6 +115,15 @@ TEST(HdText, MeasureAddsAdvancesAndKerning) {
     };
     for (const Case& c : cases) EXPECT_EQ(text.measure(c.text), c.width) << c.text;
 
+    // The same pair kerned through a GPOS pair-adjustment lookup.
+    TtfFont positioned = sample_ttf_font();
+    positioned.kerning_in_gpos = true;
+    HdText gpos;
+    ASSERT_TRUE(gpos.load_bytes(ttf_file(positioned), 1));
+    gpos.set_px(70);
+    EXPECT_EQ(gpos.measure("AV"), 110);
+    EXPECT_EQ(gpos.measure("VA"), 120);
+
     // The shipped faces kern their pairs too.
     HdText noto;
     ASSERT_TRUE(noto.load_bytes(shipped_font(enhance::kNotoFont), 4));

@@ -125,7 +125,9 @@ std::map<std::string, std::vector<Bytes>> fuzz_seeds() {
     for (std::uint8_t kind = 0; kind < 7; ++kind) seeds["exe_tables"].push_back(with_lead(kind, segment));
     TtfFont unkerned = sample_ttf_font();
     unkerned.kerning.clear();
-    seeds["font"] = {ttf_file(sample_ttf_font()), ttf_file(unkerned)};
+    TtfFont positioned = sample_ttf_font();
+    positioned.kerning_in_gpos = true;
+    seeds["font"] = {ttf_file(sample_ttf_font()), ttf_file(unkerned), ttf_file(positioned)};
     return seeds;
 }
 

@@ -124,6 +124,53 @@ Bytes kern_table(std::vector<TtfKernPair> pairs) {
     return w.take();
 }
 
+// One pair-adjustment lookup (format 1, x advance of the first glyph only)
+// with an empty script and feature list.
+Bytes gpos_table(std::vector<TtfKernPair> pairs) {
+    std::sort(pairs.begin(), pairs.end(), [](const TtfKernPair& a, const TtfKernPair& b) {
+        return a.left != b.left ? a.left < b.left : a.right < b.right;
+    });
+    std::vector<int> lefts;
+    for (const TtfKernPair& p : pairs) {
+        if (lefts.empty() || lefts.back() != p.left) lefts.push_back(p.left);
+    }
+    const auto sets = static_cast<std::uint32_t>(lefts.size());
+    ByteWriter sub;  // offsets relative to the subtable
+    const std::uint32_t sets_at = 10 + 2 * sets;
+    sub.u16be(1).u16be(0).u16be(4).u16be(0).u16be(sets);
+    std::uint32_t at = sets_at;
+    for (const int left : lefts) {
+        sub.u16be(at);
+        const auto n = static_cast<std::uint32_t>(std::count_if(
+            pairs.begin(), pairs.end(), [left](const TtfKernPair& p) { return p.left == left; }));
+        at += 2 + 4 * n;
+    }
+    for (const int left : lefts) {
+        ByteWriter set;
+        std::uint32_t n = 0;
+        for (const TtfKernPair& p : pairs) {
+            if (p.left != left) continue;
+            set.u16be(static_cast<std::uint32_t>(p.right)).u16be(static_cast<std::uint16_t>(p.adjust));
+            ++n;
+        }
+        sub.u16be(n).bytes(set.data());
+    }
+    const auto coverage = static_cast<std::uint32_t>(sub.size());
+    sub.u16be(1).u16be(sets);
+    for (const int left : lefts) sub.u16be(static_cast<std::uint32_t>(left));
+    Bytes subtable = sub.take();
+    subtable[2] = static_cast<std::uint8_t>(coverage >> 8);
+    subtable[3] = static_cast<std::uint8_t>(coverage);
+
+    ByteWriter w;
+    w.u16be(1).u16be(0).u16be(10).u16be(12).u16be(14);  // script list, feature list, lookup list
+    w.u16be(0).u16be(0);                                // no scripts, no features
+    w.u16be(1).u16be(4);                                // one lookup, 4 bytes into the list
+    w.u16be(2).u16be(0).u16be(1).u16be(8);              // pair adjustment, one subtable 8 bytes in
+    w.bytes(subtable);
+    return w.take();
+}
+
 }  // namespace
 
 std::vector<TtfPoint> ttf_rect(int x0, int y0, int x1, int y1) {
@@ -198,7 +245,13 @@ Bytes ttf_file(const TtfFont& font) {
         {"cmap", cmap_table(font.cmap)}, {"glyf", glyf.take()}, {"head", head.take()}, {"hhea", hhea.take()},
         {"hmtx", hmtx.take()},           {"loca", loca.take()}, {"maxp", maxp.take()},
     };
-    if (!font.kerning.empty()) tables.emplace_back("kern", kern_table(font.kerning));
+    if (!font.kerning.empty()) {
+        if (font.kerning_in_gpos) {
+            tables.emplace_back("GPOS", gpos_table(font.kerning));
+        } else {
+            tables.emplace_back("kern", kern_table(font.kerning));
+        }
+    }
     std::sort(tables.begin(), tables.end());
 
     const auto count = static_cast<std::uint32_t>(tables.size());

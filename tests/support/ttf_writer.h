@@ -6,7 +6,8 @@
 //   Bytes file = ttf_file(font);
 //
 // The file holds cmap (format 4, one Unicode record), glyf, head, hhea, hmtx,
-// kern (when pairs are given), loca (long offsets) and maxp; 1000 units per em.
+// kern or GPOS (when pairs are given), loca (long offsets) and maxp; 1000 units
+// per em.
 #pragma once
 
 #include <cstddef>
@@ -48,6 +49,7 @@ struct TtfFont {
     std::vector<TtfGlyph> glyphs;  // glyph 0 is .notdef
     std::map<int, int> cmap;       // code point -> glyph
     std::vector<TtfKernPair> kerning;
+    bool kerning_in_gpos = false;  // a GPOS pair-adjustment lookup instead of a kern table
 };
 
 // A rectangle as one clockwise contour.
