@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "presentation/render/window.h"
 #include "presentation/screens/end_screen_io.h"
 #include "presentation/unthrottled.h"
+#include "tests/support/scoped_env.h"
 
 namespace quorlix::presentation::testing {
 
@@ -38,36 +38,6 @@ inline void push_quit() {
     event.type = SDL_QUIT;
     SDL_PushEvent(&event);
 }
-
-// Sets an environment variable for the scope, restoring the old state.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) {
-            had_ = true;
-            old_ = old;
-        }
-        if (value != nullptr) {
-            setenv(name, value, 1);
-        } else {
-            unsetenv(name);
-        }
-    }
-    ~ScopedEnv() {
-        if (had_) {
-            setenv(name_.c_str(), old_.c_str(), 1);
-        } else {
-            unsetenv(name_.c_str());
-        }
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    std::string name_;
-    std::string old_;
-    bool had_ = false;
-};
 
 class EndScreenTest : public ::testing::Test {
 protected:

@@ -28,7 +28,7 @@ using testing::EndScreenTest;
 using testing::fixture_folder;
 using testing::push_key;
 using testing::push_quit;
-using testing::ScopedEnv;
+using test::ScopedEnv;
 
 std::unique_ptr<SdlAudio> opl_audio() {
     AudioSetup setup;

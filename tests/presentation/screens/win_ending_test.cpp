@@ -34,7 +34,7 @@ using testing::fixture_folder;
 using testing::push_key;
 using testing::push_key_press;
 using testing::push_quit;
-using testing::ScopedEnv;
+using test::ScopedEnv;
 
 std::unique_ptr<SdlAudio> opl_audio() {
     AudioSetup setup;
@@ -88,10 +88,10 @@ std::vector<std::uint8_t> black_picture(int scale = 1) {
 class WinEnding : public EndScreenTest {
 protected:
     // No developer switch of the ending is set unless a test sets it.
-    ScopedEnv skip_{"QUORLIX_ENDING_SKIP", nullptr};
-    ScopedEnv shot_{"QUORLIX_ENDING_SHOT", nullptr};
-    ScopedEnv shot_frame_{"QUORLIX_ENDING_SHOT_FRAME", nullptr};
-    ScopedEnv subframes_{"QUORLIX_SMOOTH_SUBFRAMES", nullptr};
+    ScopedEnv skip_{"QUORLIX_ENDING_SKIP", std::nullopt};
+    ScopedEnv shot_{"QUORLIX_ENDING_SHOT", std::nullopt};
+    ScopedEnv shot_frame_{"QUORLIX_ENDING_SHOT_FRAME", std::nullopt};
+    ScopedEnv subframes_{"QUORLIX_SMOOTH_SUBFRAMES", std::nullopt};
     ScopedEnv no_vsync_{"QUORLIX_NO_VSYNC", "1"};
 
     bool run(SdlAudio* audio = nullptr, bool smooth = false, bool enhanced = false, int scale = 1,
