@@ -8,6 +8,7 @@
 
 #include "formats/whole_number.h"
 #include "presentation/audio/game_music.h"
+#include "presentation/diagnostics/reinit_test.h"
 #include "presentation/diagnostics/report_form.h"
 #include "presentation/input/frame_input.h"
 #include "presentation/input/gamepad.h"
@@ -159,6 +160,7 @@ private:
     int end_y_ = 0;
     std::uint32_t tick_start_ = 0;
     PrevFrame snapshot_;  // the state before this turn's tick
+    ReinitTestHook reinit_;
 };
 
 bool PlatformLoop::start() {
@@ -224,6 +226,7 @@ bool PlatformLoop::start() {
     }
     perf_on_ = options_.debug_collision || options_.debug_entities || options_.debug_perf;
     diag_->perf.last_turn_ms = SDL_GetTicks();
+    reinit_ = ReinitTestHook::from_env();
     return true;
 }
 
@@ -347,6 +350,7 @@ bool PlatformLoop::rebuild_in_place() {
     rebuild_requested_ = false;
     pacer_.resync = true;
     if (audio_changed) play_level_music(pipe_.sdl_audio(), options_.game_dir, level_);
+    if (pipe_.window != nullptr) reinit_.maybe_write_result(state(), *pipe_.window, options_, running_);
     return true;
 }
 
@@ -442,6 +446,8 @@ bool PlatformLoop::turn() {
     if (perf_on_ && diag_->perf.add_turn(tick_start_) && diag_->hooks.perf_log) {
         std::fprintf(stderr, "[PERF] frame_ms=%.2f fps=%.1f\n", diag_->perf.work_ms, diag_->perf.fps);
     }
+    reinit_.maybe_trigger(state(), options_, frame_, model_.has_value(), staged_, rebuild_requested_,
+                          *pause_);
     snapshot_ = PrevFrame::of(state());
     if (diag_->script.has_tokens() && drive_menu_script(diag_->script, form_.get())) {
         result_ = level_result::kQuit;
