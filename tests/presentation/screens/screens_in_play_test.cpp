@@ -6,8 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "presentation/level/platform_level.h"
-#include "tests/presentation/level/level_fixture.h"
+#include "tests/presentation/level/loop_rig.h"
 #include "tests/presentation/screens/screen_test_support.h"
 #include "tests/support/replay_writer.h"
 #include "tests/support/scoped_env.h"
@@ -16,35 +15,9 @@
 namespace quorlix::presentation {
 namespace {
 
-// A hidden window with a software renderer, no audio, no rebuilds.
-struct Session {
-    ScaledWindow window;
-    Pipeline pipe;
-    GameOptions options;
-    screens_test::Unthrottled unthrottled;
-
-    Session() {
-        screens_test::start_sdl_events();
-        window.window = SDL_CreateWindow("test", 0, 0, 320, 200, SDL_WINDOW_HIDDEN);
-        if (window.window != nullptr)
-            window.renderer = SDL_CreateRenderer(window.window, -1, SDL_RENDERER_SOFTWARE);
-        pipe.window = &window;
-        pipe.rebuild = [](const DisplaySettings&, const std::string*) { return false; };
-        options.game_dir = testing::fixture_folder().string();
-        options.hd_profile = "native";
-    }
-    ~Session() {
-        if (window.renderer != nullptr) SDL_DestroyRenderer(window.renderer);
-        if (window.window != nullptr) SDL_DestroyWindow(window.window);
-    }
-
-    int play(int display_level, int internal, CarriedState& carried) {
-        std::optional<SaveState> loaded;
-        int warp = 0;
-        return run_platform_level(options, display_level, internal, carried, pipe, std::nullopt, loaded,
-                                  warp);
-    }
-};
+using testing::loop_options;
+using testing::LoopRig;
+using testing::read_text;
 
 struct TraceTick {
     int frame = 0;
@@ -67,13 +40,6 @@ std::vector<TraceTick> read_trace(const std::filesystem::path& file) {
         ticks.push_back(t);
     }
     return ticks;
-}
-
-std::string slurp(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 int count_files(const std::filesystem::path& dir, const std::string& prefix) {
@@ -99,14 +65,14 @@ TEST(ScreensInPlay, WalkingOffScreenZeroScrollsAndTheTraceGoesOnOnScreenOne) {
     std::filesystem::create_directories(dir / "dump");
     std::string traces[2];
     for (std::string& trace : traces) {
-        Session session;
-        ASSERT_NE(session.window.renderer, nullptr) << SDL_GetError();
-        session.options.replay = (dir / "walk.jsonl").string();
-        session.options.trace = (dir / "trace.jsonl").string();
-        session.options.play_frames = 100;
-        CarriedState carried{3, 0};
-        EXPECT_EQ(session.play(1, 1, carried), level_result::kStopped);
-        trace = slurp(dir / "trace.jsonl");
+        LoopRig rig;
+        ASSERT_TRUE(rig.ok) << SDL_GetError();
+        GameOptions options = loop_options();
+        options.replay = (dir / "walk.jsonl").string();
+        options.trace = (dir / "trace.jsonl").string();
+        options.play_frames = 100;
+        EXPECT_EQ(rig.play(options), level_result::kStopped);
+        trace = read_text(dir / "trace.jsonl");
     }
     EXPECT_EQ(traces[0], traces[1]);
     const std::vector<TraceTick> ticks = read_trace(dir / "trace.jsonl");
@@ -130,15 +96,16 @@ TEST(ScreensInPlay, DroppingIntoASecretRoomSlidesInTheEnhancedLook) {
     const test::ScopedEnv dump("QUORLIX_DUMP_TRANSITION", (dir / "dump").string());
     const test::ScopedEnv start("QUORLIX_START_XY", "6,139");
     std::filesystem::create_directories(dir / "dump");
-    Session session;
-    ASSERT_NE(session.window.renderer, nullptr) << SDL_GetError();
-    session.options.enhanced = true;
-    session.options.start_screen = 5;
-    session.options.replay = (dir / "pit.jsonl").string();
-    session.options.trace = (dir / "trace.jsonl").string();
-    session.options.play_frames = 130;
-    CarriedState carried{3, 0};
-    EXPECT_EQ(session.play(1, 1, carried), level_result::kStopped);
+    LoopRig rig;
+    ASSERT_TRUE(rig.ok) << SDL_GetError();
+    GameOptions options = loop_options();
+    options.enhanced = true;
+    options.hd_profile = "native";
+    options.start_screen = 5;
+    options.replay = (dir / "pit.jsonl").string();
+    options.trace = (dir / "trace.jsonl").string();
+    options.play_frames = 130;
+    EXPECT_EQ(rig.play(options), level_result::kStopped);
     const std::vector<TraceTick> ticks = read_trace(dir / "trace.jsonl");
     ASSERT_TRUE(std::any_of(ticks.begin(), ticks.end(), [](const TraceTick& t) { return t.screen == 100; }));
     EXPECT_EQ(count_files(dir / "dump", "trans_k3_"), 12);
@@ -149,28 +116,29 @@ TEST(ScreensInPlay, FinishingLevelOneFadesAndTalliesIntoTheCarriedScore) {
     test::TempDir dir;
     const test::ScopedEnv complete("QUORLIX_FORCE_LEVEL_COMPLETE", "0");
     const test::ScopedEnv fade("QUORLIX_DUMP_LEVEL_FADE", std::nullopt);
-    Session session;
-    ASSERT_NE(session.window.renderer, nullptr) << SDL_GetError();
-    CarriedState carried{2, 1000};
-    EXPECT_EQ(session.play(1, 1, carried), level_result::kDone);
+    LoopRig rig;
+    ASSERT_TRUE(rig.ok) << SDL_GetError();
+    GameOptions options = loop_options();
+    rig.carried = {2, 1000};
+    EXPECT_EQ(rig.play(options), level_result::kDone);
     // Level 1 is odd: a life more, then 500 bonus points x 10 and 3 lives x 1000.
-    EXPECT_EQ(carried.lives, 3);
-    EXPECT_EQ(carried.score, 1000 + 5000 + 3000);
+    EXPECT_EQ(rig.carried.lives, 3);
+    EXPECT_EQ(rig.carried.score, 1000 + 5000 + 3000);
 }
 
 TEST(ScreensInPlay, TheLevelThreeTrunkDescentLandsThePlayerOnTheTrunk) {
     test::TempDir dir;
     std::string traces[2];
     for (std::string& trace : traces) {
-        Session session;
-        ASSERT_NE(session.window.renderer, nullptr) << SDL_GetError();
-        session.options.start_screen = 17;
-        session.options.sim_switches.force_l3_descent = true;
-        session.options.trace = (dir / "trace.jsonl").string();
-        session.options.play_frames = 40;
-        CarriedState carried{3, 0};
-        EXPECT_EQ(session.play(5, 3, carried), level_result::kStopped);
-        trace = slurp(dir / "trace.jsonl");
+        LoopRig rig;
+        ASSERT_TRUE(rig.ok) << SDL_GetError();
+        GameOptions options = loop_options();
+        options.start_screen = 17;
+        options.sim_switches.force_l3_descent = true;
+        options.trace = (dir / "trace.jsonl").string();
+        options.play_frames = 40;
+        EXPECT_EQ(rig.play(options, 5), level_result::kStopped);
+        trace = read_text(dir / "trace.jsonl");
     }
     EXPECT_EQ(traces[0], traces[1]);
     const std::vector<TraceTick> ticks = read_trace(dir / "trace.jsonl");
