@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "presentation/level/level_load.h"
@@ -34,8 +35,11 @@ struct WideRig {
         options.hd_profile = "retro";  // nearest copies at every factor
         options.aspect = "widescreen";
         ::testing::internal::CaptureStderr();  // a missing font is reported
+        // Without `font` no font is found, whatever the environment says.
         const test::ScopedEnv font_file(
-            "QUORLIX_FONT", std::string(QUORLIX_SOURCE_DIR) + "/assets/fonts/FreckleFace-Regular.ttf");
+            "QUORLIX_FONT", font ? std::optional<std::string>(std::string(QUORLIX_SOURCE_DIR) +
+                                                              "/assets/fonts/FreckleFace-Regular.ttf")
+                                 : std::nullopt);
         surface = std::make_unique<LevelSurface>(
             rig.window(), rig.renderer(), true, scale, font ? "FreckleFace-Regular.ttf" : "Missing.ttf",
             options.hd_profile, LogicalDims{kCanvas * scale, 200 * scale});
