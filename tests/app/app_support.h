@@ -48,11 +48,13 @@ struct RunResult {
     std::string err;
 };
 
-// Runs the built quorlix with `args` and a clean environment: no QUORLIX_
+// Starts the built quorlix with `args` and a clean environment: no QUORLIX_
 // switches, HOME and XDG_CONFIG_HOME inside `home` (the working folder too),
 // no terminal anywhere, and the given variables, which replace those.
-inline RunResult run_quorlix(const std::vector<std::string>& args, const std::filesystem::path& home,
-                             const std::vector<std::pair<std::string, std::string>>& env = {}) {
+// Standard output and error go to "stdout.txt" and "stderr.txt" in `home`.
+// Returns the child's process id (-1 when it could not start).
+inline pid_t spawn_quorlix(const std::vector<std::string>& args, const std::filesystem::path& home,
+                           const std::vector<std::pair<std::string, std::string>>& env = {}) {
     std::vector<std::string> vars;
     for (char** e = environ; *e != nullptr; ++e) {
         const std::string var = *e;
@@ -84,7 +86,6 @@ inline RunResult run_quorlix(const std::vector<std::string>& args, const std::fi
 
     const std::string out_file = (home / "stdout.txt").string();
     const std::string err_file = (home / "stderr.txt").string();
-    RunResult result;
     const pid_t pid = fork();
     if (pid == 0) {
         const int in = open("/dev/null", O_RDONLY);
@@ -97,13 +98,25 @@ inline RunResult run_quorlix(const std::vector<std::string>& args, const std::fi
         execve(binary.c_str(), argv.data(), envp.data());
         _exit(127);
     }
+    return pid;
+}
+
+// Waits for a child started by `spawn_quorlix` and collects what it wrote.
+inline RunResult finish_quorlix(pid_t pid, const std::filesystem::path& home) {
+    RunResult result;
     if (pid < 0) return result;
     int wstatus = 0;
     waitpid(pid, &wstatus, 0);
     result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-    result.out = read_text(out_file);
-    result.err = read_text(err_file);
+    result.out = read_text(home / "stdout.txt");
+    result.err = read_text(home / "stderr.txt");
     return result;
+}
+
+// Runs the built quorlix as `spawn_quorlix` starts it and waits for its end.
+inline RunResult run_quorlix(const std::vector<std::string>& args, const std::filesystem::path& home,
+                             const std::vector<std::pair<std::string, std::string>>& env = {}) {
+    return finish_quorlix(spawn_quorlix(args, home, env), home);
 }
 
 }  // namespace quorlix::test
