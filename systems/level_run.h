@@ -121,11 +121,14 @@ public:
     core::SystemsState& state() { return state_; }
     const core::SystemsState& state() const { return state_; }
     const ScreenStore& store() const { return store_; }
+    // The level runtime lays saved entities over the stored lists.
+    ScreenStore& store() { return store_; }
     std::int32_t bound_key() const { return bound_key_; }
     const FluidBubbleSystem& bubbles() const { return bubbles_; }
     bool bubbles_ready() const { return bubbles_ready_; }
     bool god() const { return god_; }
     void set_god(bool god) { god_ = god; }
+    const SimSwitches& switches() const { return switches_; }
 
 private:
     core::SystemsState state_;

@@ -2,6 +2,7 @@
 
 #include "formats/mdi_midi.h"
 #include "prepare/exe_image.h"
+#include "tests/support/byte_writer.h"
 #include "tests/support/cur_writer.h"
 #include "tests/support/dur_writer.h"
 #include "tests/support/exe_builder.h"
@@ -49,6 +50,31 @@ Bytes data_segment() {
     return Bytes(exe.begin() + static_cast<std::ptrdiff_t>(start), exe.end());
 }
 
+// A quicksave written from the file layout alone: the header (magic,
+// version, display level, generator, a player block with the game's
+// defaults, screen, level), then the bound screen's snapshots, the stored
+// screens and the store key in use.
+Bytes quicksave(std::uint32_t display_level, std::uint32_t level, std::uint32_t screen, int entities) {
+    ByteWriter w;
+    w.text("QRSV").u32le(3).u32le(display_level).u32le(0x1234567);
+    // Player block: position and previous position, jump profile 20, climb
+    // bottom 200, energy 10, lives 3, the safe point and no safe cave or room.
+    w.u32le(40).u32le(100).u32le(40).u32le(100).zeros(8).u32le(20).zeros(36);
+    w.u32le(0).u32le(200).zeros(20).u32le(10).zeros(20).u32le(3);
+    w.u32le(40).u32le(100).u32le(0).u32le(0xFFFFFFFF).u32le(0xFFFFFFFF).zeros(12);
+    // Screen, no cave (192) or secret room (212), score 1500, next life 10000.
+    w.u32le(screen).zeros(20).u32le(0xFFFFFFFF).zeros(16).u32le(0xFFFFFFFF).zeros(32);
+    w.u32le(1500).u32le(0).u32le(10000).u32le(0).zeros(60).u32le(level);
+    w.u32le(328).u32le(static_cast<std::uint32_t>(entities));
+    for (int i = 0; i < entities; ++i) {
+        w.u32le(6 + static_cast<std::uint32_t>(i)).u32le(20 * static_cast<std::uint32_t>(i)).u32le(140);
+        w.u32le(3).u32le(40).u32le(0).u32le(1).u32le(1).zeros(100 - 32);
+    }
+    w.u32le(2).u32le(screen).u32le(0).u32le(1001).u32le(1).u32le(6).u32le(100).u32le(151).zeros(88);
+    w.u32le(screen);
+    return w.take();
+}
+
 }  // namespace
 
 std::map<std::string, std::vector<Bytes>> fuzz_seeds() {
@@ -94,6 +120,7 @@ std::map<std::string, std::vector<Bytes>> fuzz_seeds() {
         text(replay_line("\"1650\"", "left", "press") + replay_line("-54", "up", "press") +
              replay_line("110", "jump", "press") + "{\"x\":40,\"y\":100,\"screen\":3}\n" +
              crlf(replay_line("165", "left", "hold")) + crlf(replay_line(" 2200 ", "down", "press")))};
+    seeds["quicksave"] = {quicksave(1, 1, 0, 2), quicksave(3, 5, 104, 3), quicksave(7, 7, 18, 0)};
     const Bytes segment = data_segment();
     for (std::uint8_t kind = 0; kind < 7; ++kind) seeds["exe_tables"].push_back(with_lead(kind, segment));
     TtfFont unkerned = sample_ttf_font();

@@ -1,0 +1,229 @@
+#include "presentation/level/level_load.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <string_view>
+
+#include "core/game_tables.h"
+#include "formats/pc1.h"
+#include "prepare/exe_caves.h"
+#include "prepare/exe_objects.h"
+#include "prepare/exe_tiles.h"
+#include "prepare/game_archives.h"
+#include "prepare/game_files.h"
+#include "presentation/audio/opl_sfx.h"
+#include "presentation/level/screen_binding.h"
+#include "systems/level_run.h"
+
+namespace quorlix::presentation {
+namespace {
+
+inline constexpr std::size_t kTopStripRows = 9;
+
+// Entry bytes by exact stored name, or null.
+class ArchiveLookup {
+public:
+    explicit ArchiveLookup(const std::filesystem::path& game_dir) : archives_(game_dir) {}
+    const formats::Bytes* operator()(std::string_view name) const {
+        const auto it = archives_.members.find(std::string(name));
+        return it == archives_.members.end() ? nullptr : &it->second;
+    }
+
+private:
+    prepare::GameArchives archives_;
+};
+
+// A sheet's sprites; none when the entry is missing or unreadable.
+std::vector<formats::Sprite> sheet(const formats::Bytes* bytes, std::string_view name) {
+    if (bytes == nullptr) return {};
+    return formats::load_mat_sprites(*bytes, std::string(name));
+}
+
+// The top nine rows of FOND7.PC1 as RGBA; the first pixel's colour is clear.
+void build_top_strip(const formats::Bytes* fond7, std::vector<std::uint8_t>& strip) {
+    if (fond7 == nullptr) return;
+    const formats::Pc1Image picture = formats::parse_pc1(*fond7);
+    if (picture.width != core::kScreenWidth || picture.height < kTopStripRows) return;
+    if (picture.pixels.size() < static_cast<std::size_t>(core::kScreenWidth) * kTopStripRows) return;
+    strip.assign(static_cast<std::size_t>(core::kScreenWidth) * kTopStripRows * 4, 0);
+    const std::uint8_t clear = picture.pixels[0];
+    for (std::size_t i = 0; i < static_cast<std::size_t>(core::kScreenWidth) * kTopStripRows; ++i) {
+        const std::uint8_t index = picture.pixels[i];
+        if (index == clear) continue;
+        const formats::Rgb colour = index < picture.palette.size() ? picture.palette[index] : formats::Rgb{};
+        strip[i * 4 + 0] = colour.r;
+        strip[i * 4 + 1] = colour.g;
+        strip[i * 4 + 2] = colour.b;
+        strip[i * 4 + 3] = 255;
+    }
+}
+
+// The sheets and pictures of the archives. False when a required one is missing.
+bool load_archive_assets(const ArchiveLookup& find, Loaded& out) {
+    const LevelDef& def = out.def;
+    const formats::Bytes* charset = find("CHARSET1.MAT");
+    const formats::Bytes* sprites = find(def.sprite_mat);
+    if (charset == nullptr || sprites == nullptr) return false;
+    out.font = sheet(charset, "CHARSET1.MAT");
+
+    if (!def.background_pc1.empty()) {
+        if (const formats::Bytes* picture = find(def.background_pc1)) {
+            out.assets.background = formats::parse_pc1(*picture);
+        }
+    }
+
+    out.tile_sprites.clear();
+    for (std::string_view name : {def.tile_mat, def.extra_tile_mat}) {
+        if (name.empty()) continue;
+        const formats::Bytes* bytes = find(name);
+        if (bytes == nullptr) return false;
+        const auto more = sheet(bytes, name);
+        out.tile_sprites.insert(out.tile_sprites.end(), more.begin(), more.end());
+    }
+
+    if (!def.cave_mat.empty()) out.cave_sprites = sheet(find(def.cave_mat), def.cave_mat);
+    if (def.level == 3) out.l3_cave_sprites = sheet(find("GROT3.MAT"), "GROT3.MAT");
+    out.assets.object_sprites = sheet(sprites, def.sprite_mat);
+    build_top_strip(find("FOND7.PC1"), out.assets.top_strip);
+    return true;
+}
+
+systems::ScreenStore spawn_all_screens(const Loaded& out) {
+    systems::ScreenStore store;
+    auto put = [&](std::int32_t key, const std::vector<prepare::ObjectRecord>& list, int cave) {
+        store[key] = systems::spawn_screen_entities(list, out.monsters, cave);
+    };
+    for (std::size_t i = 0; i < out.screen_objects.size(); ++i) {
+        put(static_cast<std::int32_t>(i), out.screen_objects[i], -1);
+    }
+    // Caves spawn with their cave number, which sets the right bound of the
+    // objects that depend on the cave's width.
+    for (std::size_t i = 0; i < out.cave_objects.size(); ++i) {
+        const auto screen = static_cast<std::int32_t>(100 + i);
+        put(systems::screen_store_key(screen, false), out.cave_objects[i], static_cast<int>(i));
+    }
+    for (std::size_t i = 0; i < out.secret_objects.size(); ++i) {
+        const auto screen = static_cast<std::int32_t>(100 + i);
+        put(systems::screen_store_key(screen, true), out.secret_objects[i], -1);
+    }
+    return store;
+}
+
+void place_player(core::SystemsState& s, const LevelDef& def) {
+    s.x = def.start_x;
+    s.y = def.start_y;
+    s.jump_profile = 20;
+    s.jump_step = s.facing_left = s.walk_frame = s.sprite_dx = s.sprite_dy = 0;
+    s.attack_phase = s.attack_latch = s.axe_flag = s.climbing = 0;
+    s.warp = 0;
+    s.warp_blink = 0;
+    s.hurt_timer = 40;
+    s.hurt_blink = 0;
+    s.energy = 10;
+    s.on_platform = s.death_phase = s.soul_step = s.soul_x = s.soul_y = 0;
+    s.safe_x = def.start_x;
+    s.safe_y = def.start_y;
+    s.safe_screen = 0;
+    s.safe_cave = -1;
+    s.safe_secret = -1;
+    s.safe_gliding = 0;
+    s.saved_jump_profile = 0;
+    s.sprite = 0;
+}
+
+bool parse_part(const std::string& text, int& out) {
+    if (text.empty()) return false;
+    const char* begin = text.c_str();
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(begin, &end, 10);
+    if (end == begin || errno == ERANGE || value < INT_MIN || value > INT_MAX) return false;
+    const std::size_t used = static_cast<std::size_t>(end - begin);
+    for (std::size_t i = used; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return false;
+    }
+    out = static_cast<int>(value);
+    return true;
+}
+
+}  // namespace
+
+std::optional<std::pair<int, int>> parse_start_xy(const std::string& text) {
+    const std::size_t comma = text.find(',');
+    if (comma == std::string::npos) return std::nullopt;
+    int x = 0;
+    int y = 0;
+    if (!parse_part(text.substr(0, comma), x) || !parse_part(text.substr(comma + 1), y)) return std::nullopt;
+    return std::pair{x, y};
+}
+
+bool load_level_impl(const std::filesystem::path& game_dir, Loaded& out, int level, int start_screen) {
+    const LevelDef* def = find_level_def(level);
+    if (def == nullptr) return false;
+    out.def = *def;
+
+    const std::vector<std::uint8_t> exe = prepare::load_game_executable(game_dir);
+    if (exe.empty()) return false;
+    core::install_game_tables(prepare::read_cave_size_table(exe), prepare::read_secret_score_table(exe));
+    install_adlib_sfx_voices(prepare::read_adlib_sfx_voices(exe));
+
+    const ArchiveLookup find(game_dir);
+    if (!load_archive_assets(find, out)) return false;
+    if (level == 3) out.l3_caves = prepare::read_l3_cave_tables(exe);
+
+    out.tiles = prepare::read_tile_table(exe, level);
+    const formats::Bytes* shapes = find(out.def.collision_dur);
+    if (shapes == nullptr) return false;
+    out.shapes = formats::parse_dur(*shapes);
+    out.screen_objects = prepare::read_object_table(exe, out.def.object_table);
+    out.cave_objects = prepare::read_object_table(exe, prepare::kCaveObjectTable);
+    out.secret_objects = prepare::read_object_table(exe, prepare::kSecretRoomObjectTable);
+    out.monsters = systems::MonsterTables::from_exe(exe);
+
+    out.hd_cache.clear();
+    // A new turn owner: nothing bound, the bubbles not yet seeded, every
+    // screen freshly spawned. The state keeps what the caller set (lives,
+    // score, the words the load leaves alone), god mode and the switches.
+    systems::ScreenStore store = spawn_all_screens(out);
+    core::SystemsState state = std::move(out.state());
+    state.entities.clear();
+    place_player(state, out.def);
+    state.level = level;
+    state.intro_countdown = 17;
+    state.frame_counter = 1;
+    const bool god = out.run.god();
+    const systems::SimSwitches switches = out.run.switches();
+    out.run = systems::LevelRun(std::move(state), std::move(store), god, switches);
+    auto& s = out.state();
+
+    int screen = 0;
+    const auto screen_count = static_cast<int>(out.tiles.screens.size());
+    if (start_screen > 0 && screen_count > 0) screen = std::min(start_screen, screen_count - 1);
+    if (screen > 0) s.intro_countdown = 0;
+
+    if (const char* xy = std::getenv("QUORLIX_START_XY")) {
+        if (const auto pos = parse_start_xy(xy)) {
+            s.x = pos->first;
+            s.y = pos->second;
+        }
+    }
+    bind_screen(out, screen);
+    return true;
+}
+
+bool load_level(const std::filesystem::path& game_dir, Loaded& out, int level, int start_screen) {
+    try {
+        return load_level_impl(game_dir, out, level, start_screen);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "game: failed to parse game files in %s: %s\n", game_dir.string().c_str(),
+                     e.what());
+        return false;
+    }
+}
+
+}  // namespace quorlix::presentation

@@ -1,0 +1,62 @@
+// Everything one run of a surface level plays on: what was read for the level
+// from the executable and the archives, the entity lists of the screens that
+// are not bound, the HD asset cache and the simulation state.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "core/entity.h"
+#include "core/state.h"
+#include "enhance/hd_asset_cache.h"
+#include "formats/dur.h"
+#include "formats/mat.h"
+#include "prepare/exe_caves.h"
+#include "prepare/exe_objects.h"
+#include "prepare/exe_tiles.h"
+#include "presentation/level/level_def.h"
+#include "presentation/render/level_render_assets.h"
+#include "systems/level_run.h"
+#include "systems/spawn.h"
+
+namespace quorlix::presentation {
+
+struct Loaded {
+    // Drawable data; the screen-dependent members are replaced at every binding.
+    LevelRenderAssets assets;
+    // "CHARSET1.MAT", one glyph per character.
+    std::vector<formats::Sprite> font;
+    // The simulation state, the entity lists of the screens that are not
+    // bound (by store key), the bound list's store key and the secret rooms'
+    // bubbles: one owner, which also runs the turn's simulation steps.
+    systems::LevelRun run{core::SystemsState{}, systems::ScreenStore{}, false};
+    // Upscaled copies of this level's sprites and backgrounds; cleared by every load.
+    enhance::HdAssetCache hd_cache;
+    // `tile_mat` followed by `extra_tile_mat`.
+    std::vector<formats::Sprite> tile_sprites;
+    std::vector<formats::Sprite> cave_sprites;
+    prepare::ObjectTable cave_objects;    // cave i is screen 100 + i
+    prepare::ObjectTable secret_objects;  // secret room i is screen 100 + i
+    prepare::L3CaveLayouts l3_caves;      // level 3 only
+    std::vector<formats::Sprite> l3_cave_sprites;
+    LevelDef def;
+    prepare::LevelTiles tiles;
+    std::vector<formats::TileCollision> shapes;
+    prepare::ObjectTable screen_objects;
+    systems::MonsterTables monsters;
+    int water_y = -1;  // water line of the enhanced level-5 glider screens; -1 not yet found
+    // The quicksave result toast drawn by the HUD.
+    bool toast_shown = false;
+    bool toast_ok = false;
+    std::uint32_t toast_until = 0;  // SDL tick count at which it ends
+
+    core::SystemsState& state() { return run.state(); }
+    const core::SystemsState& state() const { return run.state(); }
+    systems::ScreenStore& screen_store() { return run.store(); }
+    const systems::ScreenStore& screen_store() const { return run.store(); }
+    // Store key of the list now in `state().entities`; -1 when none.
+    std::int32_t store_key() const { return run.bound_key(); }
+};
+
+}  // namespace quorlix::presentation

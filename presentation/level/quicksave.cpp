@@ -1,0 +1,172 @@
+#include "presentation/level/quicksave.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "prepare/game_files.h"
+#include "presentation/level/save_check.h"
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace quorlix::presentation {
+namespace {
+
+namespace fs = std::filesystem;
+
+inline constexpr std::uint64_t kListHead = 4;
+
+void put_u32(formats::Bytes& out, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+void put_list(formats::Bytes& out, const std::vector<EntitySnapshot>& list) {
+    put_u32(out, static_cast<std::uint32_t>(list.size()));
+    for (const auto& s : list) encode_snapshot(s, out);
+}
+
+// A snapshot list: its count, then that many records. None when the count
+// runs past the end of the data; nothing is read or allocated before that.
+std::optional<std::vector<EntitySnapshot>> read_list(formats::ByteCursor& in) {
+    if (!in.has(kListHead)) return std::nullopt;
+    const std::uint64_t n = in.u32le();
+    if (!in.has(n * kSnapshotSize)) return std::nullopt;
+    std::vector<EntitySnapshot> list;
+    list.reserve(static_cast<std::size_t>(n));
+    for (std::uint64_t i = 0; i < n; ++i)
+        list.push_back(decode_snapshot(formats::ByteView(in.bytes(kSnapshotSize))));
+    return list;
+}
+
+bool flush_to_device(std::FILE* f) {
+    if (std::fflush(f) != 0) return false;
+#ifdef _WIN32
+    return _commit(_fileno(f)) == 0;
+#else
+    return fsync(fileno(f)) == 0;
+#endif
+}
+
+}  // namespace
+
+formats::Bytes serialize(const SaveState& save) {
+    formats::Bytes out;
+    std::uint64_t size = kSaveHeaderSize + 4 + kListHead + kSnapshotSize * save.current.size() + 4 + 4;
+    for (const auto& screen : save.stored) size += 4 + kListHead + kSnapshotSize * screen.snapshots.size();
+    out.reserve(static_cast<std::size_t>(size));
+    const auto header = encode_header(save.header);
+    out.insert(out.end(), header.begin(), header.end());
+    put_u32(out, kSaveHeaderSize);
+    put_list(out, save.current);
+    put_u32(out, static_cast<std::uint32_t>(save.stored.size()));
+    for (const auto& screen : save.stored) {
+        put_u32(out, static_cast<std::uint32_t>(screen.key));
+        put_list(out, screen.snapshots);
+    }
+    put_u32(out, static_cast<std::uint32_t>(save.store_key));
+    return out;
+}
+
+std::optional<SaveState> deserialize(formats::ByteSpan bytes, std::string* why) {
+    auto refuse = [&](std::string text) -> std::optional<SaveState> {
+        if (why != nullptr) *why = std::move(text);
+        return std::nullopt;
+    };
+    const formats::ByteView view(bytes);
+    if (!view.has(0, kSaveHeaderSize)) return refuse("shorter than the 328-byte header");
+    SaveState save;
+    save.header = decode_header(view);
+    if (save.header.magic != kSaveMagic) return refuse("not a quicksave (bad magic)");
+    if (save.header.version != kSaveVersion) return refuse("version " + std::to_string(save.header.version));
+    if (!view.has(kSaveHeaderSize, 4)) return refuse("no header length");
+    if (view.u32le(kSaveHeaderSize) != kSaveHeaderSize) return refuse("header length is not 328");
+    // The header's own checks come first, so a damaged header is refused
+    // before any count in the file is trusted.
+    if (auto problem = save_state_problem(SaveState{save.header, {}, {}, -1})) return refuse(*problem);
+
+    formats::ByteCursor in(view, kSaveHeaderSize + 4);
+    auto current = read_list(in);
+    if (!current) return refuse("the bound screen's entity count runs past the end");
+    save.current = std::move(*current);
+    if (!in.has(4)) return refuse("no stored-screen count");
+    const std::uint64_t m = in.u32le();
+    if (m > kMaxStoredScreens) return refuse("stored screens " + std::to_string(m) + " above 4096");
+    save.stored.reserve(static_cast<std::size_t>(m));
+    for (std::uint64_t i = 0; i < m; ++i) {
+        if (!in.has(4)) return refuse("stored screen " + std::to_string(i) + " has no key");
+        ScreenEntities screen;
+        screen.key = static_cast<std::int32_t>(in.u32le());
+        auto list = read_list(in);
+        if (!list) return refuse("stored screen " + std::to_string(i) + "'s entity count runs past the end");
+        screen.snapshots = std::move(*list);
+        save.stored.push_back(std::move(screen));
+    }
+    if (!in.has(4)) return refuse("no store key");
+    save.store_key = static_cast<std::int32_t>(in.u32le());
+    if (auto problem = save_state_problem(save)) return refuse(*problem);
+    return save;
+}
+
+SaveFileSteps default_save_file_steps() {
+    SaveFileSteps steps;
+    steps.open = [](const std::string& path) { return std::fopen(path.c_str(), "wb"); };
+    steps.write = [](std::FILE* f, std::span<const std::uint8_t> bytes) {
+        return std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() && std::ferror(f) == 0;
+    };
+    steps.flush = flush_to_device;
+    steps.close = [](std::FILE* f) { return std::fclose(f) == 0; };
+    steps.rename = [](const std::string& from, const std::string& to) {
+        std::error_code ec;
+        fs::rename(from, to, ec);
+        return !ec;
+    };
+    return steps;
+}
+
+bool save_to_file(const SaveState& save, const std::string& path, std::string* why) {
+    return save_to_file(save, path, default_save_file_steps(), why);
+}
+
+bool save_to_file(const SaveState& save, const std::string& path, const SaveFileSteps& steps,
+                  std::string* why) {
+    auto fail = [&](std::string text) {
+        if (why != nullptr) *why = std::move(text);
+        return false;
+    };
+    // What a load would refuse is never written, so "saved" always loads.
+    if (auto problem = save_state_problem(save)) return fail("the state cannot be saved: " + *problem);
+
+    std::error_code ec;
+    const fs::path parent = fs::path(path).parent_path();
+    if (!parent.empty()) fs::create_directories(parent, ec);  // a failure shows at the open below
+
+    const std::string tmp = path + ".tmp";
+    std::FILE* file = steps.open(tmp);
+    if (file == nullptr) return fail("cannot open " + tmp);
+    const formats::Bytes bytes = serialize(save);
+    if (!steps.write(file, bytes) || !steps.flush(file)) {
+        steps.close(file);
+        return fail("cannot write " + tmp);
+    }
+    if (!steps.close(file)) return fail("cannot close " + tmp);
+    if (!steps.rename(tmp, path)) return fail("cannot move " + tmp + " to " + path);
+    return true;
+}
+
+std::optional<SaveState> load_from_file(const std::string& path) {
+    std::error_code ec;
+    if (!fs::exists(path, ec)) return std::nullopt;
+    const std::vector<std::uint8_t> bytes = prepare::slurp_file(path);
+    std::string why;
+    auto save = deserialize(bytes, &why);
+    if (!save) {
+        if (bytes.empty()) why = "cannot read it";
+        std::fprintf(stderr, "save: cannot load %s: %s\n", path.c_str(), why.c_str());
+    }
+    return save;
+}
+
+}  // namespace quorlix::presentation

@@ -1,0 +1,58 @@
+// The quicksave file: one save state on disk, little-endian.
+//
+//   offset  size   content
+//        0  328    the save header (save_state.h)
+//      328    4    header length, always 328
+//      332    4    n: snapshots of the bound screen
+//      336  100n   n entity snapshots, in list order
+//     then    4    m: stored screens, at most 4096
+//     then         per stored screen: int32 store key, uint32 k, k snapshots
+//     then    4    int32 store key in use at save time (-1 none)
+//
+// Nothing follows; a reader ignores any further bytes. The file is written
+// whole under its name plus ".tmp" and then renamed over the old one, so a
+// reader never sees a partly written file.
+#pragma once
+
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "formats/bytes.h"
+#include "presentation/level/save_state.h"
+
+namespace quorlix::presentation {
+
+// The file's bytes.
+formats::Bytes serialize(const SaveState& save);
+
+// The state the bytes hold, or none when any structural check or any field
+// check (save_check.h) fails; `why` then says which.
+std::optional<SaveState> deserialize(formats::ByteSpan bytes, std::string* why = nullptr);
+
+// True when the file was written and moved into place. A state that a load
+// would refuse is not written. On false the previous file at `path` is
+// untouched and `why` says what failed.
+bool save_to_file(const SaveState& save, const std::string& path, std::string* why = nullptr);
+
+// The saved state, or none when the file is missing, unreadable or fails a
+// check; a file that exists but is refused is reported on standard error.
+std::optional<SaveState> load_from_file(const std::string& path);
+
+// The file operations of a save, each reporting success; tests replace one to
+// make that step fail.
+struct SaveFileSteps {
+    std::function<std::FILE*(const std::string& path)> open;  // for writing raw bytes, truncating
+    std::function<bool(std::FILE*, std::span<const std::uint8_t>)> write;
+    std::function<bool(std::FILE*)> flush;  // to the device
+    std::function<bool(std::FILE*)> close;
+    std::function<bool(const std::string& from, const std::string& to)> rename;  // replacing `to`
+};
+
+SaveFileSteps default_save_file_steps();
+bool save_to_file(const SaveState& save, const std::string& path, const SaveFileSteps& steps,
+                  std::string* why = nullptr);
+
+}  // namespace quorlix::presentation

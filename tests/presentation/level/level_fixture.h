@@ -1,0 +1,106 @@
+// The synthetic game folder for the level-runtime tests, and a small driver
+// that plays a loaded level turn by turn the way the level loop does.
+#pragma once
+
+#include <cinttypes>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "presentation/level/level_load.h"
+#include "presentation/level/screen_binding.h"
+#include "systems/level_run.h"
+#include "systems/level_steps.h"
+#include "tests/support/fixture_game.h"
+#include "tests/support/temp_dir.h"
+
+namespace quorlix::presentation::testing {
+
+// The fixture game's members, made once per test program.
+inline const test::FixtureGame& base_game() {
+    static const test::FixtureGame game = test::build_fixture_game();
+    return game;
+}
+
+// The fixture folder, written once per build (tests/CMakeLists.txt).
+inline std::filesystem::path fixture_folder() {
+    return QUORLIX_FIXTURE_GAME_DIR;
+}
+
+// Writes the fixture game into `dir` after `change` has edited it (removed or
+// replaced archive members). Only the archives that changed are packed again.
+inline void write_changed_game(const std::filesystem::path& dir,
+                               const std::function<void(test::FixtureGame&)>& change) {
+    test::FixtureGame game = base_game();
+    change(game);
+    const auto same = [](const test::FixtureArchive& a, const test::FixtureArchive& b) {
+        if (a.members.size() != b.members.size()) return false;
+        for (std::size_t i = 0; i < a.members.size(); ++i) {
+            if (a.members[i].name != b.members[i].name || a.members[i].plain != b.members[i].plain)
+                return false;
+        }
+        return true;
+    };
+    for (std::size_t i = 0; i < game.archives.size(); ++i) {
+        const auto& archive = game.archives[i];
+        if (same(archive, base_game().archives[i])) {
+            std::filesystem::copy_file(fixture_folder() / archive.name, dir / archive.name,
+                                       std::filesystem::copy_options::overwrite_existing);
+        } else {
+            test::FixtureGame one;
+            one.archives = {archive};
+            test::write_file(dir / archive.name, one.files().front().second);
+        }
+    }
+    test::write_file(dir / "TUSKARIO.EXE", game.exe);
+}
+
+inline void remove_member(test::FixtureGame& game, const std::string& name) {
+    for (auto& archive : game.archives) {
+        std::erase_if(archive.members, [&](const test::FixtureMember& m) { return m.name == name; });
+    }
+}
+
+// One loop turn as the level loop plays it, with screen changes bound
+// through `bind_screen` and a secret room's tiles redrawn every turn.
+// Returns false once the level ended.
+inline bool play_turn(Loaded& level, const core::FrameInputs& in) {
+    const systems::TurnReport turn = level.run.step(in);
+    if (turn.level_done || turn.game_over) return false;
+    auto& s = level.state();
+    if (turn.screen_changed) {
+        systems::begin_screen_change(s);
+        systems::clear_screen_transients(s);
+        bind_screen(level, s.screen);
+        systems::finish_screen_change(s);
+    }
+    if (s.in_secret != 0) refresh_secret_tiles(level, true);
+    level.run.step_bubbles();
+    level.run.finish_undrawn_tick(level.assets.object_sprites.size());
+    systems::count_down_transition_wait(s);
+    return true;
+}
+
+// What a tick shows: the player, the counters and every entity of the bound screen.
+inline std::string turn_line(const Loaded& level) {
+    const auto& s = level.state();
+    char head[200];
+    std::snprintf(head, sizeof head,
+                  "scr=%d pos=%d,%d spr=%d en=%d li=%d sc=%" PRId64
+                  " fo=%d ph=%d ju=%d at=%d t=%d hu=%d jp=%d bo=%d",
+                  s.screen, s.x, s.y, s.sprite, s.energy, s.lives, s.score, s.food, s.death_phase,
+                  s.jump_step, s.attack_phase, s.timer, s.hurt_timer, s.jump_profile, s.bomb_flash);
+    std::string out = head;
+    for (std::size_t i = 0; i < s.entities.size(); ++i) {
+        const auto& e = s.entities[i];
+        char ent[96];
+        std::snprintf(ent, sizeof ent, " %zu:t%d@%d,%d s%d p%d a%d v%d f%d", i, core::type_number(e.type),
+                      e.x, e.y, e.state, e.sprite, e.active, e.visible, e.flags);
+        out += ent;
+    }
+    return out;
+}
+
+}  // namespace quorlix::presentation::testing
