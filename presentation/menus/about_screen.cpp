@@ -99,7 +99,8 @@ void fill_about_screen(MenuModel& model, const std::vector<std::string>& lines) 
         if (item.kind != "readout" || next >= lines.size()) continue;
         item.label = lines[next++];
     }
-    std::erase_if(screen->items, [](const MenuItem& item) { return item.kind == "readout" && item.label.empty(); });
+    std::erase_if(screen->items,
+                  [](const MenuItem& item) { return item.kind == "readout" && item.label.empty(); });
 }
 
 }  // namespace quorlix::presentation

@@ -26,14 +26,15 @@ int native_width(const std::vector<formats::Sprite>& glyphs, const std::string& 
     for (const char ch : text) {
         const int c = static_cast<unsigned char>(ch);
         const int index = c - 32;
-        width += c >= 32 && index < static_cast<int>(glyphs.size()) ? glyphs[static_cast<std::size_t>(index)].width
-                                                                     : 8;
+        width += c >= 32 && index < static_cast<int>(glyphs.size())
+                     ? glyphs[static_cast<std::size_t>(index)].width
+                     : 8;
     }
     return width;
 }
 
-void native_line(FrameBuffer& frame, const std::vector<formats::Sprite>& glyphs, const std::string& text, int row,
-                 formats::Rgb colour) {
+void native_line(FrameBuffer& frame, const std::vector<formats::Sprite>& glyphs, const std::string& text,
+                 int row, formats::Rgb colour) {
     int x = (320 - native_width(glyphs, text)) / 2;
     for (const char ch : text) {
         const int c = static_cast<unsigned char>(ch);
@@ -104,9 +105,10 @@ void CheatPicker::draw_native(FrameBuffer& frame, const std::vector<formats::Spr
     const int cols = std::min(frame.width, 270);
     for (int y = 44; y < rows; ++y) {
         for (int x = 50; x < cols; ++x) {
-            std::uint8_t* px = &frame.pixels[(static_cast<std::size_t>(y) * static_cast<std::size_t>(frame.width) +
-                                              static_cast<std::size_t>(x)) *
-                                             4U];
+            std::uint8_t* px =
+                &frame.pixels[(static_cast<std::size_t>(y) * static_cast<std::size_t>(frame.width) +
+                               static_cast<std::size_t>(x)) *
+                              4U];
             px[0] = static_cast<std::uint8_t>((px[0] * 56 + 3200) >> 8);
             px[1] = static_cast<std::uint8_t>((px[1] * 56 + 3200) >> 8);
             px[2] = static_cast<std::uint8_t>((px[2] * 56 + 8000) >> 8);
@@ -114,7 +116,8 @@ void CheatPicker::draw_native(FrameBuffer& frame, const std::vector<formats::Spr
         }
     }
     native_line(frame, glyphs, kTitle, 56, kWhite);
-    for (int r = 0; r < kRows; ++r) native_line(frame, glyphs, row_label(r), 76 + 12 * r, r == selected ? kYellow : kGrey);
+    for (int r = 0; r < kRows; ++r)
+        native_line(frame, glyphs, row_label(r), 76 + 12 * r, r == selected ? kYellow : kGrey);
     native_line(frame, glyphs, kHelp, 176, kGrey);
 }
 

@@ -17,7 +17,7 @@
 
 namespace quorlix::presentation {
 
-inline constexpr std::array<const char*, 6> kPowerupNames = {"SPRING", "BOMB",   "TIMER",
+inline constexpr std::array<const char*, 6> kPowerupNames = {"SPRING",     "BOMB",   "TIMER",
                                                              "EXTRA LIFE", "SHIELD", "AXE"};
 
 struct CheatPicker {

@@ -63,7 +63,8 @@ void TextEditor::set_text(std::string_view text) {
     std::size_t start = 0;
     while (true) {
         const std::size_t nl = text.find('\n', start);
-        lines.emplace_back(text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start));
+        lines.emplace_back(
+            text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start));
         if (nl == std::string_view::npos || lines.size() == static_cast<std::size_t>(kEditorMaxLines)) break;
         start = nl + 1;
     }
@@ -139,37 +140,37 @@ void TextEditor::move(Move m) {
     const int len = static_cast<int>(line.size());
     const int last = static_cast<int>(lines.size()) - 1;
     switch (m) {
-    case Move::Left:
-        if (col > 0) {
-            col = previous_boundary(line, col);
-        } else if (row > 0) {
-            --row;
-            col = static_cast<int>(lines[static_cast<std::size_t>(row)].size());
+        case Move::Left:
+            if (col > 0) {
+                col = previous_boundary(line, col);
+            } else if (row > 0) {
+                --row;
+                col = static_cast<int>(lines[static_cast<std::size_t>(row)].size());
+            }
+            break;
+        case Move::Right:
+            if (col < len) {
+                col = next_boundary(line, col);
+            } else if (row < last) {
+                ++row;
+                col = 0;
+            }
+            break;
+        case Move::Up:
+        case Move::Down: {
+            const int target = m == Move::Up ? row - 1 : row + 1;
+            if (target < 0 || target > last) break;
+            row = target;
+            const std::string& now = lines[static_cast<std::size_t>(row)];
+            col = snap_to_boundary(now, std::min(col, static_cast<int>(now.size())));
+            break;
         }
-        break;
-    case Move::Right:
-        if (col < len) {
-            col = next_boundary(line, col);
-        } else if (row < last) {
-            ++row;
+        case Move::Home:
             col = 0;
-        }
-        break;
-    case Move::Up:
-    case Move::Down: {
-        const int target = m == Move::Up ? row - 1 : row + 1;
-        if (target < 0 || target > last) break;
-        row = target;
-        const std::string& now = lines[static_cast<std::size_t>(row)];
-        col = snap_to_boundary(now, std::min(col, static_cast<int>(now.size())));
-        break;
-    }
-    case Move::Home:
-        col = 0;
-        break;
-    case Move::End:
-        col = len;
-        break;
+            break;
+        case Move::End:
+            col = len;
+            break;
     }
 }
 
@@ -195,17 +196,17 @@ EditResult edit_handle_event(EditOverlayState& state, const SDL_Event& event) {
     using F = EditOverlayState::Focus;
     if (key == SDLK_TAB) {
         switch (state.focus) {
-        case F::kText:
-            state.focus = shift ? F::kCancel : F::kSave;
-            break;
-        case F::kSave:
-            state.focus = shift ? F::kText : F::kCancel;
-            break;
-        case F::kCancel:
-            state.focus = shift ? F::kSave : F::kText;
-            break;
-        default:
-            break;
+            case F::kText:
+                state.focus = shift ? F::kCancel : F::kSave;
+                break;
+            case F::kSave:
+                state.focus = shift ? F::kText : F::kCancel;
+                break;
+            case F::kCancel:
+                state.focus = shift ? F::kSave : F::kText;
+                break;
+            default:
+                break;
         }
         return EditResult::editing;
     }
@@ -218,36 +219,36 @@ EditResult edit_handle_event(EditOverlayState& state, const SDL_Event& event) {
     if (state.focus != F::kText) return EditResult::editing;
     TextEditor& ed = state.editor;
     switch (key) {
-    case SDLK_BACKSPACE:
-        ed.backspace();
-        break;
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER:
-        ed.newline();
-        break;
-    case SDLK_DELETE:
-        ed.del();
-        break;
-    case SDLK_HOME:
-        ed.move(TextEditor::Move::Home);
-        break;
-    case SDLK_END:
-        ed.move(TextEditor::Move::End);
-        break;
-    case SDLK_RIGHT:
-        ed.move(TextEditor::Move::Right);
-        break;
-    case SDLK_LEFT:
-        ed.move(TextEditor::Move::Left);
-        break;
-    case SDLK_DOWN:
-        ed.move(TextEditor::Move::Down);
-        break;
-    case SDLK_UP:
-        ed.move(TextEditor::Move::Up);
-        break;
-    default:
-        break;
+        case SDLK_BACKSPACE:
+            ed.backspace();
+            break;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            ed.newline();
+            break;
+        case SDLK_DELETE:
+            ed.del();
+            break;
+        case SDLK_HOME:
+            ed.move(TextEditor::Move::Home);
+            break;
+        case SDLK_END:
+            ed.move(TextEditor::Move::End);
+            break;
+        case SDLK_RIGHT:
+            ed.move(TextEditor::Move::Right);
+            break;
+        case SDLK_LEFT:
+            ed.move(TextEditor::Move::Left);
+            break;
+        case SDLK_DOWN:
+            ed.move(TextEditor::Move::Down);
+            break;
+        case SDLK_UP:
+            ed.move(TextEditor::Move::Up);
+            break;
+        default:
+            break;
     }
     return EditResult::editing;
 }
@@ -320,7 +321,8 @@ void draw_edit_overlay(FrameBuffer& frame, const std::vector<formats::Sprite>& g
     const CaretSpot caret = caret_spot(state.editor, rows);
     const int first = std::max(caret.row - (kShownRows - 1), 0);
     for (int k = 0; k < kShownRows && first + k < static_cast<int>(rows.size()); ++k) {
-        draw_glyph_text(frame, glyphs, rows[static_cast<std::size_t>(first + k)].text, 18, 30 + 10 * k, kRowText);
+        draw_glyph_text(frame, glyphs, rows[static_cast<std::size_t>(first + k)].text, 18, 30 + 10 * k,
+                        kRowText);
         if (state.focus != EditOverlayState::kText || first + k != caret.row || 22 + 10 * k >= h) continue;
         const long long x0 = 18 + 8LL * caret.column;
         for (int y = 22 + 10 * k; y <= 31 + 10 * k; ++y) {
@@ -329,7 +331,8 @@ void draw_edit_overlay(FrameBuffer& frame, const std::vector<formats::Sprite>& g
                 std::uint8_t* px = &frame.pixels[(static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
                                                   static_cast<std::size_t>(x)) *
                                                  4U];
-                for (int ch = 0; ch < 3; ++ch) px[ch] = static_cast<std::uint8_t>((px[ch] * 35 + 255 * 220) / 255);
+                for (int ch = 0; ch < 3; ++ch)
+                    px[ch] = static_cast<std::uint8_t>((px[ch] * 35 + 255 * 220) / 255);
                 px[3] = 255;
             }
         }
@@ -338,7 +341,8 @@ void draw_edit_overlay(FrameBuffer& frame, const std::vector<formats::Sprite>& g
     const bool on_save = state.focus == EditOverlayState::kSave;
     const bool on_cancel = state.focus == EditOverlayState::kCancel;
     draw_glyph_text(frame, glyphs, on_save ? "> SAVE" : "  Save", 18, h - 30, on_save ? kWhite : kRowText);
-    draw_glyph_text(frame, glyphs, on_cancel ? "> CANCEL" : "  Cancel", 90, h - 30, on_cancel ? kWhite : kRowText);
+    draw_glyph_text(frame, glyphs, on_cancel ? "> CANCEL" : "  Cancel", 90, h - 30,
+                    on_cancel ? kWhite : kRowText);
     draw_glyph_text(frame, glyphs, "Tab move  Esc cancel", 18, h - 19, kHelpText);
 }
 
