@@ -28,7 +28,8 @@ using RowFn = std::function<void(int first, int last)>;
 std::pair<int, int> row_chunk(int n, int size, int k);
 
 // The pool size for a `QUORLIX_UPSCALE_THREADS` value (null when unset) and
-// the platform's hardware-thread count.
+// the platform's hardware-thread count. The value counts when it is a whole
+// number of 1 or more (formats/whole_number.h); anything else is unset.
 int pool_size_for(const char* env_value, unsigned hardware_threads);
 
 class RowPool {

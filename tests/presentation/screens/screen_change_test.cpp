@@ -44,7 +44,7 @@ TEST(ChangeScreen, WalkingOffTheRightEdgeScrollsAndBindsTheNextScreen) {
     TransitionState ts = make_transition_state(320, 200);
     auto& s = level.state();
     s.x = 296;
-    const PrevFrame prev = take_prev_frame(s);
+    const PrevFrame prev = PrevFrame::of(s);
     s.screen = 1;
     s.x = 2;
     s.screen_changed = 1;
@@ -77,7 +77,7 @@ TEST(ChangeScreen, TheWarpAndTheRequestFadeFromTheShownFrame) {
         FramePresenter presenter;
         TransitionState ts = make_transition_state(320, 200);
         auto& s = level.state();
-        const PrevFrame prev = take_prev_frame(s);
+        const PrevFrame prev = PrevFrame::of(s);
         s.screen = 10;
         s.screen_changed = 1;
         if (which == 0) {
@@ -104,7 +104,7 @@ TEST(ChangeScreen, LeavingASecretRoomDrawsTheRoomWithThePlayerWhereHeLeftIt) {
     bind_screen(level, 100);
     s.x = 40;
     s.y = 139;
-    const PrevFrame prev = take_prev_frame(s);
+    const PrevFrame prev = PrevFrame::of(s);
     s.secret_exit_x = 40;
     s.in_secret = 0;
     s.screen = 5;
@@ -136,7 +136,7 @@ TEST(ChangeScreen, LeavingASecretRoomDrawsTheRoomWithThePlayerWhereHeLeftIt) {
     c.in_secret = 1;
     c.screen = 100;
     bind_screen(classic, 100);
-    const PrevFrame before = take_prev_frame(c);
+    const PrevFrame before = PrevFrame::of(c);
     c.in_secret = 0;
     c.screen = 5;
     c.screen_changed = 1;
@@ -151,7 +151,7 @@ TEST(ChangeScreen, LevelThreeSeventeenToEighteenRunsTheDescentInstead) {
     auto& s = level.state();
     s.x = 120;
     s.y = 68;
-    const PrevFrame prev = take_prev_frame(s);
+    const PrevFrame prev = PrevFrame::of(s);
     s.screen = 18;
     s.screen_changed = 1;
     int presents = 0;

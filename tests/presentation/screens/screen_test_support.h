@@ -61,21 +61,21 @@ inline void push_key(SDL_Keycode key, Uint16 mod = KMOD_NONE) {
     SDL_PushEvent(&event);
 }
 
-// Keeps every presented frame; `before(n)` runs before the n-th present
-// (from 0) to inject events. Like a screen's own presenter it drains the
-// queue (unless `drain` is off: the transitions read events themselves),
-// and it answers `result(n)`.
+// Keeps every presented frame. Like a screen's own presenter it drains the
+// event queue (unless `drain` is off: the transitions read events
+// themselves); then `after(n)` may inject events for the caller's own event
+// reading after the n-th present (from 0); the present answers `result(n)`.
 struct Recorder {
     std::vector<FrameBuffer> frames;
-    std::function<void(int)> before;
+    std::function<void(int)> after;
     std::function<bool(int)> result;
     bool drain = true;
 
     bool operator()(const FrameBuffer& frame) {
         const int n = static_cast<int>(frames.size());
-        if (before) before(n);
         frames.push_back(frame);
         if (drain && !poll_screen_events(nullptr)) return false;
+        if (after) after(n);
         return result ? result(n) : true;
     }
 };

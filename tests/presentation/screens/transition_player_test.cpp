@@ -142,7 +142,7 @@ TEST(PlayTransition, SecretExitSlidesThirtyFramesThenJumpsTheArcWithItsDrawLog) 
 
 TEST(PlayTransition, AQuitRequestInTheFirstFadeFrameEndsItWithoutTheFadeIn) {
     Rig rig;
-    rig.rec.before = [](int n) {
+    rig.rec.after = [](int n) {
         if (n == 0) screens_test::push_quit();
     };
     play_transition(rig.ctx, solid(320, 200, 9, 9, 9), solid(320, 200, 1, 1, 1), TransitionKind::fade, 'R');
