@@ -272,7 +272,7 @@ void PlatformLoop::handle_key(const SDL_Event& event) {
     } else if (key_is(key, Cheats)) {
         if (cheats_allowed) {
             picker_.open = true;
-            picker_.row = 0;
+            picker_.selected = 0;
         }
     } else if (scancode_is(scancode, Save)) {
         pause_->quicksave();

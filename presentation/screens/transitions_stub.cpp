@@ -20,9 +20,4 @@ void change_screen(Loaded& level, const PrevFrame&, TransitionState& transition,
     transition.slide_wide_ready = false;
 }
 
-void play_screen_transition(Loaded&, const PrevFrame&, TransitionState& transition, FramePresenter&,
-                            FrameBuffer&, const BackgroundHook&, const TransitionEnv&) {
-    transition.kind = TransitionKind::None;
-}
-
 }  // namespace quorlix::presentation
