@@ -8,6 +8,7 @@
 
 #include "formats/whole_number.h"
 #include "presentation/audio/game_music.h"
+#include "presentation/diagnostics/reinit_test.h"
 #include "presentation/diagnostics/report_form.h"
 #include "presentation/input/frame_input.h"
 #include "presentation/input/gamepad.h"
@@ -145,6 +146,8 @@ private:
     std::unique_ptr<PauseService> pause_;
     std::unique_ptr<ReportFormService> form_;
     std::unique_ptr<LevelDiag> diag_;
+    ReinitTestHook reinit_;
+    bool reinit_pause_ = false;  // the self-test asked for the pause turn's rebuild
     bool stats_on_ = false;
     TickPacer pacer_;
     bool perf_on_ = false;
@@ -221,6 +224,7 @@ bool PlatformLoop::start() {
     }
     perf_on_ = options_.debug_collision || options_.debug_entities || options_.debug_perf;
     diag_->perf.last_turn_ms = SDL_GetTicks();
+    reinit_ = ReinitTestHook::from_env();
     return true;
 }
 
@@ -267,8 +271,7 @@ void PlatformLoop::handle_key(const SDL_Event& event) {
             quit_to_title_ = true;
         }
     } else if (key_is(key, BugReport)) {
-        form_->seed_();
-        form_->open = form_->open_menu();
+        form_->open_form();
     } else if (key_is(key, Cheats)) {
         if (cheats_allowed) {
             picker_.open = true;
@@ -342,8 +345,10 @@ bool PlatformLoop::rebuild_in_place() {
                  audio_changed ? ", audio reopened" : "", SDL_GetTicks() - started);
     pause_->pipeline_changed();
     rebuild_requested_ = false;
+    reinit_pause_ = false;
     pacer_.resync = true;
     if (audio_changed) play_level_music(pipe_.sdl_audio(), options_.game_dir, level_);
+    reinit_.maybe_write_result(state(), pipe_.sdl_window(), options_, running_);
     return true;
 }
 
@@ -428,6 +433,9 @@ bool PlatformLoop::turn() {
     if (perf_on_ && diag_->perf.add_turn(tick_start_) && diag_->hooks.perf_log) {
         std::fprintf(stderr, "[PERF] frame_ms=%.2f fps=%.1f\n", diag_->perf.work_ms, diag_->perf.fps);
     }
+    if (reinit_.maybe_trigger(state(), options_, frame_, model_.has_value(), staged_, rebuild_requested_)) {
+        reinit_pause_ = true;
+    }
     snapshot_ = PrevFrame::of(state());
     if (diag_->script.has_tokens() && drive_menu_script(diag_->script, form_.get())) {
         result_ = level_result::kQuit;
@@ -435,10 +443,10 @@ bool PlatformLoop::turn() {
     }
     if (!poll_events()) return false;
     if (form_->open) {
-        FreezeDeps freeze = view().report_deps(level_, internal_);
+        const ReportFormService::FreezeDeps freeze = view().report_deps(god_, level_, internal_);
         if (form_->service_freeze(freeze)) return true;
     }
-    if (pause_->is_open()) return paused_turn();
+    if (pause_->is_open() || reinit_pause_) return paused_turn();
     game_tick();
     return !leave_now_;
 }
