@@ -52,6 +52,10 @@ struct SubframeSetup {
 // other text counts as unset) or else the configured count, and the refresh.
 SubframeSetup subframe_setup(const char* env_value, int configured, int refresh_hz);
 
+// The overlay key of a HUD layout: its texts folded with the view's value;
+// 0 when the value is 0, else never 0.
+std::uint64_t hud_overlay_key(const enhance::EnhancedHudLayout& layout, std::uint64_t value);
+
 class LevelView {
 public:
     LevelView(LevelSurface& surface, const LevelViewDeps& deps);
@@ -72,6 +76,9 @@ public:
 
     // The level-3 trunk descent's context.
     DescentCtx descent(bool& running);
+    // What the view mixes into the key by which the vector-text overlay is
+    // reused: 0 (redraw every frame) while a banner is showing.
+    std::uint64_t overlay_value();
     // What the bug-report form needs while it is open; `god` is the loop's
     // god-mode setting, written into the state the frozen scene is drawn from.
     ReportFormService::FreezeDeps report_deps(bool god, int display_level, int internal_level);

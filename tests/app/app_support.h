@@ -55,18 +55,17 @@ struct RunResult {
 // Returns the child's process id (-1 when it could not start).
 inline pid_t spawn_quorlix(const std::vector<std::string>& args, const std::filesystem::path& home,
                            const std::vector<std::pair<std::string, std::string>>& env = {}) {
-    std::vector<std::string> vars;
-    for (char** e = environ; *e != nullptr; ++e) {
-        const std::string var = *e;
-        if (var.rfind("QUORLIX_", 0) == 0 || var.rfind("HOME=", 0) == 0 ||
-            var.rfind("XDG_CONFIG_HOME=", 0) == 0) {
-            continue;
-        }
-        vars.push_back(var);
-    }
     std::vector<std::pair<std::string, std::string>> wanted = {
         {"HOME", home.string()}, {"XDG_CONFIG_HOME", (home / "xdg").string()}, {"SDL_VIDEODRIVER", "dummy"}};
     wanted.insert(wanted.end(), env.begin(), env.end());  // later entries win
+    std::vector<std::string> vars;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string var = *e;
+        const std::string name = var.substr(0, var.find('='));
+        bool replaced = name.rfind("QUORLIX_", 0) == 0;
+        for (const auto& w : wanted) replaced = replaced || w.first == name;
+        if (!replaced) vars.push_back(var);
+    }
     for (std::size_t i = 0; i < wanted.size(); ++i) {
         bool overridden = false;
         for (std::size_t j = i + 1; j < wanted.size(); ++j)

@@ -4,13 +4,16 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cctype>
 #include <chrono>
+#include <cstdlib>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "prepare/game_files.h"
 #include "tests/app/app_support.h"
 #include "tests/support/external_tool.h"
 #include "tests/support/png_io.h"
@@ -77,23 +80,28 @@ struct Rgb {
 };
 
 Rgb read_ppm(const std::filesystem::path& file) {
-    const std::string data = test::read_text(file);
-    std::istringstream in(data);
-    std::string magic;
-    int width = 0;
-    int height = 0;
-    int max = 0;
-    in >> magic >> width >> height >> max;
-    in.get();
+    const std::vector<std::uint8_t> data = prepare::slurp_file(file);
+    // "P6\n<width> <height>\n255\n" as xwdtopnm writes it.
+    std::size_t at = 0;
+    const auto field = [&]() {
+        while (at < data.size() && std::isspace(data[at]) != 0) ++at;
+        std::string text;
+        while (at < data.size() && std::isspace(data[at]) == 0) text += static_cast<char>(data[at++]);
+        return text;
+    };
+    const std::string magic = field();
+    const int width = std::atoi(field().c_str());
+    const int height = std::atoi(field().c_str());
+    const std::string max = field();
+    ++at;
     Rgb out;
-    const auto size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3;
-    if (magic != "P6" || max != 255 || width <= 0 || height <= 0) return out;
-    const auto start = static_cast<std::size_t>(in.tellg());
-    if (data.size() < start + size) return out;
+    const auto size =
+        static_cast<std::size_t>(std::max(width, 0)) * static_cast<std::size_t>(std::max(height, 0)) * 3;
+    if (magic != "P6" || max != "255" || size == 0 || data.size() < at + size) return out;
     out.width = width;
     out.height = height;
-    out.pixels.assign(data.begin() + static_cast<std::ptrdiff_t>(start),
-                      data.begin() + static_cast<std::ptrdiff_t>(start + size));
+    out.pixels.assign(data.begin() + static_cast<std::ptrdiff_t>(at),
+                      data.begin() + static_cast<std::ptrdiff_t>(at + size));
     return out;
 }
 
@@ -192,27 +200,39 @@ TEST(Play, UnderXvfbTheWindowShowsTheFrameScaled) {
     const std::vector<std::string> level = {
         "--game-dir",     kGame,  "--play",        "--level", "1", "--start-screen", "3",
         "--music-device", "none", "--sfx-backend", "none"};
-    std::vector<test::RgbaImage> frames;
-    for (const int tick : {30, 90}) {
-        const auto shot = home / ("ref" + std::to_string(tick) + ".png");
-        std::vector<std::string> args = level;
-        args.insert(args.end(), {"--play-shot", shot.string(), "--play-shot-frame", std::to_string(tick)});
-        ASSERT_EQ(test::run_quorlix(args, home.path(), kHeadless).status, 0);
-        const std::optional<test::RgbaImage> frame = test::read_png(shot);
-        ASSERT_TRUE(frame);
-        frames.push_back(*frame);
-    }
-
     const Xvfb x(home.path());
     ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
     std::vector<std::string> args = level;
-    args.insert(args.end(), {"--play-frames", "200"});
-    const pid_t game = test::spawn_quorlix(args, home.path(),
+    args.insert(args.end(), {"--play-frames", "200", "--display-mode", "cpu"});
+    std::filesystem::create_directories(home / "game");
+    const pid_t game = test::spawn_quorlix(args, home / "game",
                                            {{"SDL_VIDEODRIVER", "x11"},
                                             {"DISPLAY", x.display()},
                                             {"SDL_AUDIODRIVER", "dummy"},
-                                            {"QUORLIX_NO_GUI", "1"}});
+                                            {"QUORLIX_NO_GUI", "1"},
+                                            // The X11 driver's session-bus connection is never
+                                            // freed; the game ends by a signal anyway.
+                                            {"ASAN_OPTIONS", "detect_leaks=0"}});
     ASSERT_GT(game, 0);
+
+    // The frames to look for, shot headless while the game starts.
+    std::vector<std::pair<pid_t, std::filesystem::path>> shots;
+    for (const int tick : {30, 90}) {
+        const auto dir = home / ("ref" + std::to_string(tick));
+        std::filesystem::create_directories(dir);
+        std::vector<std::string> shot_args = level;
+        shot_args.insert(shot_args.end(), {"--play-shot", (dir / "s.png").string(), "--play-shot-frame",
+                                           std::to_string(tick)});
+        shots.emplace_back(test::spawn_quorlix(shot_args, dir, kHeadless), dir);
+    }
+    std::vector<test::RgbaImage> frames;
+    for (const auto& [pid, dir] : shots) {
+        EXPECT_EQ(test::finish_quorlix(pid, dir).status, 0);
+        if (const std::optional<test::RgbaImage> frame = test::read_png(dir / "s.png"))
+            frames.push_back(*frame);
+    }
+    ASSERT_EQ(frames.size(), 2U);
+
     const auto fb = home / "Xvfb_screen0";
     const auto ppm = home / "screen.ppm";
     bool shown = false;
@@ -227,7 +247,7 @@ TEST(Play, UnderXvfbTheWindowShowsTheFrameScaled) {
         for (const test::RgbaImage& frame : frames) shown = shown || shows_scaled(screen, frame);
     }
     kill(game, SIGTERM);
-    const test::RunResult r = test::finish_quorlix(game, home.path());
+    const test::RunResult r = test::finish_quorlix(game, home / "game");
     EXPECT_TRUE(shown) << "the window on display " << x.display()
                        << " never showed one of the level's frames; the game said:\n"
                        << r.err << "Xvfb said:\n"

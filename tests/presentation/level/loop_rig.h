@@ -31,6 +31,9 @@ public:
         spec.width = 320 * scale;
         spec.height = 200 * scale;
         spec.software = true;
+        // The window keeps the picture's size: nothing is scaled on present.
+        spec.window_width = spec.width;
+        spec.window_height = spec.height;
         window = create_scaled_window(spec);
         ok = window.renderer != nullptr;
         pipe.window = &window;
