@@ -1,10 +1,14 @@
-// Upscale speed on a whole 320x200 frame for every copy-scaler profile at the
-// factors 2 to 6, on one thread and on a two-thread pool, and the incremental
-// upscaler when one 16x16 sprite moved. Goal on a 2-core machine: nearest and
-// the two-pass Scale2x, Eagle and MMPX under 4 ms at factor 4; the incremental
-// frame under a tenth of the whole upscale.
+// Upscale speed on a whole 320x200 frame for every HD profile at the factors
+// 2 to 6, on one thread and on a two-thread pool, and the incremental upscaler
+// when one 16x16 sprite moved. Goals on a 2-core machine: nearest and the
+// two-pass Scale2x, Eagle and MMPX under 4 ms at factor 4; OmniScale within 8
+// times nearest at factor 2 and within 4 times at factor 6 on two threads;
+// the incremental frame under a tenth of the whole upscale (its "share_pct"
+// counter) for every profile on one thread and on two.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -19,7 +23,7 @@ using quorlix::enhance::Rgba;
 
 constexpr int kW = 320;
 constexpr int kH = 200;
-const char* const kProfiles[] = {"native", "retro", "smooth", "eagle", "mmpx"};
+const char* const kProfiles[] = {"native", "retro", "smooth", "eagle", "xbrz", "mmpx", "omniscale"};
 
 // A game-like frame: flat runs of a few colours with edges and diagonals, and
 // a 16x16 sprite at (sx, sy).
@@ -60,10 +64,17 @@ void BM_UpscaleFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_UpscaleFrame)
     ->ArgNames({"profile", "factor", "threads"})
-    ->ArgsProduct({{0, 1, 2, 3, 4}, {2, 3, 4, 5, 6}, {1, 2}})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}, {2, 3, 4, 5, 6}, {1, 2}})
     ->Unit(benchmark::kMillisecond);
 
+double elapsed_ms(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
+}
+
 // Each iteration moves the sprite by one pixel and upscales the new frame.
+// Afterwards the whole frame is upscaled a few times on the same pool, so the
+// share of the incremental frame in a whole upscale comes from timings taken
+// under the same conditions.
 void BM_IncrementalSpriteMoved(benchmark::State& state) {
     const char* profile = kProfiles[state.range(0)];
     const int factor = static_cast<int>(state.range(1));
@@ -72,15 +83,28 @@ void BM_IncrementalSpriteMoved(benchmark::State& state) {
     quorlix::enhance::IncrementalUpscaler up;
     up.upscale(frames[0], kW, kH, factor, profile);
     std::size_t i = 0;
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         const Rgba& out = up.upscale(frames[++i % 2], kW, kH, factor, profile);
         benchmark::DoNotOptimize(out.data());
     }
+    const double incremental_ms =
+        elapsed_ms(start) / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    std::vector<double> full;
+    for (int k = 0; k < 5; ++k) {
+        const auto t = std::chrono::steady_clock::now();
+        Rgba out = quorlix::enhance::upscale_rgba(frames[0], kW, kH, factor, profile);
+        benchmark::DoNotOptimize(out.data());
+        full.push_back(elapsed_ms(t));
+    }
+    std::nth_element(full.begin(), full.begin() + 2, full.end());
+    state.counters["full_ms"] = full[2];
+    state.counters["share_pct"] = 100.0 * incremental_ms / full[2];
     state.SetLabel(profile);
 }
 BENCHMARK(BM_IncrementalSpriteMoved)
     ->ArgNames({"profile", "factor", "threads"})
-    ->ArgsProduct({{0, 1, 2, 3, 4}, {4}, {1, 2}})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}, {2, 4}, {1, 2}})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -231,49 +231,55 @@ Rgba mmpx_2x(RgbaView src, int w, int h) {
     Rgba out(out_stride * static_cast<std::size_t>(h) * 2U);
     std::uint8_t* dst = out.data();
     const std::ptrdiff_t stride = static_cast<std::ptrdiff_t>(pw);
+    // Cost of one source pixel in the pool's work units: the marking and
+    // doubling passes, and the rules for the share of marked blocks.
+    constexpr RowWork kWorkPerPixel = 12;
 
-    parallel_rows(h, [&](int first, int last) {
-        // Per row: mark the blocks some rule may change, and double the row
-        // into the two output rows as if every block stayed E, both in
-        // branch-free passes the compiler can vectorise; then run the rules
-        // only for the marked blocks and patch them in. The width is copied
-        // so that stores into the row buffers cannot be taken to change it.
-        const int width = w;
-        const std::size_t wide = static_cast<std::size_t>(width) * 2U;
-        std::vector<std::uint32_t> busy(static_cast<std::size_t>(width));
-        std::vector<std::uint32_t> top_row(wide);
-        std::vector<std::uint32_t> bottom_row(wide);
-        for (int y = first; y < last; ++y) {
-            const std::uint32_t* row = pad.get() + (static_cast<std::size_t>(y) + kPad) * pw + kPad;
-            const std::uint32_t* above = row - stride;
-            const std::uint32_t* below = row + stride;
-            for (int x = 0; x < width; ++x) {
-                busy[static_cast<std::size_t>(x)] =
-                    may_change(above[x - 1], above[x], above[x + 1], row[x - 1], row[x], row[x + 1],
-                               below[x - 1], below[x], below[x + 1]);
-            }
-            for (int x = 0; x < width; ++x) {
-                const std::size_t col = static_cast<std::size_t>(x) * 2U;
-                top_row[col] = row[x];
-                top_row[col + 1] = row[x];
-            }
-            std::copy(top_row.begin(), top_row.end(), bottom_row.begin());
-            for (int x = 0; x < width; ++x) {
-                if (busy[static_cast<std::size_t>(x)] == 0) {
-                    continue;
+    parallel_rows(
+        h,
+        [&](int first, int last) {
+            // Per row: mark the blocks some rule may change, and double the row
+            // into the two output rows as if every block stayed E, both in
+            // branch-free passes the compiler can vectorise; then run the rules
+            // only for the marked blocks and patch them in. The width is copied
+            // so that stores into the row buffers cannot be taken to change it.
+            const int width = w;
+            const std::size_t wide = static_cast<std::size_t>(width) * 2U;
+            std::vector<std::uint32_t> busy(static_cast<std::size_t>(width));
+            std::vector<std::uint32_t> top_row(wide);
+            std::vector<std::uint32_t> bottom_row(wide);
+            for (int y = first; y < last; ++y) {
+                const std::uint32_t* row = pad.get() + (static_cast<std::size_t>(y) + kPad) * pw + kPad;
+                const std::uint32_t* above = row - stride;
+                const std::uint32_t* below = row + stride;
+                for (int x = 0; x < width; ++x) {
+                    busy[static_cast<std::size_t>(x)] =
+                        may_change(above[x - 1], above[x], above[x + 1], row[x - 1], row[x], row[x + 1],
+                                   below[x - 1], below[x], below[x + 1]);
                 }
-                const Block b = apply_rules(row + x, stride);
-                const std::size_t col = static_cast<std::size_t>(x) * 2U;
-                top_row[col] = b.J;
-                top_row[col + 1] = b.K;
-                bottom_row[col] = b.L;
-                bottom_row[col + 1] = b.M;
+                for (int x = 0; x < width; ++x) {
+                    const std::size_t col = static_cast<std::size_t>(x) * 2U;
+                    top_row[col] = row[x];
+                    top_row[col + 1] = row[x];
+                }
+                std::copy(top_row.begin(), top_row.end(), bottom_row.begin());
+                for (int x = 0; x < width; ++x) {
+                    if (busy[static_cast<std::size_t>(x)] == 0) {
+                        continue;
+                    }
+                    const Block b = apply_rules(row + x, stride);
+                    const std::size_t col = static_cast<std::size_t>(x) * 2U;
+                    top_row[col] = b.J;
+                    top_row[col + 1] = b.K;
+                    bottom_row[col] = b.L;
+                    bottom_row[col + 1] = b.M;
+                }
+                std::uint8_t* top = dst + static_cast<std::size_t>(y) * 2U * out_stride;
+                store_row_le(top, top_row);
+                store_row_le(top + out_stride, bottom_row);
             }
-            std::uint8_t* top = dst + static_cast<std::size_t>(y) * 2U * out_stride;
-            store_row_le(top, top_row);
-            store_row_le(top + out_stride, bottom_row);
-        }
-    });
+        },
+        static_cast<RowWork>(w) * kWorkPerPixel);
     return out;
 }
 

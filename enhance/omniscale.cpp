@@ -12,11 +12,20 @@
 #include <string>
 #include <vector>
 
+#include "enhance/omniscale_parts.h"
 #include "enhance/row_pool.h"
 
 namespace quorlix::enhance {
 
 namespace {
+
+using omni::Colour;
+using omni::is_different;
+using omni::kPad;
+using omni::Layout;
+using omni::ShadeJob;
+using omni::Source;
+using omni::Step;
 
 // The pattern tests of rules 1 to 17; the one place they are written down.
 constexpr OmniPattern kRule1[] = {{0xbf, 0x37}, {0xdb, 0x13}};
@@ -66,144 +75,152 @@ constexpr std::array<std::uint32_t, 256> make_match_table() {
 
 constexpr std::array<std::uint32_t, 256> kMatch = make_match_table();
 
-#if defined(__GNUC__)
-// R, G, B, A in four lanes. Every lane operation is the plain single-precision
-// one, so the vector form rounds exactly like four scalar operations would.
-using Colour = float __attribute__((vector_size(16)));
-#else
-struct Colour {
-    float v[4];
-    float operator[](int k) const { return v[k]; }
-    float& operator[](int k) { return v[k]; }
-};
+// Bits of the three further differences that rules 1 to 4 ask for, seen from
+// one quarter: w1 against w5, w7 against w3, w3 against w1.
+constexpr unsigned kExtra15 = 1U;
+constexpr unsigned kExtra73 = 2U;
+constexpr unsigned kExtra31 = 4U;
 
-inline Colour operator*(const Colour& a, float s) {
-    return {{a.v[0] * s, a.v[1] * s, a.v[2] * s, a.v[3] * s}};
-}
-inline Colour operator+(const Colour& a, const Colour& b) {
-    return {{a.v[0] + b.v[0], a.v[1] + b.v[1], a.v[2] + b.v[2], a.v[3] + b.v[3]}};
-}
-inline Colour operator/(const Colour& a, float s) {
-    return {{a.v[0] / s, a.v[1] / s, a.v[2] / s, a.v[3] / s}};
-}
-#endif
-
-// a * (1 - t) + b * t, each product rounded before the sum.
-inline Colour mix(const Colour& a, const Colour& b, float t) {
-    return a * (1.0f - t) + b * t;
-}
-
-// Three weighted terms, summed left to right.
-inline Colour weigh3(const Colour& a, float wa, const Colour& b, float wb, const Colour& c, float wc) {
-    return (a * wa + b * wb) + c * wc;
-}
-
-struct Diff {
-    float c1, c2, c3;
-};
-
-inline bool is_different(const Diff& a, const Diff& b) {
-    return std::fabs(a.c1 - b.c1) > 0.018f || std::fabs(a.c2 - b.c2) > 0.002f ||
-           std::fabs(a.c3 - b.c3) > 0.005f;
+// The rule that holds for a pattern and its further differences: the first
+// rule whose pattern part holds and, for rules 1 to 4, whose further
+// difference holds too; the fallback when none does.
+constexpr std::array<std::uint8_t, 256 * 8> make_rule_table() {
+    std::array<std::uint8_t, 256 * 8> table{};
+    for (unsigned pattern = 0; pattern < 256; ++pattern) {
+        for (unsigned extra = 0; extra < 8; ++extra) {
+            int chosen = kFallbackRule;
+            for (int rule = 1; rule <= 17; ++rule) {
+                if (((kMatch[pattern] >> rule) & 1U) == 0) {
+                    continue;
+                }
+                const bool further = rule == 1   ? (extra & kExtra15) != 0
+                                     : rule == 2 ? (extra & kExtra73) != 0
+                                     : rule <= 4 ? (extra & kExtra31) != 0
+                                                 : true;
+                if (further) {
+                    chosen = rule;
+                    break;
+                }
+            }
+            table[pattern * 8 + extra] = static_cast<std::uint8_t>(chosen);
+        }
+    }
+    return table;
 }
 
-// The per-source-pixel values every output pixel reads, computed once a call.
-struct Source {
-    std::span<Colour> colour;
-    std::span<Diff> diff;
-    const std::uint8_t* bytes = nullptr;
-    int w = 0;
-    int h = 0;
-};
+constexpr std::array<std::uint8_t, 256 * 8> kRuleFor = make_rule_table();
 
 // Where each thread keeps the lists of `Source` from one call to the next. A
-// frame's lists come to nearly 2 MB; allocated afresh on every call, the C
+// frame's lists come to over 2 MB; allocated afresh on every call, the C
 // library would hand them back to the system after small-factor calls and
 // fault them in again on the next, which costs more than the scaling.
 struct SourceLists {
+    std::vector<std::uint32_t> pixels;
     std::vector<Colour> colour;
-    std::vector<Diff> diff;
+    std::vector<Colour> diff;
 };
 
-// Lists for pictures up to this many pixels (a little over 7 MB) stay with
+// Lists for pictures up to this many pixels (a little over 9 MB) stay with
 // their thread; those of a larger picture are let go after its call.
 constexpr std::size_t kKeptListPixels = std::size_t{1} << 18;
 
-Source prepare_source(RgbaView src, int w, int h, SourceLists& lists) {
-    Source s;
-    const std::size_t n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
-    // Every entry is written below, so old values left by an earlier call do
-    // not matter.
-    if (lists.colour.size() < n) {
-        lists.colour.resize(n);
-        lists.diff.resize(n);
-    }
-    s.colour = std::span(lists.colour).first(n);
-    s.diff = std::span(lists.diff).first(n);
-    s.bytes = src.data();
-    s.w = w;
-    s.h = h;
-    for (std::size_t k = 0; k < n; ++k) {
+// Costs in the pool's work units: one padded pixel prepared; one source pixel
+// classified (on average over flat and busy pixels); one output pixel shaded.
+constexpr RowWork kPrepareWork = 12;
+constexpr RowWork kClassifyWork = 80;
+constexpr RowWork kShadeWork = 4;
+
+// Fills padded row py of the lists from source row clamp(py - kPad).
+void prepare_row(RgbaView src, int w, int h, int py, std::uint32_t* pixels, Colour* colour, Colour* diff) {
+    const std::uint8_t* in = src.data() + static_cast<std::size_t>(std::clamp(py - kPad, 0, h - 1)) *
+                                              static_cast<std::size_t>(w) * 4U;
+    for (int x = 0; x < w; ++x) {
+        const std::uint8_t* p = in + static_cast<std::size_t>(x) * 4U;
+        const std::size_t at = static_cast<std::size_t>(x + kPad);
+        pixels[at] = load_pixel(p);
+#if defined(__GNUC__)
+        // The same operations on all lanes at once. Each lane's sums run in
+        // the order of the formulas below; adding a negated product is the
+        // same as subtracting it, and adding the exact zero of an empty lane
+        // changes nothing.
+        using Byte4 = std::uint8_t __attribute__((vector_size(4)));
+        Byte4 bytes;
+        std::memcpy(&bytes, p, 4);
+        const Colour c = __builtin_convertvector(bytes, Colour) / 255.0f;
+        const Colour rrg = {c[0], c[0], c[1], 0.0f};
+        const Colour g_r = {c[1], 0.0f, c[0], 0.0f};
+        const Colour bbb = {c[2], c[2], c[2], 0.0f};
+        colour[at] = c;
+        diff[at] = (rrg * Colour{0.25f, 0.25f, 0.25f, 0.0f} + g_r * Colour{0.25f, 0.0f, -0.125f, 0.0f}) +
+                   bbb * Colour{0.25f, -0.25f, -0.125f, 0.0f};
+#else
         Colour c;
         for (int ch = 0; ch < 4; ++ch) {
-            c[ch] = static_cast<float>(src[k * 4 + static_cast<std::size_t>(ch)]) / 255.0f;
+            c[ch] = static_cast<float>(p[ch]) / 255.0f;
         }
         const float r = c[0];
         const float g = c[1];
         const float b = c[2];
-        s.colour[k] = c;
-        s.diff[k] = {(0.25f * r + 0.25f * g) + 0.25f * b, 0.25f * r - 0.25f * b,
-                     (0.25f * g - 0.125f * r) - 0.125f * b};
+        colour[at] = c;
+        diff[at] = Colour{{(0.25f * r + 0.25f * g) + 0.25f * b, 0.25f * r - 0.25f * b,
+                           (0.25f * g - 0.125f * r) - 0.125f * b, 0.0f}};
+#endif
     }
-    return s;
+    const std::size_t last = static_cast<std::size_t>(w + kPad - 1);
+    for (std::size_t k = 0; k < kPad; ++k) {
+        pixels[k] = pixels[kPad];
+        colour[k] = colour[kPad];
+        diff[k] = diff[kPad];
+        pixels[last + 1 + k] = pixels[last];
+        colour[last + 1 + k] = colour[last];
+        diff[last + 1 + k] = diff[last];
+    }
 }
 
-// One mirror quarter of a source pixel: its neighbours seen from that quarter
-// and everything about the rule choice that does not depend on the position
-// inside the quarter.
-struct Quarter {
-    int rule = kFallbackRule;
-    bool copy = false;      // every output pixel of the quarter is w4 itself
-    bool d_across = false;  // the diagonal fill D is a plain mix of w1 and w3
-    std::size_t w[9] = {};  // source indices of w0..w8
-};
-
-// Neighbour offsets of one source pixel: rows[k] and cols[k] hold the clamped
-// row start and column of the pixel k - 2 steps away.
-struct Window {
-    std::size_t rows[5];
-    std::size_t cols[5];
-
-    std::size_t at(int dx, int dy, int sx, int sy) const { return rows[2 + dy * sy] + cols[2 + dx * sx]; }
-};
-
-bool same_bytes(const Source& s, std::size_t a, std::size_t b) {
-    return std::equal(s.bytes + a * 4, s.bytes + a * 4 + 4, s.bytes + b * 4);
+Source prepare_source(RgbaView src, int w, int h, SourceLists& lists) {
+    const std::size_t pw = static_cast<std::size_t>(w) + 2U * kPad;
+    const std::size_t ph = static_cast<std::size_t>(h) + 2U * kPad;
+    const std::size_t n = pw * ph;
+    // Every entry is written below, so old values left by an earlier call do
+    // not matter.
+    if (lists.pixels.size() < n) {
+        lists.pixels.resize(n);
+        lists.colour.resize(n);
+        lists.diff.resize(n);
+    }
+    std::uint32_t* pixels = lists.pixels.data();
+    Colour* colour = lists.colour.data();
+    Colour* diff = lists.diff.data();
+    parallel_rows(
+        static_cast<int>(ph),
+        [&](int first, int last) {
+            for (int py = first; py < last; ++py) {
+                const std::size_t at = static_cast<std::size_t>(py) * pw;
+                prepare_row(src, w, h, py, pixels + at, colour + at, diff + at);
+            }
+        },
+        static_cast<RowWork>(pw) * kPrepareWork);
+    return {pixels, colour, diff, static_cast<std::ptrdiff_t>(pw)};
 }
 
-// Bit (dy + 1) * 3 + (dx + 1) set when the neighbour (dx, dy) differs from
-// the pixel; all four quarters read their pattern from it.
-unsigned differing_neighbours(const Source& s, const Window& win) {
-    const Diff& centre = s.diff[win.at(0, 0, 1, 1)];
-    unsigned around = 0;
-    for (int k = 0; k < 9; ++k) {
-        if (k != 4 && is_different(s.diff[win.at(k % 3 - 1, k / 3 - 1, 1, 1)], centre)) {
-            around |= 1U << k;
-        }
-    }
-    return around;
+// The 3x3 window of one source pixel, numbered k = (dy + 1) * 3 + (dx + 1),
+// and the window position that neighbour (dx, dy) of a quarter mirrored by
+// (sx, sy) takes.
+constexpr int window_index(int dx, int dy, int sx, int sy) {
+    return (dy * sy + 1) * 3 + dx * sx + 1;
 }
 
 // The 8-bit pattern of the quarter mirrored by (sx, sy), for every mask of
-// differing neighbours as `differing_neighbours` gives it.
+// differing window positions (bit k set when window position k differs from
+// the centre).
 constexpr std::array<std::uint8_t, 512> make_pattern_table(int sx, int sy) {
     std::array<std::uint8_t, 512> table{};
+    // Pattern bit of w0..w8 (w4, the centre, has none).
     constexpr int kBitOf[9] = {0, 1, 2, 3, -1, 4, 5, 6, 7};
     for (unsigned around = 0; around < 512; ++around) {
         unsigned pattern = 0;
         for (int k = 0; k < 9; ++k) {
-            const int seen_from_pixel = ((k / 3 - 1) * sy + 1) * 3 + (k % 3 - 1) * sx + 1;
-            if (kBitOf[k] >= 0 && ((around >> seen_from_pixel) & 1U) != 0) {
+            if (kBitOf[k] >= 0 && ((around >> window_index(k % 3 - 1, k / 3 - 1, sx, sy)) & 1U) != 0) {
                 pattern |= 1U << kBitOf[k];
             }
         }
@@ -215,236 +232,408 @@ constexpr std::array<std::uint8_t, 512> make_pattern_table(int sx, int sy) {
 template <int SX, int SY>
 constexpr std::array<std::uint8_t, 512> kPatternOf = make_pattern_table(SX, SY);
 
-// True when the eight neighbours hold exactly the bytes `own`.
-bool flat_around(const Source& s, const Window& win, std::uint32_t own) {
-    for (int k = 0; k < 9; ++k) {
-        if (load_pixel(s.bytes + win.at(k % 3 - 1, k / 3 - 1, 1, 1) * 4) != own) {
-            return false;
+// The four pairs of side neighbours that meet at a corner of the window
+// (above-right, above-left, below-right, below-left), by window position;
+// bit k of a pixel's `sides` mask is set when pair k is different.
+constexpr int kSidePairs[4][2] = {{1, 5}, {1, 3}, {7, 5}, {7, 3}};
+
+constexpr unsigned side_bit(int a, int b) {
+    for (unsigned k = 0; k < 4; ++k) {
+        if ((kSidePairs[k][0] == a && kSidePairs[k][1] == b) ||
+            (kSidePairs[k][0] == b && kSidePairs[k][1] == a)) {
+            return 1U << k;
         }
     }
-    return true;
+    return 0;
+}
+
+// The further differences of rules 1 to 4 as the quarter mirrored by (sx, sy)
+// sees them, for every `sides` mask.
+constexpr std::array<std::uint8_t, 16> make_extra_table(int sx, int sy) {
+    const int w1 = window_index(0, -1, sx, sy);
+    const int w3 = window_index(-1, 0, sx, sy);
+    const int w5 = window_index(1, 0, sx, sy);
+    const int w7 = window_index(0, 1, sx, sy);
+    std::array<std::uint8_t, 16> table{};
+    for (unsigned sides = 0; sides < 16; ++sides) {
+        unsigned extra = 0;
+        extra |= (sides & side_bit(w1, w5)) != 0 ? kExtra15 : 0U;
+        extra |= (sides & side_bit(w7, w3)) != 0 ? kExtra73 : 0U;
+        extra |= (sides & side_bit(w3, w1)) != 0 ? kExtra31 : 0U;
+        table[sides] = static_cast<std::uint8_t>(extra);
+    }
+    return table;
 }
 
 template <int SX, int SY>
-Quarter make_quarter(const Source& s, const Window& win, unsigned around) {
-    constexpr int sx = SX;
-    constexpr int sy = SY;
-    Quarter q;
-    for (int k = 0; k < 9; ++k) {
-        q.w[k] = win.at(k % 3 - 1, k / 3 - 1, sx, sy);
-    }
-    auto differs = [&](std::size_t a, std::size_t b) { return is_different(s.diff[a], s.diff[b]); };
-    const std::size_t* w = q.w;
-    unsigned pattern = kPatternOf<SX, SY>[around & 511U];
+constexpr std::array<std::uint8_t, 16> kExtraOf = make_extra_table(SX, SY);
 
-    std::uint32_t candidates = kMatch[pattern];
-    while (candidates != 0) {
-        const int rule = std::countr_zero(candidates);
-        candidates &= candidates - 1;
-        const bool extra = rule == 1   ? differs(w[1], w[5])
-                           : rule == 2 ? differs(w[7], w[3])
-                           : rule <= 4 ? differs(w[3], w[1])
-                                       : true;
-        if (extra) {
-            q.rule = rule;
-            break;
-        }
+constexpr std::array<std::uint8_t, 256> make_bit_counts() {
+    std::array<std::uint8_t, 256> table{};
+    for (unsigned v = 0; v < 256; ++v) {
+        table[v] = static_cast<std::uint8_t>((v & 1U) + table[v >> 1]);
     }
-
-    switch (q.rule) {
-        case 3:
-            q.copy = true;
-            break;
-        case 7:
-        case 10:
-        case 11:
-        case 15:
-            q.d_across = differs(w[0], w[1]) || differs(w[0], w[3]);
-            break;
-        case 17:
-            // Equal bytes all round: every blend gives back w4's bytes exactly.
-            q.copy = same_bytes(s, w[0], w[4]) && same_bytes(s, w[1], w[4]) && same_bytes(s, w[3], w[4]);
-            break;
-        case kFallbackRule: {
-            static constexpr int kFar[7][2] = {{-2, -2}, {-1, -2}, {0, -2}, {1, -2},
-                                               {-2, -1}, {-2, 0},  {-2, 1}};
-            for (int k = 0; k < 7; ++k) {
-                if (differs(win.at(kFar[k][0], kFar[k][1], sx, sy), w[4])) {
-                    pattern |= 1U << (8 + k);
-                }
-            }
-            const int bias = -7 + std::popcount(pattern & 0x7fffU);
-            q.copy = bias > 0;
-            break;
-        }
-        default:
-            break;
-    }
-    return q;
+    return table;
 }
 
-struct Step {
-    float ps;   // one output pixel in source pixels, sqrt(2) / f
-    float ps5;  // ps * sqrt(5)
+constexpr std::array<std::uint8_t, 256> kBitCount = make_bit_counts();
+
+// A source pixel whose neighbourhood is not flat: its window in the
+// difference space, which window positions differ from the centre, which
+// side pairs differ, and where it sits in the padded lists.
+struct Centre {
+    Colour d[9];
+    unsigned around = 0;
+    unsigned sides = 0;
+    std::ptrdiff_t at = 0;
 };
 
-Colour diagonal_fill(const Quarter& q, const Colour* c, float px, float py) {
-    const Colour& w0 = c[q.w[0]];
-    const Colour& w1 = c[q.w[1]];
-    const Colour& w3 = c[q.w[3]];
-    if (q.d_across) {
-        return mix(w1, w3, (py - px) + 0.5f);
-    }
-    return mix(mix(weigh3(w1, 0.375f, w0, 0.25f, w3, 0.375f), w3, 2.0f * py), w1, 2.0f * px);
-}
-
-// Rules 10 and 11: D below the line, w4 above it, a ramp one output pixel wide.
-Colour steep_ramp(const Quarter& q, const Colour* c, float px, float py, float dist, const Step& st) {
-    const Colour& w4 = c[q.w[4]];
-    if (dist > 1.0f + st.ps5 / 2.0f) {
-        return w4;
-    }
-    const Colour d = diagonal_fill(q, c, px, py);
-    if (dist < 1.0f - st.ps5 / 2.0f) {
-        return d;
-    }
-    return mix(d, w4, ((dist + st.ps5 / 2.0f) - 1.0f) / st.ps5);
-}
-
-Colour shade(const Quarter& q, const Colour* c, float px, float py, const Step& st) {
-    const Colour& w0 = c[q.w[0]];
-    const Colour& w1 = c[q.w[1]];
-    const Colour& w3 = c[q.w[3]];
-    const Colour& w4 = c[q.w[4]];
-    const float ps = st.ps;
-    const float ps5 = st.ps5;
-    switch (q.rule) {
-        case 1:
-        case 12:
-            return mix(w4, w3, 0.5f - px);
-        case 2:
-        case 13:
-            return mix(w4, w1, 0.5f - py);
-        case 3:
-            return w4;
-        case 4:
-            return mix(w4, mix(w4, w0, 0.5f - px), 0.5f - py);
-        case 5:
-            return mix(mix(weigh3(w0, 0.375f, w1, 0.25f, w4, 0.375f), w4 * 0.5f + w1 * 0.5f, 2.0f * px), w4,
-                       2.0f * py);
-        case 6:
-            return mix(mix(weigh3(w0, 0.375f, w3, 0.25f, w4, 0.375f), w4 * 0.5f + w3 * 0.5f, 2.0f * py), w4,
-                       2.0f * px);
-        case 7: {
-            const float dx = px - 0.5f;
-            const float dy = py - 0.5f;
-            const float dist = std::sqrt(dx * dx + dy * dy);
-            if (dist < 0.5f - ps / 2.0f) {
-                return w4;
-            }
-            const Colour d = diagonal_fill(q, c, px, py);
-            if (dist > 0.5f + ps / 2.0f) {
-                return d;
-            }
-            return mix(w4, d, ((dist - 0.5f) + ps / 2.0f) / ps);
-        }
-        case 8: {
-            const float dist = px - 2.0f * py;
-            if (dist > ps5 / 2.0f) {
-                return w1;
-            }
-            const Colour r = mix(w3, w4, px + 0.5f);
-            if (dist < -ps5 / 2.0f) {
-                return r;
-            }
-            return mix(r, w1, (dist + ps5 / 2.0f) / ps5);
-        }
-        case 9: {
-            const float dist = py - 2.0f * px;
-            if (dist > ps5 / 2.0f) {
-                return w3;
-            }
-            // Quirk: this ramp runs along px, not py, unlike its mirror image in rule 8.
-            const Colour r = mix(w1, w4, px + 0.5f);
-            if (dist < -ps5 / 2.0f) {
-                return r;
-            }
-            return mix(r, w3, (dist + ps5 / 2.0f) / ps5);
-        }
-        case 10:
-            return steep_ramp(q, c, px, py, px + 2.0f * py, st);
-        case 11:
-            return steep_ramp(q, c, px, py, py + 2.0f * px, st);
-        case 14:
-            return mix(w4, w0, ((1.0f - px) - py) / 2.0f);
-        case 15: {
-            const float dist = px + py;
-            if (dist > 0.5f + ps / 2.0f) {
-                return w4;
-            }
-            const Colour d = diagonal_fill(q, c, px, py);
-            if (dist < 0.5f - ps / 2.0f) {
-                return d;
-            }
-            return mix(d, w4, ((dist + ps / 2.0f) - 0.5f) / ps);
-        }
-        case 16:
-            return mix(mix(w4, w3, 0.5f - px), mix(w1, (w1 + w3) / 2.0f, 0.5f - px), 0.5f - py);
-        case 17:
-            return mix(mix(w4, w3, 0.5f - px), mix(w1, w0, 0.5f - px), 0.5f - py);
-        default: {
-            // Fallback; a positive diagonal bias made the whole quarter a copy.
-            const float dist = px + py;
-            if (dist > 0.5f + ps / 2.0f) {
-                return w4;
-            }
-            const Colour r = mix(w1, w3, (py - px) + 0.5f);
-            if (dist < 0.5f - ps / 2.0f) {
-                return r;
-            }
-            return mix(r, w4, ((dist + ps / 2.0f) - 0.5f) / ps);
-        }
-    }
-}
-
-// Per channel: t = v * 255 + 0.5; 0 below zero, else the integer part of
-// min(255, t).
-inline void store_bytes(const Colour& v, std::uint8_t* px) {
-#if defined(__GNUC__)
-    using Int4 = std::int32_t __attribute__((vector_size(16)));
-    Colour t = v * 255.0f + 0.5f;
-    t = t < 0.0f ? Colour{} : t;
-    t = t < 255.0f ? t : Colour{255.0f, 255.0f, 255.0f, 255.0f};
-    using Byte4 = std::uint8_t __attribute__((vector_size(4)));
-    const Byte4 bytes = __builtin_convertvector(__builtin_convertvector(t, Int4), Byte4);
-    std::memcpy(px, &bytes, 4);
-#else
-    for (int ch = 0; ch < 4; ++ch) {
-        const float t = v[ch] * 255.0f + 0.5f;
-        px[ch] = t < 0.0f ? 0 : static_cast<std::uint8_t>(static_cast<int>(std::min(255.0f, t)));
-    }
-#endif
-}
-
-// Position of output column (or row) i inside its source pixel, mirrored into
-// the first half, and whether it was mirrored.
-struct Offset {
-    float p;
-    int sign;
+// Positions of the output columns (or rows) of a block inside their source
+// pixel, mirrored into the first half. Columns [0, unmirrored) are not
+// mirrored: the first half, and the middle of an odd factor.
+struct Offsets {
+    std::vector<float> at;
+    std::size_t unmirrored = 0;
 };
 
-std::vector<Offset> offsets(int f) {
-    std::vector<Offset> out(static_cast<std::size_t>(f));
+Offsets offsets(int f) {
+    Offsets out;
+    out.at.resize(static_cast<std::size_t>(f));
     for (int i = 0; i < f; ++i) {
         float p = (static_cast<float>(i) + 0.5f) / static_cast<float>(f);
-        int sign = 1;
         if (p > 0.5f) {
-            sign = -1;
             p = 1.0f - p;
+        } else {
+            out.unmirrored = static_cast<std::size_t>(i) + 1U;
         }
-        out[static_cast<std::size_t>(i)] = {p, sign};
+        out.at[static_cast<std::size_t>(i)] = p;
     }
     return out;
+}
+
+// Rules whose diagonal fill D reads whether w0 differs from w1 or w3.
+constexpr bool needs_across(int rule) {
+    return rule == 7 || rule == 10 || rule == 11 || rule == 15;
+}
+
+// Classifies the quarter mirrored by (SX, SY) of a busy source pixel, whose
+// block already holds copies of the pixel, and appends it to `jobs` unless
+// it stays a copy: rule 3, rule 17 over equal bytes (every blend gives back
+// w4's bytes exactly) and the fallback with a positive diagonal bias.
+template <int SX, int SY>
+void queue_quarter(const Source& s, const Centre& c, std::uint8_t* block, ShadeJob* jobs,
+                   std::size_t& count) {
+    constexpr int k0 = window_index(-1, -1, SX, SY);
+    constexpr int k1 = window_index(0, -1, SX, SY);
+    constexpr int k3 = window_index(-1, 0, SX, SY);
+    constexpr std::uint8_t kQuarter = (SY < 0 ? 2U : 0U) + (SX < 0 ? 1U : 0U);
+    const std::ptrdiff_t stride = s.stride;
+    const unsigned pattern = kPatternOf<SX, SY>[c.around];
+    const int rule = kRuleFor[pattern * 8U + kExtraOf<SX, SY>[c.sides]];
+    const std::uint32_t* p = s.pixels + c.at;
+    const bool same = (p[-SY * stride - SX] == *p) & (p[-SY * stride] == *p) & (p[-SX] == *p);
+    bool copy = (rule == 3) | ((rule == 17) & same);
+    bool across = false;
+    if (needs_across(rule)) {
+        across = is_different(c.d[k0], c.d[k1]) || is_different(c.d[k0], c.d[k3]);
+    }
+    if (rule == kFallbackRule) {
+        static constexpr int kFar[7][2] = {{-2, -2}, {-1, -2}, {0, -2}, {1, -2}, {-2, -1}, {-2, 0}, {-2, 1}};
+        unsigned far = 0;
+        for (unsigned k = 0; k < 7; ++k) {
+            const Colour& d = s.diff[c.at + kFar[k][1] * SY * stride + kFar[k][0] * SX];
+            far |= static_cast<unsigned>(is_different(d, c.d[4])) << k;
+        }
+        copy = -7 + kBitCount[pattern] + kBitCount[far] > 0;
+    }
+    jobs[count] = {c.at, block, kQuarter, across, static_cast<std::uint8_t>(rule)};
+    count += copy ? 0U : 1U;
+}
+
+// One row's quarters to shade, and the same gathered by rule.
+struct ShadeQueue {
+    std::vector<ShadeJob> jobs;
+    std::vector<ShadeJob> by_rule;
+
+    void reserve(std::size_t n) {
+        if (jobs.size() < n) {
+            jobs.resize(n);
+            by_rule.resize(n);
+        }
+    }
+
+    // Shades the first `count` jobs, rule by rule.
+    void shade(std::size_t count, const Source& s, const Layout& layout, const Step& st) {
+        std::size_t start[kFallbackRule + 2] = {};
+        for (std::size_t n = 0; n < count; ++n) {
+            ++start[jobs[n].rule + 1U];
+        }
+        for (std::size_t r = 1; r <= kFallbackRule + 1; ++r) {
+            start[r] += start[r - 1];
+        }
+        std::size_t next[kFallbackRule + 1];
+        std::copy(start, start + kFallbackRule + 1, next);
+        for (std::size_t n = 0; n < count; ++n) {
+            by_rule[next[jobs[n].rule]++] = jobs[n];
+        }
+        const std::span<const ShadeJob> sorted(by_rule);
+        for (std::size_t r = 1; r <= kFallbackRule; ++r) {
+            if (start[r + 1] > start[r]) {
+                shade_rule(static_cast<int>(r), sorted.subspan(start[r], start[r + 1] - start[r]), s, layout,
+                           st);
+            }
+        }
+    }
+};
+
+// Copies an F by F block of pixels between pictures whose rows are the given
+// numbers of bytes apart; the row length is known to the compiler.
+template <std::size_t F>
+void copy_square(std::uint8_t* to, std::size_t to_stride, const std::uint8_t* from, std::size_t from_stride) {
+    for (std::size_t j = 0; j < F; ++j) {
+        std::memcpy(to + j * to_stride, from + j * from_stride, F * 4U);
+    }
+}
+
+void copy_square(std::size_t f, std::uint8_t* to, std::size_t to_stride, const std::uint8_t* from,
+                 std::size_t from_stride) {
+    switch (f) {
+        case 1:
+            return copy_square<1>(to, to_stride, from, from_stride);
+        case 2:
+            return copy_square<2>(to, to_stride, from, from_stride);
+        case 3:
+            return copy_square<3>(to, to_stride, from, from_stride);
+        case 4:
+            return copy_square<4>(to, to_stride, from, from_stride);
+        case 5:
+            return copy_square<5>(to, to_stride, from, from_stride);
+        case 6:
+            return copy_square<6>(to, to_stride, from, from_stride);
+        case 7:
+            return copy_square<7>(to, to_stride, from, from_stride);
+        default:
+            // The cache holds blocks of at most 8 by 8 pixels.
+            return copy_square<8>(to, to_stride, from, from_stride);
+    }
+}
+
+// A busy pixel's block depends on nothing but the bytes of its 5x5
+// neighbourhood (the fallback's far pixels are two steps away) and the
+// factor, so pixels with the same neighbourhood get the same block. Game
+// pictures repeat neighbourhoods everywhere (tiles, dithering, long straight
+// edges): a direct-mapped cache per thread, keyed by the neighbourhood's
+// bytes, lets a repeat copy its block instead of classifying and shading it
+// again. Entries stay valid from one call to the next; the cache is emptied
+// when the factor changes.
+class BlockCache {
+public:
+    static constexpr int kSide = 5;  // the key: kSide rows of kSide pixels
+    // Larger blocks are shaded afresh: too few would fit the cache's budget.
+    static constexpr std::size_t kMaxFactor = 8;
+
+    void use_factor(std::size_t f) {
+        if (f == f_) {
+            return;
+        }
+        f_ = f;
+        const std::size_t entry_bytes = (kKeyPixels + f * f) * 4U;
+        slot_bits_ = kMaxSlotBits;
+        while (slot_bits_ > kMinSlotBits && (std::size_t{1} << slot_bits_) * entry_bytes > kBudgetBytes) {
+            --slot_bits_;
+        }
+        const std::size_t slots = std::size_t{1} << slot_bits_;
+        keys_.assign(slots * kKeyPixels, 0);
+        blocks_.assign(slots * f * f * 4U, 0);
+        filled_.assign(slots, 0);
+    }
+
+    // Hashes of the kSide-pixel columns of a row's windows: hashes[i] covers
+    // column i - kPad of rows y - kPad to y + kPad, for i in [0, w + 2 * kPad).
+    static void column_hashes(const std::uint32_t* mid, std::ptrdiff_t stride, int w,
+                              std::vector<std::uint64_t>& hashes) {
+        const std::uint32_t* top = mid - kPad * stride - kPad;
+        for (int i = 0; i < w + 2 * kPad; ++i) {
+            std::uint64_t h = 0;
+            for (int k = 0; k < kSide; ++k) {
+                h = (h + top[k * stride + i]) * kColumnMultiplier;
+            }
+            hashes[static_cast<std::size_t>(i)] = h;
+        }
+    }
+
+    // The slot of the window centred on column x, from its column hashes.
+    std::size_t slot_of(const std::uint64_t* hashes, int x) const {
+        std::uint64_t h = 0;
+        for (int k = 0; k < kSide; ++k) {
+            h = (h + hashes[x + k]) * kWindowMultiplier;
+        }
+        return static_cast<std::size_t>((h ^ (h >> 29)) * kWindowMultiplier >> (64 - slot_bits_));
+    }
+
+    // The window's top-left pixel `corner` in rows `stride` apart.
+    bool holds(std::size_t slot, const std::uint32_t* corner, std::ptrdiff_t stride) const {
+        if (filled_[slot] == 0) {
+            return false;
+        }
+        const std::uint32_t* key = &keys_[slot * kKeyPixels];
+        for (int k = 0; k < kSide; ++k) {
+            if (std::memcmp(key + k * kSide, corner + k * stride, kSide * 4U) != 0) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // Copies a held block into an output block with rows out_stride bytes apart.
+    void copy_out(std::size_t slot, std::uint8_t* block, std::size_t out_stride) const {
+        copy_square(f_, block, out_stride, &blocks_[slot * f_ * f_ * 4U], f_ * 4U);
+    }
+
+    void keep(std::size_t slot, const std::uint32_t* corner, std::ptrdiff_t stride, const std::uint8_t* block,
+              std::size_t out_stride) {
+        std::uint32_t* key = &keys_[slot * kKeyPixels];
+        for (int k = 0; k < kSide; ++k) {
+            std::memcpy(key + k * kSide, corner + k * stride, kSide * 4U);
+        }
+        copy_square(f_, &blocks_[slot * f_ * f_ * 4U], f_ * 4U, block, out_stride);
+        filled_[slot] = 1;
+    }
+
+private:
+    static constexpr std::size_t kKeyPixels = kSide * kSide;
+    static constexpr unsigned kMinSlotBits = 8;
+    static constexpr unsigned kMaxSlotBits = 13;
+    static constexpr std::size_t kBudgetBytes = std::size_t{1024} << 10;
+    static constexpr std::uint64_t kColumnMultiplier = 0x9e3779b97f4a7c15ULL;
+    static constexpr std::uint64_t kWindowMultiplier = 0xbf58476d1ce4e5b9ULL;
+
+    std::size_t f_ = 0;
+    unsigned slot_bits_ = 0;
+    std::vector<std::uint32_t> keys_;
+    std::vector<std::uint8_t> blocks_;
+    std::vector<std::uint8_t> filled_;
+};
+
+// A row with at least this many busy pixels, more than nine in ten of them
+// missing from the cache, makes the next kRowsWithoutCache rows skip it.
+constexpr std::size_t kProbePixels = 32;
+constexpr int kRowsWithoutCache = 3;
+
+// A busy pixel whose block was missing from the cache: kept once shaded.
+struct Missed {
+    std::size_t slot;
+    int x;
+};
+
+// Scales source rows [first, last) into their blocks of output rows.
+void scale_rows(const Source& s, int w, int first, int last, const Offsets& pos, const Step& st,
+                std::uint8_t* dst, std::size_t out_stride) {
+    const std::size_t fz = pos.at.size();
+    const std::size_t unmirrored = pos.unmirrored;
+    const std::ptrdiff_t stride = s.stride;
+    const std::size_t width = static_cast<std::size_t>(w);
+    std::vector<int> busy(width);
+    const Layout layout{out_stride, pos.at.data(), unmirrored, fz};
+    thread_local ShadeQueue queue;
+    queue.reserve(width * 4U);
+    thread_local BlockCache cache;
+    const bool cached = fz <= BlockCache::kMaxFactor;
+    if (cached) {
+        cache.use_factor(fz);
+    }
+    std::vector<std::uint64_t> hashes(cached ? width + 2U * kPad : 0U);
+    std::vector<Missed> missed(cached ? width : 0U);
+    // Rows of pictures with few repeats (noise, photographs) skip the cache
+    // for a while: a miss costs more than shading without it.
+    int rows_without_cache = 0;
+    Centre c;
+    for (int y = first; y < last; ++y) {
+        const std::ptrdiff_t row_at = static_cast<std::ptrdiff_t>(y + kPad) * stride + kPad;
+        const std::uint32_t* mid = s.pixels + row_at;
+        const std::uint32_t* up = mid - stride;
+        const std::uint32_t* down = mid + stride;
+        std::uint8_t* block_row = dst + static_cast<std::size_t>(y) * fz * out_stride;
+
+        // Every block as a plain copy of its pixel, which is what a pixel
+        // whose eight neighbours hold its own bytes gets (every quarter falls
+        // to rule 17 over equal bytes); and the list of the other, busy
+        // pixels. Both passes are free of branches on the picture.
+        std::size_t busy_count = 0;
+        for (int x = 0; x < w; ++x) {
+            const std::uint32_t own = mid[x];
+            const std::uint32_t apart = (up[x - 1] ^ own) | (up[x] ^ own) | (up[x + 1] ^ own) |
+                                        (mid[x - 1] ^ own) | (mid[x + 1] ^ own) | (down[x - 1] ^ own) |
+                                        (down[x] ^ own) | (down[x + 1] ^ own);
+            busy[busy_count] = x;
+            busy_count += apart != 0 ? 1U : 0U;
+        }
+        std::uint8_t* line = block_row;
+        for (int x = 0; x < w; ++x) {
+            const std::uint32_t own = mid[x];
+            for (std::size_t i = 0; i < fz; ++i) {
+                store_pixel(line, own);
+                line += 4;
+            }
+        }
+        for (std::size_t j = 1; j < fz; ++j) {
+            std::memcpy(block_row + j * out_stride, block_row, out_stride);
+        }
+        if (busy_count == 0) {
+            continue;
+        }
+        const bool use_cache = cached && rows_without_cache == 0;
+        if (use_cache) {
+            BlockCache::column_hashes(mid, stride, w, hashes);
+        } else if (cached) {
+            --rows_without_cache;
+        }
+
+        std::size_t queued = 0;
+        std::size_t misses = 0;
+        for (std::size_t n = 0; n < busy_count; ++n) {
+            const int x = busy[n];
+            std::uint8_t* block = block_row + static_cast<std::size_t>(x) * fz * 4U;
+            if (use_cache) {
+                const std::size_t slot = cache.slot_of(hashes.data(), x);
+                if (cache.holds(slot, mid + x - kPad * stride - kPad, stride)) {
+                    cache.copy_out(slot, block, out_stride);
+                    continue;
+                }
+                missed[misses++] = {slot, x};
+            }
+            c.at = row_at + x;
+            for (int k = 0; k < 9; ++k) {
+                c.d[k] = s.diff[c.at + (k / 3 - 1) * stride + (k % 3 - 1)];
+            }
+            c.around = 0;
+            for (int k = 0; k < 9; ++k) {
+                c.around |= static_cast<unsigned>(k != 4 && is_different(c.d[k], c.d[4])) << k;
+            }
+            c.sides = 0;
+            for (unsigned k = 0; k < 4; ++k) {
+                c.sides |= static_cast<unsigned>(is_different(c.d[kSidePairs[k][0]], c.d[kSidePairs[k][1]]))
+                           << k;
+            }
+            // With f = 1 only the unmirrored quarter has output pixels.
+            ShadeJob* jobs = queue.jobs.data();
+            queue_quarter<1, 1>(s, c, block, jobs, queued);
+            if (fz > 1) {
+                queue_quarter<-1, 1>(s, c, block, jobs, queued);
+                queue_quarter<1, -1>(s, c, block, jobs, queued);
+                queue_quarter<-1, -1>(s, c, block, jobs, queued);
+            }
+        }
+        queue.shade(queued, s, layout, st);
+        for (std::size_t n = 0; n < misses; ++n) {
+            const Missed& m = missed[n];
+            cache.keep(m.slot, mid + m.x - kPad * stride - kPad, stride,
+                       block_row + static_cast<std::size_t>(m.x) * fz * 4U, out_stride);
+        }
+        if (use_cache && busy_count >= kProbePixels && misses * 10U > busy_count * 9U) {
+            rows_without_cache = kRowsWithoutCache;
+        }
+    }
 }
 
 }  // namespace
@@ -463,72 +652,16 @@ Rgba omniscale(RgbaView src, int w, int h, int f) {
     }
     thread_local SourceLists lists;
     const Source s = prepare_source(src, w, h, lists);
-    const std::vector<Offset> at = offsets(f);
-    // Output columns (and rows) [0, unmirrored) of a block read the unmirrored quarters.
-    const auto unmirrored = static_cast<std::size_t>(
-        std::count_if(at.begin(), at.end(), [](const Offset& o) { return o.sign > 0; }));
-    const Step st{1.4142135f / static_cast<float>(f), (1.4142135f / static_cast<float>(f)) * 2.236068f};
-    const std::size_t fz = static_cast<std::size_t>(f);
-    const std::size_t out_stride = static_cast<std::size_t>(w) * fz * 4U;
-    Rgba out(out_stride * static_cast<std::size_t>(h) * fz);
-    std::uint8_t* dst = out.data();
-
-    parallel_rows(h, [&](int first, int last) {
-        const Colour* colours = s.colour.data();
-        Window win;
-        for (int y = first; y < last; ++y) {
-            for (int k = 0; k < 5; ++k) {
-                win.rows[k] =
-                    static_cast<std::size_t>(std::clamp(y + k - 2, 0, h - 1)) * static_cast<std::size_t>(w);
-            }
-            std::uint8_t* block_row = dst + static_cast<std::size_t>(y) * fz * out_stride;
-            for (int x = 0; x < w; ++x) {
-                for (int k = 0; k < 5; ++k) {
-                    win.cols[k] = static_cast<std::size_t>(std::clamp(x + k - 2, 0, w - 1));
-                }
-                const std::uint32_t own = load_pixel(s.bytes + (win.rows[2] + win.cols[2]) * 4);
-                std::uint8_t* block = block_row + static_cast<std::size_t>(x) * fz * 4U;
-                if (flat_around(s, win, own)) {
-                    // No neighbour differs: every quarter falls to rule 17 over
-                    // equal bytes, a plain block.
-                    for (std::size_t j = 0; j < fz; ++j) {
-                        for (std::size_t i = 0; i < fz; ++i) {
-                            store_pixel(block + j * out_stride + i * 4, own);
-                        }
-                    }
-                    continue;
-                }
-                // Quarters indexed by (mirrored in y) * 2 + (mirrored in x);
-                // with f = 1 the one output pixel sits in the middle, unmirrored.
-                const unsigned around = differing_neighbours(s, win);
-                Quarter quarters[4];
-                quarters[0] = make_quarter<1, 1>(s, win, around);
-                if (f > 1) {
-                    quarters[1] = make_quarter<-1, 1>(s, win, around);
-                    quarters[2] = make_quarter<1, -1>(s, win, around);
-                    quarters[3] = make_quarter<-1, -1>(s, win, around);
-                }
-                for (std::size_t j = 0; j < fz; ++j) {
-                    const Offset oy = at[j];
-                    std::uint8_t* line = block + j * out_stride;
-                    const int ky = oy.sign < 0 ? 2 : 0;
-                    for (int kx = 0; kx < 2; ++kx) {
-                        const Quarter& q = quarters[ky + kx];
-                        const std::size_t i0 = kx == 0 ? 0 : unmirrored;
-                        const std::size_t i1 = kx == 0 ? unmirrored : fz;
-                        for (std::size_t i = i0; i < i1; ++i) {
-                            if (q.copy) {
-                                store_pixel(line + i * 4, own);
-                            } else {
-                                store_bytes(shade(q, colours, at[i].p, oy.p, st), line + i * 4);
-                            }
-                        }
-                    }
-                }
-            }
-        }
-    });
-    if (lists.colour.size() > kKeptListPixels) {
+    const Offsets pos = offsets(f);
+    const float ps = 1.4142135f / static_cast<float>(f);
+    const float ps5 = ps * 2.236068f;
+    const Step st{ps, ps5, ps / 2.0f, ps5 / 2.0f};
+    const std::size_t out_stride = static_cast<std::size_t>(w) * static_cast<std::size_t>(f) * 4U;
+    Rgba out(out_stride * static_cast<std::size_t>(h) * static_cast<std::size_t>(f));
+    parallel_rows(
+        h, [&](int first, int last) { scale_rows(s, w, first, last, pos, st, out.data(), out_stride); },
+        static_cast<RowWork>(w) * (kClassifyWork + kShadeWork * f * f));
+    if (lists.pixels.size() > kKeptListPixels) {
         lists = SourceLists{};
     }
     return out;

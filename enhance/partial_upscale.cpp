@@ -68,9 +68,9 @@ const Rgba& IncrementalUpscaler::upscale(RgbaView src, int width, int height, in
                             out_.size() == picture_bytes(width * scale, height * scale);
     Rgba result;
     bool partial = false;
+    const std::size_t stride = static_cast<std::size_t>(std::max(width, 0)) * 4U;
+    int x0 = width, x1 = 0, y0 = height, y1 = 0;
     if (same_shape) {
-        const std::size_t stride = static_cast<std::size_t>(width) * 4U;
-        int x0 = width, x1 = 0, y0 = height, y1 = 0;
         for (int y = 0; y < height; ++y) {
             const std::uint8_t* now = src.data() + static_cast<std::size_t>(y) * stride;
             const std::uint8_t* was = prev_src_.data() + static_cast<std::size_t>(y) * stride;
@@ -114,7 +114,15 @@ const Rgba& IncrementalUpscaler::upscale(RgbaView src, int width, int height, in
         require_scaled(result, std::max(width, 0), std::max(height, 0), scale, "IncrementalUpscaler");
         out_ = std::move(result);
     }
-    prev_src_.assign(src.begin(), src.end());
+    if (partial) {
+        // Rows outside the changed ones compared equal: copying the changed
+        // rows alone makes the stored frame a copy of this one.
+        std::memcpy(prev_src_.data() + static_cast<std::size_t>(y0) * stride,
+                    src.data() + static_cast<std::size_t>(y0) * stride,
+                    static_cast<std::size_t>(y1 - y0) * stride);
+    } else {
+        prev_src_.assign(src.begin(), src.end());
+    }
     width_ = width;
     height_ = height;
     factor_ = factor;

@@ -10,6 +10,10 @@ namespace quorlix::enhance {
 
 namespace {
 
+// Cost of one output pixel of a block rule (fetching and comparing the
+// neighbours, then the copy), in the pool's work units.
+constexpr RowWork kBlockWorkPerOutputPixel = 2;
+
 // The 3x3 neighbourhood of source pixel E, named as in the published
 // descriptions, with coordinates clamped into the picture.
 struct Around {
@@ -57,25 +61,29 @@ Rgba block_scale(RgbaView src, int w, int h, const char* who, Block block) {
     const std::size_t out_stride = static_cast<std::size_t>(w) * K * 4U;
     Rgba out(out_stride * static_cast<std::size_t>(h) * K);
     std::uint8_t* dst = out.data();
-    parallel_rows(h, [&](int first, int last) {
-        Neighbours n(src, w, h);
-        std::uint32_t o[K * K];
-        for (int y = first; y < last; ++y) {
-            n.set_row(y);
-            std::uint8_t* row = dst + static_cast<std::size_t>(y) * K * out_stride;
-            for (int x = 0; x < w; ++x) {
-                block(n.at(x), o);
-                std::uint8_t* cell = row + static_cast<std::size_t>(x) * K * 4U;
-                for (int j = 0; j < K; ++j) {
-                    for (int i = 0; i < K; ++i) {
-                        store_pixel(cell + static_cast<std::size_t>(j) * out_stride +
-                                        static_cast<std::size_t>(i) * 4U,
-                                    o[j * K + i]);
+    const RowWork row_work = static_cast<RowWork>(w) * K * K * kBlockWorkPerOutputPixel;
+    parallel_rows(
+        h,
+        [&](int first, int last) {
+            Neighbours n(src, w, h);
+            std::uint32_t o[K * K];
+            for (int y = first; y < last; ++y) {
+                n.set_row(y);
+                std::uint8_t* row = dst + static_cast<std::size_t>(y) * K * out_stride;
+                for (int x = 0; x < w; ++x) {
+                    block(n.at(x), o);
+                    std::uint8_t* cell = row + static_cast<std::size_t>(x) * K * 4U;
+                    for (int j = 0; j < K; ++j) {
+                        for (int i = 0; i < K; ++i) {
+                            store_pixel(cell + static_cast<std::size_t>(j) * out_stride +
+                                            static_cast<std::size_t>(i) * 4U,
+                                        o[j * K + i]);
+                        }
                     }
                 }
             }
-        }
-    });
+        },
+        row_work);
     return out;
 }
 
@@ -96,19 +104,22 @@ Rgba nearest_scale(RgbaView src, int w, int h, int factor) {
     Rgba out(out_stride * static_cast<std::size_t>(h) * f);
     const std::uint8_t* s = src.data();
     std::uint8_t* dst = out.data();
-    parallel_rows(h * factor, [&](int first, int last) {
-        for (int y = first; y < last; ++y) {
-            const std::uint8_t* in = s + static_cast<std::size_t>(y / factor) * in_stride;
-            std::uint8_t* row = dst + static_cast<std::size_t>(y) * out_stride;
-            for (int x = 0; x < w; ++x) {
-                const std::uint32_t v = load_pixel(in + static_cast<std::size_t>(x) * 4U);
-                for (std::size_t i = 0; i < f; ++i) {
-                    store_pixel(row, v);
-                    row += 4;
+    parallel_rows(
+        h * factor,
+        [&](int first, int last) {
+            for (int y = first; y < last; ++y) {
+                const std::uint8_t* in = s + static_cast<std::size_t>(y / factor) * in_stride;
+                std::uint8_t* row = dst + static_cast<std::size_t>(y) * out_stride;
+                for (int x = 0; x < w; ++x) {
+                    const std::uint32_t v = load_pixel(in + static_cast<std::size_t>(x) * 4U);
+                    for (std::size_t i = 0; i < f; ++i) {
+                        store_pixel(row, v);
+                        row += 4;
+                    }
                 }
             }
-        }
-    });
+        },
+        static_cast<RowWork>(w) * factor);
     return out;
 }
 

@@ -19,6 +19,12 @@ constexpr unsigned kMaxDefaultThreads = 8;
 std::atomic<bool> g_enabled{true};
 std::atomic<RowPool*> g_scoped{nullptr};
 
+// True when n rows of row_work each come to less than kMinParallelWork;
+// compared without forming the product, which may not fit.
+bool too_little_work(int n, RowWork row_work) {
+    return row_work >= 0 && row_work < (kMinParallelWork + n - 1) / n;
+}
+
 }  // namespace
 
 std::pair<int, int> row_chunk(int n, int size, int k) {
@@ -71,11 +77,11 @@ RowPool::~RowPool() {
     }
 }
 
-void RowPool::run(int n, const RowFn& fn) {
+void RowPool::run(int n, const RowFn& fn, RowWork row_work) {
     if (n <= 0) {
         return;
     }
-    if (size_ == 1 || n < kMinParallelRows) {
+    if (size_ == 1 || n < kMinParallelRows || too_little_work(n, row_work)) {
         fn(0, n);
         return;
     }
@@ -88,6 +94,7 @@ void RowPool::run(int n, const RowFn& fn) {
         std::atomic<bool>& busy;
         ~Release() { busy.store(false, std::memory_order_release); }
     } release{busy_};
+    jobs_shared_.fetch_add(1, std::memory_order_relaxed);
     {
         std::lock_guard lock(mutex_);
         job_ = &fn;
@@ -162,7 +169,7 @@ RowPool& pool() {
     return instance;
 }
 
-void parallel_rows(int n, const RowFn& fn) {
+void parallel_rows(int n, const RowFn& fn, RowWork row_work) {
     if (n <= 0) {
         return;
     }
@@ -171,7 +178,7 @@ void parallel_rows(int n, const RowFn& fn) {
         return;
     }
     RowPool* scoped = g_scoped.load(std::memory_order_acquire);
-    (scoped != nullptr ? *scoped : pool()).run(n, fn);
+    (scoped != nullptr ? *scoped : pool()).run(n, fn, row_work);
 }
 
 int upscale_thread_count() {

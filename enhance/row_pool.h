@@ -24,6 +24,19 @@ namespace quorlix::enhance {
 // Called with half-open row ranges [first, last); must write only those rows.
 using RowFn = std::function<void(int first, int last)>;
 
+// What one row of a job costs, in units of roughly a nanosecond of one core's
+// time (about one output pixel written by a plain copy). Scalers give it as
+// pixels times their own cost per pixel, so a small picture stays on the
+// calling thread however many rows it has: waking a worker and waiting for it
+// costs tens of microseconds, more than such a job saves by being shared.
+using RowWork = std::int64_t;
+
+// Jobs of less work than this run on the caller.
+inline constexpr RowWork kMinParallelWork = RowWork{1} << 17;
+
+// Work unknown: the job is split by its row count alone.
+inline constexpr RowWork kUnknownRowWork = -1;
+
 // Chunk k of n rows split over `size` threads: [q*k + min(r, k), +q (+1 if k < r)).
 std::pair<int, int> row_chunk(int n, int size, int k);
 
@@ -42,9 +55,14 @@ public:
     // Threads sharing a job, the caller included (at least 1).
     int size() const { return size_; }
 
-    // Runs fn over [0, n) on the pool. An exception thrown by fn on any thread
-    // is rethrown here once every chunk has finished.
-    void run(int n, const RowFn& fn);
+    // Runs fn over [0, n) on the pool, or inline (one call fn(0, n)) for
+    // fewer than 32 rows or, when the work of a row is known, less than
+    // `kMinParallelWork` in all. An exception thrown by fn on any thread is
+    // rethrown here once every chunk has finished.
+    void run(int n, const RowFn& fn, RowWork row_work = kUnknownRowWork);
+
+    // Jobs handed to the workers so far (jobs run inline are not counted).
+    std::uint64_t jobs_shared() const { return jobs_shared_.load(std::memory_order_relaxed); }
 
 private:
     void worker_main(int k);
@@ -52,6 +70,7 @@ private:
     int size_ = 1;
     std::vector<std::thread> workers_;
     std::atomic<bool> busy_{false};  // set by the one caller whose job is published
+    std::atomic<std::uint64_t> jobs_shared_{0};
     std::mutex mutex_;
     std::condition_variable work_cv_;
     std::condition_variable done_cv_;
@@ -68,9 +87,10 @@ private:
 RowPool& pool();
 
 // Runs fn over rows [0, n): inline when n <= 0 (nothing), when the pool is
-// switched off, for fewer than 32 rows or on a one-thread pool; otherwise
-// spread over the pool.
-void parallel_rows(int n, const RowFn& fn);
+// switched off, for fewer than 32 rows, for a job whose rows of `row_work`
+// each come to less than `kMinParallelWork`, or on a one-thread pool;
+// otherwise spread over the pool.
+void parallel_rows(int n, const RowFn& fn, RowWork row_work = kUnknownRowWork);
 
 // The pool's size; builds the pool if it does not exist yet.
 int upscale_thread_count();

@@ -17,6 +17,13 @@ namespace {
 
 constexpr int kBorder = 2;
 
+// Costs in the pool's work units: one padded pixel converted, and one source
+// pixel scaled (its edge analysis, plus the blending and conversion of each
+// of its f * f output pixels).
+constexpr RowWork kPadWork = 1;
+constexpr RowWork kScaleWorkPerPixel = 45;
+constexpr RowWork kScaleWorkPerOutputPixel = 7;
+
 std::uint32_t to_argb(const std::uint8_t* p) {
     return static_cast<std::uint32_t>(p[3]) << 24 | static_cast<std::uint32_t>(p[0]) << 16 |
            static_cast<std::uint32_t>(p[1]) << 8 | p[2];
@@ -49,17 +56,20 @@ Rgba xbrz_scale_with(RgbaView src, int w, int h, int f, XbrzDistance distance) {
     const std::size_t pws = static_cast<std::size_t>(pw);
 
     std::vector<std::uint32_t> padded(pws * static_cast<std::size_t>(ph));
-    parallel_rows(ph, [&](int first, int last) {
-        for (int y = first; y < last; ++y) {
-            const std::uint8_t* in =
-                src.data() + static_cast<std::size_t>(std::clamp(y - kBorder, 0, h - 1)) *
-                                 static_cast<std::size_t>(w) * 4U;
-            std::uint32_t* out = padded.data() + static_cast<std::size_t>(y) * pws;
-            for (int x = 0; x < pw; ++x) {
-                out[x] = to_argb(in + static_cast<std::size_t>(std::clamp(x - kBorder, 0, w - 1)) * 4U);
+    parallel_rows(
+        ph,
+        [&](int first, int last) {
+            for (int y = first; y < last; ++y) {
+                const std::uint8_t* in =
+                    src.data() + static_cast<std::size_t>(std::clamp(y - kBorder, 0, h - 1)) *
+                                     static_cast<std::size_t>(w) * 4U;
+                std::uint32_t* out = padded.data() + static_cast<std::size_t>(y) * pws;
+                for (int x = 0; x < pw; ++x) {
+                    out[x] = to_argb(in + static_cast<std::size_t>(std::clamp(x - kBorder, 0, w - 1)) * 4U);
+                }
             }
-        }
-    });
+        },
+        static_cast<RowWork>(pw) * kPadWork);
 
     const xbrz::ScalerCfg cfg{
         .equalColorTolerance = 30,
@@ -91,9 +101,14 @@ Rgba xbrz_scale_with(RgbaView src, int w, int h, int f, XbrzDistance distance) {
             }
         }
     };
-    parallel_rows(h, [&](int first, int last) {
-        xbrz::scale_rows(fz, padded, pw, ph, cfg, first + kBorder, last + kBorder, path, crop);
-    });
+    const RowWork row_work =
+        static_cast<RowWork>(w) * (kScaleWorkPerPixel + kScaleWorkPerOutputPixel * f * f);
+    parallel_rows(
+        h,
+        [&](int first, int last) {
+            xbrz::scale_rows(fz, padded, pw, ph, cfg, first + kBorder, last + kBorder, path, crop);
+        },
+        row_work);
     return out;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "formats/hash.h"
 #include "formats/whole_number.h"
 #include "presentation/level/classic_hud.h"
 #include "presentation/level/level_widescreen.h"
@@ -32,25 +33,6 @@ int display_refresh(SDL_Window* window) {
     return refresh_or_default(mode.refresh_rate);
 }
 
-// Turns renderer vsync on for vsync-paced sub-frames; false leaves them on the timer.
-bool enable_subframe_vsync(SDL_Renderer* renderer, const GameOptions& options) {
-    if (renderer == nullptr || !options.smooth_motion || unthrottled_run(options)) return false;
-    const char* no_vsync = std::getenv("QUORLIX_NO_VSYNC");
-    const bool config_off = smooth_present_config().vsync_off;
-    if (resolve_vsync_off(no_vsync, config_off, SDL_GetCurrentVideoDriver())) return false;
-    if (no_vsync == nullptr && config_off) {
-        static bool told = false;
-        if (!told) {
-            std::fputs(
-                "smooth: smooth_vsync=off ignored under kmsdrm (it would mean async page flips, which this "
-                "driver rejects); vsync on\n",
-                stderr);
-            told = true;
-        }
-    }
-    return SDL_RenderSetVSync(renderer, 1) == 0;
-}
-
 }  // namespace
 
 SubframeSetup subframe_setup(const char* env_value, int configured, int refresh_hz) {
@@ -61,6 +43,20 @@ SubframeSetup subframe_setup(const char* env_value, int configured, int refresh_
     setup.count = subframe_count(requested, refresh_hz);
     setup.explicit_count = from_env.has_value() || (configured >= 1 && configured <= 12);
     return setup;
+}
+
+std::uint64_t hud_overlay_key(const enhance::EnhancedHudLayout& layout, std::uint64_t value) {
+    if (value == 0) return 0;
+    std::uint64_t h = formats::kHashStart;
+    for (const enhance::EnhancedHudLayout::TextItem& item : layout.texts) {
+        h = formats::hash_fold(h, static_cast<std::uint32_t>(item.x));
+        h = formats::hash_fold(h, static_cast<std::uint32_t>(item.y));
+        h = formats::hash_text(item.text, h);
+        h = formats::hash_fold(h,
+                               (std::uint64_t{item.colour.r} << 16) | (item.colour.g << 8) | item.colour.b);
+    }
+    h = formats::hash_fold(h, value);
+    return h == 0 ? 1 : h;
 }
 
 LogicalDims no_logical_size(const GameOptions&) {
@@ -80,7 +76,8 @@ LevelView::LevelView(LevelSurface& surface_in, const LevelViewDeps& deps_in)
 
     SubframeSetup setup = subframe_setup(std::getenv("QUORLIX_SMOOTH_SUBFRAMES"),
                                          smooth_present_config().subframes, display_refresh(surface.window));
-    setup.vsync = enable_subframe_vsync(surface.renderer, options);
+    setup.vsync =
+        smooth_try_enable_vsync(surface.renderer, options.smooth_motion && !unthrottled_run(options));
 
     tick.loaded = &level;
     tick.surface = &surface;
@@ -103,8 +100,9 @@ LevelView::LevelView(LevelSurface& surface_in, const LevelViewDeps& deps_in)
     };
     screen.frame_delay = static_cast<std::uint32_t>(deps.frame_ms);
     present_screen = screen.fn();
+    text_deps = text_screen_deps(surface, deps.frame_ms);
 
-    transition.frame = make_frame(frame.width, frame.height);
+    transition = make_transition_state(frame.width, frame.height);
 
     const int canvas = wide.canvas_width();
     const LogicalDims logical = wide.is_active() ? LogicalDims{canvas * surface.scale, 200 * surface.scale}
@@ -113,6 +111,11 @@ LevelView::LevelView(LevelSurface& surface_in, const LevelViewDeps& deps_in)
     if (surface.renderer != nullptr)
         SDL_RenderSetLogicalSize(surface.renderer, logical.width, logical.height);
 
+    // The link stays inactive without a widescreen presenter; its overlay key
+    // still lets an unchanged HUD keep its drawn overlay.
+    wide.overlay_key = [this](const enhance::EnhancedHudLayout& layout, int, int) {
+        return hud_overlay_key(layout, overlay_value());
+    };
     presenter.surface = &surface;
     presenter.widescreen = wide;
     presenter.assets = &level.assets;
@@ -143,14 +146,22 @@ LevelView::LevelView(LevelSurface& surface_in, const LevelViewDeps& deps_in)
     if (surface.scale >= 2) warm_level_sprites(level, surface.scale, surface.hd_profile);
 }
 
-DescentCtx LevelView::descent(bool& running) {
+std::uint64_t LevelView::overlay_value() {
+    if (banner.suppressed) return formats::kGoldenRatio64;
+    if (banner.ready_active && banner.now() - banner.ready_start < 2450) return 0;
+    if (enhance::food_banner_due(deps.loaded->state())) return 0;
+    return formats::kGoldenRatio64;
+}
+
+DescentCtx LevelView::descent(bool& running, bool& quit) {
     DescentCtx ctx;
     ctx.surface = &surface;
     ctx.level = deps.loaded;
     ctx.options = deps.options;
     ctx.running = &running;
+    ctx.quit = &quit;
     ctx.fx = deps.fx;
-    ctx.frame_ms = deps.frame_ms;
+    ctx.tick_ms = deps.frame_ms;
     ctx.present = present;
     return ctx;
 }

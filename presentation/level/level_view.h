@@ -26,7 +26,9 @@
 #include "presentation/render/level_surface.h"
 #include "presentation/render/screen_presenter.h"
 #include "presentation/render/texture_present.h"
-#include "presentation/screens/transitions.h"
+#include "presentation/screens/text_screen.h"
+#include "presentation/screens/transition_state.h"
+#include "presentation/screens/trunk_descent.h"
 
 namespace quorlix::presentation {
 
@@ -52,6 +54,10 @@ struct SubframeSetup {
 // other text counts as unset) or else the configured count, and the refresh.
 SubframeSetup subframe_setup(const char* env_value, int configured, int refresh_hz);
 
+// The overlay key of a HUD layout: its texts folded with the view's value;
+// 0 when the value is 0, else never 0.
+std::uint64_t hud_overlay_key(const enhance::EnhancedHudLayout& layout, std::uint64_t value);
+
 class LevelView {
 public:
     LevelView(LevelSurface& surface, const LevelViewDeps& deps);
@@ -68,10 +74,15 @@ public:
     TickRender tick;
     ScreenPresenter screen;
     std::function<bool(const FrameBuffer&)> present_screen;
+    TextScreenDeps text_deps;
     TransitionState transition;
 
-    // The level-3 trunk descent's context.
-    DescentCtx descent(bool& running);
+    // The level-3 trunk descent's context over the loop's keep-running flag
+    // and its flag for a window closed during the scene.
+    DescentCtx descent(bool& running, bool& quit);
+    // What the view mixes into the key by which the vector-text overlay is
+    // reused: 0 (redraw every frame) while a banner is showing.
+    std::uint64_t overlay_value();
     // What the bug-report form needs while it is open.
     FreezeDeps report_deps(int display_level, int internal_level);
 };

@@ -8,6 +8,7 @@
 
 #include "formats/whole_number.h"
 #include "presentation/audio/game_music.h"
+#include "presentation/diagnostics/reinit_test.h"
 #include "presentation/diagnostics/report_form.h"
 #include "presentation/input/frame_input.h"
 #include "presentation/input/gamepad.h"
@@ -27,8 +28,10 @@
 #include "presentation/render/tick_pacer.h"
 #include "presentation/render/window.h"
 #include "presentation/render/window_events.h"
-#include "presentation/screens/level_screens.h"
-#include "presentation/screens/transitions.h"
+#include "presentation/screens/level_ending.h"
+#include "presentation/screens/loading_screen.h"
+#include "presentation/screens/screen_change.h"
+#include "presentation/screens/transition_player.h"
 #include "presentation/unthrottled.h"
 #include "systems/collisions.h"
 #include "systems/level_steps.h"
@@ -107,6 +110,7 @@ private:
     bool quit_to_title_ = false;
     bool rebuild_requested_ = false;
     bool running_ = true;
+    bool window_closed_ = false;  // by a transition, the trunk descent or a level screen
     DisplaySettings staged_;
     std::optional<MenuModel> model_;
     std::unique_ptr<PauseService> pause_;
@@ -123,6 +127,7 @@ private:
     int end_y_ = 0;
     std::uint32_t tick_start_ = 0;
     PrevFrame snapshot_;  // the state before this turn's tick
+    ReinitTestHook reinit_;
 };
 
 bool PlatformLoop::start() {
@@ -175,13 +180,13 @@ bool PlatformLoop::start() {
     display_.deps = std::move(deps);
     display_.view = std::make_unique<LevelView>(surface(), *display_.deps);
 
-    LoadingScreen loading;
-    loading.surface = &surface();
-    loading.level = &level_data_;
-    loading.display_level = level_;
-    loading.vector_text = vector_text();
-    loading.present = view().present_screen;
-    if (show_loading_screen(loading)) {
+    const auto loading = [this](const TextScreenHd& hooks) {
+        const TextPage page =
+            make_text_page(&level_data_.font, &level_data_.assets.palette, &view().present_screen, hooks);
+        return show_loading_screen(level_, page);
+    };
+    if (text_screen(view().screen, view().text_deps, vector_text(), "QUORLIX_DUMP_LOADING", "loading",
+                    loading)) {
         result_ = level_result::kStopped;
         play_level_music(pipe_.sdl_audio(), options_.game_dir, level_);
     } else {
@@ -190,6 +195,7 @@ bool PlatformLoop::start() {
     }
     perf_on_ = options_.debug_collision || options_.debug_entities || options_.debug_perf;
     diag_->perf.last_turn_ms = SDL_GetTicks();
+    reinit_ = ReinitTestHook::from_env();
     return true;
 }
 
@@ -309,6 +315,7 @@ bool PlatformLoop::rebuild_in_place() {
     rebuild_requested_ = false;
     pacer_.resync = true;
     if (audio_changed) play_level_music(pipe_.sdl_audio(), options_.game_dir, level_);
+    if (pipe_.window != nullptr) reinit_.maybe_write_result(state(), *pipe_.window, options_, running_);
     return true;
 }
 
@@ -337,7 +344,12 @@ void PlatformLoop::game_tick() {
     }
     if (report.screen_changed) {
         change_screen(level_data_, snapshot, view().transition, view().presenter, view().frame,
-                      options_.enhanced, view().descent(running_));
+                      options_.enhanced, view().descent(running_, window_closed_));
+        if (window_closed_) {
+            result_ = level_result::kQuit;
+            leave_now_ = true;
+            return;
+        }
     }
     if (SdlAudio* audio = pipe_.sdl_audio()) {
         for (const std::string_view name : report.sounds.names()) audio->play_sfx(name);
@@ -356,14 +368,20 @@ void PlatformLoop::game_tick() {
 
     view().tick.compose(hook);
     view().tick.advance_once(view().banner);
-    if (view().transition.kind != TransitionKind::None) {
+    if (view().transition.kind != TransitionKind::none) {
         // The banner keeps a done flag it already had.
         const bool was_done = view().banner.suppressed;
         view().banner.suppressed = true;
-        TransitionEnv env{&running_, diag_->draw_log_file.get(), kFrameMs, options_.smooth_motion};
+        TransitionEnv env{&running_, &window_closed_, diag_->draw_log_file.get(), kFrameMs,
+                          options_.smooth_motion};
         play_screen_transition(level_data_, snapshot, view().transition, view().presenter, view().frame, hook,
                                env);
         view().banner.suppressed = was_done;
+        if (window_closed_) {
+            result_ = level_result::kQuit;
+            leave_now_ = true;
+            return;
+        }
     }
     maybe_auto_fullscreen(pipe_.sdl_window(), frame_);
     if (view().wide.sync_output) view().wide.sync_output();
@@ -393,6 +411,8 @@ bool PlatformLoop::turn() {
     if (perf_on_ && diag_->perf.add_turn(tick_start_) && diag_->hooks.perf_log) {
         std::fprintf(stderr, "[PERF] frame_ms=%.2f fps=%.1f\n", diag_->perf.work_ms, diag_->perf.fps);
     }
+    reinit_.maybe_trigger(state(), options_, frame_, model_.has_value(), staged_, rebuild_requested_,
+                          *pause_);
     snapshot_ = PrevFrame::of(state());
     if (diag_->script.has_tokens() && drive_menu_script(diag_->script, form_.get())) {
         result_ = level_result::kQuit;
@@ -420,9 +440,11 @@ int PlatformLoop::leave() {
             ending.loaded = &level_data_;
             ending.window = pipe_.sdl_window();
             ending.frame = &view().frame;
-            ending.present = view().present_screen;
+            ending.screen = &view().screen;
+            ending.text_deps = &view().text_deps;
+            ending.present = &view().present_screen;
             ending.audio = pipe_.sdl_audio();
-            ending.game_dir = options_.game_dir;
+            ending.game_dir = &options_.game_dir;
             ending.sfx = options_.enhanced;
             ending.frame_ms = kFrameMs;
             ending.hd = vector_text();

@@ -230,8 +230,8 @@ void LevelSurface::verify_dirty(std::span<const std::uint8_t> rgba, int width) {
     if (chosen == nullptr || !state.shadow_valid || state.shadow.size() != bytes || rgba.size() < bytes)
         return;
     ++checked;
+    if (std::memcmp(state.shadow.data(), rgba.data(), bytes) == 0) return;
     const auto diff = std::mismatch(state.shadow.begin(), state.shadow.end(), rgba.begin());
-    if (diff.first == state.shadow.end()) return;
     ++mismatches;
     if (mismatches > 5) return;
     const std::size_t pixel = static_cast<std::size_t>(diff.first - state.shadow.begin()) / 4U;

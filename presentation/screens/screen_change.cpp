@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "presentation/level/level_fx.h"
 #include "presentation/level/screen_binding.h"
 #include "presentation/render/entity_draw.h"
 #include "systems/level_steps.h"
@@ -70,8 +71,7 @@ TransitionInput transition_input(const core::SystemsState& s, const PrevFrame& p
 }
 
 void change_screen(Loaded& level, const PrevFrame& prev, TransitionState& ts, FramePresenter& presenter,
-                   const FrameBuffer& shown, bool enhanced, DescentCtx descent,
-                   const BackgroundHook& room_hook) {
+                   const FrameBuffer& shown, bool enhanced, DescentCtx descent) {
     core::SystemsState& s = level.state();
     const systems::ScreenChangeStart start = systems::begin_screen_change(s);
     const TransitionChoice choice =
@@ -106,7 +106,10 @@ void change_screen(Loaded& level, const PrevFrame& prev, TransitionState& ts, Fr
             s.x = s.secret_exit_x;
             s.y = kSecretExitY;
             s.in_secret = 1;
-            redraw_outgoing(level, presenter, ts.frame, room_hook);
+            // The room's bubbles, as they were drawn in it (not widened).
+            const BackgroundHook bubbles =
+                level.run.bubbles_ready() ? make_bubble_hook(level, false) : BackgroundHook{};
+            redraw_outgoing(level, presenter, ts.frame, bubbles);
             saved.put_back(s);
             break;
         }

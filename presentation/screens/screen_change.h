@@ -15,12 +15,9 @@
 
 namespace quorlix::presentation {
 
-// `shown` is the level frame presented last (still the old screen);
-// `room_hook` draws a secret room's bubbles behind its tiles (empty when the
-// room shows none), for the picture of a secret room being left.
+// `shown` is the level frame presented last (still the old screen).
 void change_screen(Loaded& level, const PrevFrame& prev, TransitionState& ts, FramePresenter& presenter,
-                   const FrameBuffer& shown, bool enhanced, DescentCtx descent,
-                   const BackgroundHook& room_hook);
+                   const FrameBuffer& shown, bool enhanced, DescentCtx descent);
 
 // The chooser's view of a screen change.
 TransitionInput transition_input(const core::SystemsState& s, const PrevFrame& prev, bool warp,

@@ -294,7 +294,7 @@ void run_l3_trunk_descent_sequence(const DescentCtx& ctx) {
         return;
     }
     if (screens.size() >= 18) install_trunk(level, screen17);
-    if (enhanced && ctx.fx_tail != nullptr) *ctx.fx_tail = ctx.tail_ticks;
+    if (enhanced && ctx.fx != nullptr) ctx.fx->tail = ctx.tail_ticks;
 }
 
 }  // namespace quorlix::presentation

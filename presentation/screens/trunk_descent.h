@@ -16,6 +16,7 @@
 #include "formats/mat.h"
 #include "prepare/exe_tiles.h"
 #include "presentation/game_options.h"
+#include "presentation/level/level_fx.h"
 #include "presentation/level/loaded.h"
 #include "presentation/render/frame.h"
 #include "presentation/render/level_surface.h"
@@ -29,7 +30,7 @@ struct DescentCtx {
     const GameOptions* options = nullptr;  // read for the Enhanced look
     bool* running = nullptr;               // the level loop's keep-running flag
     bool* quit = nullptr;                  // set when the window is asked to close
-    std::int32_t* fx_tail = nullptr;       // the level effects' smoke-tail countdown
+    LevelFx* fx = nullptr;                 // the smoke tail is set when the Enhanced descent ends
     int tick_ms = 55;
     int from_screen = 17;
     int tail_ticks = 36;

@@ -310,6 +310,70 @@ TEST(OmniScale, ThinPicturesMatchPlainEvaluation) {
     }
 }
 
+TEST(OmniScale, RepeatedNeighbourhoodsMatchPlainEvaluation) {
+    // Blocks of repeated neighbourhoods are reused within a call and kept for
+    // later calls at the same factor. Run on one thread so the calls share
+    // what was kept: a picture full of repeats, the same again, the same
+    // with one pixel changed (its neighbours' neighbourhoods differ from
+    // kept ones only there, in some only two steps out), a noisy picture
+    // whose rows give up on kept blocks, and the first picture once more.
+    ScopedRowPool pool(1);
+    constexpr int kW = 40;
+    constexpr int kH = 20;
+    const Rgba tiles = test::game_like_frame(kW, kH);
+    Rgba changed = tiles;
+    test::put_rgba(changed, kW, 20, 17, 0x123456ffU);
+    const Rgba noise = test::patterned_picture(kW, kH, 8);
+    struct Picture {
+        const char* name;
+        const Rgba* pic;
+    };
+    const Picture order[] = {{"tiles", &tiles},
+                             {"tiles again", &tiles},
+                             {"changed", &changed},
+                             {"noise", &noise},
+                             {"tiles last", &tiles}};
+    for (int f : {2, 5}) {
+        for (const Picture& p : order) {
+            EXPECT_EQ(omniscale(*p.pic, kW, kH, f), Reference(*p.pic, kW, kH, false).run(f))
+                << p.name << " factor " << f;
+        }
+    }
+    // Factors above the largest kept block size are shaded afresh.
+    EXPECT_EQ(omniscale(tiles, kW, kH, 9), Reference(tiles, kW, kH, false).run(9));
+}
+
+TEST(OmniScale, NeighbourhoodsDifferingTwoStepsOutGetTheirOwnBlocks) {
+    // Two copies of a black and white patch, one above the other, that differ
+    // only in the corner two steps up and left of the patch's centre, which
+    // the fallback rule reads: the centres' blocks differ, so the lower one
+    // must not be taken for a repeat of the upper one.
+    const char* const kPatch[5] = {"00010", "00101", "01001", "11111", "00010"};
+    constexpr int kW = 9;
+    constexpr int kH = 20;
+    Rgba both = test::flat_picture(kW, kH, 0x000000ffU);
+    for (int y = 0; y < 5; ++y) {
+        for (int x = 0; x < 5; ++x) {
+            const bool white = kPatch[y][x] == '1';
+            test::put_rgba(both, kW, 2 + x, 2 + y, white ? 0xffffffffU : 0x000000ffU);
+            test::put_rgba(both, kW, 2 + x, 12 + y, white != (x == 0 && y == 0) ? 0xffffffffU : 0x000000ffU);
+        }
+    }
+    ScopedRowPool pool(1);
+    for (int f = 2; f <= 6; ++f) {
+        const Rgba got = omniscale(both, kW, kH, f);
+        EXPECT_EQ(got, Reference(both, kW, kH, false).run(f)) << f;
+        bool centres_differ = false;
+        for (int y = 0; y < f; ++y) {
+            for (int x = 0; x < f; ++x) {
+                centres_differ = centres_differ || pixel_at(got, kW * f, 4 * f + x, 4 * f + y) !=
+                                                       pixel_at(got, kW * f, 4 * f + x, 14 * f + y);
+            }
+        }
+        EXPECT_TRUE(centres_differ) << f;
+    }
+}
+
 TEST(OmniScale, UniformPictureStaysExact) {
     for (std::uint32_t colour : {0x000000ffU, 0xffffffffU, 0x7f3a11c0U, 0x01020300U}) {
         const Rgba pic = test::flat_picture(5, 4, colour);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "enhance/row_pool.h"
 #include "enhance/upscale.h"
 #include "tests/support/rgba_grid.h"
 
@@ -138,6 +139,30 @@ TEST(IncrementalUpscaler, MovedSpriteEqualsAFullUpscaleForEveryProfile) {
                     << name << " x" << f << " at " << sx << "," << sy;
             }
         }
+    }
+}
+
+// The area around a sprite moved by one pixel is too little work to wake the
+// pool's workers, whatever the thread count; a whole frame is not.
+TEST(IncrementalUpscaler, MovedSpriteStaysOnTheCallingThread) {
+    const Rgba first = frame_with_sprite(96, 64, 40, 20);
+    const Rgba moved = frame_with_sprite(96, 64, 41, 20);
+    for (int threads : {2, 8}) {
+        ScopedRowPool pool(threads);
+        for (const char* name : kIssueProfiles) {
+            for (int f = 2; f <= 4; ++f) {
+                IncrementalUpscaler up;
+                up.upscale(first, 96, 64, f, name);
+                const std::uint64_t shared = pool.get().jobs_shared();
+                const Rgba got = up.upscale(moved, 96, 64, f, name);
+                EXPECT_EQ(pool.get().jobs_shared(), shared) << name << " x" << f << " on " << threads;
+                EXPECT_EQ(got, upscale_rgba(moved, 96, 64, f, name))
+                    << name << " x" << f << " on " << threads;
+            }
+        }
+        const std::uint64_t shared = pool.get().jobs_shared();
+        upscale_rgba(test::busy_picture(320, 200, 1), 320, 200, 2, "native");
+        EXPECT_GT(pool.get().jobs_shared(), shared) << threads;
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <limits>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -20,17 +21,20 @@ struct Recorded {
     Range caller_range{-1, -1};
 };
 
-Recorded record(RowPool& p, int n) {
+Recorded record(RowPool& p, int n, RowWork row_work = kUnknownRowWork) {
     std::mutex m;
     Recorded r;
     const std::thread::id caller = std::this_thread::get_id();
-    p.run(n, [&](int first, int last) {
-        std::lock_guard lock(m);
-        r.ranges.emplace_back(first, last);
-        if (std::this_thread::get_id() == caller) {
-            r.caller_range = {first, last};
-        }
-    });
+    p.run(
+        n,
+        [&](int first, int last) {
+            std::lock_guard lock(m);
+            r.ranges.emplace_back(first, last);
+            if (std::this_thread::get_id() == caller) {
+                r.caller_range = {first, last};
+            }
+        },
+        row_work);
     std::sort(r.ranges.begin(), r.ranges.end());
     return r;
 }
@@ -69,6 +73,39 @@ TEST(RowPool, FewerThan32RowsRunInlineInOneCall) {
     RowPool one(1);
     EXPECT_EQ(record(one, 100).ranges, (std::vector<Range>{{0, 100}}));
     EXPECT_EQ(record(one, 100).caller_range, (Range{0, 100}));
+}
+
+TEST(RowPool, JobsOfLittleWorkRunInlineWhateverTheirRows) {
+    struct Case {
+        int n;
+        RowWork row_work;
+        bool shared;
+    };
+    const Case cases[] = {
+        {32, kMinParallelWork / 32 - 1, false},
+        {32, kMinParallelWork / 32, true},
+        {33, kMinParallelWork / 33, false},  // 33 rows of that fall just short
+        {33, kMinParallelWork / 33 + 1, true},
+        {1000, 10, false},
+        {128, 132, false},  // a moved sprite's area, 33x32 pixels, at factor 4 by nearest
+        {400, 640, true},   // a whole frame at factor 2 by nearest
+        {32, std::numeric_limits<RowWork>::max(), true},
+        {31, std::numeric_limits<RowWork>::max(), false},
+        {40, kUnknownRowWork, true},
+        {100, 0, false},
+    };
+    RowPool p(4);
+    for (const Case& c : cases) {
+        const std::uint64_t before = p.jobs_shared();
+        const Recorded r = record(p, c.n, c.row_work);
+        EXPECT_EQ(p.jobs_shared() - before, c.shared ? 1U : 0U) << c.n << " rows of " << c.row_work;
+        if (c.shared) {
+            EXPECT_EQ(r.ranges.size(), 4U) << c.n << " rows of " << c.row_work;
+        } else {
+            EXPECT_EQ(r.ranges, (std::vector<Range>{{0, c.n}})) << c.n << " rows of " << c.row_work;
+            EXPECT_EQ(r.caller_range, (Range{0, c.n}));
+        }
+    }
 }
 
 TEST(RowPool, MoreThreadsThanRowsLeavesIdleWorkersCountingDown) {

@@ -11,6 +11,7 @@
 #include "systems/level_run.h"
 #include "tests/presentation/level/level_fixture.h"
 #include "tests/support/pc1_writer.h"
+#include "tests/support/scoped_env.h"
 
 namespace quorlix::presentation {
 namespace {
@@ -19,29 +20,7 @@ using testing::fixture_folder;
 using testing::remove_member;
 using testing::write_changed_game;
 
-// Sets an environment variable for one scope.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value != nullptr) {
-            setenv(name, value, 1);
-        } else {
-            unsetenv(name);
-        }
-    }
-    ~ScopedEnv() {
-        if (old_) {
-            setenv(name_, old_->c_str(), 1);
-        } else {
-            unsetenv(name_);
-        }
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using test::ScopedEnv;
 
 TEST(LevelLoad, BossAndUnknownLevelsGiveFalseAndChangeNothing) {
     for (int level : {2, 4, 6, 0, 8, -1}) {
@@ -59,7 +38,7 @@ TEST(LevelLoad, BossAndUnknownLevelsGiveFalseAndChangeNothing) {
 }
 
 TEST(LevelLoad, LevelOneLoadsItsFilesAndBindsTheStartScreen) {
-    ScopedEnv xy("QUORLIX_START_XY", nullptr);
+    ScopedEnv xy("QUORLIX_START_XY", std::nullopt);
     const test::FixtureGame& game = testing::base_game();
     Loaded level;
     level.state().lives = 6;
@@ -254,7 +233,7 @@ TEST(LevelLoad, TopStripKeepsTheFirstPixelsColourClear) {
 }
 
 TEST(LevelLoad, StartScreenIsClampedToTheLastScreen) {
-    ScopedEnv xy("QUORLIX_START_XY", nullptr);
+    ScopedEnv xy("QUORLIX_START_XY", std::nullopt);
     const std::tuple<int, int, int> cases[] = {{0, 0, 17}, {-3, 0, 17}, {4, 4, 0}, {18, 18, 0}, {40, 18, 0}};
     for (const auto& [start, bound, countdown] : cases) {
         Loaded level;

@@ -28,9 +28,9 @@ Loaded load(int level, int start_screen = 0) {
 core::CollisionBitmap fixture_collision(const std::vector<prepare::TilePlacement>& tiles) {
     core::CollisionBitmap bits{};
     for (const auto& p : tiles) {
-        const auto spec = test::fixture_tile(p.tile);
-        for (int row = 0; row < spec.solid_rows; ++row) {
-            for (int dx = 0; dx < spec.width; ++dx) core::set_solid(bits, p.x + dx, p.y + row);
+        const auto shape = test::fixture_tile(p.tile);
+        for (int row = 0; row < shape.solid_rows; ++row) {
+            for (int dx = 0; dx < shape.width; ++dx) core::set_solid(bits, p.x + dx, p.y + row);
         }
     }
     return bits;

@@ -13,8 +13,8 @@ TEST(SmoothPresent, SessionStartCopiesTheOptions) {
         bool vsync_off;
         int kept;
     };
-    for (const Case c : {Case{0, false, 0}, Case{7, true, 7}, Case{12, false, 12}, Case{13, true, 0},
-                         Case{-1, false, 0}}) {
+    for (const Case c :
+         {Case{0, false, 0}, Case{7, true, 7}, Case{12, false, 12}, Case{13, true, 0}, Case{-1, false, 0}}) {
         GameOptions options;
         options.smooth_subframes = c.subframes;
         options.smooth_vsync_off = c.vsync_off;

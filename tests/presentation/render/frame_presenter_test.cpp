@@ -422,7 +422,8 @@ int label_pixels(const FrameBuffer& out) {
 }
 
 TEST(FramePresenterOverlay, HudTextIsRedrawnEveryFrameWithoutAKeyAndReusedWithOne) {
-    const ScopedEnv font("QUORLIX_FONT", std::string(QUORLIX_SOURCE_DIR) + "/assets/fonts/NotoSans-Regular.ttf");
+    const ScopedEnv font("QUORLIX_FONT",
+                         std::string(QUORLIX_SOURCE_DIR) + "/assets/fonts/NotoSans-Regular.ttf");
     PresenterRig p(640, 400, true, 2, {640, 400});
     REQUIRE_RIG(p.rig);
     ASSERT_TRUE(p.surface->has_vector_text());

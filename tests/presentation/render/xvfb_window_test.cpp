@@ -106,8 +106,12 @@ private:
 class SystemLibraryLeaksIgnored {
 public:
 #ifdef QUORLIX_LEAK_CHECKED
-    SystemLibraryLeaksIgnored() { __lsan_disable(); }
-    ~SystemLibraryLeaksIgnored() { __lsan_enable(); }
+    SystemLibraryLeaksIgnored() {
+        __lsan_disable();
+    }
+    ~SystemLibraryLeaksIgnored() {
+        __lsan_enable();
+    }
 #endif
 };
 

@@ -53,7 +53,7 @@ TEST(ChangeScreen, WalkingOffTheRightEdgeScrollsAndBindsTheNextScreen) {
     const FrameBuffer expected = outgoing_reference(level);
     const FrameBuffer shown = screens_test::solid(320, 200, 1, 2, 3);
 
-    change_screen(level, prev, ts, presenter, shown, false, DescentCtx{}, {});
+    change_screen(level, prev, ts, presenter, shown, false, DescentCtx{});
 
     EXPECT_EQ(ts.kind, TransitionKind::scroll);
     EXPECT_EQ(ts.dir, 'R');
@@ -86,7 +86,7 @@ TEST(ChangeScreen, TheWarpAndTheRequestFadeFromTheShownFrame) {
             s.descent_request = 1;
         }
         const FrameBuffer shown = screens_test::solid(320, 200, 40, 50, 60);
-        change_screen(level, prev, ts, presenter, shown, true, DescentCtx{}, {});
+        change_screen(level, prev, ts, presenter, shown, true, DescentCtx{});
         EXPECT_EQ(ts.kind, TransitionKind::fade) << which;
         EXPECT_EQ(ts.frame.pixels, shown.pixels) << which;
         EXPECT_EQ(s.warp, 0) << which;
@@ -122,7 +122,7 @@ TEST(ChangeScreen, LeavingASecretRoomDrawsTheRoomWithThePlayerWhereHeLeftIt) {
 
     FramePresenter presenter;
     TransitionState ts = make_transition_state(320, 200);
-    change_screen(level, prev, ts, presenter, make_frame(320, 200), true, DescentCtx{}, {});
+    change_screen(level, prev, ts, presenter, make_frame(320, 200), true, DescentCtx{});
 
     EXPECT_EQ(ts.kind, TransitionKind::secret_exit);
     EXPECT_EQ(ts.frame.pixels, expected.pixels);
@@ -140,7 +140,7 @@ TEST(ChangeScreen, LeavingASecretRoomDrawsTheRoomWithThePlayerWhereHeLeftIt) {
     c.in_secret = 0;
     c.screen = 5;
     c.screen_changed = 1;
-    change_screen(classic, before, ts, presenter, make_frame(320, 200), false, DescentCtx{}, {});
+    change_screen(classic, before, ts, presenter, make_frame(320, 200), false, DescentCtx{});
     EXPECT_EQ(ts.kind, TransitionKind::fade);
 }
 
@@ -160,7 +160,7 @@ TEST(ChangeScreen, LevelThreeSeventeenToEighteenRunsTheDescentInstead) {
     FramePresenter presenter;
     TransitionState ts = make_transition_state(320, 200);
     ts.kind = TransitionKind::fade;
-    change_screen(level, prev, ts, presenter, make_frame(320, 200), false, descent, {});
+    change_screen(level, prev, ts, presenter, make_frame(320, 200), false, descent);
     EXPECT_EQ(ts.kind, TransitionKind::none);
     EXPECT_EQ(presents, 260);
     EXPECT_EQ(level.store_key(), 18);

@@ -23,13 +23,11 @@
 
 namespace quorlix::presentation::screens_test {
 
-// SDL's event queue (and the dummy video driver for the key map), started once.
+// SDL's event queue (and the dummy video driver for the key map), started
+// for every test: a level loop run in the same process shuts SDL down.
 inline void start_sdl_events() {
-    static const bool started = [] {
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
-        return SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
-    }();
-    ASSERT_TRUE(started) << SDL_GetError();
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS), 0) << SDL_GetError();
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
 }
 

@@ -71,7 +71,7 @@ struct DescentRig {
     Loaded level;
     bool running = true;
     bool quit = false;
-    std::int32_t tail = 0;
+    LevelFx fx;
     GameOptions options;
     std::vector<FrameBuffer> frames;
     std::vector<bool> huds;
@@ -95,7 +95,7 @@ struct DescentRig {
         c.options = &options;
         c.running = &running;
         c.quit = &quit;
-        c.fx_tail = &tail;
+        c.fx = &fx;
         c.present = [this](FrameBuffer& f, bool hud, bool now) {
             EXPECT_TRUE(now);
             if (before) before(static_cast<int>(frames.size()));
@@ -139,7 +139,7 @@ TEST(TrunkDescent, ClassicRidesAndLandsInTwoHundredSixtyFramesThenInstallsTheTru
                   (LevelRenderAssets::TileDraw{trunk_tile(screen17[k].tile), screen17[k].x, screen17[k].y}))
             << k;
     }
-    EXPECT_EQ(rig.tail, 0);  // the smoke tail is the Enhanced look's
+    EXPECT_EQ(rig.fx.tail, 0);  // the smoke tail is the Enhanced look's
     EXPECT_TRUE(rig.running);
     // The ride's last four frames stand still; the landing's last four too.
     EXPECT_NE(rig.frames[0].pixels, rig.frames[1].pixels);
@@ -153,7 +153,7 @@ TEST(TrunkDescent, EnhancedEndsTheRideEarlyPansThenLandsAndLeavesTheSmokeTail) {
     // The ride ends when the player at y 68 reaches the bottom: 132 frames.
     ASSERT_EQ(rig.frames.size(), 132U + 36U + 84U);
     for (std::size_t i = 0; i < rig.huds.size(); ++i) EXPECT_EQ(rig.huds[i], i >= 132 && i < 168) << i;
-    EXPECT_EQ(rig.tail, 36);
+    EXPECT_EQ(rig.fx.tail, 36);
     // The pan's last frame is the arrival with the trunk 80 pixels up; the
     // landing's first frame is the same picture with the first puffs.
     EXPECT_NE(rig.frames[167].pixels, rig.frames[131].pixels);
@@ -173,7 +173,7 @@ TEST(TrunkDescent, ClosingTheWindowDuringThePanQuitsWithScreenEighteenBoundAndNo
     EXPECT_EQ(rig.level.state().game_over, 0);  // a closed window quits; it is no game over
     EXPECT_EQ(rig.level.store_key(), 18);
     EXPECT_EQ(rig.level.state().collision, fixture_bits(screen18, false));
-    EXPECT_EQ(rig.tail, 0);
+    EXPECT_EQ(rig.fx.tail, 0);
 }
 
 TEST(TrunkDescent, ALevelWithoutTheScreensBindsWithoutPlaying) {
