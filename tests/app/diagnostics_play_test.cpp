@@ -135,6 +135,34 @@ TEST(DiagnosticsPlay, ScriptedBugReportsWriteTheirOwnFoldersWithPicturesAtTheirS
     }
 }
 
+TEST(DiagnosticsPlay, ABossFightReportHasTheArenaFactsAndOnlyTheGamePicture) {
+    test::TempDir home;
+    const fs::path bugs = home / "bugs";
+    auto env = kHeadless;
+    env.emplace_back("QUORLIX_MENU_SCRIPT", "wait wait f5 esc enter quit");
+    env.emplace_back("QUORLIX_BUG_DIR", bugs.string());
+    const test::RunResult r =
+        test::run_quorlix({"--game-dir", kGame, "--play", "--level", "2"}, home.path(), env);
+    EXPECT_EQ(r.status, 0) << r.err;
+
+    std::vector<fs::path> fights;
+    for (const fs::path& folder : folders_in(bugs)) {
+        if (folder.filename().string().find("_L2_S0") != std::string::npos) fights.push_back(folder);
+    }
+    ASSERT_EQ(fights.size(), 1U) << r.out << r.err;
+    const fs::path& folder = fights.front();
+    const std::string md = test::read_text(folder / "report.md");
+    EXPECT_EQ(md.rfind("# Bug report - L2 (int.2) screen 0 - f5\n", 0), 0U) << md;
+    for (const char* row : {"| Screen | n/a (boss arena) |\n", "| Active entities | n/a (boss arena) |\n",
+                            "| Boss health | 317 (won at 272) |\n", "| Fight frame | 2 |\n"}) {
+        EXPECT_NE(md.find(row), std::string::npos) << row << md;
+    }
+    EXPECT_EQ(md.find("screenshot_collision.png"), std::string::npos);
+    EXPECT_TRUE(fs::exists(folder / "screenshot.png"));
+    EXPECT_FALSE(fs::exists(folder / "screenshot_collision.png"));
+    EXPECT_FALSE(fs::exists(folder / "screenshot_entities.png"));
+}
+
 // "W H x0 y0 x1 y1 n0 n1 h0 h1 enhanced smooth profile".
 struct ReinitLine {
     std::vector<long long> numbers;
