@@ -285,7 +285,8 @@ std::uint32_t run_boss_level(GameOptions& options, int internal, CarriedState& c
                 show_texture(surface().renderer, surface().texture, nullptr);
                 present_output(surface().renderer);
             };
-            freeze.write = [&fight, &ops, &tick, &assets, &view](const FrameBuffer& f, const BugAnnotations& answers) {
+            freeze.write = [&fight, &ops, &tick, &assets, &view](const FrameBuffer& f,
+                                                                 const BugAnnotations& answers) {
                 write_boss_report(fight, ops, tick, assets, view(), f, answers);
             };
             freeze.glyphs = &assets.glyphs;

@@ -55,11 +55,4 @@ bool is_alt_return(const SDL_Event& event) {
     return (key == SDLK_RETURN || key == SDLK_KP_ENTER) && (event.key.keysym.mod & KMOD_ALT) != 0;
 }
 
-void toggle_desktop_fullscreen(SDL_Window* window) {
-    if (window == nullptr) return;
-    const Uint32 flags = SDL_GetWindowFlags(window);
-    const bool fullscreen = (flags & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
-    SDL_SetWindowFullscreen(window, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-}
-
 }  // namespace quorlix::presentation

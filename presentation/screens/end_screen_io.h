@@ -13,6 +13,7 @@
 #include <string>
 
 #include "formats/cur.h"
+#include "presentation/render/window_events.h"
 
 namespace quorlix::presentation {
 
@@ -45,9 +46,5 @@ formats::CurArchive open_game_archive(const std::string& game_dir, const std::st
 
 // A key press of Return or keypad Enter with an Alt key held.
 bool is_alt_return(const SDL_Event& event);
-
-// Switches the window between desktop fullscreen and windowed (desktop
-// fullscreen unless it already is). Nothing without a window.
-void toggle_desktop_fullscreen(SDL_Window* window);
 
 }  // namespace quorlix::presentation
