@@ -135,6 +135,20 @@ TEST(DiagnosticsPlay, ScriptedBugReportsWriteTheirOwnFoldersWithPicturesAtTheirS
     }
 }
 
+TEST(DiagnosticsPlay, TheConfiguredReportFolderTakesEffectWithItsTildeExpanded) {
+    test::TempDir home;
+    test::write_text(home / "xdg/quorlix/play.json", "{\"bug_report_dir\": \"~/my reports\"}");
+    auto env = kHeadless;
+    env.emplace_back("QUORLIX_MENU_SCRIPT", "f5 esc enter quit");
+    const test::RunResult r =
+        test::run_quorlix({"--game-dir", kGame, "--play", "--level", "1"}, home.path(), env);
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::vector<fs::path> folders = folders_in(home / "my reports");
+    ASSERT_EQ(folders.size(), 1U) << r.out << r.err;
+    EXPECT_TRUE(fs::exists(folders.front() / "report.md"));
+    EXPECT_FALSE(fs::exists(home / "quorlix" / "bug_reports"));
+}
+
 TEST(DiagnosticsPlay, ABossFightReportHasTheArenaFactsAndOnlyTheGamePicture) {
     test::TempDir home;
     const fs::path bugs = home / "bugs";
