@@ -49,10 +49,4 @@ formats::CurArchive open_game_archive(const std::string& game_dir, const std::st
     }
 }
 
-bool is_alt_return(const SDL_Event& event) {
-    if (event.type != SDL_KEYDOWN) return false;
-    const SDL_Keycode key = event.key.keysym.sym;
-    return (key == SDLK_RETURN || key == SDLK_KP_ENTER) && (event.key.keysym.mod & KMOD_ALT) != 0;
-}
-
 }  // namespace quorlix::presentation

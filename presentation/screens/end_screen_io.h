@@ -13,7 +13,6 @@
 #include <string>
 
 #include "formats/cur.h"
-#include "presentation/render/window_events.h"
 
 namespace quorlix::presentation {
 
@@ -43,8 +42,5 @@ TexturePtr make_screen_texture(SDL_Renderer* renderer, int scale);
 // the game folder whole and opens it. A missing, short or damaged archive
 // throws `formats::CurError`, as opening its bytes does.
 formats::CurArchive open_game_archive(const std::string& game_dir, const std::string& name);
-
-// A key press of Return or keypad Enter with an Alt key held.
-bool is_alt_return(const SDL_Event& event);
 
 }  // namespace quorlix::presentation

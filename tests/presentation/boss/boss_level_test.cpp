@@ -179,6 +179,18 @@ TEST_F(BossLevelTest, ThePauseMenuResumesRestartsOrQuits) {
     }
 }
 
+// A "shot" token saves the picture of its pass, in the fight and paused alike.
+TEST_F(BossLevelTest, ScriptShotsAreSavedInTheFightAndPaused) {
+    const test::ScopedEnv folder("QUORLIX_MENU_SCRIPT_DIR", out_.path().string());
+    const test::ScopedEnv script("QUORLIX_MENU_SCRIPT", "wait shot esc shot");
+    EXPECT_EQ(run(2), BossRunResult::kStop);
+    const std::optional<test::RgbaImage> fighting = test::read_png(out_ / "000.png");
+    const std::optional<test::RgbaImage> paused = test::read_png(out_ / "001.png");
+    ASSERT_TRUE(fighting.has_value());
+    ASSERT_TRUE(paused.has_value());
+    EXPECT_NE(fighting->pixels, paused->pixels);  // the pause menu over the frozen fight
+}
+
 // A render scale applied from the pause rebuilds the display in place: the
 // fight goes on from where it stood, and its frame after the rebuild is the
 // frame of a fight that ran at the new scale from the start.

@@ -6,6 +6,7 @@
 #include "presentation/level/platform_level.h"
 #include "presentation/level/quicksave.h"
 #include "tests/presentation/level/loop_rig.h"
+#include "tests/support/png_io.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 
@@ -67,6 +68,23 @@ TEST(LevelPause, QuickloadBringsBackTheQuicksavedStateWhole) {
     EXPECT_EQ(again->current, saved->current);
     EXPECT_EQ(again->stored, saved->stored);
     EXPECT_TRUE(*again == *saved);
+}
+
+// A "shot" token saves the picture of its tick, in play and paused alike.
+TEST(LevelPause, ScriptShotsAreSavedInPlayAndPaused) {
+    LoopRig rig;
+    ASSERT_TRUE(rig.ok);
+    test::TempDir dir;
+    const test::ScopedEnv folder("QUORLIX_MENU_SCRIPT_DIR", dir.path().string());
+    const test::ScopedEnv script("QUORLIX_MENU_SCRIPT", "wait shot esc shot");
+    GameOptions options = loop_options();
+    EXPECT_EQ(rig.play(options), level_result::kQuit);
+    const std::optional<test::RgbaImage> playing = test::read_png(dir / "000.png");
+    const std::optional<test::RgbaImage> paused = test::read_png(dir / "001.png");
+    ASSERT_TRUE(playing.has_value());
+    ASSERT_TRUE(paused.has_value());
+    EXPECT_EQ(playing->width, 320);
+    EXPECT_NE(playing->pixels, paused->pixels);  // the pause menu over the frozen frame
 }
 
 }  // namespace
