@@ -224,13 +224,8 @@ std::uint32_t run_boss_level(GameOptions& options, int internal, CarriedState& c
     bool running = loaded;
     if (loaded) {
         play_level_music(pipe.sdl_audio(), options.game_dir, level);
-        if (view.widescreen.active && pipe.renderer() != nullptr) {
-            // The arena fills the wide canvas; the loading screen kept the plain size.
-            const int width = view.widescreen.wide_width * surface.scale;
-            surface.overlay_target.width = width;
-            surface.overlay_target.height = 200 * surface.scale;
-            SDL_RenderSetLogicalSize(pipe.renderer(), width, 200 * surface.scale);
-        }
+        // The arena fills the wide canvas; the loading screen kept the plain size.
+        view().widescreen.use_wide_logical();
     } else {
         result.stop = 1;
         result.quit = 1;

@@ -119,11 +119,7 @@ bool rebuild_boss_in_place(BossPause& pause, const BossRebuildParts& p) {
     pause.refresh(*p.pipe);
     pause.rebuild_requested = false;
     pause.seed_target();
-    const BossView& view = *display.view;
-    if (view.widescreen.active && surface.renderer != nullptr) {
-        SDL_RenderSetLogicalSize(surface.renderer, view.widescreen.wide_width * surface.scale,
-                                 200 * surface.scale);
-    }
+    display.view->widescreen.use_wide_logical();
     p.pacer->vga_scan = true;
     if (audio_changed) play_level_music(p.pipe->sdl_audio(), options.game_dir, p.fight->kind);
     return true;

@@ -36,6 +36,15 @@ void BossWidescreen::rebuild_if_resized() {
     SDL_RenderSetLogicalSize(surface->renderer, dims.width, dims.height);
 }
 
+void BossWidescreen::use_wide_logical() {
+    if (!active || surface->renderer == nullptr) return;
+    const int width = wide_width * surface->scale;
+    const int height = 200 * surface->scale;
+    surface->overlay_target.width = width;
+    surface->overlay_target.height = height;
+    SDL_RenderSetLogicalSize(surface->renderer, width, height);
+}
+
 MarginFill boss_margin_fill() {
     return MarginFill{.first_row = 0,
                       .backdrop = nullptr,

@@ -49,6 +49,8 @@ struct BossWidescreen {
 
     // Follows a change of the renderer's output size (nothing unless wanted).
     void rebuild_if_resized();
+    // While active: the renderer's logical size (and the overlay's) becomes the wide canvas.
+    void use_wide_logical();
 
 private:
     void compute();

@@ -226,11 +226,7 @@ ReportFormService::FreezeDeps LevelView::report_deps(bool god, int display_level
 void LevelView::write_report(Loaded& level, const FrameBuffer& frame, const BugAnnotations& answers,
                              int display_level, int internal_level) {
     const core::SystemsState& s = level.state();
-    const bool in_secret = s.in_secret != 0;
-    const bool wide_scene =
-        wide.is_active() &&
-        ((wide.shows_neighbour && wide.shows_neighbour()) || (in_secret && s.screen >= 100) ||
-         (!in_secret && s.in_cave == 0 && s.screen < 100 && s.level % 2 == 1));
+    const bool wide_scene = wide.active && wide.shows_margins();
 
     BugReport report;
     report.state = &s;
@@ -244,13 +240,13 @@ void LevelView::write_report(Loaded& level, const FrameBuffer& frame, const BugA
     report.display.hd = surface.hd;
     report.display.hd_scale = surface.scale;
     report.display.aspect = deps.options->aspect;
-    report.display.widescreen_active = wide.is_active();
-    report.display.ws_margin = wide.margin_pixels();
-    report.display.wide_native_width = wide.canvas_width();
+    report.display.widescreen_active = wide.active;
+    report.display.ws_margin = wide.active ? wide.margin : 0;
+    report.display.wide_native_width = wide.active ? wide.canvas_width : 320;
 
     write_bug_report_as_shown(report, surface.renderer, [this, wide_scene, &frame] {
-        if (wide_scene && wide.recompose) {
-            wide.recompose();
+        if (wide_scene) {
+            wide.present({}, false);
             return;
         }
         FrameBuffer copy = frame;

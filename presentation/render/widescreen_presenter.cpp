@@ -263,6 +263,8 @@ WidescreenLink WidescreenPresenter::link() {
     l.widen_paused = [this](const FrameBuffer& native, FrameBuffer& canvas) {
         return widen_paused(native, canvas);
     };
+    l.shows_neighbour = [this] { return has_left || has_right; };
+    l.recompose = [this] { present({}, false); };
     return l;
 }
 

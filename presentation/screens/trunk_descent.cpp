@@ -4,10 +4,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "core/rng.h"
 #include "enhance/partial_upscale.h"
+#include "presentation/diagnostics/bug_report.h"
+#include "presentation/input/keys.h"
 #include "presentation/level/screen_binding.h"
 #include "presentation/render/image_dump.h"
 #include "presentation/render/screen_tiles.h"
@@ -64,6 +67,10 @@ public:
     bool present(const FrameBuffer& frame, bool hud) {
         const std::uint32_t start = SDL_GetTicks();
         if (!poll_screen_events(window())) return false;
+        // The bug-report key asks for a screenshot of the wide scene, once per press.
+        const bool key_down = key_held(Action::BugReport);
+        if (key_down && !key_down_) shot_pending_ = true;
+        key_down_ = key_down;
         WidescreenPresenter* wide = ctx_.wide;
         const std::size_t canvas =
             wide != nullptr ? static_cast<std::size_t>(wide->canvas_width) * 200U * 4U : 0U;
@@ -79,7 +86,12 @@ public:
             const LevelSurface& surface = *ctx_.surface;
             std::vector<std::uint8_t> up =
                 upscaler_.upscale(native, wide->canvas_width, 200, surface.scale, surface.hd_profile);
-            wide->present_transition(up, hud, true, true);
+            wide->present_transition(up, hud, true, !shot_pending_);
+            if (shot_pending_) {
+                shot_pending_ = false;
+                save_shot();
+                wide->flip();
+            }
         } else {
             present_classic(frame, hud);
         }
@@ -89,6 +101,18 @@ public:
             if (spent < delay) SDL_Delay(delay - spent);
         }
         return true;
+    }
+
+    void save_shot() {
+        std::error_code error;
+        const std::filesystem::path folder = bug_report_root();
+        std::filesystem::create_directories(folder, error);
+        char name[32];
+        std::snprintf(name, sizeof name, "descent_ws_%03d.png", shot_count_++);
+        const std::string path = (folder / name).string();
+        if (capture_renderer_output(ctx_.surface->renderer, path)) {
+            std::fprintf(stderr, "[WS-SHOT] saved %s\n", path.c_str());
+        }
     }
 
     void present_classic(const FrameBuffer& frame, bool hud) {
@@ -106,6 +130,9 @@ private:
     int delay_ms_;
     bool wide_ok_ = false;
     enhance::IncrementalUpscaler upscaler_;
+    bool key_down_ = false;
+    bool shot_pending_ = false;
+    int shot_count_ = 0;
 };
 
 // Rows 0 .. 199 - off of `top` from row off, then the first off rows of `bottom`, `width` wide.
