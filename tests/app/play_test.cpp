@@ -204,7 +204,7 @@ TEST(Play, UnderXvfbTheProgramStartsAtTheTitleMenu) {
     ASSERT_EQ(menu->width, 960);
     const test::RgbaImage frame = shrink(*menu, 3);
 
-    const Xvfb x(home.path());
+    const test::Xvfb x(home.path());
     ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
     std::string waits = "wait";
     for (int i = 0; i < 400; ++i) waits += " wait";
@@ -227,7 +227,7 @@ TEST(Play, UnderXvfbTheProgramStartsAtTheTitleMenu) {
                             " 2>/dev/null") != 0) {
             continue;
         }
-        shown = shows_scaled(read_ppm(ppm), frame);
+        shown = shows_scaled(test::read_ppm(ppm), frame);
     }
     kill(game, SIGTERM);
     const test::RunResult r = test::finish_quorlix(game, home / "game");
