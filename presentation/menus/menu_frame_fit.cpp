@@ -1,6 +1,6 @@
 #include "presentation/menus/menu_frame_fit.h"
 
-#include "presentation/render/ws_margin.h"
+#include "presentation/render/ws_rules.h"
 
 namespace quorlix::presentation {
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "presentation/render/ws_margin.h"
+#include "presentation/render/ws_rules.h"
 #include "tests/support/scoped_env.h"
 
 namespace quorlix::presentation {
@@ -22,7 +22,7 @@ TEST(WsMargin, FromTheOutputShapeOrForced) {
         {1920, 1080, nullptr, 18},  {2560, 1080, nullptr, 77}, {3440, 1440, nullptr, 79},
         {1680, 1050, nullptr, 0},   {1000, 1000, nullptr, 0},  {1920, 1080, "40", 40},
         {1920, 1080, " 40 \t", 40}, {1920, 1080, "200", 120},  {1920, 1080, "-5", 0},
-        {1920, 1080, "4x", 18},     {1920, 1080, "", 18},      {640, 0, nullptr, 120},
+        {1920, 1080, "4x", 18},     {1920, 1080, "", 18},      {640, 0, nullptr, 0},  // minimised: no margin
         {0, 0, nullptr, 0},
     };
     for (const Case& c : cases) {
