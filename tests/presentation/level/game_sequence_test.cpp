@@ -177,8 +177,8 @@ TEST(GameSequence, ClosingTheWindowOnAnEndScreenEndsTheRunInsteadOfGoingToTheTit
             log += "T";
             s.quit = true;
         };
-        run.platform = [&](int, int, CarriedState&, const std::optional<SaveState>&, std::optional<SaveState>&,
-                           int&) { return level_result::kGameOver; };
+        run.platform = [&](int, int, CarriedState&, const std::optional<SaveState>&,
+                           std::optional<SaveState>&, int&) { return level_result::kGameOver; };
         run.game_over_screen = [&](bool& quit) {
             log += "O";
             quit = true;

@@ -24,11 +24,11 @@
 namespace quorlix::presentation {
 namespace {
 
+using test::ScopedEnv;
 using testing::EndScreenTest;
 using testing::fixture_folder;
 using testing::push_key;
 using testing::push_quit;
-using test::ScopedEnv;
 
 std::unique_ptr<SdlAudio> opl_audio() {
     AudioSetup setup;
