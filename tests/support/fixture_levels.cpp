@@ -201,7 +201,8 @@ LevelPlan level3() {
     plan.screens[17].floor(0, 320).ledge(32, 144, 2).ledge(64, 120, 2);
     // Standing on the floor at x 193-207 with down held enters the cave.
     plan.screens[1].object(ObjectType::cave_entrance, {200, kStandingY, kLevel3Cave});
-    scatter_prizes(plan, {0, 1, 2, 3, 4, 5, 6, 7, 8, 12, 13, 14, 15, 16});
+    // None by the cave entrance, so what the cave gives can be told apart.
+    scatter_prizes(plan, {0, 2, 3, 4, 5, 6, 7, 8, 12, 13, 14, 15, 16});
     return plan;
 }
 
