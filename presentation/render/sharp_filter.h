@@ -20,4 +20,8 @@ struct SharpFilterState {
 // One record for the whole process; main thread only.
 SharpFilterState& sharp_filter();
 
+// To be called before destroying `renderer`: when the cached target belongs
+// to it, destroys the target and clears the record (the enabled flag stays).
+void release_sharp_filter(SDL_Renderer* renderer);
+
 }  // namespace quorlix::presentation

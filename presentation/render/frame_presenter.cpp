@@ -1,0 +1,296 @@
+#include "presentation/render/frame_presenter.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "enhance/upscale.h"
+#include "presentation/menus/confirm_draw.h"
+#include "presentation/render/bg_compose.h"
+#include "presentation/render/entity_draw.h"
+#include "presentation/render/image_dump.h"
+#include "presentation/render/present_output.h"
+#include "presentation/render/sprite_blit.h"
+#include "presentation/render/texture_present.h"
+
+namespace quorlix::presentation {
+
+namespace {
+
+constexpr std::uint64_t kHashStart = 0x14650fb0739d0383ULL;
+constexpr std::uint64_t kHashPrime = 0x100000001b3ULL;
+
+// The level-start sign of a surface without vector text.
+constexpr int kStartSignLeft = 132;
+constexpr int kStartSignRight = 133;
+// The pause menu's pointer sprite.
+constexpr std::size_t kMenuPointer = 33;
+
+const std::vector<formats::Sprite>& no_sprites() {
+    static const std::vector<formats::Sprite> none;
+    return none;
+}
+
+}  // namespace
+
+GameArea fit_game_area(int canvas_width, int canvas_height, LogicalDims target, bool wide, int scale,
+                       int margin) {
+    const long long w = canvas_width;
+    const long long h = canvas_height;
+    const long long j = target.width;
+    const long long k = target.height;
+    if (j <= 0 || k <= 0) return {0, 0, canvas_width, canvas_height};
+    long long fw = w;
+    long long fh = h;
+    if (h * j >= w * k) {
+        fh = w * k / j;
+    } else {
+        fw = h * j / k;
+    }
+    GameArea area{static_cast<int>((w - fw) / 2), static_cast<int>((h - fh) / 2), static_cast<int>(fw),
+                  static_cast<int>(fh)};
+    if (wide) {
+        area.x += static_cast<int>(static_cast<long long>(scale) * margin * fw / j);
+        area.width = static_cast<int>(static_cast<long long>(scale) * 320 * fw / j);
+    }
+    return area;
+}
+
+std::uint64_t fold_overlay_key(std::uint64_t key, LogicalDims target, bool wide) {
+    std::uint64_t h = key;
+    h = (h ^ kHashStart) * kHashPrime;
+    h = (h ^ static_cast<std::uint64_t>(static_cast<std::int64_t>(target.width))) * kHashPrime;
+    h = (h ^ static_cast<std::uint64_t>(static_cast<std::int64_t>(target.height))) * kHashPrime;
+    h = (h ^ ((wide ? 1U : 0U) ^ 3U)) * kHashPrime;
+    return h == 0 ? 1 : h;
+}
+
+int scale_to_area(int offset, int value, int fitted, int units) {
+    if (units == 0) return offset;
+    return offset + static_cast<int>(static_cast<double>(value) * fitted / units + 0.5);
+}
+
+void FramePresenter::draw_hud_for(FrameBuffer& frame) {
+    if (surface == nullptr || state == nullptr || assets == nullptr) return;
+    const std::vector<formats::Sprite>& font = glyphs != nullptr ? *glyphs : no_sprites();
+    if (!surface->hd) {
+        if (draw_hud) draw_hud(frame, *state, font, assets->object_sprites, assets->palette, false);
+        if (surface->toast.active(SDL_GetTicks())) {
+            const bool ok = *surface->toast.ok;
+            const std::string message = ok ? "Saved" : "Save failed";
+            const int x = (320 - glyph_text_width(font, message)) / 2;
+            draw_glyph_text(frame, font, message, x + 1, 41, Rgb{0, 0, 0});
+            draw_glyph_text(frame, font, message, x, 40, ok ? Rgb{255, 255, 255} : Rgb{255, 85, 85});
+        }
+        return;
+    }
+    for (std::size_t i = 3; i < scratch.pixels.size(); i += 4) scratch.pixels[i] = 255;
+    const bool vector = surface->has_vector_text();
+    if (draw_hud) draw_hud(scratch, *state, font, assets->object_sprites, assets->palette, vector);
+    if (vector || state->intro_countdown < 2 || state->intro_countdown > 17) return;
+    const int s = surface->scale;
+    RenderTarget target = target_over(frame);
+    if (frame.width == s * 320 && cache != nullptr) {
+        target.scale = s;
+        target.cache = cache;
+        target.scaler = &surface->hd_profile;
+    }
+    const std::vector<formats::Sprite>& objects = assets->object_sprites;
+    if (objects.size() > static_cast<std::size_t>(kStartSignLeft)) {
+        blit_sprite(target, objects[kStartSignLeft], assets->palette, 128.0F, 100.0F, false);
+    }
+    if (objects.size() > static_cast<std::size_t>(kStartSignRight)) {
+        blit_sprite(target, objects[kStartSignRight], assets->palette, 162.0F, 97.0F, false);
+    }
+}
+
+bool FramePresenter::upload(FrameBuffer& frame, const enhance::EnhancedHudLayout* layout) {
+    if (surface == nullptr) return false;
+    const int s = surface->scale;
+    if (surface->hd) {
+        if (widescreen.is_active()) {
+            const int canvas = widescreen.canvas_width();
+            if (surface->wide_texture_for(canvas) != nullptr && frame.width == canvas &&
+                frame.height == 200) {
+                enhance::Rgba big = enhance::upscale_rgba(frame.pixels, canvas, 200, s, surface->hd_profile);
+                if (layout != nullptr) {
+                    enhance::draw_enhanced_hud_bars(enhance::canvas_over(big, canvas * s, 200 * s), s,
+                                                    *layout, widescreen.margin_pixels());
+                }
+                surface->upload(big, canvas, LevelSurface::Res::output);
+                return true;
+            }
+        }
+        if (frame.width == s * 320) {
+            if (layout != nullptr) {
+                enhance::draw_enhanced_hud_bars(enhance::canvas_over(frame.pixels, frame.width, frame.height),
+                                                s, *layout, 0);
+            }
+            surface->upload(frame.pixels, 320, LevelSurface::Res::output);
+            return false;
+        }
+        enhance::Rgba big = enhance::upscale_rgba(frame.pixels, 320, 200, s, surface->hd_profile);
+        if (layout != nullptr) {
+            enhance::draw_enhanced_hud_bars(enhance::canvas_over(big, 320 * s, 200 * s), s, *layout, 0);
+        }
+        surface->upload(big, 320, LevelSurface::Res::output);
+        return false;
+    }
+    if (picker_open != nullptr && *picker_open && draw_picker_native) draw_picker_native(frame);
+    if (frame.width == 320) surface->upload(frame.pixels, 320, LevelSurface::Res::native);
+    return false;
+}
+
+void FramePresenter::draw_overlay(const enhance::EnhancedHudLayout* layout, bool picker, bool dialog,
+                                  bool menu, std::uint64_t key, bool wide) {
+    SDL_Renderer* renderer = surface->renderer;
+    TextOverlay& overlay = surface->overlay;
+    enhance::HdText& text = surface->text;
+    int width = 0;
+    int height = 0;
+    const bool draw = overlay.begin(renderer, text, width, height, key);
+    const LogicalDims target{surface->overlay_target.width, surface->overlay_target.height};
+    if (!draw) {
+        // A kept key shows the cached overlay; key 0 with nothing drawn shows nothing.
+        if (key != 0) overlay.flush(renderer, target.width, target.height);
+        return;
+    }
+    const GameArea area =
+        fit_game_area(width, height, target, wide, surface->scale, widescreen.margin_pixels());
+    const enhance::Canvas canvas = overlay.canvas();
+    if (layout != nullptr) {
+        const int px = text.px();
+        if (wide) {
+            if (widescreen.draw_hud_text) widescreen.draw_hud_text(canvas, *layout);
+        } else {
+            text.set_px(std::max(1, area.width / 40));
+            for (const enhance::EnhancedHudLayout::TextItem& item : layout->texts) {
+                text.draw(canvas, scale_to_area(area.x, item.x, area.width, 320),
+                          scale_to_area(area.y, item.y, area.height, 200), item.text, item.colour);
+            }
+        }
+        text.set_px(px);
+        if (!wide && draw_level_overlays) draw_level_overlays(canvas);
+    }
+    if (picker && draw_picker_vector) draw_picker_vector(canvas);
+    const MenuFrame game_frame{area.x, area.y, area.width, area.height};
+    if (menu) draw_menu_vector(canvas, text, *paused_menu, 0.0F, game_frame);
+    if (dialog) draw_confirm_vector(canvas, text, *paused_dialog, game_frame);
+    overlay.flush(renderer, target.width, target.height);
+}
+
+void FramePresenter::finish(bool wide_uploaded, const enhance::EnhancedHudLayout* layout, bool present_now) {
+    if (surface == nullptr) return;
+    SDL_Renderer* renderer = surface->renderer;
+    const bool wide = widescreen.is_active();
+    const int s = surface->scale;
+    if (wide_uploaded) {
+        show_texture(renderer, surface->wide_texture_for(widescreen.canvas_width()), nullptr);
+    } else if (wide) {
+        const SDL_Rect centre{s * widescreen.margin_pixels(), 0, s * 320, s * 200};
+        show_texture(renderer, surface->texture, &centre);
+    } else {
+        show_texture(renderer, surface->texture, nullptr);
+    }
+
+    const bool vector = surface->has_vector_text();
+    const bool picker = vector && picker_open != nullptr && *picker_open;
+    const bool dialog = vector && paused_dialog != nullptr && paused_dialog->open;
+    const bool menu = vector && !dialog && paused_menu != nullptr && !paused_menu->stack.empty();
+    const bool something = picker || dialog || menu;
+    if (vector && (layout != nullptr || something)) {
+        std::uint64_t key = 0;
+        if (layout != nullptr && !something && widescreen.overlay_key) {
+            key = widescreen.overlay_key(*layout, 0, 0);
+            if (key != 0) {
+                key = fold_overlay_key(key, {surface->overlay_target.width, surface->overlay_target.height},
+                                       wide);
+            }
+        }
+        draw_overlay(layout, picker, dialog, menu, key, wide);
+    }
+
+    std::string shot;
+    if (pending_shot != nullptr && !pending_shot->empty()) {
+        shot = *pending_shot;
+    } else if (paused_shot != nullptr) {
+        shot = *paused_shot;
+    }
+    if (!shot.empty()) {
+        // Before presenting: the back buffer is undefined after a present on GPU renderers.
+        capture_renderer_output(renderer, shot);
+        if (pending_shot != nullptr) pending_shot->clear();
+    }
+    if (present_now) present_output(renderer);
+}
+
+void FramePresenter::present(FrameBuffer& frame, bool with_hud, bool present_now) {
+    if (surface == nullptr) return;
+    std::optional<enhance::EnhancedHudLayout> layout;
+    if (with_hud && state != nullptr) layout = surface->hud_layout(*state);
+    const enhance::EnhancedHudLayout* shown = layout ? &*layout : nullptr;
+    const bool wide = upload(frame, shown);
+    finish(wide, shown, present_now);
+}
+
+void FramePresenter::present_steady(FrameBuffer& frame, std::vector<BlitRecord>& blit_log,
+                                    std::uint64_t key) {
+    if (surface == nullptr || state == nullptr) return;
+    if (widescreen.sync_output) widescreen.sync_output();
+    const int s = surface->scale;
+    const std::optional<enhance::EnhancedHudLayout> layout = surface->hud_layout(*state);
+    hud_rects.clear();
+    if (layout) {
+        enhance::draw_enhanced_hud_bars(enhance::canvas_over(frame.pixels, frame.width, frame.height), s,
+                                        *layout, 0);
+        auto add = [&](int x, int y, int w, int h) {
+            add_dirty(hud_rects, {s * x, s * y, s * (x + w), s * (y + h)}, frame.width, frame.height);
+        };
+        for (const enhance::EnhancedHudLayout::Box& box : layout->boxes) add(box.x, box.y, box.w, box.h);
+        for (const enhance::EnhancedHudLayout::Fill& fill : layout->fills)
+            add(fill.x, fill.y, fill.w, fill.h);
+    }
+    const std::vector<DirtyRect>* region = nullptr;
+    if (LevelSurface::dirty_on() && have_previous && key == previous_key)
+        region = &diff.region(blit_log, hud_rects);
+    surface->upload_dirty(frame.pixels, 320, region, this);
+    std::swap(blit_log, diff.previous_log);
+    diff.previous_extras = hud_rects;
+    previous_key = key;
+    have_previous = true;
+    if (surface->dirty_verify) surface->verify_dirty(frame.pixels, 320);
+    finish(false, layout ? &*layout : nullptr, true);
+}
+
+void FramePresenter::present_paused(const Menu& menu, const ConfirmDialog& dialog, const std::string* shot) {
+    if (surface == nullptr || state == nullptr || assets == nullptr) return;
+    if (widescreen.sync_output) widescreen.sync_output();
+    FrameBuffer frame = make_frame(320, 200);
+    RenderTarget target = target_over(frame);
+    target.advance = false;  // the frozen frame does not animate
+    draw_background(target, *state, *assets, {});
+    draw_entities(target, *state, *assets, true);
+    if (widescreen.widen_paused) {
+        FrameBuffer canvas;
+        if (widescreen.widen_paused(frame, canvas)) frame = std::move(canvas);
+    }
+    const bool glyph_text = !surface->has_vector_text();
+    const std::vector<formats::Sprite>& font = glyphs != nullptr ? *glyphs : no_sprites();
+    if (dialog.open) {
+        draw_confirm(frame, dialog, font, true, glyph_text);
+    } else if (!menu.stack.empty()) {
+        const std::vector<formats::Sprite>& objects = assets->object_sprites;
+        const formats::Sprite* pointer = objects.size() > kMenuPointer ? &objects[kMenuPointer] : nullptr;
+        draw_menu(frame, menu, font, true, glyph_text, pointer, &assets->palette);
+    }
+    paused_menu = &menu;
+    paused_dialog = &dialog;
+    paused_shot = shot;
+    present(frame, true, true);
+    paused_menu = nullptr;
+    paused_dialog = nullptr;
+    paused_shot = nullptr;
+}
+
+}  // namespace quorlix::presentation

@@ -1,0 +1,138 @@
+// Putting a level frame on the game window. The frame presenter owns no
+// window: it uploads through the level's surface and reaches the level's
+// widescreen presenter, cheat picker, HUD and overlays through pointers and
+// callbacks the level view fills. Paths:
+// - `present`: upload the whole frame (upscaled as needed, with the enhanced
+//   HUD bars), show it, draw the vector-text overlay, present;
+// - `present_steady`: for HD frames drawn over an unchanged static
+//   background, upload only the rectangles that changed;
+// - `present_paused`: the frozen level with the pause menu or a confirm
+//   dialog over it, through the full path.
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/state.h"
+#include "enhance/canvas.h"
+#include "enhance/enhanced_hud.h"
+#include "enhance/hd_asset_cache.h"
+#include "formats/mat.h"
+#include "presentation/menus/confirm_dialog.h"
+#include "presentation/menus/menu.h"
+#include "presentation/menus/menu_draw.h"
+#include "presentation/render/dirty_rects.h"
+#include "presentation/render/frame.h"
+#include "presentation/render/level_render_assets.h"
+#include "presentation/render/level_surface.h"
+
+namespace quorlix::presentation {
+
+class FrameStats;
+
+// The level runtime's classic HUD: (frame, state, glyphs, object sprites,
+// palette, vector text) — with vector text it leaves the HUD texts out.
+using HudDrawer =
+    std::function<void(FrameBuffer&, core::SystemsState&, const std::vector<formats::Sprite>&,
+                       const std::vector<formats::Sprite>&, const std::vector<formats::Rgb>&, bool)>;
+
+// What the frame presenter asks of the level's widescreen presenter. All
+// empty (the default) means no widescreen: frames fill the whole output.
+struct WidescreenLink {
+    std::function<bool()> active;       // the wide canvas is in use
+    std::function<int()> margin;        // game pixels on each side
+    std::function<void()> sync_output;  // follow window size changes before a present
+    // Content key of the HUD text overlay (layout, a, b); 0 redraws every time.
+    std::function<std::uint64_t(const enhance::EnhancedHudLayout&, int, int)> overlay_key;
+    // The HUD texts over a canvas that spans the wide canvas, then the level's overlays.
+    std::function<void(enhance::Canvas, const enhance::EnhancedHudLayout&)> draw_hud_text;
+    // Widens the frozen native frame with the margins of the current screen
+    // into `canvas`; false leaves the frame as it is.
+    std::function<bool(const FrameBuffer& native, FrameBuffer& canvas)> widen_paused;
+
+    bool is_active() const { return active && active(); }
+    int margin_pixels() const { return margin ? margin() : 0; }
+    int canvas_width() const { return 320 + 2 * margin_pixels(); }
+};
+
+// The part of the overlay canvas that shows the 320x200 game area.
+struct GameArea {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+
+    bool operator==(const GameArea&) const = default;
+};
+
+// The game area fitted into a canvas with the aspect of the logical size
+// (whole canvas when that is not positive), narrowed to the 320-wide centre
+// of a wide canvas when widescreen is active.
+GameArea fit_game_area(int canvas_width, int canvas_height, LogicalDims target, bool wide, int scale,
+                       int margin);
+
+// The overlay key folded with the overlay-target size and the widescreen
+// state; a result of 0 becomes 1.
+std::uint64_t fold_overlay_key(std::uint64_t key, LogicalDims target, bool wide);
+
+// offset + value * fitted / units, rounded by adding 0.5 and truncating.
+int scale_to_area(int offset, int value, int fitted, int units);
+
+struct FramePresenter {
+    LevelSurface* surface = nullptr;
+    WidescreenLink widescreen;
+    const LevelRenderAssets* assets = nullptr;
+    const std::vector<formats::Sprite>* glyphs = nullptr;  // index = character code - 32
+    enhance::HdAssetCache* cache = nullptr;
+    core::SystemsState* state = nullptr;
+    const bool* picker_open = nullptr;    // the power-up cheat picker's open flag; none yet
+    std::string* pending_shot = nullptr;  // emptied once the shot is taken
+    std::function<void(FrameBuffer&)> draw_picker_native;
+    std::function<void(enhance::Canvas)> draw_picker_vector;
+    FrameStats* stats = nullptr;  // the level's frame statistics; none yet
+    std::function<void(enhance::Canvas)> draw_level_overlays;
+    HudDrawer draw_hud;
+    FrameBuffer scratch = make_frame(320, 200);  // the HD surface's native HUD layer
+    BlitDiff diff;
+    std::uint64_t previous_key = 0;
+    bool have_previous = false;
+    std::vector<DirtyRect> hud_rects;
+    // Set only for the duration of one `present_paused`.
+    const Menu* paused_menu = nullptr;
+    const ConfirmDialog* paused_dialog = nullptr;
+    const std::string* paused_shot = nullptr;
+
+    // The classic HUD onto the frame (and, classic, the quicksave toast); on
+    // an HD surface into the scratch layer, with the level-start sign on the
+    // frame when there is no vector font.
+    void draw_hud_for(FrameBuffer& frame);
+
+    // The full path; `present_now` false leaves the picture in the renderer.
+    void present(FrameBuffer& frame, bool with_hud, bool present_now);
+
+    // The steady path. On return `blit_log` holds the previous frame's log,
+    // which the caller clears before drawing the next frame; `key` names the
+    // background the scene was drawn on.
+    void present_steady(FrameBuffer& frame, std::vector<BlitRecord>& blit_log, std::uint64_t key);
+
+    // The frozen level with the open dialog, or else the menu's open screen,
+    // over it; a non-empty shot path receives the presented picture.
+    void present_paused(const Menu& menu, const ConfirmDialog& dialog, const std::string* shot);
+
+    // Frame to texture; true when a wide canvas went into the wide texture.
+    bool upload(FrameBuffer& frame, const enhance::EnhancedHudLayout* layout);
+
+    // Texture to window, the overlay, the screenshot (taken before
+    // presenting) and, with `present_now`, the present.
+    void finish(bool wide_uploaded, const enhance::EnhancedHudLayout* layout, bool present_now);
+
+private:
+    void draw_overlay(const enhance::EnhancedHudLayout* layout, bool picker, bool dialog, bool menu,
+                      std::uint64_t key, bool wide);
+};
+
+}  // namespace quorlix::presentation

@@ -1,0 +1,126 @@
+#include "presentation/render/image_dump.h"
+
+#include <stb/stb_image_write.h>
+
+#include <atomic>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+#include "presentation/render/texture_present.h"
+
+namespace quorlix::presentation {
+
+namespace {
+
+std::atomic<int> g_steady_count{0};
+
+void append_bytes(void* context, void* data, int size) {
+    auto* out = static_cast<std::vector<std::uint8_t>*>(context);
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    if (size > 0) out->insert(out->end(), bytes, bytes + size);
+}
+
+// Every write and the close are checked: a full disk or a vanished folder is
+// a failed save, and the partial file does not stay behind.
+bool write_whole_file(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    const bool closed = std::fclose(file) == 0;
+    if (written && closed) return true;
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(path, ec)) std::filesystem::remove(path, ec);
+    return false;
+}
+
+bool save_png(SDL_Surface* surface, const std::string& path) {
+    SDL_Surface* rgb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGB24, 0);
+    if (rgb == nullptr) return false;
+    std::vector<std::uint8_t> encoded;
+    const int stride = rgb->pitch != 0 ? rgb->pitch : rgb->w * 3;
+    const bool ok = SDL_LockSurface(rgb) == 0;
+    const int made =
+        ok ? stbi_write_png_to_func(append_bytes, &encoded, rgb->w, rgb->h, 3, rgb->pixels, stride) : 0;
+    if (ok) SDL_UnlockSurface(rgb);
+    SDL_FreeSurface(rgb);
+    return made != 0 && write_whole_file(path, encoded);
+}
+
+}  // namespace
+
+bool png_path(std::string_view path) {
+    if (path.size() < 4) return false;
+    const std::string_view tail = path.substr(path.size() - 4);
+    static constexpr std::string_view kPng = ".png";
+    for (std::size_t i = 0; i < 4; ++i) {
+        if (std::tolower(static_cast<unsigned char>(tail[i])) != kPng[i]) return false;
+    }
+    return true;
+}
+
+bool save_surface_image(SDL_Surface* surface, const std::string& path) {
+    if (surface == nullptr) return false;
+    if (png_path(path)) return save_png(surface, path);
+    SDL_RWops* out = SDL_RWFromFile(path.c_str(), "wb");
+    if (out == nullptr) return false;
+    // SDL tells a failed write or close only through its error text.
+    SDL_ClearError();
+    const bool ok = SDL_SaveBMP_RW(surface, out, 1) == 0 && *SDL_GetError() == '\0';
+    if (!ok) {
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(path, ec)) std::filesystem::remove(path, ec);
+    }
+    return ok;
+}
+
+bool save_rgba_image(const std::uint8_t* pixels, int width, int height, const std::string& path) {
+    if (pixels == nullptr || width <= 0 || height <= 0) return false;
+    // SDL only reads the pixels for the write.
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<std::uint8_t*>(pixels), width, height, 32, 4 * width, SDL_PIXELFORMAT_ABGR8888);
+    if (surface == nullptr) return false;
+    const bool ok = save_surface_image(surface, path);
+    SDL_FreeSurface(surface);
+    return ok;
+}
+
+bool capture_renderer_output(SDL_Renderer* renderer, const std::string& path) {
+    if (renderer == nullptr) return false;
+    int width = 0;
+    int height = 0;
+    if (SDL_GetRendererOutputSize(renderer, &width, &height) != 0 || width <= 0 || height <= 0) return false;
+    const LogicalScalingOff whole_output(renderer);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ABGR8888);
+    if (surface == nullptr) return false;
+    const bool read = SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ABGR8888, surface->pixels,
+                                           surface->pitch) == 0;
+    const bool ok = read && save_surface_image(surface, path);
+    SDL_FreeSurface(surface);
+    return ok;
+}
+
+void append_frame_index(const std::string& folder, const std::string& name) {
+    const std::string index = folder + "/frames.txt";
+    if (std::FILE* f = std::fopen(index.c_str(), "a")) {
+        std::fprintf(f, "%s %llu\n", name.c_str(),
+                     static_cast<unsigned long long>(SDL_GetPerformanceCounter()));
+        std::fclose(f);
+    }
+}
+
+void maybe_dump_steady(const std::uint8_t* pixels, int width, int height) {
+    // An empty value would put the pictures at the root of the file system.
+    const char* dir = std::getenv("QUORLIX_DUMP_STEADY");
+    if (dir == nullptr || *dir == '\0') return;
+    const int n = g_steady_count.fetch_add(1);
+    char name[32];
+    std::snprintf(name, sizeof name, "steady_fb_%04d.bmp", n);
+    const std::string folder(dir);
+    save_rgba_image(pixels, width, height, folder + "/" + name);
+    append_frame_index(folder, name);
+}
+
+}  // namespace quorlix::presentation

@@ -1,0 +1,42 @@
+// Pictures written to disk for screenshots, bug reports and developer dumps:
+// an SDL surface or a bare RGBA buffer as PNG or BMP by the file name, the
+// renderer's presented output at full output resolution, and the numbered
+// steady-frame dump.
+//
+// Pixel buffers are RGBA8, bytes R, G, B, A, rows packed (pitch width * 4).
+// Paths are used whole, however long. Main thread only.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace quorlix::presentation {
+
+// True when the path's last four characters, lowered, are ".png".
+bool png_path(std::string_view path);
+
+// PNG (8-bit RGB, no alpha) when `png_path` holds, else BMP in the surface's
+// own format. False for a null surface or when any step of the write fails;
+// a PNG that could not be written whole is removed again.
+bool save_surface_image(SDL_Surface* surface, const std::string& path);
+
+// Wraps the pixels (not copied) in an RGBA surface and saves it as above.
+bool save_rgba_image(const std::uint8_t* pixels, int width, int height, const std::string& path);
+
+// Reads back the renderer's whole output at output resolution, with logical
+// scaling switched off for the read and restored afterwards, and saves it.
+bool capture_renderer_output(SDL_Renderer* renderer, const std::string& path);
+
+// With `QUORLIX_DUMP_STEADY` naming a folder: writes the frame there as
+// "steady_fb_%04d.bmp" (numbered from 0 for the process) and appends
+// "<file> <high-resolution counter>" to its "frames.txt". Reports nothing.
+void maybe_dump_steady(const std::uint8_t* pixels, int width, int height);
+
+// Appends "<name> <counter>\n" to `folder`/frames.txt; a file that cannot be
+// opened drops the line.
+void append_frame_index(const std::string& folder, const std::string& name);
+
+}  // namespace quorlix::presentation

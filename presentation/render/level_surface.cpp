@@ -1,0 +1,255 @@
+#include "presentation/render/level_surface.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "enhance/upscale.h"
+#include "presentation/base_dir.h"
+#include "presentation/render/dirty_rects.h"
+#include "presentation/render/env_int.h"
+
+namespace quorlix::presentation {
+
+namespace {
+
+// A merge may cover this many pixels beyond the two rectangles it joins:
+// fewer update calls for a little more traffic.
+constexpr std::int64_t kMergeSlack = 4096;
+
+DirtyRect bounding_box(const DirtyRect& a, const DirtyRect& b) {
+    return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+}
+
+bool bands_wanted() {
+    static const bool bands = [] {
+        const char* mode = std::getenv("QUORLIX_DIRTY_UPLOAD");
+        return mode != nullptr && std::strcmp(mode, "bands") == 0;
+    }();
+    return bands;
+}
+
+SDL_Texture* make_streaming(SDL_Renderer* renderer, int width, int height) {
+    if (renderer == nullptr || width <= 0 || height <= 0) return nullptr;
+    return SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+}
+
+}  // namespace
+
+std::int64_t rect_area(const DirtyRect& rect) {
+    if (rect.empty()) return 0;
+    return static_cast<std::int64_t>(rect.x1 - rect.x0) * static_cast<std::int64_t>(rect.y1 - rect.y0);
+}
+
+std::vector<DirtyRect> merge_dirty_rects(std::span<const DirtyRect> rects) {
+    std::vector<DirtyRect> list;
+    for (const DirtyRect& r : rects) {
+        if (!r.empty()) list.push_back(r);
+    }
+    bool merged = true;
+    while (merged && list.size() >= 2) {
+        merged = false;
+        for (std::size_t i = 0; i < list.size() && !merged; ++i) {
+            for (std::size_t j = i + 1; j < list.size(); ++j) {
+                const DirtyRect box = bounding_box(list[i], list[j]);
+                if (rect_area(box) <= rect_area(list[i]) + rect_area(list[j]) + kMergeSlack) {
+                    list[i] = box;
+                    list.erase(list.begin() + static_cast<std::ptrdiff_t>(j));
+                    merged = true;
+                    break;
+                }
+            }
+        }
+    }
+    return list;
+}
+
+std::vector<DirtyRect> dirty_row_bands(std::span<const DirtyRect> rects, int row_width) {
+    std::vector<DirtyRect> sorted;
+    for (const DirtyRect& r : rects) {
+        if (!r.empty()) sorted.push_back(r);
+    }
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const DirtyRect& a, const DirtyRect& b) { return a.y0 < b.y0; });
+    std::vector<DirtyRect> bands;
+    for (const DirtyRect& r : sorted) {
+        if (!bands.empty() && r.y0 <= bands.back().y1) {
+            bands.back().y1 = std::max(bands.back().y1, r.y1);
+        } else {
+            bands.push_back({0, r.y0, row_width, r.y1});
+        }
+    }
+    return bands;
+}
+
+void append_save_toast(enhance::EnhancedHudLayout& layout, const enhance::HdText& text, bool ok) {
+    const std::string message = ok ? "Saved" : "Save failed";
+    const int x = (320 - text.measure(message)) / 2;
+    layout.texts.push_back({x + 1, 41, message, enhance::Rgb{0, 0, 0}});
+    layout.texts.push_back({x, 40, message, ok ? enhance::Rgb{235, 235, 235} : enhance::Rgb{210, 55, 45}});
+}
+
+LevelSurface::LevelSurface(SDL_Window* window_in, SDL_Renderer* renderer_in, bool hd_in, int scale_in,
+                           std::string_view font_file, const std::string& hd_profile_in, LogicalDims dims)
+    : window(window_in),
+      renderer(renderer_in),
+      hd(hd_in),
+      scale(std::max(1, scale_in)),
+      hd_profile(hd_profile_in),
+      overlay_target{renderer_in, dims.width, dims.height} {
+    texture = make_streaming(renderer, 320 * scale, 200 * scale);
+    dirty_verify = env_int("QUORLIX_DIRTY_VERIFY", 0) != 0;
+    if (hd) {
+        const std::string base = sdl_base_dir();
+        if (!text.load(base, scale, font_file)) {
+            std::fputs(enhance::font_missing_message(font_file, base).c_str(), stderr);
+        }
+    }
+}
+
+LevelSurface::~LevelSurface() {
+    if (dirty_verify) {
+        std::fprintf(stderr, "dirty-verify: checked=%lu partial=%lu mismatches=%lu\n",
+                     static_cast<unsigned long>(checked), static_cast<unsigned long>(partial),
+                     static_cast<unsigned long>(mismatches));
+    }
+    if (texture != nullptr) SDL_DestroyTexture(texture);
+    if (wide_texture != nullptr) SDL_DestroyTexture(wide_texture);
+}
+
+bool LevelSurface::dirty_on() {
+    return presentation::dirty_on();
+}
+
+SDL_Texture* LevelSurface::wide_texture_for(int width) {
+    if (wide_texture == nullptr || wide_width != width) {
+        if (wide_texture != nullptr) SDL_DestroyTexture(wide_texture);
+        wide_texture = make_streaming(renderer, width * scale, 200 * scale);
+        wide_width = wide_texture != nullptr ? width : 0;
+        wide_state = UploadState{};
+    }
+    return wide_texture;
+}
+
+SDL_Texture* LevelSurface::texture_for(int width, UploadState*& state) {
+    if (width == 320) {
+        state = &main_state;
+        return texture;
+    }
+    state = &wide_state;
+    return wide_texture_for(width);
+}
+
+void LevelSurface::whole_upload(SDL_Texture* target, UploadState& state, std::span<const std::uint8_t> rgba,
+                                int width, const void* source) {
+    SDL_UpdateTexture(target, nullptr, rgba.data(), width * scale * 4);
+    state.source = source;
+    if (dirty_verify) {
+        state.shadow.assign(rgba.begin(), rgba.end());
+        state.shadow_valid = true;
+    }
+}
+
+void LevelSurface::upload(std::span<const std::uint8_t> rgba, int width, Res res) {
+    if (width <= 0) return;
+    UploadState* state = nullptr;
+    SDL_Texture* target = texture_for(width, state);
+    if (target == nullptr) return;
+    const std::size_t native_bytes = static_cast<std::size_t>(width) * 200U * 4U;
+    const std::size_t output_bytes =
+        native_bytes * static_cast<std::size_t>(scale) * static_cast<std::size_t>(scale);
+    if (res == Res::output || scale < 2) {
+        if (rgba.size() < output_bytes) return;
+        whole_upload(target, *state, rgba.first(output_bytes), width, nullptr);
+        return;
+    }
+    if (rgba.size() < native_bytes) return;
+    const enhance::Rgba big = enhance::upscale_rgba(rgba.first(native_bytes), width, 200, scale, hd_profile);
+    whole_upload(target, *state, big, width, nullptr);
+}
+
+void LevelSurface::upload_dirty(std::span<const std::uint8_t> rgba, int width,
+                                const std::vector<DirtyRect>* rects, const void* source) {
+    if (width <= 0) return;
+    UploadState* state = nullptr;
+    SDL_Texture* target = texture_for(width, state);
+    if (target == nullptr) return;
+    const int row = width * scale;  // pixels per output row
+    const int rows = 200 * scale;
+    const std::size_t bytes = static_cast<std::size_t>(row) * static_cast<std::size_t>(rows) * 4U;
+    if (rgba.size() < bytes) return;
+    rgba = rgba.first(bytes);
+    if (rects == nullptr || source != state->source) {
+        whole_upload(target, *state, rgba, width, source);
+        return;
+    }
+    // The texture holds an earlier state of this very buffer.
+    std::vector<DirtyRect> list = bands_wanted() ? dirty_row_bands(*rects, row) : merge_dirty_rects(*rects);
+    for (DirtyRect& r : list) {
+        r = {std::max(r.x0, 0), std::max(r.y0, 0), std::min(r.x1, row), std::min(r.y1, rows)};
+    }
+    std::int64_t total = 0;
+    for (const DirtyRect& r : list) total += rect_area(r);
+    if (total > static_cast<std::int64_t>(row) * rows / 2) {
+        whole_upload(target, *state, rgba, width, source);
+        return;
+    }
+    const int pitch = row * 4;
+    for (const DirtyRect& r : list) {
+        if (r.empty()) continue;
+        const SDL_Rect area{r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0};
+        const std::size_t at = (static_cast<std::size_t>(r.y0) * static_cast<std::size_t>(row) +
+                                static_cast<std::size_t>(r.x0)) *
+                               4U;
+        SDL_UpdateTexture(target, &area, rgba.data() + at, pitch);
+    }
+    if (dirty_verify) {
+        ++partial;
+        if (state->shadow_valid && state->shadow.size() == bytes) {
+            for (const DirtyRect& r : list) {
+                if (r.empty()) continue;
+                const std::size_t span_bytes = static_cast<std::size_t>(r.x1 - r.x0) * 4U;
+                for (int y = r.y0; y < r.y1; ++y) {
+                    const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(row) +
+                                            static_cast<std::size_t>(r.x0)) *
+                                           4U;
+                    std::memcpy(state->shadow.data() + at, rgba.data() + at, span_bytes);
+                }
+            }
+        }
+    }
+}
+
+void LevelSurface::verify_dirty(std::span<const std::uint8_t> rgba, int width) {
+    if (!dirty_verify || width <= 0) return;
+    const UploadState& state = width == 320 ? main_state : wide_state;
+    SDL_Texture* chosen = width == 320 ? texture : (wide_width == width ? wide_texture : nullptr);
+    const int row = width * scale;
+    const std::size_t bytes = static_cast<std::size_t>(row) * 200U * static_cast<std::size_t>(scale) * 4U;
+    if (chosen == nullptr || !state.shadow_valid || state.shadow.size() != bytes || rgba.size() < bytes)
+        return;
+    ++checked;
+    if (std::memcmp(state.shadow.data(), rgba.data(), bytes) == 0) return;
+    const auto diff = std::mismatch(state.shadow.begin(), state.shadow.end(), rgba.begin());
+    ++mismatches;
+    if (mismatches > 5) return;
+    const std::size_t pixel = static_cast<std::size_t>(diff.first - state.shadow.begin()) / 4U;
+    std::fprintf(stderr, "dirty-verify: mismatch at present %lu, first stale pixel x=%d y=%d\n",
+                 static_cast<unsigned long>(checked), static_cast<int>(pixel % static_cast<std::size_t>(row)),
+                 static_cast<int>(pixel / static_cast<std::size_t>(row)));
+}
+
+std::optional<enhance::EnhancedHudLayout> LevelSurface::hud_layout(const core::SystemsState& state) {
+    return hud_layout(state, SDL_GetTicks());
+}
+
+std::optional<enhance::EnhancedHudLayout> LevelSurface::hud_layout(const core::SystemsState& state,
+                                                                   std::uint32_t now) {
+    if (!has_vector_text()) return std::nullopt;
+    enhance::EnhancedHudLayout layout = enhance::compute_enhanced_hud_layout(text, state);
+    if (toast.active(now)) append_save_toast(layout, text, *toast.ok);
+    return layout;
+}
+
+}  // namespace quorlix::presentation

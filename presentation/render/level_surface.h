@@ -1,0 +1,143 @@
+// The drawing surface of a level or boss fight on the game window: the
+// streaming textures finished frames are uploaded into, the vector-text
+// renderer and window-resolution text overlay of the Enhanced look, and the
+// bookkeeping that lets a presenter upload only the rectangles that changed
+// since the texture last received the same frame buffer. The level's display
+// owner makes one per level run and makes a new one on an in-place display
+// rebuild. Main thread only.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/state.h"
+#include "enhance/enhanced_hud.h"
+#include "enhance/hd_text.h"
+#include "presentation/render/frame.h"
+#include "presentation/render/text_overlay.h"
+#include "presentation/render/texture_present.h"
+
+namespace quorlix::presentation {
+
+class FrameStats;
+
+// The level's quicksave toast, borrowed field by field from the loaded level.
+struct SaveToastRef {
+    const bool* shown = nullptr;
+    const bool* ok = nullptr;
+    const std::uint32_t* until = nullptr;  // SDL millisecond tick at which it ends
+
+    // Shown, and its end still ahead of `now`.
+    bool active(std::uint32_t now) const {
+        return shown != nullptr && ok != nullptr && until != nullptr && *shown && *until > now;
+    }
+};
+
+// What a texture holds: the identity of the frame buffer whose pixels it
+// received whole (null when none), and with dirty verification a copy of its
+// bytes.
+struct UploadState {
+    const void* source = nullptr;
+    std::vector<std::uint8_t> shadow;
+    bool shadow_valid = false;
+};
+
+// The renderer and the logical size the surface draws for; 0 by 0 is no
+// logical scaling. The overlay restores this size after drawing in output pixels.
+struct OverlayTarget {
+    SDL_Renderer* renderer = nullptr;
+    int width = 0;
+    int height = 0;
+};
+
+// Greedy reduction of a dirty list: the first pair (in list order) whose
+// bounding box adds at most 4096 pixels to their two areas is replaced by the
+// box, and the pass starts over, until no pair qualifies. Empty rectangles
+// cover nothing and are dropped first.
+std::vector<DirtyRect> merge_dirty_rects(std::span<const DirtyRect> rects);
+
+// Full-width row bands {0, y0, row_width, y1} of the rectangles sorted by y0;
+// a band starting at or above the previous band's end extends it.
+std::vector<DirtyRect> dirty_row_bands(std::span<const DirtyRect> rects, int row_width);
+
+// Width times height in 64 bits; 0 for an empty rectangle.
+std::int64_t rect_area(const DirtyRect& rect);
+
+// Appends the toast's shadow (black, at x + 1, 41) and text (at x, 40):
+// "Saved" in (235, 235, 235) or "Save failed" in (210, 55, 45), centred on
+// 320 by its width measured with `text`.
+void append_save_toast(enhance::EnhancedHudLayout& layout, const enhance::HdText& text, bool ok);
+
+struct LevelSurface {
+    // How a frame given to `upload` is sized: in game pixels (upscaled on
+    // upload at scale 2 or more) or already at output size.
+    enum class Res { native, output };
+
+    SDL_Window* window;
+    SDL_Renderer* renderer;
+    bool hd;
+    int scale;
+    const std::string& hd_profile;  // the owner's string; outlives the surface
+    enhance::HdText text;           // a font only with hd and when one was found
+    TextOverlay overlay;
+    OverlayTarget overlay_target;
+    SDL_Texture* texture = nullptr;  // 320 * scale by 200 * scale, RGBA bytes
+    SDL_Texture* wide_texture = nullptr;
+    int wide_width = 0;  // game pixels; 0 while there is no wide texture
+    UploadState main_state;
+    UploadState wide_state;
+    bool dirty_verify = false;  // QUORLIX_DIRTY_VERIFY
+    std::uint64_t checked = 0;
+    std::uint64_t mismatches = 0;
+    std::uint64_t partial = 0;
+    FrameStats* stats = nullptr;  // the level's frame statistics, borrowed; none yet
+    SaveToastRef toast;           // set by the level view; empty in boss fights
+
+    // Makes the main texture and, with hd, loads the vector font from the
+    // program's base folder (a missing font is reported and vector text is off).
+    LevelSurface(SDL_Window* window_in, SDL_Renderer* renderer_in, bool hd_in, int scale_in,
+                 std::string_view font_file, const std::string& hd_profile_in, LogicalDims dims);
+    ~LevelSurface();
+    LevelSurface(const LevelSurface&) = delete;
+    LevelSurface& operator=(const LevelSurface&) = delete;
+
+    // A whole frame of `width` game pixels by 200: the main texture for 320,
+    // the wide texture (made or remade to that width) for any other width.
+    void upload(std::span<const std::uint8_t> rgba, int width, Res res);
+
+    // Only the rectangles (output pixels) when the texture still holds an
+    // earlier state of this same frame buffer (`source`); otherwise, with a
+    // null list, or when they cover more than half the texture, the whole frame.
+    void upload_dirty(std::span<const std::uint8_t> rgba, int width, const std::vector<DirtyRect>* rects,
+                      const void* source);
+
+    // With dirty verification: compares the texture's copy with the frame.
+    void verify_dirty(std::span<const std::uint8_t> rgba, int width);
+
+    // The enhanced HUD for the state with the quicksave toast; empty unless
+    // the surface is HD with a vector font.
+    std::optional<enhance::EnhancedHudLayout> hud_layout(const core::SystemsState& state);
+    std::optional<enhance::EnhancedHudLayout> hud_layout(const core::SystemsState& state, std::uint32_t now);
+
+    bool has_vector_text() const { return hd && text.loaded(); }
+
+    // The wide texture for a canvas `width` game pixels wide, remade (and its
+    // upload state cleared) when the width changed; null when it cannot be made.
+    SDL_Texture* wide_texture_for(int width);
+
+    // Whether the dirty-rectangle paths may be taken (`QUORLIX_DIRTY`, once).
+    static bool dirty_on();
+
+private:
+    SDL_Texture* texture_for(int width, UploadState*& state);
+    void whole_upload(SDL_Texture* target, UploadState& state, std::span<const std::uint8_t> rgba, int width,
+                      const void* source);
+};
+
+}  // namespace quorlix::presentation

@@ -1,0 +1,112 @@
+#include "presentation/render/present_output.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+
+#include "presentation/render/image_dump.h"
+
+namespace quorlix::presentation {
+
+namespace {
+
+struct OutputCounters {
+    bool dumped = false;
+    std::uint64_t last_dump = 0;
+    int next_dump = 0;
+    bool gap_read = false;
+    double gap_limit = 0.0;
+    unsigned long presents = 0;
+    std::uint64_t last_end = 0;
+};
+
+OutputCounters& counters() {
+    static OutputCounters c;
+    return c;
+}
+
+void maybe_dump_output(SDL_Renderer* renderer) {
+    // An empty value would put the pictures at the root of the file system.
+    const char* dir = std::getenv("QUORLIX_DUMP_OUTPUT");
+    if (dir == nullptr || *dir == '\0') return;
+    OutputCounters& c = counters();
+    const std::uint64_t now = SDL_GetPerformanceCounter();
+    if (!output_dump_due(c.dumped, now, c.last_dump, SDL_GetPerformanceFrequency())) return;
+    c.dumped = true;
+    c.last_dump = now;
+    char name[32];
+    std::snprintf(name, sizeof name, "out_%05d.bmp", c.next_dump++);
+    const std::string folder(dir);
+    if (capture_renderer_output(renderer, folder + "/" + name)) append_frame_index(folder, name);
+}
+
+void trace_gap(std::uint64_t end) {
+    OutputCounters& c = counters();
+    if (!c.gap_read) {
+        c.gap_read = true;
+        c.gap_limit = parse_gap_limit(std::getenv("QUORLIX_GAP_TRACE"));
+        if (c.gap_limit > 0.0) enhance::set_upscale_log_enabled(true);
+    }
+    if (c.gap_limit <= 0.0) return;
+    ++c.presents;
+    const double gap = c.presents == 1 ? 0.0
+                                       : static_cast<double>(end - c.last_end) * 1000.0 /
+                                             static_cast<double>(SDL_GetPerformanceFrequency());
+    c.last_end = end;
+    const std::vector<enhance::UpscaleCall> calls = enhance::take_upscale_log();
+    if (gap > c.gap_limit) std::fputs(gap_trace_line(c.presents, gap, calls).c_str(), stderr);
+}
+
+}  // namespace
+
+bool output_dump_due(bool dumped_before, std::uint64_t now, std::uint64_t last, std::uint64_t frequency) {
+    return !dumped_before || (now - last) * 60U >= frequency;
+}
+
+double parse_gap_limit(const char* text) {
+    if (text == nullptr || *text == '\0') return 0.0;
+    bool digit = false;
+    bool point = false;
+    for (const char* p = text; *p != '\0'; ++p) {
+        if (std::isdigit(static_cast<unsigned char>(*p)) != 0) {
+            digit = true;
+        } else if (*p == '.' && !point) {
+            point = true;
+        } else {
+            return 0.0;
+        }
+    }
+    return digit ? std::strtod(text, nullptr) : 0.0;
+}
+
+std::string gap_trace_line(unsigned long present, double gap_ms,
+                           const std::vector<enhance::UpscaleCall>& calls) {
+    double upscale_ms = 0.0;
+    for (const enhance::UpscaleCall& call : calls) upscale_ms += call.milliseconds;
+    char part[128];
+    std::snprintf(part, sizeof part, "gap-trace: present %lu gap %.1f ms upscale %.1f ms", present, gap_ms,
+                  upscale_ms);
+    std::string line = part;
+    for (const enhance::UpscaleCall& call : calls) {
+        const long long pixels = static_cast<long long>(call.width) * call.height;
+        if (call.milliseconds < 1.0 && pixels < 4000) continue;
+        std::snprintf(part, sizeof part, " [%dx%d x%d %.1f]", call.width, call.height, call.factor,
+                      call.milliseconds);
+        line += part;
+    }
+    line += '\n';
+    return line;
+}
+
+void present_output(SDL_Renderer* renderer) {
+    if (renderer == nullptr) return;
+    maybe_dump_output(renderer);
+    const std::uint64_t start = SDL_GetPerformanceCounter();
+    SDL_RenderPresent(renderer);
+    const std::uint64_t end = SDL_GetPerformanceCounter();
+    g_present_wait_ms +=
+        static_cast<double>(end - start) * 1000.0 / static_cast<double>(SDL_GetPerformanceFrequency());
+    trace_gap(end);
+}
+
+}  // namespace quorlix::presentation

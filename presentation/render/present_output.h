@@ -1,0 +1,39 @@
+// The one place where the program presents the renderer, with the developer
+// dumps of the presented output and the present-gap trace. Main thread only.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "enhance/upscale.h"
+
+namespace quorlix::presentation {
+
+// Milliseconds spent inside the renderer's present calls, summed for the
+// process; read by the frame statistics and the level loops.
+inline double g_present_wait_ms = 0.0;
+
+// Under `QUORLIX_DUMP_OUTPUT` (a folder), saves what the renderer holds as
+// "out_%05d.bmp" at most once per 1/60 s, with its line in "frames.txt";
+// presents the renderer and adds the present's time to `g_present_wait_ms`;
+// with `QUORLIX_GAP_TRACE` (milliseconds, read once) reports presents that
+// came later than that after the previous one, with the upscales between.
+void present_output(SDL_Renderer* renderer);
+
+// Whether the next output dump is due: none made yet, or at least 1/60 s of
+// counter time since the last one.
+bool output_dump_due(bool dumped_before, std::uint64_t now, std::uint64_t last, std::uint64_t frequency);
+
+// The gap-trace limit from its switch text: a whole decimal number of
+// milliseconds; missing, empty or anything else is 0 (off).
+double parse_gap_limit(const char* text);
+
+// One gap-trace report line, line feed included: the present number, the gap,
+// the summed upscale time, and each upscale of at least 1 ms or 4000 pixels.
+std::string gap_trace_line(unsigned long present, double gap_ms,
+                           const std::vector<enhance::UpscaleCall>& calls);
+
+}  // namespace quorlix::presentation

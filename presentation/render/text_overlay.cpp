@@ -1,0 +1,217 @@
+#include "presentation/render/text_overlay.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "presentation/render/texture_present.h"
+
+namespace quorlix::presentation {
+
+namespace {
+
+constexpr std::uint64_t kHashStart = 0x14650fb0739d0383ULL;
+constexpr std::uint64_t kHashPrime = 0x100000001b3ULL;
+// A flagged row at most this far below the last one continues a copied run.
+constexpr int kBridge = 16;
+
+bool row_drawn(const std::uint8_t* row, std::size_t bytes) {
+    for (std::size_t i = 0; i < bytes; ++i) {
+        if (row[i] != 0) return true;
+    }
+    return false;
+}
+
+std::uint64_t hash_row(std::uint64_t h, const std::uint8_t* row, std::size_t bytes) {
+    std::size_t i = 0;
+    for (; i + 8 <= bytes; i += 8) {
+        std::uint64_t word = 0;
+        for (int b = 7; b >= 0; --b) word = (word << 8) | row[i + static_cast<std::size_t>(b)];
+        h = (h ^ word) * kHashPrime;
+    }
+    for (; i < bytes; ++i) h = (h ^ row[i]) * kHashPrime;
+    return h;
+}
+
+}  // namespace
+
+void scan_rows(std::span<const std::uint8_t> pixels, int width, int height,
+               std::vector<std::uint8_t>& rows_now, std::uint64_t* hash) {
+    rows_now.assign(static_cast<std::size_t>(std::max(height, 0)), 0);
+    const std::size_t row_bytes = static_cast<std::size_t>(std::max(width, 0)) * 4U;
+    std::uint64_t h = kHashStart;
+    for (int y = 0; y < height; ++y) {
+        const std::size_t at = static_cast<std::size_t>(y) * row_bytes;
+        if (at + row_bytes > pixels.size()) break;
+        const std::uint8_t* row = pixels.data() + at;
+        rows_now[static_cast<std::size_t>(y)] = row_drawn(row, row_bytes) ? 1 : 0;
+        if (hash != nullptr) h = hash_row(h, row, row_bytes);
+    }
+    if (hash != nullptr) *hash = h;
+}
+
+std::vector<RowRun> upload_runs(const std::vector<std::uint8_t>& rows_now,
+                                const std::vector<std::uint8_t>& rows_uploaded) {
+    std::vector<RowRun> runs;
+    const std::size_t rows = std::max(rows_now.size(), rows_uploaded.size());
+    auto flagged = [&](std::size_t y) {
+        return (y < rows_now.size() && rows_now[y] != 0) ||
+               (y < rows_uploaded.size() && rows_uploaded[y] != 0);
+    };
+    for (std::size_t y = 0; y < rows;) {
+        if (!flagged(y)) {
+            ++y;
+            continue;
+        }
+        const std::size_t first = y;
+        while (y < rows && flagged(y)) ++y;
+        runs.push_back({static_cast<int>(first), static_cast<int>(y)});
+    }
+    return runs;
+}
+
+std::vector<RowRun> blit_runs(const std::vector<std::uint8_t>& rows_uploaded) {
+    std::vector<RowRun> runs;
+    const int rows = static_cast<int>(rows_uploaded.size());
+    int y = 0;
+    while (y < rows) {
+        if (rows_uploaded[static_cast<std::size_t>(y)] == 0) {
+            ++y;
+            continue;
+        }
+        const int first = y;
+        int last = y;
+        for (int next = y + 1; next < rows && next - last <= kBridge; ++next) {
+            if (rows_uploaded[static_cast<std::size_t>(next)] != 0) last = next;
+        }
+        runs.push_back({first, last + 1});
+        y = last + 1;
+    }
+    return runs;
+}
+
+OvTimer::OvTimer(double* total, double ms_per_count, bool on)
+    : total_(total), ms_per_count_(ms_per_count), on_(on && total != nullptr) {
+    if (on_) start_ = SDL_GetPerformanceCounter();
+}
+
+OvTimer::~OvTimer() {
+    if (on_) *total_ += static_cast<double>(SDL_GetPerformanceCounter() - start_) * ms_per_count_;
+}
+
+TextOverlay::~TextOverlay() {
+    if (texture != nullptr) SDL_DestroyTexture(texture);
+}
+
+bool TextOverlay::begin(SDL_Renderer* renderer, enhance::HdText& text, int& out_width, int& out_height,
+                        std::uint64_t key) {
+    if (renderer == nullptr) return false;
+    if (!verify_read) {
+        verify_read = true;
+        verify = std::getenv("QUORLIX_OVERLAY_VERIFY") != nullptr;
+    }
+    int w = 0;
+    int h = 0;
+    if (SDL_GetRendererOutputSize(renderer, &w, &h) != 0 || w <= 0 || h <= 0) return false;
+    out_width = w;
+    out_height = h;
+    if (key != 0 && key == last_key && uploaded && texture != nullptr && w == width) {
+        key_unchanged = h == height;
+        reuse = key_unchanged && !verify;
+        if (reuse) return false;
+    } else {
+        key_unchanged = false;
+        reuse = false;
+    }
+    ensure(renderer, w, h);
+    if (texture == nullptr) return false;
+    last_key = key;
+    if (text.loaded()) text.set_px(std::max(1, w / 40));
+    return true;
+}
+
+void TextOverlay::ensure(SDL_Renderer* renderer, int new_width, int new_height) {
+    if (texture != nullptr && new_width == width && new_height == height) {
+        const OvTimer timer(clear_ms, ms_per_count, timing);
+        const std::size_t row_bytes = static_cast<std::size_t>(width) * 4U;
+        for (std::size_t y = 0; y < rows_now.size(); ++y) {
+            if (rows_now[y] != 0) std::memset(pixels.data() + y * row_bytes, 0, row_bytes);
+        }
+        return;
+    }
+    if (texture != nullptr) SDL_DestroyTexture(texture);
+    texture = nullptr;
+    width = new_width;
+    height = new_height;
+    uploaded = false;
+    rows_now.assign(static_cast<std::size_t>(std::max(height, 0)), 0);
+    rows_uploaded.assign(static_cast<std::size_t>(std::max(height, 0)), 0);
+    pixels.assign(
+        static_cast<std::size_t>(std::max(width, 0)) * static_cast<std::size_t>(std::max(height, 0)) * 4U, 0);
+    if (renderer == nullptr || width <= 0 || height <= 0) return;
+    texture =
+        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+    if (texture != nullptr) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+}
+
+void TextOverlay::flush(SDL_Renderer* renderer, int logical_width, int logical_height) {
+    if (texture == nullptr || width <= 0 || height <= 0) return;
+    if (reuse) {
+        if (timing && skipped != nullptr) ++*skipped;
+        blit_rows(renderer, logical_width, logical_height);
+        return;
+    }
+    const bool want_hash = timing || verify;
+    std::uint64_t hash = 0;
+    {
+        const OvTimer timer(scan_ms, ms_per_count, timing);
+        scan_rows(pixels, width, height, rows_now, want_hash ? &hash : nullptr);
+    }
+    if (want_hash) {
+        if (verify && key_unchanged && uploaded && hash != last_hash) {
+            std::fputs(
+                "overlay-verify: a key claimed UNCHANGED but the drawn bytes differ -- that key is missing "
+                "an "
+                "input.\n",
+                stderr);
+        }
+        const std::uint64_t previous = last_hash;
+        last_hash = hash;
+        if (uploaded && hash == previous) {
+            if (timing && skipped != nullptr) ++*skipped;
+            blit_rows(renderer, logical_width, logical_height);
+            return;
+        }
+    }
+    {
+        const OvTimer timer(upload_ms, ms_per_count, timing);
+        const int pitch = width * 4;
+        if (uploaded) {
+            for (const RowRun& run : upload_runs(rows_now, rows_uploaded)) {
+                const SDL_Rect rect{0, run.first, width, run.end - run.first};
+                SDL_UpdateTexture(
+                    texture, &rect,
+                    pixels.data() + static_cast<std::size_t>(run.first) * static_cast<std::size_t>(pitch),
+                    pitch);
+            }
+        } else {
+            SDL_UpdateTexture(texture, nullptr, pixels.data(), pitch);
+        }
+        rows_uploaded = rows_now;
+        uploaded = true;
+    }
+    blit_rows(renderer, logical_width, logical_height);
+}
+
+void TextOverlay::blit_rows(SDL_Renderer* renderer, int logical_width, int logical_height) {
+    if (renderer == nullptr || texture == nullptr) return;
+    const OvTimer timer(blit_ms, ms_per_count, timing);
+    const LogicalScalingOff output_pixels(renderer, LogicalDims{logical_width, logical_height});
+    for (const RowRun& run : blit_runs(rows_uploaded)) {
+        const SDL_Rect rect{0, run.first, width, run.end - run.first};
+        SDL_RenderCopy(renderer, texture, &rect, &rect);
+    }
+}
+
+}  // namespace quorlix::presentation

@@ -1,0 +1,108 @@
+// The window-resolution layer of the Enhanced look's vector text. Callers draw
+// into its RGBA buffer; the overlay finds the rows that hold drawn pixels,
+// uploads only the rows that changed into an alpha-blended streaming texture
+// and copies the drawn row runs onto the output. A caller's content key that
+// did not change skips the drawing, the scan and the upload: the previous
+// overlay is shown again.
+//
+// Per frame: `begin`; when it returns true, draw into `canvas()` and `flush`;
+// when it returns false with a non-zero key, `flush` (shows the previous
+// overlay); with key 0 and false, nothing is shown. Main thread only.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "enhance/canvas.h"
+#include "enhance/hd_text.h"
+
+namespace quorlix::presentation {
+
+// A run of rows [first, end).
+struct RowRun {
+    int first = 0;
+    int end = 0;
+
+    bool operator==(const RowRun&) const = default;
+};
+
+// Sets rows_now to one flag per row (1 where the row holds a non-zero byte).
+// With `hash`, stores the content hash of all rows: 64-bit FNV-1a steps over
+// each row's little-endian 8-byte words, then its remaining bytes.
+void scan_rows(std::span<const std::uint8_t> pixels, int width, int height,
+               std::vector<std::uint8_t>& rows_now, std::uint64_t* hash);
+
+// The maximal runs of rows flagged now or at the last upload.
+std::vector<RowRun> upload_runs(const std::vector<std::uint8_t>& rows_now,
+                                const std::vector<std::uint8_t>& rows_uploaded);
+
+// The runs copied onto the output: from a flagged row to the last flagged row
+// of a stretch in which each flagged row lies at most 16 rows below the
+// previous one (gaps of up to 15 rows are bridged).
+std::vector<RowRun> blit_runs(const std::vector<std::uint8_t>& rows_uploaded);
+
+// Adds the scope's elapsed time to a millisecond total when on.
+class OvTimer {
+public:
+    OvTimer(double* total, double ms_per_count, bool on);
+    ~OvTimer();
+    OvTimer(const OvTimer&) = delete;
+    OvTimer& operator=(const OvTimer&) = delete;
+
+private:
+    double* total_;
+    double ms_per_count_;
+    bool on_;
+    std::uint64_t start_ = 0;
+};
+
+struct TextOverlay {
+    // Frame-statistics hooks (null when none): millisecond totals and the
+    // count of frames shown again without an upload.
+    double* clear_ms = nullptr;
+    double* upload_ms = nullptr;
+    double* blit_ms = nullptr;
+    double* scan_ms = nullptr;
+    std::uint64_t* skipped = nullptr;
+    double ms_per_count = 0.0;
+    bool timing = false;
+
+    std::uint64_t last_hash = 0;
+    std::uint64_t last_key = 0;
+    bool uploaded = false;       // the texture holds an overlay of the current size
+    bool reuse = false;          // the next flush only shows the texture again
+    bool key_unchanged = false;  // `begin` saw the same key at the same size
+    bool verify = false;         // QUORLIX_OVERLAY_VERIFY
+    bool verify_read = false;
+    std::vector<std::uint8_t> rows_now;
+    std::vector<std::uint8_t> rows_uploaded;
+    std::vector<std::uint8_t> pixels;  // width * height RGBA
+    SDL_Texture* texture = nullptr;
+    int width = 0;
+    int height = 0;
+
+    TextOverlay() = default;
+    ~TextOverlay();
+    TextOverlay(const TextOverlay&) = delete;
+    TextOverlay& operator=(const TextOverlay&) = delete;
+
+    // True when the caller is to draw now (into a buffer of the reported
+    // output size); false to show the previous overlay, or when there is no
+    // renderer, no usable output size or no texture. Key 0 never reuses.
+    bool begin(SDL_Renderer* renderer, enhance::HdText& text, int& out_width, int& out_height,
+               std::uint64_t key);
+    // Fits buffers and texture to the size; clears the rows drawn last time.
+    void ensure(SDL_Renderer* renderer, int new_width, int new_height);
+    // Scans, uploads what changed and shows the overlay; the logical size is
+    // the renderer's to restore afterwards (0 by 0 for none).
+    void flush(SDL_Renderer* renderer, int logical_width, int logical_height);
+    // Copies the drawn row runs of the texture onto the output.
+    void blit_rows(SDL_Renderer* renderer, int logical_width, int logical_height);
+
+    enhance::Canvas canvas() { return enhance::canvas_over(pixels, width, height); }
+};
+
+}  // namespace quorlix::presentation

@@ -1,0 +1,204 @@
+#include "presentation/render/texture_present.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "enhance/upscale.h"
+#include "presentation/level/smooth_present.h"
+#include "presentation/render/sharp_filter.h"
+#include "presentation/unthrottled.h"
+
+namespace quorlix::presentation {
+
+namespace {
+
+bool whole(double factor) {
+    return std::fabs(factor - std::round(factor)) <= 0.001;
+}
+
+void plain_copy(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect* dest) {
+    SDL_RenderCopy(renderer, texture, nullptr, dest);
+}
+
+void drop_cached_target(SharpFilterState& sharp) {
+    if (sharp.target != nullptr) SDL_DestroyTexture(sharp.target);
+    sharp.target = nullptr;
+    sharp.width = 0;
+    sharp.height = 0;
+}
+
+// Scales the texture up by whole pixels into a cached target first, so the
+// linear filter of the final copy only spreads the remaining fractional step
+// over the block edges and every source pixel keeps the same size on screen.
+void sharp_copy(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect* dest) {
+    int tex_w = 0;
+    int tex_h = 0;
+    if (SDL_QueryTexture(texture, nullptr, nullptr, &tex_w, &tex_h) != 0 || tex_w <= 0 || tex_h <= 0) {
+        plain_copy(renderer, texture, dest);
+        return;
+    }
+    float scale_x = 1.0F;
+    float scale_y = 1.0F;
+    SDL_RenderGetScale(renderer, &scale_x, &scale_y);
+    int dest_w = 0;
+    int dest_h = 0;
+    if (dest != nullptr) {
+        dest_w = dest->w;
+        dest_h = dest->h;
+    } else {
+        SDL_RenderGetLogicalSize(renderer, &dest_w, &dest_h);
+        if (dest_w == 0 || dest_h == 0) {
+            SDL_Rect viewport{};
+            SDL_RenderGetViewport(renderer, &viewport);
+            dest_w = viewport.w;
+            dest_h = viewport.h;
+        }
+    }
+    const int k = sharp_prescale_factor(scale_x, scale_y, dest_w, dest_h, tex_w, tex_h);
+    if (k == 0 || SDL_RenderTargetSupported(renderer) == SDL_FALSE) {
+        plain_copy(renderer, texture, dest);
+        return;
+    }
+    SharpFilterState& sharp = sharp_filter();
+    const int want_w = k * tex_w;
+    const int want_h = k * tex_h;
+    if (sharp.renderer != renderer || sharp.target == nullptr || sharp.width != want_w ||
+        sharp.height != want_h) {
+        // A target cached for another renderer is left alone: that renderer
+        // may be gone, and its owner releases the target.
+        if (sharp.renderer == renderer) drop_cached_target(sharp);
+        SDL_Texture* target =
+            SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, want_w, want_h);
+        if (target == nullptr) {
+            if (sharp.renderer == renderer) sharp.renderer = nullptr;
+            plain_copy(renderer, texture, dest);
+            return;
+        }
+        SDL_SetTextureScaleMode(target, SDL_ScaleModeLinear);
+        SDL_SetTextureBlendMode(target, SDL_BLENDMODE_NONE);
+        sharp.renderer = renderer;
+        sharp.target = target;
+        sharp.width = want_w;
+        sharp.height = want_h;
+    }
+    if (SDL_SetRenderTarget(renderer, sharp.target) != 0) {
+        plain_copy(renderer, texture, dest);
+        return;
+    }
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+    SDL_SetRenderTarget(renderer, nullptr);
+    SDL_RenderCopy(renderer, sharp.target, nullptr, dest);
+}
+
+}  // namespace
+
+LogicalScalingOff::LogicalScalingOff(SDL_Renderer* renderer) : renderer_(renderer) {
+    if (renderer_ == nullptr) return;
+    SDL_RenderGetLogicalSize(renderer_, &saved_.width, &saved_.height);
+    SDL_RenderSetLogicalSize(renderer_, 0, 0);
+}
+
+LogicalScalingOff::LogicalScalingOff(SDL_Renderer* renderer, LogicalDims restore)
+    : renderer_(renderer), saved_(restore) {
+    if (renderer_ != nullptr) SDL_RenderSetLogicalSize(renderer_, 0, 0);
+}
+
+LogicalScalingOff::~LogicalScalingOff() {
+    if (renderer_ == nullptr) return;
+    if (saved_.width > 0 && saved_.height > 0) {
+        SDL_RenderSetLogicalSize(renderer_, saved_.width, saved_.height);
+    } else {
+        SDL_RenderSetLogicalSize(renderer_, 0, 0);
+    }
+}
+
+void upload_native_frame(SDL_Texture* texture, const FrameBuffer& frame, int scale,
+                         const std::string& hd_profile) {
+    if (scale < 2) {
+        SDL_UpdateTexture(texture, nullptr, frame.pixels.data(), 1280);
+        return;
+    }
+    const enhance::Rgba big = enhance::upscale_rgba(frame.pixels, 320, 200, scale, hd_profile);
+    SDL_UpdateTexture(texture, nullptr, big.data(), scale * 1280);
+}
+
+int sharp_prescale_factor(double scale_x, double scale_y, int dest_width, int dest_height, int texture_width,
+                          int texture_height) {
+    if (texture_width <= 0 || texture_height <= 0) return 0;
+    const double fx = scale_x * dest_width / texture_width;
+    const double fy = scale_y * dest_height / texture_height;
+    const double smaller = std::fmin(fx, fy);
+    if (smaller < 1.0) return 0;
+    if (whole(fx) && whole(fy)) return 0;
+    return static_cast<int>(std::floor(smaller));
+}
+
+void show_texture(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect* dest) {
+    if (renderer == nullptr) return;
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    if (texture == nullptr) return;
+    if (sharp_filter().enabled) {
+        sharp_copy(renderer, texture, dest);
+    } else {
+        plain_copy(renderer, texture, dest);
+    }
+}
+
+LogicalDims aspect_logical_size(int scale, std::string_view aspect) {
+    if (aspect == "4:3") return {320 * scale, 240 * scale};
+    if (aspect == "stretch") return {0, 0};
+    return {320 * scale, 200 * scale};
+}
+
+LogicalDims set_aspect_logical(SDL_Renderer* renderer, int scale, std::string_view aspect) {
+    const LogicalDims dims = aspect_logical_size(scale, aspect);
+    if (renderer == nullptr) return dims;
+    SDL_RenderSetLogicalSize(renderer, dims.width, dims.height);
+    SDL_RenderSetIntegerScale(renderer, scale == 1 ? SDL_TRUE : SDL_FALSE);
+    return dims;
+}
+
+bool resolve_vsync_off(const char* no_vsync_env, bool config_off, const char* driver) {
+    if (no_vsync_env != nullptr) return true;
+    if (driver == nullptr || !config_off) return config_off;
+    // That driver would need asynchronous page flips, which it rejects.
+    return std::strcmp(driver, "kmsdrm") != 0;
+}
+
+bool smooth_try_enable_vsync(SDL_Renderer* renderer, bool smooth_wanted) {
+    if (renderer == nullptr || !smooth_wanted || g_unthrottled.load()) return false;
+    const char* env = std::getenv("QUORLIX_NO_VSYNC");
+    const bool config_off = smooth_present_config().vsync_off;
+    if (resolve_vsync_off(env, config_off, SDL_GetCurrentVideoDriver())) return false;
+    static bool told = false;
+    if (env == nullptr && config_off && !told) {
+        told = true;
+        std::fputs(
+            "smooth: smooth_vsync=off ignored under kmsdrm (it would mean async page flips, which this "
+            "driver "
+            "rejects); vsync on\n",
+            stderr);
+    }
+    return SDL_RenderSetVSync(renderer, 1) == 0;
+}
+
+bool poll_screen_events(SDL_Window* window) {
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) {
+        if (event.type == SDL_QUIT) return false;
+        if (window == nullptr || event.type != SDL_KEYDOWN) continue;
+        const SDL_Keycode key = event.key.keysym.sym;
+        if ((key != SDLK_RETURN && key != SDLK_KP_ENTER) || (event.key.keysym.mod & KMOD_ALT) == 0) continue;
+        const Uint32 flags = SDL_GetWindowFlags(window);
+        const bool fullscreen = (flags & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+        SDL_SetWindowFullscreen(window, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+    return true;
+}
+
+}  // namespace quorlix::presentation

@@ -1,0 +1,121 @@
+#include "presentation/render/tick_pacer.h"
+
+#include <cstdio>
+#include <utility>
+
+#include "presentation/render/texture_present.h"
+#include "presentation/unthrottled.h"
+
+namespace quorlix::presentation {
+
+namespace {
+
+// The last stretch before a deadline is spun, because a sleep may return late;
+// a present quicker than this did not wait for the display refresh either.
+constexpr double kSpinSeconds = 0.0015;
+
+}  // namespace
+
+double tick_period(std::uint64_t frequency) {
+    return static_cast<double>(frequency) * 65536.0 / 1193182.0;
+}
+
+std::uint32_t sleep_before_deadline(double deadline, std::uint64_t now, std::uint64_t frequency) {
+    if (frequency == 0) return 0;
+    const double target = deadline - kSpinSeconds * static_cast<double>(frequency);
+    const double at = static_cast<double>(now);
+    if (target <= at) return 0;
+    const double ms = (target - at) * 1000.0 / static_cast<double>(frequency);
+    return ms >= 1.0 ? static_cast<std::uint32_t>(ms) : 0U;
+}
+
+PacerClock PacerClock::sdl() {
+    PacerClock clock;
+    clock.frequency = SDL_GetPerformanceFrequency();
+    clock.now = [] { return static_cast<std::uint64_t>(SDL_GetPerformanceCounter()); };
+    clock.sleep = [](std::uint32_t ms) { SDL_Delay(ms); };
+    clock.present = [](SDL_Renderer* renderer, SDL_Texture* texture) {
+        show_texture(renderer, texture, nullptr);
+        SDL_RenderPresent(renderer);
+    };
+    return clock;
+}
+
+TickPacer::TickPacer() : TickPacer(PacerClock::sdl()) {}
+
+TickPacer::TickPacer(PacerClock pacer_clock) : clock(std::move(pacer_clock)) {
+    frequency = clock.frequency;
+    period = tick_period(frequency);
+    deadline = static_cast<double>(clock.now()) + period;
+}
+
+void TickPacer::wait_for_deadline() {
+    const std::uint32_t ms = sleep_before_deadline(deadline, clock.now(), frequency);
+    if (ms > 0) clock.sleep(ms);
+    while (static_cast<double>(clock.now()) < deadline) {
+    }
+}
+
+void TickPacer::timer_path() {
+    const double now = static_cast<double>(clock.now());
+    // Missed ticks are dropped, not caught up.
+    if (now > deadline + 2.0 * period) {
+        deadline = now + period;
+        return;
+    }
+    wait_for_deadline();
+    // On the grid started at set-up, so short delays are absorbed by the next ticks.
+    deadline += period;
+}
+
+void TickPacer::vga_scan_path(SDL_Renderer* renderer, SDL_Texture* texture) {
+    const double fast_limit = kSpinSeconds * static_cast<double>(frequency);
+    int fast_in_a_row = 0;
+    while (static_cast<double>(clock.now()) < deadline) {
+        const std::uint64_t start = clock.now();
+        clock.present(renderer, texture);
+        ++presents;
+        const double took = static_cast<double>(clock.now() - start);
+        if (took >= fast_limit) {
+            fast_in_a_row = 0;
+            continue;
+        }
+        if (++fast_in_a_row == 3) {
+            // The renderer does not wait for the refresh: pace by the timer.
+            vga_scan = false;
+            std::fputs("pacing: vsync appears refused — vga-scan off, timer pacing\n", stderr);
+            break;
+        }
+    }
+    ++scan_ticks;
+    const double now = static_cast<double>(clock.now());
+    if (now < deadline) {
+        if (g_unthrottled.load()) {
+            deadline = now + period;
+        } else {
+            timer_path();
+        }
+        return;
+    }
+    if (now > deadline + 2.0 * period) {
+        deadline = now + period;
+    } else {
+        deadline += period;
+    }
+}
+
+void TickPacer::end_tick(SDL_Renderer* renderer, SDL_Texture* texture, bool tick_spent, bool vga_scan_setting,
+                         bool hd) {
+    if (resync || tick_spent || g_unthrottled.load()) {
+        resync = false;
+        deadline = static_cast<double>(clock.now()) + period;
+        return;
+    }
+    if (vga_scan_setting && !hd && vga_scan) {
+        vga_scan_path(renderer, texture);
+    } else {
+        timer_path();
+    }
+}
+
+}  // namespace quorlix::presentation

@@ -1,0 +1,63 @@
+// Pacing at the DOS timer's rate: one game tick every 65536/1193182 s (about
+// 54.93 ms). At the end of each tick the pacer waits for the next deadline on
+// the high-resolution counter, by sleeping and then spinning, or in the
+// classic look with "vga_scan" by presenting the finished frame again on every
+// display refresh until the deadline. Long stalls start a new grid instead of
+// being caught up; unthrottled runs never wait. One pacer per run of a level
+// or boss fight, main thread only.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <functional>
+
+namespace quorlix::presentation {
+
+// One tick in counter units for a counter of `frequency` units per second.
+double tick_period(std::uint64_t frequency);
+
+// Whole milliseconds to sleep before spinning up to a deadline: the time to
+// 1.5 ms before it, cut to whole milliseconds; 0 when that is under 1 ms.
+std::uint32_t sleep_before_deadline(double deadline, std::uint64_t now, std::uint64_t frequency);
+
+// The clock, the sleep and the re-present the pacer works through; the
+// default runs on SDL, tests give their own.
+struct PacerClock {
+    std::uint64_t frequency = 0;
+    std::function<std::uint64_t()> now;
+    std::function<void(std::uint32_t milliseconds)> sleep;
+    // Shows the texture over the whole window and presents the renderer.
+    std::function<void(SDL_Renderer*, SDL_Texture*)> present;
+
+    static PacerClock sdl();
+};
+
+struct TickPacer {
+    double period = 0.0;          // counter units per tick
+    double deadline = 0.0;        // counter value at which the next tick is due
+    std::uint64_t frequency = 0;  // counter units per second
+    // Start a new grid from now at the next end of tick; set at start and by
+    // the owner after an in-place display rebuild.
+    bool resync = true;
+    bool vga_scan = true;          // cleared for good once the refresh wait is refused
+    std::uint64_t presents = 0;    // frames re-presented by VGA-scan pacing
+    std::uint64_t scan_ticks = 0;  // ticks that went through VGA-scan pacing
+    PacerClock clock;
+
+    TickPacer();
+    explicit TickPacer(PacerClock pacer_clock);
+
+    // Called once at the end of every tick, after presenting. `tick_spent`:
+    // the caller's own vsync-paced presents used up the tick. `texture`: the
+    // finished frame, shown again by VGA-scan pacing.
+    void end_tick(SDL_Renderer* renderer, SDL_Texture* texture, bool tick_spent, bool vga_scan_setting,
+                  bool hd);
+
+private:
+    void wait_for_deadline();
+    void timer_path();
+    void vga_scan_path(SDL_Renderer* renderer, SDL_Texture* texture);
+};
+
+}  // namespace quorlix::presentation

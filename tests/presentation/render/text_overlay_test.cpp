@@ -1,0 +1,265 @@
+#include "presentation/render/text_overlay.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/presentation/render/sdl_rig.h"
+#include "tests/support/scoped_env.h"
+
+namespace quorlix::presentation {
+namespace {
+
+using test::ScopedEnv;
+using test_render::read_output;
+using test_render::SdlRig;
+
+std::vector<std::uint8_t> flags(int rows, std::initializer_list<int> set) {
+    std::vector<std::uint8_t> f(static_cast<std::size_t>(rows), 0);
+    for (int r : set) f[static_cast<std::size_t>(r)] = 1;
+    return f;
+}
+
+TEST(OverlayRows, CopiedRunsBridgeGapsOfUpToFifteenRows) {
+    struct Case {
+        std::initializer_list<int> rows;
+        std::vector<RowRun> runs;
+    };
+    const Case cases[] = {
+        {{10, 25}, {{10, 26}}},            // a gap of 14
+        {{10, 26}, {{10, 27}}},            // a gap of 15
+        {{10, 27}, {{10, 11}, {27, 28}}},  // a gap of 16
+        {{0, 1, 2, 40, 50, 99}, {{0, 3}, {40, 51}, {99, 100}}},
+        {{}, {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(blit_runs(flags(100, c.rows)), c.runs);
+    }
+}
+
+TEST(OverlayRows, UploadRunsCoverRowsDrawnNowAndBefore) {
+    EXPECT_EQ(upload_runs(flags(60, {10, 11, 12}), flags(60, {12, 13, 40})),
+              (std::vector<RowRun>{{10, 14}, {40, 41}}));
+    EXPECT_EQ(upload_runs(flags(60, {}), flags(60, {})), std::vector<RowRun>{});
+    EXPECT_EQ(upload_runs(flags(60, {59}), flags(60, {0})), (std::vector<RowRun>{{0, 1}, {59, 60}}));
+}
+
+TEST(OverlayRows, ScanFlagsDrawnRowsAndHashesWordsThenBytes) {
+    // 3 pixels a row: one 8-byte word and 4 more bytes.
+    std::vector<std::uint8_t> pixels(3 * 4 * 4, 0);
+    pixels[12 + 11] = 9;  // row 1, its last byte
+    pixels[36] = 1;       // row 3, its first byte
+    std::vector<std::uint8_t> rows;
+    std::uint64_t hash = 0;
+    scan_rows(pixels, 3, 4, rows, &hash);
+    EXPECT_EQ(rows, (std::vector<std::uint8_t>{0, 1, 0, 1}));
+    std::uint64_t h = 0x14650fb0739d0383ULL;
+    for (int row = 0; row < 4; ++row) {
+        const std::uint8_t* p = &pixels[static_cast<std::size_t>(row) * 12];
+        std::uint64_t word = 0;
+        std::memcpy(&word, p, 8);  // little-endian machines only, like the hash's definition
+        h = (h ^ word) * 0x100000001b3ULL;
+        for (int i = 8; i < 12; ++i) h = (h ^ p[i]) * 0x100000001b3ULL;
+    }
+    EXPECT_EQ(hash, h);
+    std::vector<std::uint8_t> no_hash_rows;
+    scan_rows(pixels, 3, 4, no_hash_rows, nullptr);
+    EXPECT_EQ(no_hash_rows, rows);
+}
+
+// Paints opaque bars on the given rows of the overlay buffer.
+void draw_rows(TextOverlay& overlay, int first, int end, std::uint8_t shade) {
+    for (int y = first; y < end; ++y) {
+        for (int x = 5; x < 60; ++x) {
+            std::uint8_t* p = &overlay.pixels[(static_cast<std::size_t>(y) * overlay.width + x) * 4];
+            p[0] = shade;
+            p[1] = 30;
+            p[2] = 200;
+            p[3] = 255;
+        }
+    }
+}
+
+// Counts uploads and copies by watching what reaches the output.
+struct OverlayRig {
+    SdlRig rig{320, 200};
+    enhance::HdText text;
+    TextOverlay overlay;
+    std::uint64_t skipped = 0;
+    double ms = 0.0;
+
+    OverlayRig() {
+        overlay.skipped = &skipped;
+        overlay.clear_ms = &ms;
+        overlay.scan_ms = &ms;
+        overlay.upload_ms = &ms;
+        overlay.blit_ms = &ms;
+        overlay.ms_per_count = 1.0;
+        overlay.timing = true;
+    }
+
+    void clear_output() {
+        SDL_SetRenderDrawColor(rig.renderer(), 0, 0, 0, 255);
+        SDL_RenderClear(rig.renderer());
+    }
+
+    // Rows of the output holding overlay pixels.
+    std::vector<int> shown_rows() {
+        const FrameBuffer out = read_output(rig.renderer());
+        std::vector<int> rows;
+        for (int y = 0; y < out.height; ++y) {
+            if (out.pixels[(static_cast<std::size_t>(y) * out.width + 10) * 4 + 2] != 0) rows.push_back(y);
+        }
+        return rows;
+    }
+};
+
+std::vector<int> range(int first, int end) {
+    std::vector<int> r;
+    for (int y = first; y < end; ++y) r.push_back(y);
+    return r;
+}
+
+TEST(TextOverlay, SameKeyShowsThePreviousOverlayWithoutDrawing) {
+    OverlayRig o;
+    REQUIRE_RIG(o.rig);
+    int w = 0;
+    int h = 0;
+    ASSERT_TRUE(o.overlay.begin(o.rig.renderer(), o.text, w, h, 77));
+    EXPECT_EQ(w, 320);
+    EXPECT_EQ(h, 200);
+    draw_rows(o.overlay, 10, 20, 100);
+    o.clear_output();
+    o.overlay.flush(o.rig.renderer(), 0, 0);
+    EXPECT_EQ(o.shown_rows(), range(10, 20));
+    EXPECT_EQ(o.skipped, 0U);
+
+    // Same key and size: nothing to draw, the cached rows are shown again.
+    EXPECT_FALSE(o.overlay.begin(o.rig.renderer(), o.text, w, h, 77));
+    EXPECT_TRUE(o.overlay.reuse);
+    o.clear_output();
+    o.overlay.flush(o.rig.renderer(), 0, 0);
+    EXPECT_EQ(o.shown_rows(), range(10, 20));
+    EXPECT_EQ(o.skipped, 1U);
+
+    // Key 0 never counts as unchanged.
+    EXPECT_TRUE(o.overlay.begin(o.rig.renderer(), o.text, w, h, 0));
+    EXPECT_FALSE(o.overlay.reuse);
+    EXPECT_TRUE(o.overlay.begin(o.rig.renderer(), o.text, w, h, 0));
+    EXPECT_GT(o.ms, 0.0) << "timings go to the statistics hooks";
+}
+
+TEST(TextOverlay, RowsDrawnBeforeAreClearedAndUploadedAgain) {
+    OverlayRig o;
+    REQUIRE_RIG(o.rig);
+    int w = 0;
+    int h = 0;
+    ASSERT_TRUE(o.overlay.begin(o.rig.renderer(), o.text, w, h, 1));
+    draw_rows(o.overlay, 10, 21, 100);
+    o.overlay.flush(o.rig.renderer(), 0, 0);
+    ASSERT_TRUE(o.overlay.begin(o.rig.renderer(), o.text, w, h, 2));
+    // The rows drawn last time were cleared by begin.
+    EXPECT_EQ(o.overlay.pixels[(static_cast<std::size_t>(15) * 320 + 10) * 4 + 2], 0);
+    draw_rows(o.overlay, 40, 51, 100);
+    EXPECT_EQ(upload_runs(flags(200, {}), o.overlay.rows_uploaded), (std::vector<RowRun>{{10, 21}}));
+    o.clear_output();
+    o.overlay.flush(o.rig.renderer(), 0, 0);
+    EXPECT_EQ(o.shown_rows(), range(40, 51));
+    EXPECT_EQ(blit_runs(o.overlay.rows_uploaded), (std::vector<RowRun>{{40, 51}}));
+}
+
+TEST(TextOverlay, ResizingRecreatesTheTextureAndUploadsWhole) {
+    OverlayRig o;
+    REQUIRE_RIG(o.rig);
+    int w = 0;
+    int h = 0;
+    ASSERT_TRUE(o.overlay.begin(o.rig.renderer(), o.text, w, h, 5));
+    draw_rows(o.overlay, 30, 40, 90);
+    o.overlay.flush(o.rig.renderer(), 0, 0);
+    SDL_SetWindowSize(o.rig.window(), 400, 300);
+    ASSERT_TRUE(o.overlay.begin(o.rig.renderer(), o.text, w, h, 5)) << "the same key at a new size draws";
+    EXPECT_EQ(w, 400);
+    EXPECT_EQ(h, 300);
+    EXPECT_FALSE(o.overlay.uploaded);
+    EXPECT_EQ(o.overlay.pixels.size(), 400U * 300U * 4U);
+    int tw = 0;
+    SDL_QueryTexture(o.overlay.texture, nullptr, nullptr, &tw, nullptr);
+    EXPECT_EQ(tw, 400);
+    draw_rows(o.overlay, 250, 260, 90);
+    o.clear_output();
+    o.overlay.flush(o.rig.renderer(), 0, 0);
+    EXPECT_TRUE(o.overlay.uploaded);
+    EXPECT_EQ(o.shown_rows(), range(250, 260));
+}
+
+TEST(TextOverlay, CopiesAreInOutputPixelsAndTheLogicalSizeComesBack) {
+    OverlayRig o;
+    REQUIRE_RIG(o.rig);
+    SDL_RenderSetLogicalSize(o.rig.renderer(), 160, 100);
+    int w = 0;
+    int h = 0;
+    ASSERT_TRUE(o.overlay.begin(o.rig.renderer(), o.text, w, h, 0));
+    EXPECT_EQ(w, 320) << "the overlay is as big as the output, not the logical size";
+    draw_rows(o.overlay, 10, 12, 80);
+    o.overlay.flush(o.rig.renderer(), 160, 100);
+    int lw = 0;
+    int lh = 0;
+    SDL_RenderGetLogicalSize(o.rig.renderer(), &lw, &lh);
+    EXPECT_EQ(lw, 160);
+    EXPECT_EQ(lh, 100);
+    EXPECT_EQ(o.shown_rows(), range(10, 12));
+}
+
+TEST(TextOverlay, VerifyReportsAKeyThatMissedAnInput) {
+    const ScopedEnv verify("QUORLIX_OVERLAY_VERIFY", "");
+    OverlayRig o;
+    REQUIRE_RIG(o.rig);
+    o.overlay.timing = false;
+    int w = 0;
+    int h = 0;
+    ASSERT_TRUE(o.overlay.begin(o.rig.renderer(), o.text, w, h, 9));
+    draw_rows(o.overlay, 10, 20, 100);
+    o.overlay.flush(o.rig.renderer(), 0, 0);
+    // The same key while the text changed: redrawn under verify, and reported.
+    ASSERT_TRUE(o.overlay.begin(o.rig.renderer(), o.text, w, h, 9));
+    EXPECT_TRUE(o.overlay.key_unchanged);
+    draw_rows(o.overlay, 60, 70, 100);
+    testing::internal::CaptureStderr();
+    o.clear_output();
+    o.overlay.flush(o.rig.renderer(), 0, 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "overlay-verify: a key claimed UNCHANGED but the drawn bytes differ -- that key is missing an "
+              "input.\n");
+    EXPECT_EQ(o.shown_rows(), range(60, 70)) << "the new text is shown";
+    // Honest keys over many random frames: never a report, always what was drawn.
+    std::mt19937 rng(17);
+    testing::internal::CaptureStderr();
+    int first = 60;
+    for (int i = 0; i < 100; ++i) {
+        const bool change = rng() % 3 == 0;
+        if (change) first = static_cast<int>(rng() % 180);
+        ASSERT_TRUE(o.overlay.begin(o.rig.renderer(), o.text, w, h, 1000 + static_cast<unsigned>(first)));
+        draw_rows(o.overlay, first, first + 10, 100);
+        o.clear_output();
+        o.overlay.flush(o.rig.renderer(), 0, 0);
+        ASSERT_EQ(o.shown_rows(), range(first, first + 10)) << i;
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+TEST(TextOverlay, NoRendererNoOverlay) {
+    enhance::HdText text;
+    TextOverlay overlay;
+    int w = -1;
+    int h = -1;
+    EXPECT_FALSE(overlay.begin(nullptr, text, w, h, 3));
+    EXPECT_EQ(overlay.texture, nullptr);
+    overlay.flush(nullptr, 0, 0);
+    overlay.blit_rows(nullptr, 0, 0);
+}
+
+}  // namespace
+}  // namespace quorlix::presentation
