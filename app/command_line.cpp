@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "app/whole_number.h"
+#include "formats/whole_number.h"
 #include "presentation/audio/sound_cards.h"
 #include "presentation/profiles.h"
 
@@ -109,8 +109,8 @@ Handler window_flag(CliArgs& args) {
         const std::size_t x = whole.find_first_of("xX");
         // Each half is stored as soon as it reads, like --level's number; an
         // empty half is no whole number.
-        bool ok = x != std::string::npos && parse_whole_number(whole.substr(0, x), args.window_w);
-        ok = ok && parse_whole_number(whole.substr(x + 1), args.window_h);
+        bool ok = x != std::string::npos && formats::parse_whole_number(whole.substr(0, x), args.window_w, formats::TrailingSpace::Any);
+        ok = ok && formats::parse_whole_number(whole.substr(x + 1), args.window_h, formats::TrailingSpace::Any);
         if (!ok) {
             std::fprintf(stderr, "quorlix: --window expects WxH, e.g. 896x400 (got '%s')\n", value);
             return -1;
@@ -169,7 +169,7 @@ constexpr const char* kGroupTitles[kFlagGroupCount] = {"General",       "Display
 }  // namespace
 
 bool num(const char* flag, const char* text, int& out) {
-    if (parse_whole_number(text, out)) return true;
+    if (formats::parse_whole_number(text, out, formats::TrailingSpace::Any)) return true;
     std::fprintf(stderr, "quorlix: %s expects a whole number (got '%s')\n", flag, text);
     return false;
 }

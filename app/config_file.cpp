@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-#include "app/whole_number.h"
+#include "formats/whole_number.h"
 #include "prepare/game_files.h"
 
 namespace quorlix::app {
@@ -309,7 +309,7 @@ void assign(PlaySettings& settings, const Key& key, const std::string& value) {
         [&](auto member) {
             using T = std::remove_cvref_t<decltype(settings.*member)>;
             if constexpr (std::is_same_v<T, int>) {
-                parse_whole_number(value, settings.*member);
+                formats::parse_whole_number(value, settings.*member, formats::TrailingSpace::Any);
             } else if constexpr (std::is_same_v<T, bool>) {
                 settings.*member = value == "true";
             } else {

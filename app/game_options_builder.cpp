@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "app/config_file.h"
-#include "app/whole_number.h"
+#include "formats/whole_number.h"
 #include "enhance/upscale.h"
 #include "presentation/input/button_layouts.h"
 #include "presentation/level/smooth_present.h"
@@ -106,7 +106,7 @@ bool check_hd_profile(PlaySettings& settings, BuildOutcome& outcome) {
 // 0 to 12, digits required, only plain white space after them.
 bool read_subframes(const std::string& text, int& out) {
     int value = 0;
-    if (!parse_whole_number(text, value, TrailingSpace::Plain) || value < 0 || value > 12) return false;
+    if (!formats::parse_whole_number(text, value) || value < 0 || value > 12) return false;
     out = value;
     return true;
 }
@@ -116,16 +116,14 @@ bool read_subframes(const std::string& text, int& out) {
 int read_volume(const char* key, const std::string& text, BuildOutcome& outcome) {
     if (text.empty()) return -1;
     int value = 0;
-    if (parse_whole_number(text, value, TrailingSpace::Plain) && value >= 0 && value <= 100) return value;
+    if (formats::parse_whole_number(text, value) && value >= 0 && value <= 100) return value;
     outcome.notes.push_back(std::string("quorlix: ") + key + " must be 0-100 (got '" + text +
                             "') \xE2\x80\x94 using the default\n");
     return -1;
 }
 
 bool env_is_one(const char* name) {
-    const char* value = std::getenv(name);
-    int n = 0;
-    return value != nullptr && *value != '\0' && parse_whole_number(value, n, TrailingSpace::Plain) && n == 1;
+    return formats::env_whole_number(name) == 1;
 }
 
 std::string quicksave_path_for(const std::string& config_file) {

@@ -11,8 +11,8 @@
 #include "app/config_file.h"
 #include "app/game_options_builder.h"
 #include "app/layering.h"
-#include "app/run_game.h"
 #include "app/version.h"
+#include "presentation/level/game_session.h"
 #include "presentation/profiles.h"
 
 namespace quorlix::app {
@@ -98,7 +98,7 @@ int play_command(const CliArgs& args, PlaySettings& settings) {
     }
     std::fprintf(stderr, "quorlix %s (%s)\n", kVersion, build_identification().c_str());
     try {
-        return run_game(options);
+        return presentation::run_game(options);
     } catch (const std::exception& e) {
         std::fprintf(
             stderr,

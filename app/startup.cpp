@@ -14,7 +14,7 @@
 #include "app/layering.h"
 #include "app/tool_modes.h"
 #include "app/version.h"
-#include "app/whole_number.h"
+#include "formats/whole_number.h"
 #include "prepare/game_files.h"
 
 namespace quorlix::app {
@@ -89,8 +89,8 @@ presentation::PanelSize parse_panel(const char* text) {
     const std::string value = text;
     const std::size_t x = value.find('x');
     presentation::PanelSize panel;
-    if (x == std::string::npos || !parse_whole_number(value.substr(0, x), panel.width) ||
-        !parse_whole_number(value.substr(x + 1), panel.height)) {
+    if (x == std::string::npos || !formats::parse_whole_number(value.substr(0, x), panel.width) ||
+        !formats::parse_whole_number(value.substr(x + 1), panel.height)) {
         return {};
     }
     return panel;

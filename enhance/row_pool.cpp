@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
-#include <climits>
 #include <cstdlib>
+#include <optional>
 #include <system_error>
+
+#include "formats/whole_number.h"
 
 namespace quorlix::enhance {
 
@@ -34,24 +35,9 @@ std::pair<int, int> row_chunk(int n, int size, int k) {
 }
 
 int pool_size_for(const char* env_value, unsigned hardware_threads) {
-    if (env_value != nullptr && env_value[0] != '\0') {
-        const char* p = env_value;
-        while (*p != '\0' && std::isspace(static_cast<unsigned char>(*p))) {
-            ++p;
-        }
-        bool negative = false;
-        if (*p == '+' || *p == '-') {
-            negative = *p == '-';
-            ++p;
-        }
-        long long value = 0;
-        bool digits = false;
-        for (; *p >= '0' && *p <= '9'; ++p) {
-            digits = true;
-            value = std::min<long long>(value * 10 + (*p - '0'), INT_MAX);
-        }
-        if (digits && !negative && value >= 1) {
-            return static_cast<int>(value);
+    if (env_value != nullptr) {
+        if (const std::optional<int> value = formats::parse_whole_number(env_value); value && *value >= 1) {
+            return *value;
         }
     }
     return static_cast<int>(std::clamp(hardware_threads, 1U, kMaxDefaultThreads));

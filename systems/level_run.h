@@ -125,6 +125,9 @@ public:
     ScreenStore& store() { return store_; }
     std::int32_t bound_key() const { return bound_key_; }
     const FluidBubbleSystem& bubbles() const { return bubbles_; }
+    // The tick renderer moves the bubbles between two ticks' positions and
+    // puts them back before the next turn.
+    FluidBubbleSystem& bubbles() { return bubbles_; }
     bool bubbles_ready() const { return bubbles_ready_; }
     bool god() const { return god_; }
     void set_god(bool god) { god_ = god; }

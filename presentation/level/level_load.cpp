@@ -1,8 +1,6 @@
 #include "presentation/level/level_load.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -10,6 +8,7 @@
 
 #include "core/game_tables.h"
 #include "formats/pc1.h"
+#include "formats/whole_number.h"
 #include "prepare/exe_caves.h"
 #include "prepare/exe_objects.h"
 #include "prepare/exe_tiles.h"
@@ -136,19 +135,7 @@ void place_player(core::SystemsState& s, const LevelDef& def) {
 }
 
 bool parse_part(const std::string& text, int& out) {
-    if (text.empty()) return false;
-    const char* begin = text.c_str();
-    char* end = nullptr;
-    errno = 0;
-    const long value = std::strtol(begin, &end, 10);
-    if (end == begin || errno == ERANGE || value < INT_MIN || value > INT_MAX) return false;
-    const std::size_t used = static_cast<std::size_t>(end - begin);
-    for (std::size_t i = used; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return false;
-    }
-    out = static_cast<int>(value);
-    return true;
+    return formats::parse_whole_number(text, out);
 }
 
 }  // namespace

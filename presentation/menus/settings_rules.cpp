@@ -1,12 +1,11 @@
 #include "presentation/menus/settings_rules.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <string_view>
 
 #include "enhance/upscale.h"
+#include "formats/whole_number.h"
 #include "presentation/menus/menu.h"
 #include "presentation/profiles.h"
 
@@ -53,20 +52,7 @@ int hd_scale_for(bool enhanced, const std::string& hd_profile, int render_scale)
 }
 
 bool parse_int(const std::string& text, int& out) {
-    if (text.empty()) return false;
-    // strtol stops at an embedded NUL, which would hide what follows it.
-    if (text.find('\0') != std::string::npos) return false;
-    const char* begin = text.c_str();
-    char* end = nullptr;
-    errno = 0;
-    const long value = std::strtol(begin, &end, 10);
-    if (end == begin || errno == ERANGE) return false;
-    for (const char* p = end; *p != '\0'; ++p) {
-        if (*p != ' ' && *p != '\t' && *p != '\n' && *p != '\r') return false;
-    }
-    if (value < INT_MIN || value > INT_MAX) return false;
-    out = static_cast<int>(value);
-    return true;
+    return formats::parse_whole_number(text, out);
 }
 
 bool set_display_key(DisplaySettings& settings, const std::string& key, const std::string& value) {

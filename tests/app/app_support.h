@@ -48,23 +48,24 @@ struct RunResult {
     std::string err;
 };
 
-// Runs the built quorlix with `args` and a clean environment: no QUORLIX_
+// Starts the built quorlix with `args` and a clean environment: no QUORLIX_
 // switches, HOME and XDG_CONFIG_HOME inside `home` (the working folder too),
 // no terminal anywhere, and the given variables, which replace those.
-inline RunResult run_quorlix(const std::vector<std::string>& args, const std::filesystem::path& home,
-                             const std::vector<std::pair<std::string, std::string>>& env = {}) {
-    std::vector<std::string> vars;
-    for (char** e = environ; *e != nullptr; ++e) {
-        const std::string var = *e;
-        if (var.rfind("QUORLIX_", 0) == 0 || var.rfind("HOME=", 0) == 0 ||
-            var.rfind("XDG_CONFIG_HOME=", 0) == 0) {
-            continue;
-        }
-        vars.push_back(var);
-    }
+// Standard output and error go to "stdout.txt" and "stderr.txt" in `home`.
+// Returns the child's process id (-1 when it could not start).
+inline pid_t spawn_quorlix(const std::vector<std::string>& args, const std::filesystem::path& home,
+                           const std::vector<std::pair<std::string, std::string>>& env = {}) {
     std::vector<std::pair<std::string, std::string>> wanted = {
         {"HOME", home.string()}, {"XDG_CONFIG_HOME", (home / "xdg").string()}, {"SDL_VIDEODRIVER", "dummy"}};
     wanted.insert(wanted.end(), env.begin(), env.end());  // later entries win
+    std::vector<std::string> vars;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string var = *e;
+        const std::string name = var.substr(0, var.find('='));
+        bool replaced = name.rfind("QUORLIX_", 0) == 0;
+        for (const auto& w : wanted) replaced = replaced || w.first == name;
+        if (!replaced) vars.push_back(var);
+    }
     for (std::size_t i = 0; i < wanted.size(); ++i) {
         bool overridden = false;
         for (std::size_t j = i + 1; j < wanted.size(); ++j)
@@ -84,7 +85,6 @@ inline RunResult run_quorlix(const std::vector<std::string>& args, const std::fi
 
     const std::string out_file = (home / "stdout.txt").string();
     const std::string err_file = (home / "stderr.txt").string();
-    RunResult result;
     const pid_t pid = fork();
     if (pid == 0) {
         const int in = open("/dev/null", O_RDONLY);
@@ -97,13 +97,25 @@ inline RunResult run_quorlix(const std::vector<std::string>& args, const std::fi
         execve(binary.c_str(), argv.data(), envp.data());
         _exit(127);
     }
+    return pid;
+}
+
+// Waits for a child started by `spawn_quorlix` and collects what it wrote.
+inline RunResult finish_quorlix(pid_t pid, const std::filesystem::path& home) {
+    RunResult result;
     if (pid < 0) return result;
     int wstatus = 0;
     waitpid(pid, &wstatus, 0);
     result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-    result.out = read_text(out_file);
-    result.err = read_text(err_file);
+    result.out = read_text(home / "stdout.txt");
+    result.err = read_text(home / "stderr.txt");
     return result;
+}
+
+// Runs the built quorlix as `spawn_quorlix` starts it and waits for its end.
+inline RunResult run_quorlix(const std::vector<std::string>& args, const std::filesystem::path& home,
+                             const std::vector<std::pair<std::string, std::string>>& env = {}) {
+    return finish_quorlix(spawn_quorlix(args, home, env), home);
 }
 
 }  // namespace quorlix::test

@@ -250,12 +250,18 @@ TEST(StartUp, PlayOnATerminalTipsThenStartsTheGame) {
     test::TempDir home;
     make_game_folder(home / "game");
     auto r = run_quorlix({"--game-dir", (home / "game").string(), "--play"}, home.path(), {kNoGui});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out,
-              "Tip: choose Classic or Enhanced with --profile dos|hd (or in Options -> Style; saved for next "
-              "time).\n");
+    // The game starts; the folder's empty files hold no level, which stops
+    // the level without a game-over screen.
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.rfind(
+                  "Tip: choose Classic or Enhanced with --profile dos|hd (or in Options -> Style; saved for "
+                  "next time).\n",
+                  0),
+              0U)
+        << r.out;
     EXPECT_EQ(r.err.rfind("quorlix 0.9.11 (", 0), 0U) << r.err;
-    EXPECT_NE(r.err.find(")\ngame: the game session is not available in this build\n"), std::string::npos)
+    EXPECT_NE(r.err.find("game: could not load level data from " + (home / "game").string() + "\n"),
+              std::string::npos)
         << r.err;
     EXPECT_FALSE(fs::exists(home / "xdg/quorlix/play.json"));
 
@@ -273,15 +279,16 @@ TEST(StartUp, GuiLaunchAsksForTheStyleOnce) {
     // No terminal on either end: play is implied.
     auto r = run_quorlix({"--game-dir", (home / "game").string()}, home.path(),
                          {{"QUORLIX_FIRSTRUN_PRESET", "hd"}});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "Style choice (hd) saved to " + file.string() + "\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.rfind("Style choice (hd) saved to " + file.string() + "\n", 0), 0U) << r.out;
     EXPECT_EQ(test::read_text(file),
               "{\n  \"aspect\": \"widescreen\",\n  \"enhanced\": true,\n  \"hd_profile\": \"omniscale\",\n"
               "  \"render_scale\": 4\n}\n");
 
     r = run_quorlix({"--game-dir", (home / "game").string()}, home.path(),
                     {{"QUORLIX_FIRSTRUN_PRESET", "dos"}});
-    EXPECT_EQ(r.out, "");  // the saved "enhanced" key means a style was chosen
+    EXPECT_EQ(r.out.find("Style choice"), std::string::npos)
+        << r.out;  // the saved "enhanced" key means a style was chosen
 }
 
 TEST(StartUp, EmptyHomeIsNoCrash) {
@@ -289,10 +296,9 @@ TEST(StartUp, EmptyHomeIsNoCrash) {
     make_game_folder(home / "game");
     const auto r = run_quorlix({"--game-dir", (home / "game").string(), "--play"}, home.path(),
                                {kNoGui, {"HOME", ""}, {"XDG_CONFIG_HOME", ""}});
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out.rfind("Tip: ", 0), 0U) << r.out;
-    EXPECT_NE(r.err.find("game: the game session is not available in this build\n"), std::string::npos)
-        << r.err;
+    EXPECT_NE(r.err.find("game: could not load level data from "), std::string::npos) << r.err;
 }
 
 TEST(StartUp, ModesRunInOrder) {

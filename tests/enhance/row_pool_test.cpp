@@ -130,9 +130,10 @@ TEST(RowPool, SizeFromVariableOrHardware) {
         {nullptr, 1, 1},  {nullptr, 7, 7},
         {nullptr, 16, 8}, {"", 4, 4},
         {"0", 4, 4},      {"-3", 4, 4},
-        {"many", 4, 4},   {"3xyz", 8, 3},
+        {"many", 4, 4},   {"3xyz", 8, 8},
         {"  +5", 2, 5},   {"40", 8, 40},
-        {"1", 8, 1},      {"99999999999999999999", 2, 2147483647},
+        {"1", 8, 1},      {"99999999999999999999", 2, 2},
+        {" 6\t", 8, 6},  {"2147483647", 2, 2147483647},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(pool_size_for(c.env, c.hw), c.size) << (c.env ? c.env : "(unset)") << " hw " << c.hw;

@@ -18,6 +18,7 @@
 #include "tests/support/exe_builder.h"
 #include "tests/support/fixture_levels.h"
 #include "tests/support/fixture_tiles.h"
+#include "tests/support/level_one_walker.h"
 #include "tests/systems/sim_fixtures.h"
 
 namespace quorlix::systems {
@@ -329,61 +330,13 @@ TEST(FixturePlay, LevelOneBonusBox) {
     EXPECT_FALSE(box(ticks[rising + 9]));
 }
 
-// A player that walks level 1 from its start to its end: it swings at hidden
-// food, picks up what it revealed, clubs the walker and the thrower and
-// collects the stunned walker, falls into the pits and empties the secret
-// rooms before riding their lifts out, and keeps the glider aloft.
-class LevelOneWalker {
-public:
-    core::FrameInputs next(const core::SystemsState& s) {
-        core::FrameInputs in = decide(s);
-        // A new swing needs the attack key released first.
-        if (in.attack != 0 && (swung_ || s.attack_phase != 0)) in = {};
-        swung_ = in.attack != 0;
-        return in;
-    }
-
-private:
-    static core::FrameInputs towards(int px, int target) { return px < target ? kRight : kLeft; }
-
-    core::FrameInputs decide(const core::SystemsState& s) const {
-        if (s.gliding != 0) {
-            core::FrameInputs in = kRight;
-            in.up = s.y > 100 ? 1 : 0;
-            return in;
-        }
-        const int px = s.x;
-        if (s.in_secret != 0) {
-            for (const auto& e : s.entities) {
-                if (e.active != 0 && e.type == ObjectType::secret_item) return towards(px, e.x);
-            }
-            return kLeft;  // to the lift
-        }
-        for (const auto& e : s.entities) {
-            if (e.active == 0) continue;
-            if (e.type == ObjectType::walker && e.state == 3 && e.x - px > 3 && e.x - px < 36) return kSwing;
-            if (e.type == ObjectType::walker && e.state == 5) return towards(px, e.x + 5);
-            if (e.type == ObjectType::item_thrower && e.state < 3 && e.x - 36 < px && px < e.x + 30)
-                return kSwing;
-        }
-        for (const auto& e : s.entities) {
-            if (e.active == 0 || e.type != ObjectType::hidden_food) continue;
-            if (e.state == 1) return px <= e.x + 25 ? kRight : px >= e.x + 55 ? kLeft : kWait;
-            if (e.state == 2) return std::abs(px - e.x) < 6 ? kSwing : towards(px, e.x);
-        }
-        return kRight;
-    }
-
-    bool swung_ = false;
-};
-
 // Level 1 played from its start to its end on screen 18, which opens only
 // with 45 food: the folder's level holds that much along the way.
 TEST(FixturePlay, LevelOneEndsWithTheFoodItNeeds) {
     testing::GameTablesGuard game_tables;
     const auto run = [] {
         LevelHarness harness(folder_level(1, start_at(0, 100, 66)));
-        LevelOneWalker player;
+        test::LevelOneWalker player;
         Ticks ticks;
         std::vector<std::int32_t> screens;
         while (harness.ticks() < 4000 && harness.step(player.next(harness.state()))) {

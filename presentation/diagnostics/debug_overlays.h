@@ -1,0 +1,20 @@
+// The developer overlays drawn over a level frame: the collision map
+// (`--debug-collision`), entity boxes (`--debug-entities`) and the
+// performance figures (`--debug-perf`).
+#pragma once
+
+#include <vector>
+
+#include "core/state.h"
+#include "formats/mat.h"
+#include "presentation/render/frame.h"
+
+namespace quorlix::presentation {
+
+void draw_debug_collision(FrameBuffer& frame, const core::SystemsState& state, int scale);
+void draw_debug_entities(FrameBuffer& frame, const core::SystemsState& state,
+                         const std::vector<formats::Sprite>& object_sprites, int scale);
+void draw_debug_perf(FrameBuffer& frame, const std::vector<formats::Sprite>& font,
+                     const std::vector<formats::Rgb>& palette, double fps, double work_ms, int scale);
+
+}  // namespace quorlix::presentation

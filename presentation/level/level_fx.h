@@ -1,0 +1,80 @@
+// The level's own sprite effects that the simulation does not draw: the smoke
+// tail after the level-3 trunk descent, the puff in which the player vanishes
+// and reappears at a warp, and the rising marker of the enhanced look; and
+// the secret rooms' fluid bubbles with their motion between ticks.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "core/state.h"
+#include "formats/mat.h"
+#include "presentation/level/loaded.h"
+#include "presentation/render/bg_compose.h"
+#include "presentation/render/frame.h"
+#include "presentation/render/level_render_assets.h"
+#include "systems/bubbles.h"
+
+namespace quorlix::presentation {
+
+// One effect sprite to draw (object sheet index, game pixels).
+struct FxSprite {
+    int sprite = 0;
+    float x = 0.0F;
+    float y = 0.0F;
+
+    bool operator==(const FxSprite&) const = default;
+};
+
+inline constexpr std::array<int, 3> kTailX = {65, 49, 95};
+inline constexpr int kPuffSprite = 85;  // 85, 86, 87: small to large
+inline constexpr int kMarkerSprite = 117;
+
+struct LevelFx {
+    int tail = 0;  // smoke-tail countdown in ticks, 36 at most
+    bool rising = false;
+    bool rising_cond = false;
+    int rising_x = 0;
+    int rising_y = 0;
+    int rising_prev_y = 0;
+    int rising_screen = 0;
+    float t = 1.0F;  // fraction of the tick being drawn
+
+    // The sprites of the three effects in drawing order; sprites the sheet
+    // does not hold are left out.
+    std::vector<FxSprite> sprites(const core::SystemsState& state,
+                                  std::span<const formats::Sprite> sheet) const;
+
+    void draw(RenderTarget& target, const core::SystemsState& state, const LevelRenderAssets& assets) const;
+    void draw(RenderTarget& target, const Loaded& level) const;
+
+    // Once per tick, after the simulation's tick: the marker rises 8 pixels,
+    // and starts where the player left the special area.
+    void step_marker(const core::SystemsState& state);
+};
+
+// The smoke puffs of tail countdown n (1 to 36).
+std::vector<FxSprite> tail_puffs(int n);
+
+// The warp puff's sprite for the vanish and appear counters, or -1 for none.
+int warp_puff_sprite(std::int32_t vanish, std::int32_t appear);
+
+// One bubble's saved position.
+struct BubblePos {
+    float x = 0.0F;
+    float y = 0.0F;
+};
+
+// Moves every bubble to previous + (current - previous) * t, unless it jumped
+// more than 16 pixels on an axis; returns the end-of-tick positions.
+std::vector<BubblePos> lerp_fluid_bubbles(systems::FluidBubbleSystem& bubbles, float t);
+std::vector<BubblePos> lerp_fluid_bubbles(Loaded& level, float t);
+void restore_fluid_bubbles(systems::FluidBubbleSystem& bubbles, const std::vector<BubblePos>& saved);
+
+// Draws the bubbles with the bound screen's tile set; with `wide`, bubbles
+// above row 168 are mirrored into the widescreen margins.
+BackgroundHook make_bubble_hook(const Loaded& level, bool wide);
+
+}  // namespace quorlix::presentation

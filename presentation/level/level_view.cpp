@@ -1,0 +1,182 @@
+#include "presentation/level/level_view.h"
+
+#include <cstdlib>
+
+#include "formats/hash.h"
+#include "formats/whole_number.h"
+#include "presentation/level/classic_hud.h"
+#include "presentation/level/level_widescreen.h"
+#include "presentation/level/offscreen.h"
+#include "presentation/level/smooth_motion.h"
+#include "presentation/level/smooth_present.h"
+#include "presentation/render/entity_draw.h"
+#include "presentation/unthrottled.h"
+
+namespace quorlix::presentation {
+
+namespace {
+
+bool unthrottled_run(const GameOptions& options) {
+    return options.play_frames > 0 || !options.play_shot.empty() || g_unthrottled;
+}
+
+// The refresh rate of the display the window is on (display 0 without a
+// window; 60 when it cannot be told).
+int display_refresh(SDL_Window* window) {
+    int index = 0;
+    if (window != nullptr) {
+        index = SDL_GetWindowDisplayIndex(window);
+        if (index < 0) return 60;
+    }
+    SDL_DisplayMode mode{};
+    if (SDL_GetCurrentDisplayMode(index, &mode) != 0) return 60;
+    return refresh_or_default(mode.refresh_rate);
+}
+
+}  // namespace
+
+SubframeSetup subframe_setup(const char* env_value, int configured, int refresh_hz) {
+    SubframeSetup setup;
+    const std::optional<int> from_env =
+        env_value != nullptr ? formats::parse_whole_number(env_value) : std::nullopt;
+    const int requested = from_env.value_or(configured);
+    setup.count = subframe_count(requested, refresh_hz);
+    setup.explicit_count = from_env.has_value() || (configured >= 1 && configured <= 12);
+    return setup;
+}
+
+std::uint64_t hud_overlay_key(const enhance::EnhancedHudLayout& layout, std::uint64_t value) {
+    if (value == 0) return 0;
+    std::uint64_t h = formats::kHashStart;
+    for (const enhance::EnhancedHudLayout::TextItem& item : layout.texts) {
+        h = formats::hash_fold(h, static_cast<std::uint32_t>(item.x));
+        h = formats::hash_fold(h, static_cast<std::uint32_t>(item.y));
+        h = formats::hash_text(item.text, h);
+        h = formats::hash_fold(h,
+                               (std::uint64_t{item.colour.r} << 16) | (item.colour.g << 8) | item.colour.b);
+    }
+    h = formats::hash_fold(h, value);
+    return h == 0 ? 1 : h;
+}
+
+LogicalDims no_logical_size(const GameOptions&) {
+    return {0, 0};
+}
+
+LevelView::LevelView(LevelSurface& surface_in, const LevelViewDeps& deps_in)
+    : surface(surface_in),
+      deps(deps_in),
+      wide(level_widescreen(surface_in, *deps_in.loaded, *deps_in.options)),
+      frame(make_frame(320 * surface_in.scale, 200 * surface_in.scale)),
+      banner(surface_in.text, deps_in.loaded->state(), deps_in.options->banner_fx,
+             unthrottled_run(*deps_in.options), [] { return SDL_GetTicks(); }) {
+    const GameOptions& options = *deps.options;
+    Loaded& level = *deps.loaded;
+    present = [this](FrameBuffer& f, bool with_hud, bool show) { presenter.present(f, with_hud, show); };
+
+    SubframeSetup setup = subframe_setup(std::getenv("QUORLIX_SMOOTH_SUBFRAMES"),
+                                         smooth_present_config().subframes, display_refresh(surface.window));
+    setup.vsync =
+        smooth_try_enable_vsync(surface.renderer, options.smooth_motion && !unthrottled_run(options));
+
+    tick.loaded = &level;
+    tick.surface = &surface;
+    tick.frame = &frame;
+    tick.fx = deps.fx;
+    tick.wide = &wide;
+    tick.presenter = &presenter;
+    tick.diag = deps.diag;
+    tick.options = deps.options;
+    tick.scale = surface.scale;
+    tick.vsync = setup.vsync;
+    tick.subframes = setup.count;
+    tick.explicit_subframes = setup.explicit_count;
+    tick.frame_ms = deps.frame_ms;
+
+    screen.surface = &surface;
+    screen.present = [this](const FrameBuffer& f, bool show) {
+        FrameBuffer copy = f;
+        presenter.present(copy, false, show);
+    };
+    screen.frame_delay = static_cast<std::uint32_t>(deps.frame_ms);
+    present_screen = screen.fn();
+
+    transition.frame = make_frame(frame.width, frame.height);
+
+    const int canvas = wide.canvas_width();
+    const LogicalDims logical = wide.is_active() ? LogicalDims{canvas * surface.scale, 200 * surface.scale}
+                                                 : aspect_logical_size(surface.scale, options.aspect);
+    surface.overlay_target = {surface.renderer, logical.width, logical.height};
+    if (surface.renderer != nullptr)
+        SDL_RenderSetLogicalSize(surface.renderer, logical.width, logical.height);
+
+    // The link stays inactive without a widescreen presenter; its overlay key
+    // still lets an unchanged HUD keep its drawn overlay.
+    wide.overlay_key = [this](const enhance::EnhancedHudLayout& layout, int, int) {
+        return hud_overlay_key(layout, overlay_value());
+    };
+    presenter.surface = &surface;
+    presenter.widescreen = wide;
+    presenter.assets = &level.assets;
+    presenter.glyphs = &level.font;
+    presenter.cache = &level.hd_cache;
+    presenter.state = &level.state();
+    presenter.picker_open = &deps.picker->open;
+    presenter.pending_shot = &deps.diag->script.pending_shot;
+    presenter.draw_picker_native = [this](FrameBuffer& f) { deps.picker->draw_native(f, deps.loaded->font); };
+    presenter.draw_picker_vector = [this](enhance::Canvas c) { deps.picker->draw_hd(c, surface.text); };
+    presenter.draw_level_overlays = [this](enhance::Canvas c) {
+        if (!deps.overlay_open || !deps.overlay_open()) banner.draw(c);
+    };
+    presenter.draw_hud = draw_hud;
+
+    FrameStats& stats = deps.diag->stats;
+    presenter.stats = &stats;
+    surface.stats = &stats;
+    surface.overlay.clear_ms = &stats.overlay_clear;
+    surface.overlay.upload_ms = &stats.overlay_upload;
+    surface.overlay.blit_ms = &stats.overlay_blit;
+    surface.overlay.scan_ms = &stats.overlay_hash;
+    surface.overlay.skipped = &stats.overlay_skipped;
+    surface.overlay.ms_per_count = stats.ms_per_count;
+    surface.overlay.timing = stats.enabled;
+    surface.toast = {&level.toast_shown, &level.toast_ok, &level.toast_until};
+
+    if (surface.scale >= 2) warm_level_sprites(level, surface.scale, surface.hd_profile);
+}
+
+std::uint64_t LevelView::overlay_value() {
+    if (banner.suppressed) return formats::kGoldenRatio64;
+    if (banner.ready_active && banner.now() - banner.ready_start < 2450) return 0;
+    if (enhance::food_banner_due(deps.loaded->state())) return 0;
+    return formats::kGoldenRatio64;
+}
+
+DescentCtx LevelView::descent(bool& running) {
+    DescentCtx ctx;
+    ctx.surface = &surface;
+    ctx.level = deps.loaded;
+    ctx.options = deps.options;
+    ctx.running = &running;
+    ctx.fx = deps.fx;
+    ctx.frame_ms = deps.frame_ms;
+    ctx.present = present;
+    return ctx;
+}
+
+FreezeDeps LevelView::report_deps(int, int) {
+    FreezeDeps freeze;
+    freeze.redraw = [this](FrameBuffer& native) {
+        RenderTarget target = target_over(native);
+        draw_background(target, deps.loaded->state(), deps.loaded->assets, {});
+        target.advance = false;
+        draw_entities(target, deps.loaded->state(), deps.loaded->assets, true);
+    };
+    freeze.present = [this](const FrameBuffer& native) { present_screen(native); };
+    freeze.glyphs = &deps.loaded->font;
+    freeze.cursor_palette = &deps.loaded->assets.palette;
+    freeze.frame_delay_ms = deps.frame_ms;
+    return freeze;
+}
+
+}  // namespace quorlix::presentation

@@ -1,0 +1,87 @@
+// The arithmetic of smooth motion, without SDL: how many sub-frames a tick
+// gets, where the moving things are drawn in each, how the sub-frames are
+// paced by a timer or by vsync.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/state.h"
+
+namespace quorlix::presentation {
+
+// Sub-frames per tick: a requested count of 1 to 12 as it is; anything else
+// 5 when the refresh rate over 18 rounds (halves away from zero) to 5 or
+// more, else 4.
+int subframe_count(int requested, int refresh_hz);
+
+// The display's refresh rate, 60 when unknown (0 or a failed query).
+int refresh_or_default(std::optional<int> reported);
+
+// previous + d * t rounded half away from zero (d = current - previous, the
+// product in double precision).
+std::int32_t lerp_int(std::int32_t previous, std::int32_t current, float t);
+// previous + d * t in single precision.
+float lerp_float(std::int32_t previous, std::int32_t current, float t);
+
+// The end-of-tick positions the tick renderer keeps while it draws
+// sub-frames, and puts back afterwards.
+struct LogicPositions {
+    struct Ent {
+        std::int32_t x = 0;
+        std::int32_t y = 0;
+        std::int32_t track_y = 0;
+        std::int32_t carry_x = 0;
+        std::int32_t carry_y = 0;
+        std::int32_t lift = 0;
+    };
+    struct Pair {
+        std::int32_t x = 0;
+        std::int32_t y = 0;
+    };
+
+    core::PlayerState player;
+    std::vector<Ent> entities;
+    Pair hazard;
+    Pair fireball;
+    Pair glider;
+    Pair lost_glider;
+    std::array<Pair, 10> popups{};
+
+    static LogicPositions capture(const core::SystemsState& state);
+    void restore(core::SystemsState& state) const;
+};
+
+// Places every moving thing of the state at fraction t of the tick, from the
+// state's start-of-tick copies to the end positions in `end`: the int fields
+// and the float copies the renderers read in smooth mode. A group that moved
+// more than 16 pixels on an axis, or any group while `snap` is set, is placed
+// at its end. The player's floats go to `player_fx`, `player_fy`.
+void interpolate_positions(core::SystemsState& state, const LogicPositions& end, float t, bool snap,
+                           float& player_fx, float& player_fy);
+
+// Clocks of the sub-frame pacing; the tick renderer passes SDL's.
+struct PaceClock {
+    std::function<std::uint32_t()> now_ms;
+    std::function<void(std::uint32_t)> delay_ms;
+};
+
+// Draws sub-frame i (1 to n) at t = i / n, waiting between two so that each
+// starts at least frame_ms / n after the previous one (no waits unthrottled,
+// none after the last).
+void pace_timer_subframes(int subframes, int frame_ms, bool unthrottled, const PaceClock& clock,
+                          const std::function<void(int, float)>& draw);
+
+// Draws sub-frames paced by the renderer's vsync (each draw presents and
+// waits) until the tick's budget (frame_ms less the previous tick's overrun)
+// is spent, at most 64 of them, or `subframes` when the count was given
+// explicitly. Updates the overrun carried into the next tick; true when the
+// last present ended at or after the budget.
+bool pace_vsync_subframes(int frame_ms, int& carry_ms, bool explicit_count, int subframes,
+                          const PaceClock& clock, const std::function<void(int, float)>& draw);
+
+}  // namespace quorlix::presentation

@@ -1,0 +1,82 @@
+// Draws and presents one tick of a platform level. With smooth motion the
+// tick is presented as several sub-frames, each with the moving things
+// placed between where they were at the start and where they are at the end
+// of the tick; afterwards the end-of-tick positions are put back, so the
+// simulation never sees the in-between values. Between presents it upscales
+// the static backgrounds of the neighbouring screens ahead of need.
+//
+// The level loop calls `compose`, `advance_once` and `present` once per tick,
+// in that order, with the screen transition between the last two.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "enhance/banner.h"
+#include "presentation/game_options.h"
+#include "presentation/level/level_fx.h"
+#include "presentation/level/level_hooks.h"
+#include "presentation/level/loaded.h"
+#include "presentation/level/prev_frame.h"
+#include "presentation/level/smooth_motion.h"
+#include "presentation/render/bg_compose.h"
+#include "presentation/render/frame.h"
+#include "presentation/render/frame_presenter.h"
+#include "presentation/render/level_surface.h"
+
+namespace quorlix::presentation {
+
+struct TickRender {
+    Loaded* loaded = nullptr;
+    LevelSurface* surface = nullptr;
+    FrameBuffer* frame = nullptr;
+    LevelFx* fx = nullptr;
+    WidescreenLink* wide = nullptr;
+    FramePresenter* presenter = nullptr;
+    LevelDiag* diag = nullptr;
+    const GameOptions* options = nullptr;
+    int scale = 1;
+    bool vsync = false;               // sub-frames paced by the renderer's vsync
+    int subframes = 4;                // per tick in timer pacing, 1 to 12
+    bool explicit_subframes = false;  // the count was asked for, not taken from the refresh rate
+    int frame_ms = 55;
+    int carry_ms = 0;
+    std::vector<BlitRecord> blit_log;
+    std::uint64_t compose_start = 0;
+    double warm_ms = 0.0;
+    std::unique_ptr<StaticBgWarmer> warmer;
+    int warm_screen = -1;
+    float smooth_x = 0.0F;
+    float smooth_y = 0.0F;
+
+    // Draws the level frame for the end of the tick; `fn` is the background's
+    // extra pass (the bubbles) or empty.
+    void compose(const BackgroundHook& fn);
+    // Once per tick: the banner's start, the effect counters, the HUD and the
+    // level-start countdown.
+    void advance_once(enhance::BannerPresenter& banner);
+    // Presents the tick (sub-frames with smooth motion); true only with vsync
+    // pacing when the presents used up the tick.
+    bool present(const PrevFrame& prev, const BackgroundHook& fn, bool bubbles, int tick_no);
+    void present_frame(const BackgroundHook& fn);
+    // Saves the current frame as a picture: what the renderer shows when HD
+    // (or wide), else the frame itself.
+    bool capture_shot(const std::string& path, bool hd, SDL_Renderer* renderer, const BackgroundHook& fn);
+    void warm_ahead();
+
+    // Smooth motion is on and the run is not a headless capture.
+    bool smooth() const;
+
+private:
+    RenderTarget target(bool advance);
+    void draw_subframe(int i, float t, bool snap, bool bubbles, const LogicPositions& end,
+                       const BackgroundHook& fn, int tick_no);
+    void draw_debug_overlays();
+    bool wide_shows_screen() const;
+};
+
+}  // namespace quorlix::presentation

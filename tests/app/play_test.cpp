@@ -1,0 +1,259 @@
+// The program plays the synthetic game folder: headless runs with a trace and
+// a screenshot, and a real window under Xvfb whose picture is read back from
+// the X server's frame buffer.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cctype>
+#include <chrono>
+#include <cstdlib>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "prepare/game_files.h"
+#include "tests/app/app_support.h"
+#include "tests/support/external_tool.h"
+#include "tests/support/png_io.h"
+
+namespace quorlix {
+namespace {
+
+const std::string kGame = QUORLIX_FIXTURE_GAME_DIR;
+
+// A headless scripted run: no window, no audio, no waits.
+const std::vector<std::pair<std::string, std::string>> kHeadless = {
+    {"SDL_AUDIODRIVER", "dummy"}, {"QUORLIX_UNTHROTTLED", "1"}, {"QUORLIX_NO_GUI", "1"}};
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+TEST(Play, HeadlessRunWritesOneTraceLinePerTick) {
+    test::TempDir home;
+    const auto trace = home / "t.jsonl";
+    const test::RunResult r = test::run_quorlix(
+        {"--game-dir", kGame, "--play", "--level", "1", "--play-frames", "100", "--trace", trace.string()},
+        home.path(), kHeadless);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("timedemo: unthrottled replay\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("game: level 1 (internal 1)\n"), std::string::npos) << r.err;
+    const std::vector<std::string> lines = lines_of(test::read_text(trace));
+    ASSERT_EQ(lines.size(), 100U);
+    EXPECT_EQ(lines.back().rfind("{\"frame\":99,", 0), 0U) << lines.back();
+}
+
+TEST(Play, PlayShotWritesTheFirstFrame) {
+    test::TempDir home;
+    const auto shot = home / "s.png";
+    const test::RunResult r =
+        test::run_quorlix({"--game-dir", kGame, "--play", "--level", "1", "--play-shot", shot.string()},
+                          home.path(), kHeadless);
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::optional<test::RgbaImage> picture = test::read_png(shot);
+    ASSERT_TRUE(picture) << r.err;
+    EXPECT_EQ(
+        test::compare_with_golden(test::golden_path("presentation/level", "play_shot_classic.png"), *picture),
+        "");
+}
+
+TEST(Play, AnUnwritableTraceIsAnErrorNotASilentRun) {
+    test::TempDir home;
+    const test::RunResult r = test::run_quorlix({"--game-dir", kGame, "--play", "--level", "1",
+                                                 "--play-frames", "5", "--trace", "/nonexistent/t.jsonl"},
+                                                home.path(), kHeadless);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("game: cannot write the trace file /nonexistent/t.jsonl"), std::string::npos)
+        << r.err;
+}
+
+// An RGB picture read from a binary PPM file; empty when it cannot be read.
+struct Rgb {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> pixels;
+};
+
+Rgb read_ppm(const std::filesystem::path& file) {
+    const std::vector<std::uint8_t> data = prepare::slurp_file(file);
+    // "P6\n<width> <height>\n255\n" as xwdtopnm writes it.
+    std::size_t at = 0;
+    const auto field = [&]() {
+        while (at < data.size() && std::isspace(data[at]) != 0) ++at;
+        std::string text;
+        while (at < data.size() && std::isspace(data[at]) == 0) text += static_cast<char>(data[at++]);
+        return text;
+    };
+    const std::string magic = field();
+    const int width = std::atoi(field().c_str());
+    const int height = std::atoi(field().c_str());
+    const std::string max = field();
+    ++at;
+    Rgb out;
+    const auto size =
+        static_cast<std::size_t>(std::max(width, 0)) * static_cast<std::size_t>(std::max(height, 0)) * 3;
+    if (magic != "P6" || max != "255" || size == 0 || data.size() < at + size) return out;
+    out.width = width;
+    out.height = height;
+    out.pixels.assign(data.begin() + static_cast<std::ptrdiff_t>(at),
+                      data.begin() + static_cast<std::ptrdiff_t>(at + size));
+    return out;
+}
+
+// Whether the screen shows `frame` scaled by a whole factor on a black
+// background (the window is the only thing drawn on the screen).
+bool shows_scaled(const Rgb& screen, const test::RgbaImage& frame) {
+    int x0 = screen.width;
+    int y0 = screen.height;
+    int x1 = -1;
+    int y1 = -1;
+    for (int y = 0; y < screen.height; ++y) {
+        for (int x = 0; x < screen.width; ++x) {
+            const std::uint8_t* p = &screen.pixels[(static_cast<std::size_t>(y) * screen.width + x) * 3];
+            if (p[0] == 0 && p[1] == 0 && p[2] == 0) continue;
+            x0 = std::min(x0, x);
+            y0 = std::min(y0, y);
+            x1 = std::max(x1, x);
+            y1 = std::max(y1, y);
+        }
+    }
+    const int width = x1 - x0 + 1;
+    const int height = y1 - y0 + 1;
+    if (x1 < 0 || width % frame.width != 0) return false;
+    const int k = width / frame.width;
+    if (k < 2 || height != frame.height * k) return false;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const std::uint8_t* s =
+                &screen.pixels[(static_cast<std::size_t>(y0 + y) * screen.width + x0 + x) * 3];
+            const std::uint8_t* f =
+                &frame.pixels[(static_cast<std::size_t>(y / k) * frame.width + x / k) * 4];
+            if (s[0] != f[0] || s[1] != f[1] || s[2] != f[2]) return false;
+        }
+    }
+    return true;
+}
+
+// An X server without a screen of its own; its frame buffer is a file.
+class Xvfb {
+public:
+    explicit Xvfb(const std::filesystem::path& fb_dir) {
+        // A free display number: its lock file absent, and the server up
+        // once its socket appears (a server that exits lost a race: next).
+        const int first = 50 + static_cast<int>(getpid() % 40);
+        for (int n = first; n < first + 10 && display_.empty(); ++n) {
+            if (std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
+            const std::string name = ":" + std::to_string(n);
+            pid_ = fork();
+            if (pid_ == 0) {
+                const int null = open("/dev/null", O_RDWR);
+                const int log = open((fb_dir / "xvfb.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                dup2(null, 0);
+                dup2(null, 1);
+                dup2(log, 2);
+                execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "1024x768x24", "-fbdir", fb_dir.c_str(),
+                       "-nolisten", "tcp", "-br", static_cast<char*>(nullptr));
+                _exit(127);
+            }
+            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+            for (int wait = 0; wait < 100; ++wait) {
+                if (std::filesystem::exists(socket) && std::filesystem::exists(fb_dir / "Xvfb_screen0")) {
+                    display_ = name;
+                    break;
+                }
+                if (waitpid(pid_, nullptr, WNOHANG) != 0) {
+                    pid_ = -1;
+                    break;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        }
+    }
+    ~Xvfb() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    Xvfb(const Xvfb&) = delete;
+    Xvfb& operator=(const Xvfb&) = delete;
+
+    const std::string& display() const { return display_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+TEST(Play, UnderXvfbTheWindowShowsTheFrameScaled) {
+    if (!test::have_tool("Xvfb") || !test::have_tool("xwdtopnm")) GTEST_SKIP() << "needs Xvfb and xwdtopnm";
+    test::TempDir home;
+    // Screen 3 of level 1 holds nothing that moves: once the player has
+    // landed, the picture changes only when the level timer counts down (at
+    // tick 62), so the window shows the frame of tick 30 or of tick 90 for
+    // seconds at a time.
+    const std::vector<std::string> level = {
+        "--game-dir",     kGame,  "--play",        "--level", "1", "--start-screen", "3",
+        "--music-device", "none", "--sfx-backend", "none"};
+    const Xvfb x(home.path());
+    ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+    std::vector<std::string> args = level;
+    args.insert(args.end(), {"--play-frames", "200", "--display-mode", "cpu"});
+    std::filesystem::create_directories(home / "game");
+    const pid_t game = test::spawn_quorlix(args, home / "game",
+                                           {{"SDL_VIDEODRIVER", "x11"},
+                                            {"DISPLAY", x.display()},
+                                            {"SDL_AUDIODRIVER", "dummy"},
+                                            {"QUORLIX_NO_GUI", "1"},
+                                            // The X11 driver's session-bus connection is never
+                                            // freed; the game ends by a signal anyway.
+                                            {"ASAN_OPTIONS", "detect_leaks=0"}});
+    ASSERT_GT(game, 0);
+
+    // The frames to look for, shot headless while the game starts.
+    std::vector<std::pair<pid_t, std::filesystem::path>> shots;
+    for (const int tick : {30, 90}) {
+        const auto dir = home / ("ref" + std::to_string(tick));
+        std::filesystem::create_directories(dir);
+        std::vector<std::string> shot_args = level;
+        shot_args.insert(shot_args.end(), {"--play-shot", (dir / "s.png").string(), "--play-shot-frame",
+                                           std::to_string(tick)});
+        shots.emplace_back(test::spawn_quorlix(shot_args, dir, kHeadless), dir);
+    }
+    std::vector<test::RgbaImage> frames;
+    for (const auto& [pid, dir] : shots) {
+        EXPECT_EQ(test::finish_quorlix(pid, dir).status, 0);
+        if (const std::optional<test::RgbaImage> frame = test::read_png(dir / "s.png"))
+            frames.push_back(*frame);
+    }
+    ASSERT_EQ(frames.size(), 2U);
+
+    const auto fb = home / "Xvfb_screen0";
+    const auto ppm = home / "screen.ppm";
+    bool shown = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!shown && std::chrono::steady_clock::now() < deadline && waitpid(game, nullptr, WNOHANG) == 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (test::run_shell("xwdtopnm " + test::shell_quote(fb) + " > " + test::shell_quote(ppm) +
+                            " 2>/dev/null") != 0) {
+            continue;
+        }
+        const Rgb screen = read_ppm(ppm);
+        for (const test::RgbaImage& frame : frames) shown = shown || shows_scaled(screen, frame);
+    }
+    kill(game, SIGTERM);
+    const test::RunResult r = test::finish_quorlix(game, home / "game");
+    EXPECT_TRUE(shown) << "the window on display " << x.display()
+                       << " never showed one of the level's frames; the game said:\n"
+                       << r.err << "Xvfb said:\n"
+                       << test::read_text(home / "xvfb.log");
+    EXPECT_NE((r.out + r.err).find("video: driver x11"), std::string::npos) << r.out << r.err;
+}
+
+}  // namespace
+}  // namespace quorlix

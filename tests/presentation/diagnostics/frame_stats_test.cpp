@@ -1,0 +1,158 @@
+#include "presentation/diagnostics/frame_stats.h"
+
+#include <gtest/gtest.h>
+
+#include "enhance/upscale.h"
+#include "presentation/render/present_output.h"
+#include "presentation/unthrottled.h"
+
+namespace quorlix::presentation {
+namespace {
+
+// A counter of one count per microsecond, moved by the test.
+std::uint64_t g_now = 0;
+std::uint64_t fake_clock() {
+    return g_now;
+}
+
+FrameStats stats_on() {
+    FrameStats s;
+    s.enabled = true;
+    s.clock = fake_clock;
+    s.ms_per_count = 0.001;
+    return s;
+}
+
+// One tick of `work_ms`, presenting `presents` frames evenly.
+void tick(FrameStats& s, double work_ms, int presents = 1, double present_ms = 0.0) {
+    s.begin_tick();
+    const std::uint64_t start = g_now;
+    for (int i = 0; i < presents; ++i) {
+        g_now += static_cast<std::uint64_t>(work_ms * 1000.0 / presents);
+        s.present += present_ms / presents;
+        s.note_present();
+    }
+    g_now = start + static_cast<std::uint64_t>(work_ms * 1000.0);
+    s.end_tick();
+}
+
+TEST(FrameStats, OffMeansNothingIsStoredOrPrinted) {
+    FrameStats s;
+    s.clock = fake_clock;
+    s.begin_tick();
+    s.note_present();
+    s.end_tick();
+    EXPECT_EQ(s.frames, 0U);
+    EXPECT_TRUE(s.intervals.empty());
+    EXPECT_EQ(s.report_text(1, nullptr), "");
+    EXPECT_EQ(s.bucket(s.present), nullptr);
+    {
+        FrameStats::Timer timer(s.bucket(s.present), s);
+        g_now += 5000;
+    }
+    EXPECT_EQ(s.present, 0.0);
+}
+
+TEST(FrameStats, OverrunsAndLateTimes) {
+    g_now = 1000;
+    FrameStats s = stats_on();
+    tick(s, 40.0);
+    tick(s, 60.0, 1, 7.0);
+    tick(s, 50.0);
+    EXPECT_EQ(s.frames, 3U);
+    EXPECT_EQ(s.overruns, 1U);
+    EXPECT_NEAR(s.late_total, 60.0 - FrameStats::kBudgetMs, 1e-9);
+    EXPECT_NEAR(s.late_max, 60.0 - FrameStats::kBudgetMs, 1e-9);
+    EXPECT_NEAR(s.worst_work, 60.0, 1e-9);
+    EXPECT_NEAR(s.worst_present, 7.0, 1e-9);
+
+    // A tick that presented a widescreen transition counts as paused, however long.
+    s.begin_tick();
+    s.held = true;
+    s.present = 300.0;
+    g_now += 400000;
+    s.end_tick();
+    EXPECT_EQ(s.overruns, 1U);
+    EXPECT_EQ(s.held_ticks, 1U);
+    EXPECT_DOUBLE_EQ(s.held_ms, 300.0);
+}
+
+TEST(FrameStats, TimersFillTheirBucketAndTicksSumThem) {
+    g_now = 1000;
+    FrameStats s = stats_on();
+    s.begin_tick();
+    {
+        FrameStats::Timer timer(s.bucket(s.upload), s);
+        g_now += 2500;
+    }
+    enhance::g_upscale_ms = 4.0;
+    enhance::g_upscale_calls = 3;
+    s.end_tick();
+    EXPECT_DOUBLE_EQ(s.upload_total, 2.5);
+    EXPECT_DOUBLE_EQ(s.upscale_total, 4.0);
+    EXPECT_EQ(s.worst_upscale_calls, 3U);
+    s.begin_tick();
+    EXPECT_EQ(s.upload, 0.0) << "buckets are cleared when a tick opens";
+    EXPECT_EQ(enhance::g_upscale_calls.load(), 0U) << "and so are the upscale counters";
+}
+
+TEST(FrameStats, RenderStatsNeedTwentyIntervals) {
+    g_now = 1000;
+    FrameStats s = stats_on();
+    for (int i = 0; i < 20; ++i) tick(s, 50.0);  // 19 intervals
+    const std::string nineteen = s.report_text(3, nullptr);
+    EXPECT_EQ(nineteen.find("render-stats"), std::string::npos);
+    EXPECT_EQ(nineteen.rfind("frame-stats L3: frames=20 overruns=0(>54.9ms)", 0), 0U) << nineteen;
+    tick(s, 50.0);
+    const std::string twenty = s.report_text(3, nullptr);
+    EXPECT_EQ(
+        twenty.rfind("render-stats L3: fps=20.00 (1%low=20.00 0.1%low=20.00) frame_ms p50=50.00 p95=50.00 "
+                     "p99=50.00 max=50.00 jitter_mad=0.00ms samples=20\n",
+                     0),
+        0U)
+        << twenty;
+    EXPECT_NE(twenty.find("subframes=1.00"), std::string::npos);
+}
+
+TEST(FrameStats, LowsOfOneHundredFiftyIntervalsUseTheLargest) {
+    g_now = 1000;
+    FrameStats s = stats_on();
+    for (int i = 0; i < 150; ++i) s.intervals.push_back(i == 77 ? 100.0F : 10.0F);
+    s.frames = 1;
+    const std::string text = s.report_text(1, nullptr);
+    EXPECT_NE(text.find("(1%low=10.00 0.1%low=10.00)"), std::string::npos) << text;
+    EXPECT_NE(text.find("max=100.00"), std::string::npos) << text;
+}
+
+TEST(FrameStats, LabelsAndTheEngineRateOfUnthrottledRuns) {
+    g_now = 1000;
+    FrameStats s = stats_on();
+    tick(s, 10.0);
+    const std::string label = s.report_text(2, "victory");
+    EXPECT_EQ(label.rfind("frame-stats L2 victory: frames=1", 0), 0U) << label;
+    EXPECT_EQ(label.find("engine_hz"), std::string::npos);
+    g_unthrottled = true;
+    const std::string unthrottled = s.report_text(2, nullptr);
+    g_unthrottled = false;
+    EXPECT_NE(unthrottled.find(" engine_hz=100.00\n"), std::string::npos) << unthrottled;
+}
+
+TEST(FrameStats, TheIntervalListIsBounded) {
+    g_now = 1;
+    FrameStats s = stats_on();
+    s.intervals.resize(FrameStats::kMaxIntervals - 1);
+    s.last_present = 1;
+    g_now = 2001;
+    s.note_present();
+    s.note_present();
+    EXPECT_EQ(s.intervals.size(), FrameStats::kMaxIntervals);
+    EXPECT_FLOAT_EQ(s.intervals.back(), 2.0F);
+    EXPECT_EQ(s.present_calls, 2U);
+    s.restart();
+    EXPECT_TRUE(s.enabled);
+    EXPECT_TRUE(s.intervals.empty());
+    EXPECT_EQ(s.ms_per_count, 0.001);
+}
+
+}  // namespace
+}  // namespace quorlix::presentation
