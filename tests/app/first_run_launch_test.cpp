@@ -3,6 +3,7 @@
 // and the fallback window's picture where no message box can open.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -33,18 +34,27 @@ std::string report_for(const std::string& dir) {
 
 TEST(FirstRunLaunch, ScriptedAnswerEndsInPlayWithTheFolderSaved) {
     test::TempDir home;
-    const fs::path game = home / "games" / "tusk";
-    make_game_folder(game);
-    const test::RunResult r = test::run_quorlix({}, home.path(),
-                                                {{"QUORLIX_FORCE_GUI", "1"},
-                                                 {"QUORLIX_FIRSTRUN_ANSWER", "locate"},
-                                                 {"QUORLIX_FIRSTRUN_DIR", game.string()},
-                                                 {"QUORLIX_FIRSTRUN_PRESET", "hd"}});
-    EXPECT_EQ(r.out, report_for(".") + "Using game folder " + game.string() + " (saved to settings).\n");
-    // No second style question; the game is started on the chosen folder.
-    EXPECT_EQ(r.err.rfind("quorlix 0.9.11 (", 0), 0U) << r.err;
-    EXPECT_NE(r.err.find("game: the game session is not available in this build\n"), std::string::npos)
-        << r.err;
+    const fs::path game = QUORLIX_FIXTURE_GAME_DIR;
+    const fs::path trace = home / "t.jsonl";
+    const test::RunResult r =
+        test::run_quorlix({"--play-frames", "30", "--trace", trace.string()}, home.path(),
+                          {{"QUORLIX_FORCE_GUI", "1"},
+                           {"QUORLIX_FIRSTRUN_ANSWER", "locate"},
+                           {"QUORLIX_FIRSTRUN_DIR", game.string()},
+                           {"QUORLIX_FIRSTRUN_PRESET", "hd"},
+                           {"QUORLIX_UNTHROTTLED", "1"},
+                           {"SDL_AUDIODRIVER", "dummy"}});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(
+        r.out.rfind(report_for(".") + "Using game folder " + game.string() + " (saved to settings).\n", 0),
+        0U)
+        << r.out;
+    // No second style question; the game plays the chosen folder.
+    EXPECT_EQ(r.out.find("Style choice"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("quorlix 0.9.11 ("), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("game: level 1 (internal 1)\n"), std::string::npos) << r.err;
+    const std::string ticks = test::read_text(trace);
+    EXPECT_EQ(std::count(ticks.begin(), ticks.end(), '\n'), 30);
     EXPECT_EQ(test::read_text(home / "xdg/quorlix/play.json"),
               "{\n  \"aspect\": \"widescreen\",\n  \"enhanced\": true,\n  \"game_dir\": \"" + game.string() +
                   "\",\n  \"hd_profile\": \"omniscale\",\n  \"render_scale\": 4\n}\n");

@@ -125,12 +125,13 @@ TEST(FolderChooser, KdialogWhenNoZenityAndTheFirstThatStartsDecides) {
 }
 
 // The whole program: a GUI launch whose chooser first picks a folder that
-// lacks a file, then the awkwardly named one; the name reaches play.json and
-// the game unchanged.
+// lacks a file, then the awkwardly named one holding the synthetic game; the
+// name reaches play.json and the game unchanged.
 TEST(FolderChooser, GuiLaunchSavesTheChosenFolderAsItIs) {
     test::TempDir home;
     const fs::path game = home / kAwkwardName;
-    make_game_folder(game);
+    fs::create_directories(game);
+    fs::copy(QUORLIX_FIXTURE_GAME_DIR, game);
     const fs::path partial = home / "partial";
     make_game_folder(partial);
     fs::remove(partial / "FILESA.VGA");
@@ -139,8 +140,12 @@ TEST(FolderChooser, GuiLaunchSavesTheChosenFolderAsItIs) {
     zenity.answer(1, game.string() + "\n");
 
     const ScopedEnv path("PATH", zenity.bin());  // the program inherits it
-    const test::RunResult r = test::run_quorlix(
-        {}, home.path(), {{"QUORLIX_FIRSTRUN_ANSWER", "locate"}, {"QUORLIX_FIRSTRUN_PRESET", "dos"}});
+    const test::RunResult r = test::run_quorlix({"--play-frames", "5"}, home.path(),
+                                                {{"QUORLIX_FIRSTRUN_ANSWER", "locate"},
+                                                 {"QUORLIX_FIRSTRUN_PRESET", "dos"},
+                                                 {"QUORLIX_UNTHROTTLED", "1"},
+                                                 {"SDL_AUDIODRIVER", "dummy"}});
+    EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(zenity.calls(), 2);
     EXPECT_NE(r.out.find("That folder does not hold a complete set:\n  " + partial.string() +
                          "\n  FILESA.VGA \xE2\x80\x94 missing or unreadable\n"),
@@ -148,7 +153,7 @@ TEST(FolderChooser, GuiLaunchSavesTheChosenFolderAsItIs) {
         << r.out;
     EXPECT_NE(r.out.find("Using game folder " + game.string() + " (saved to settings).\n"), std::string::npos)
         << r.out;
-    EXPECT_NE(r.err.find("quorlix 0.9.11 ("), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("game: level 1 (internal 1)\n"), std::string::npos) << r.err;
     ScopedEnv xdg("XDG_CONFIG_HOME", (home / "xdg").string());
     EXPECT_EQ(load_config_file().at("game_dir"), game.string());
     EXPECT_FALSE(fs::exists(home / "pwned"));
