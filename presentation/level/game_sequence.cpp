@@ -113,8 +113,9 @@ int play_game_sequence(SequenceState& state, const SequenceFlags& flags, const S
         if (end.quit_mark) state.quit = true;
         if (run.restore_logical_size) run.restore_logical_size();
         if (!state.quit) {
-            if (end.game_over_mark && !flags.automated && run.game_over_screen) run.game_over_screen();
-            if (state.level > 7 && !end.failed && !flags.automated && run.win_ending)
+            if (end.game_over_mark && !flags.automated && run.game_over_screen)
+                run.game_over_screen(state.quit);
+            if (!state.quit && state.level > 7 && !end.failed && !flags.automated && run.win_ending)
                 run.win_ending(state.quit);
         }
         state.title_save.reset();

@@ -70,7 +70,8 @@ struct SequenceFlags {
 // carried, the save to apply, the save loaded out, the warp level out) and
 // returns a `level_result`; `boss` gets (internal level, carried) and returns
 // a `boss_result` word. `title` may change the level, the quit flag and the
-// title save. `win_ending` may set the quit flag.
+// title save. `game_over_screen` and `win_ending` may set the quit flag (the
+// window was closed, or the ending saved its screenshot).
 struct SequenceRunners {
     std::function<void(SequenceState&)> title;
     std::function<int(int, int, CarriedState&, const std::optional<SaveState>&, std::optional<SaveState>&,
@@ -78,7 +79,7 @@ struct SequenceRunners {
         platform;
     std::function<std::uint32_t(int, CarriedState&)> boss;
     std::function<void()> restore_logical_size;
-    std::function<void()> game_over_screen;
+    std::function<void(bool&)> game_over_screen;
     std::function<void(bool&)> win_ending;
 };
 

@@ -22,7 +22,8 @@
 #include "presentation/menus/title_menu.h"
 #include "presentation/render/sharp_filter.h"
 #include "presentation/render/texture_present.h"
-#include "presentation/screens/end_screens.h"
+#include "presentation/screens/game_over.h"
+#include "presentation/screens/win_ending.h"
 #include "presentation/unthrottled.h"
 
 namespace quorlix::presentation {
@@ -185,8 +186,8 @@ SequenceRunners GameSession::runners() {
     run.restore_logical_size = [this] {
         if (window.renderer != nullptr) set_aspect_logical(window.renderer, scale, options.aspect);
     };
-    run.game_over_screen = [this] {
-        show_game_over_screen(base.game_dir, audio.get(), window, scale, options.hd_profile);
+    run.game_over_screen = [this](bool& quit) {
+        show_game_over_screen(base.game_dir, audio.get(), window, scale, options.hd_profile, quit);
     };
     run.win_ending = [this](bool& quit) {
         show_win_ending(base.game_dir, audio.get(), window, scale, options.hd_profile, options.smooth_motion,

@@ -100,8 +100,9 @@ LevelView::LevelView(LevelSurface& surface_in, const LevelViewDeps& deps_in)
     };
     screen.frame_delay = static_cast<std::uint32_t>(deps.frame_ms);
     present_screen = screen.fn();
+    text_deps = text_screen_deps(surface, deps.frame_ms);
 
-    transition.frame = make_frame(frame.width, frame.height);
+    transition = make_transition_state(frame.width, frame.height);
 
     const int canvas = wide.canvas_width();
     const LogicalDims logical = wide.is_active() ? LogicalDims{canvas * surface.scale, 200 * surface.scale}
@@ -152,14 +153,15 @@ std::uint64_t LevelView::overlay_value() {
     return formats::kGoldenRatio64;
 }
 
-DescentCtx LevelView::descent(bool& running) {
+DescentCtx LevelView::descent(bool& running, bool& quit) {
     DescentCtx ctx;
     ctx.surface = &surface;
     ctx.level = deps.loaded;
     ctx.options = deps.options;
     ctx.running = &running;
+    ctx.quit = &quit;
     ctx.fx = deps.fx;
-    ctx.frame_ms = deps.frame_ms;
+    ctx.tick_ms = deps.frame_ms;
     ctx.present = present;
     return ctx;
 }

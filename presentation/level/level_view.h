@@ -26,7 +26,9 @@
 #include "presentation/render/level_surface.h"
 #include "presentation/render/screen_presenter.h"
 #include "presentation/render/texture_present.h"
-#include "presentation/screens/transitions.h"
+#include "presentation/screens/text_screen.h"
+#include "presentation/screens/transition_state.h"
+#include "presentation/screens/trunk_descent.h"
 
 namespace quorlix::presentation {
 
@@ -72,10 +74,12 @@ public:
     TickRender tick;
     ScreenPresenter screen;
     std::function<bool(const FrameBuffer&)> present_screen;
+    TextScreenDeps text_deps;
     TransitionState transition;
 
-    // The level-3 trunk descent's context.
-    DescentCtx descent(bool& running);
+    // The level-3 trunk descent's context over the loop's keep-running flag
+    // and its flag for a window closed during the scene.
+    DescentCtx descent(bool& running, bool& quit);
     // What the view mixes into the key by which the vector-text overlay is
     // reused: 0 (redraw every frame) while a banner is showing.
     std::uint64_t overlay_value();

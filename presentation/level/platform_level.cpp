@@ -27,8 +27,10 @@
 #include "presentation/menus/pause_service.h"
 #include "presentation/render/tick_pacer.h"
 #include "presentation/render/window.h"
-#include "presentation/screens/level_screens.h"
-#include "presentation/screens/transitions.h"
+#include "presentation/screens/level_ending.h"
+#include "presentation/screens/loading_screen.h"
+#include "presentation/screens/screen_change.h"
+#include "presentation/screens/transition_player.h"
 #include "presentation/unthrottled.h"
 #include "systems/collisions.h"
 #include "systems/level_steps.h"
@@ -141,6 +143,7 @@ private:
     bool quit_to_title_ = false;
     bool rebuild_requested_ = false;
     bool running_ = true;
+    bool window_closed_ = false;  // by a transition, the trunk descent or a level screen
     DisplaySettings staged_;
     std::optional<MenuModel> model_;
     std::unique_ptr<PauseService> pause_;
@@ -208,13 +211,13 @@ bool PlatformLoop::start() {
     display_.deps = std::move(deps);
     display_.view = std::make_unique<LevelView>(surface(), *display_.deps);
 
-    LoadingScreen loading;
-    loading.surface = &surface();
-    loading.level = &level_data_;
-    loading.display_level = level_;
-    loading.vector_text = vector_text();
-    loading.present = view().present_screen;
-    if (show_loading_screen(loading)) {
+    const auto loading = [this](const TextScreenHd& hooks) {
+        const TextPage page =
+            make_text_page(&level_data_.font, &level_data_.assets.palette, &view().present_screen, hooks);
+        return show_loading_screen(level_, page);
+    };
+    if (text_screen(view().screen, view().text_deps, vector_text(), "QUORLIX_DUMP_LOADING", "loading",
+                    loading)) {
         result_ = level_result::kStopped;
         play_level_music(pipe_.sdl_audio(), options_.game_dir, level_);
     } else {
@@ -376,7 +379,12 @@ void PlatformLoop::game_tick() {
     }
     if (report.screen_changed) {
         change_screen(level_data_, snapshot, view().transition, view().presenter, view().frame,
-                      options_.enhanced, view().descent(running_));
+                      options_.enhanced, view().descent(running_, window_closed_));
+        if (window_closed_) {
+            result_ = level_result::kQuit;
+            leave_now_ = true;
+            return;
+        }
     }
     if (SdlAudio* audio = pipe_.sdl_audio()) {
         for (const std::string_view name : report.sounds.names()) audio->play_sfx(name);
@@ -395,14 +403,20 @@ void PlatformLoop::game_tick() {
 
     view().tick.compose(hook);
     view().tick.advance_once(view().banner);
-    if (view().transition.kind != TransitionKind::None) {
+    if (view().transition.kind != TransitionKind::none) {
         // The banner keeps a done flag it already had.
         const bool was_done = view().banner.suppressed;
         view().banner.suppressed = true;
-        TransitionEnv env{&running_, diag_->draw_log_file.get(), kFrameMs, options_.smooth_motion};
+        TransitionEnv env{&running_, &window_closed_, diag_->draw_log_file.get(), kFrameMs,
+                          options_.smooth_motion};
         play_screen_transition(level_data_, snapshot, view().transition, view().presenter, view().frame, hook,
                                env);
         view().banner.suppressed = was_done;
+        if (window_closed_) {
+            result_ = level_result::kQuit;
+            leave_now_ = true;
+            return;
+        }
     }
     maybe_auto_fullscreen(pipe_.sdl_window(), frame_);
     if (view().wide.sync_output) view().wide.sync_output();
@@ -458,9 +472,11 @@ int PlatformLoop::leave() {
             ending.loaded = &level_data_;
             ending.window = pipe_.sdl_window();
             ending.frame = &view().frame;
-            ending.present = view().present_screen;
+            ending.screen = &view().screen;
+            ending.text_deps = &view().text_deps;
+            ending.present = &view().present_screen;
             ending.audio = pipe_.sdl_audio();
-            ending.game_dir = options_.game_dir;
+            ending.game_dir = &options_.game_dir;
             ending.sfx = options_.enhanced;
             ending.frame_ms = kFrameMs;
             ending.hd = vector_text();

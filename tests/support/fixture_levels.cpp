@@ -154,6 +154,12 @@ LevelPlan level1() {
     return plan;
 }
 
+// The level-3 trunk's tile numbers, which the descent draws as cave ledge,
+// rock and trunk pieces.
+constexpr int kTrunkTopTile = kCaveLedgeTile;
+constexpr int kTrunkRockTile = 19;
+constexpr int kTrunkBarkTile = 4;
+
 // Level 3: the warp down the trunk stands on a ledge at y 76 (row 105) on
 // screen 9; screens 10 and 11 are the trunk, floored lower; the descent to
 // screen 18 starts on a ledge at y 68 (row 97) on screen 17.
@@ -171,8 +177,16 @@ LevelPlan level3() {
         .floor(0, 320, 193)
         .ledge(0, 60, 6)
         .object(ObjectType::ladder, {140, 193 - kPlayerFeet, 60 - kPlayerFeet});
+    // The trunk is screen 17's first sixteen placements: the piece of cave
+    // ledge the player waits on (the descent lands it as cave floor) and
+    // fifteen pieces of trunk below it that the descent draws as rock.
     plan.screens[17] = ScreenPlan{};
-    plan.screens[17].floor(0, 320).ledge(32, 144, 2).ledge(64, 120, 2).ledge(112, 97, 2);
+    plan.screens[17].tile(kTrunkTopTile, 112, 97);
+    for (int k = 0; k < 15; ++k) {
+        plan.screens[17].tile(k % 2 == 0 ? kTrunkRockTile : kTrunkBarkTile, 112 + 16 * (k % 4),
+                              113 + 16 * (k / 4));
+    }
+    plan.screens[17].floor(0, 320).ledge(32, 144, 2).ledge(64, 120, 2);
     // Standing on the floor at x 193-207 with down held enters the cave.
     plan.screens[1].object(ObjectType::cave_entrance, {200, kStandingY, kLevel3Cave});
     return plan;

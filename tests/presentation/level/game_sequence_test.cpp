@@ -63,7 +63,7 @@ std::string play(const Case& c, SequenceState& state, int& status) {
         return next().code;
     };
     run.restore_logical_size = [&] { note("A"); };
-    run.game_over_screen = [&] { note("O"); };
+    run.game_over_screen = [&](bool&) { note("O"); };
     run.win_ending = [&](bool&) { note("W"); };
     state.level = c.start_level;
     status = play_game_sequence(state, c.flags, run);
@@ -165,6 +165,33 @@ TEST(GameSequence, CarriedStateFlowsThroughLevelsAndANewGameStartsFresh) {
     EXPECT_EQ(play(save, saved, status), "P1/1:3 P3s/5:7 A");
     EXPECT_EQ(saved.carried, (CarriedState{7, 1234}));
     EXPECT_FALSE(saved.pending) << "the save is consumed by the level it was applied to";
+}
+
+TEST(GameSequence, ClosingTheWindowOnAnEndScreenEndsTheRunInsteadOfGoingToTheTitle) {
+    for (const int start : {1, 8}) {
+        SequenceState state;
+        state.level = start;
+        std::string log;
+        SequenceRunners run;
+        run.title = [&](SequenceState& s) {
+            log += "T";
+            s.quit = true;
+        };
+        run.platform = [&](int, int, CarriedState&, const std::optional<SaveState>&,
+                           std::optional<SaveState>&, int&) { return level_result::kGameOver; };
+        run.game_over_screen = [&](bool& quit) {
+            log += "O";
+            quit = true;
+        };
+        run.win_ending = [&](bool& quit) {
+            log += "W";
+            quit = true;
+        };
+        const int status = play_game_sequence(state, kPlayer, run);
+        EXPECT_EQ(log, start == 1 ? "O" : "W") << start;
+        EXPECT_EQ(status, start == 1 ? 1 : 0) << start;
+        EXPECT_TRUE(state.quit);
+    }
 }
 
 TEST(GameSequence, TitleSaveGoesToTheFirstPlatformLevelOnly) {

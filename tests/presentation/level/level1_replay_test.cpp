@@ -59,7 +59,7 @@ TEST(Level1Replay, FinishesTheLevelInTheLoopWithTheSameTraceEveryRun) {
     options.trace = (dir.path() / "t.jsonl").string();
     EXPECT_EQ(rig.play(options), level_result::kDone);
     EXPECT_EQ(read_text(options.trace), expected);
-    EXPECT_EQ(rig.carried.lives, 4) << "a life was won past 10000 points";
+    EXPECT_EQ(rig.carried.lives, 5) << "a life won past 10000 points and one for finishing an odd level";
 }
 
 // The simulation's own headless harness, given the same inputs, goes through

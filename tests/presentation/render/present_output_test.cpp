@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -70,11 +71,17 @@ TEST(PresentOutput, OutputDumpsWithTheirIndexLines) {
     std::string name;
     unsigned long long counter = 0;
     while (index >> name >> counter) names.push_back(name);
-    ASSERT_EQ(names.size(), 2U);
+    // The middle present is skipped on a machine quick enough to reach it within
+    // 1/60 s of the first; the throttle's arithmetic is tested on its own.
+    ASSERT_GE(names.size(), 2U);
+    ASSERT_LE(names.size(), 3U);
     ASSERT_EQ(names[0].size(), std::string("out_00000.bmp").size());
     const int first = std::stoi(names[0].substr(4, 5));
-    EXPECT_EQ(names[1],
-              "out_" + std::string(first + 1 < 10 ? "0000" : "000") + std::to_string(first + 1) + ".bmp");
+    for (std::size_t i = 1; i < names.size(); ++i) {
+        char expected[32];
+        std::snprintf(expected, sizeof expected, "out_%05d.bmp", first + static_cast<int>(i));
+        EXPECT_EQ(names[i], expected);
+    }
     for (const std::string& n : names) {
         SDL_Surface* loaded = SDL_LoadBMP((dir / n).string().c_str());
         ASSERT_NE(loaded, nullptr) << n;

@@ -1,0 +1,65 @@
+#include "presentation/screens/end_screen_io.h"
+
+#include <filesystem>
+#include <vector>
+
+#include "prepare/game_files.h"
+#include "presentation/render/present_output.h"
+
+namespace quorlix::presentation {
+
+void ScreenClock::present_frame(SDL_Renderer* renderer) const {
+    if (present) {
+        present(renderer);
+    } else {
+        present_output(renderer);
+    }
+}
+
+void ScreenClock::wait(int ms) const {
+    if (ms <= 0) return;
+    if (delay) {
+        delay(ms);
+    } else {
+        SDL_Delay(static_cast<Uint32>(ms));
+    }
+}
+
+double ScreenClock::now() const {
+    if (now_ms) return now_ms();
+    return static_cast<double>(SDL_GetPerformanceCounter()) * 1000.0 /
+           static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+TexturePtr make_screen_texture(SDL_Renderer* renderer, int scale) {
+    if (renderer == nullptr) return nullptr;
+    return TexturePtr(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING,
+                                        320 * scale, 200 * scale));
+}
+
+formats::CurArchive open_game_archive(const std::string& game_dir, const std::string& name) {
+    const std::filesystem::path dir(game_dir);
+    std::filesystem::path path = prepare::resolve(dir, name);
+    if (path.empty()) path = dir / name;
+    const std::vector<std::uint8_t> bytes = prepare::slurp_file(path);
+    try {
+        return formats::CurArchive(bytes);
+    } catch (const formats::CurError& e) {
+        throw formats::CurError(name + ": " + e.what());
+    }
+}
+
+bool is_alt_return(const SDL_Event& event) {
+    if (event.type != SDL_KEYDOWN) return false;
+    const SDL_Keycode key = event.key.keysym.sym;
+    return (key == SDLK_RETURN || key == SDLK_KP_ENTER) && (event.key.keysym.mod & KMOD_ALT) != 0;
+}
+
+void toggle_desktop_fullscreen(SDL_Window* window) {
+    if (window == nullptr) return;
+    const Uint32 flags = SDL_GetWindowFlags(window);
+    const bool fullscreen = (flags & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_SetWindowFullscreen(window, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+}  // namespace quorlix::presentation

@@ -1,0 +1,53 @@
+// What the two screens after a game sequence (the game-over screen and the
+// win ending) share: opening one of the game's archives whole, the window's
+// Alt+Return fullscreen toggle, and the clock they present and wait through,
+// which tests replace to count frames and step time without sleeping.
+// Main thread only.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "formats/cur.h"
+
+namespace quorlix::presentation {
+
+// The presenting and waiting of a screen. Empty members take the program's
+// own: `present_output`, `SDL_Delay` and the high-resolution counter.
+struct ScreenClock {
+    std::function<void(SDL_Renderer*)> present;
+    std::function<void(int ms)> delay;
+    std::function<double()> now_ms;
+
+    void present_frame(SDL_Renderer* renderer) const;
+    // Waits `ms` milliseconds; nothing for 0 or less.
+    void wait(int ms) const;
+    double now() const;
+};
+
+struct TextureDeleter {
+    void operator()(SDL_Texture* texture) const { SDL_DestroyTexture(texture); }
+};
+using TexturePtr = std::unique_ptr<SDL_Texture, TextureDeleter>;
+
+// The screen's streaming ABGR8888 texture of 320 * scale by 200 * scale;
+// null without a renderer or when SDL cannot make it.
+TexturePtr make_screen_texture(SDL_Renderer* renderer, int scale);
+
+// Reads the archive of that name (matched ignoring case, else as given) from
+// the game folder whole and opens it. A missing, short or damaged archive
+// throws `formats::CurError`, as opening its bytes does.
+formats::CurArchive open_game_archive(const std::string& game_dir, const std::string& name);
+
+// A key press of Return or keypad Enter with an Alt key held.
+bool is_alt_return(const SDL_Event& event);
+
+// Switches the window between desktop fullscreen and windowed (desktop
+// fullscreen unless it already is). Nothing without a window.
+void toggle_desktop_fullscreen(SDL_Window* window);
+
+}  // namespace quorlix::presentation

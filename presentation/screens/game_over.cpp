@@ -1,0 +1,85 @@
+#include "presentation/screens/game_over.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "formats/pc1.h"
+#include "presentation/audio/game_music.h"
+#include "presentation/audio/sdl_audio.h"
+#include "presentation/input/keys.h"
+#include "presentation/render/frame.h"
+#include "presentation/render/image_dump.h"
+#include "presentation/render/texture_present.h"
+#include "presentation/screens/fade.h"
+#include "presentation/unthrottled.h"
+
+namespace quorlix::presentation {
+
+namespace {
+
+void stop_music(SdlAudio* audio) {
+    if (audio != nullptr) audio->stop_music();
+}
+
+// Presented frames until the screen ends; true when the window was closed.
+bool hold_screen(SDL_Window* window, SDL_Renderer* renderer, SDL_Texture* texture, const ScreenClock& clock) {
+    int frames = 0;
+    while (frames < kGameOverFrames) {
+        SDL_Event event;
+        if (SDL_PollEvent(&event) != 0) {
+            if (event.type == SDL_QUIT) return true;
+            if (event.type != SDL_KEYDOWN) continue;
+            if (window != nullptr && is_alt_return(event)) {
+                toggle_desktop_fullscreen(window);
+                continue;
+            }
+            if (key_is(event.key.keysym.sym, Back)) return false;
+            continue;
+        }
+        show_texture(renderer, texture, nullptr);
+        clock.present_frame(renderer);
+        if (!g_unthrottled.load()) clock.wait(kGameOverFrameMs);
+        ++frames;
+    }
+    return false;
+}
+
+}  // namespace
+
+void show_game_over_screen(const std::string& game_dir, SdlAudio* audio, ScaledWindow& window, int scale,
+                           const std::string& hd_profile, bool& quit, const ScreenClock& clock) {
+    const formats::CurArchive vga = open_game_archive(game_dir, "FILESA.VGA");
+    const formats::CurArchive cur = open_game_archive(game_dir, "FILESA.CUR");
+    const formats::ArchiveEntry* picture_entry = vga.find("THEEND.PC1");
+    if (picture_entry == nullptr) {
+        std::fputs("game-over: THEEND.PC1 not in FILESA.VGA\n", stderr);
+        stop_music(audio);
+        return;
+    }
+    const formats::Pc1Image picture = formats::parse_pc1(picture_entry->data);
+    if (picture.width != 320) {
+        std::fputs("game-over: THEEND.PC1 unexpected width\n", stderr);
+        stop_music(audio);
+        return;
+    }
+    SDL_Renderer* renderer = window.renderer;
+    const int s = scale < 1 ? 1 : scale;
+    const TexturePtr texture = make_screen_texture(renderer, s);
+    if (const formats::ArchiveEntry* song = cur.find("MORT.MDI")) play_mdi(audio, &song->data, "MORT.MDI");
+    if (texture) upload_native_frame(texture.get(), pc1_frame(picture), s, hd_profile);
+
+    if (const char* shot = std::getenv("QUORLIX_GAMEOVER_SHOT")) {
+        show_texture(renderer, texture.get(), nullptr);
+        // Read back before the present: a presented back buffer is undefined
+        // on accelerated renderers.
+        if (!capture_renderer_output(renderer, shot))
+            std::fprintf(stderr, "game-over: cannot save the screenshot to %s\n", shot);
+        clock.present_frame(renderer);
+        stop_music(audio);
+        return;
+    }
+    if (hold_screen(window.window, renderer, texture.get(), clock)) quit = true;
+    if (audio != nullptr) audio->fade_out_music();
+}
+
+}  // namespace quorlix::presentation

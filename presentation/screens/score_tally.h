@@ -1,0 +1,38 @@
+// The score tally after a level: LEVEL n, "COMPLETED!", the bonus counting
+// down into the score, the lives counted, a sound and a pause. Confirm or
+// back ends the count or the pause early; closing the window ends the tally
+// with false. Main thread only.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+
+#include "presentation/screens/text_screen.h"
+
+namespace quorlix::presentation {
+
+class SdlAudio;
+
+struct TallyAudio {
+    SdlAudio* audio = nullptr;  // may be none
+    bool sfx = false;           // play the tally's sound effect
+};
+
+// What the tally makes of the pending events of one frame.
+enum class TallyInput { none, quit, skip };
+
+// Reads the pending events in order: a quit request ends the tally; Alt with
+// Return or keypad Enter is put back for the presenter's own fullscreen
+// toggle and ends the reading; a key of the confirm or back action skips.
+TallyInput read_tally_events();
+
+// An odd level first adds a life; then the tally runs and changes `lives`
+// and `score` in place. True when it ran to its end or was skipped; false
+// when the program is to quit or a present failed.
+bool show_score_tally(int& lives, std::int64_t& score, int level, int bonus, const TextPage& page,
+                      TallyAudio audio);
+
+inline constexpr int kTallyHoldFrames = 72;
+
+}  // namespace quorlix::presentation

@@ -1,0 +1,36 @@
+#include "presentation/screens/secret_slide.h"
+
+#include "presentation/render/entity_draw.h"
+#include "presentation/render/sprite_blit.h"
+#include "presentation/screens/transition_player.h"
+
+namespace quorlix::presentation {
+
+namespace {
+
+// The object sheet's sprite of the player in mid-jump.
+constexpr std::size_t kArcSprite = 3;
+
+}  // namespace
+
+void draw_secret_arc(const SecretSlide& slide, RenderTarget& target, const LevelRenderAssets& assets,
+                     double pos, int frame, std::FILE* draw_log) {
+    const SecretSlide::Point p = slide.point(pos, slide.arc_frames);
+    if (draw_log != nullptr) std::fputs(secret_slide_log_line(slide, frame, p).text, draw_log);
+    if (assets.object_sprites.size() > kArcSprite) {
+        blit_sprite(target, assets.object_sprites[kArcSprite], assets.palette, static_cast<float>(p.x),
+                    static_cast<float>(p.y), slide.mirrored);
+    }
+}
+
+void play_secret_slide(Loaded& level, TransitionState& ts, FramePresenter& presenter,
+                       const FrameBuffer& level_frame, TransitionShellCtx& ctx, const BackgroundHook& hook) {
+    FrameBuffer incoming = make_frame(level_frame.width, level_frame.height);
+    RenderTarget target = ctx.target ? ctx.target(incoming) : target_over(incoming);
+    draw_background(target, level.state(), level.assets, hook);
+    draw_entities(target, level.state(), level.assets, false);
+    presenter.draw_hud_for(incoming);
+    play_transition(ctx, ts.frame, incoming, ts.kind, ts.dir);
+}
+
+}  // namespace quorlix::presentation

@@ -1,0 +1,26 @@
+// The secret-room slides of the Enhanced look: entering, the surface screen
+// slides up as the room rises from below; leaving, the room slides down as
+// the surface comes down from above, then the player sprite jumps an arc to
+// where he stands. Neither screen draws the player during a slide.
+#pragma once
+
+#include <cstdio>
+
+#include "presentation/level/loaded.h"
+#include "presentation/render/bg_compose.h"
+#include "presentation/render/frame_presenter.h"
+#include "presentation/screens/transition_state.h"
+
+namespace quorlix::presentation {
+
+// Draws the new screen (background with `hook`, entities without the player,
+// the HUD) and plays the slide from the captured outgoing picture.
+void play_secret_slide(Loaded& level, TransitionState& ts, FramePresenter& presenter,
+                       const FrameBuffer& level_frame, TransitionShellCtx& ctx, const BackgroundHook& hook);
+
+// The player sprite of a secret exit at `pos` frames (frame index `frame`),
+// with its draw-log line when a log is open.
+void draw_secret_arc(const SecretSlide& slide, RenderTarget& target, const LevelRenderAssets& assets,
+                     double pos, int frame, std::FILE* draw_log);
+
+}  // namespace quorlix::presentation

@@ -1,0 +1,139 @@
+#include "presentation/screens/text_screen.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "enhance/upscale.h"
+#include "presentation/render/present_output.h"
+#include "presentation/render/texture_present.h"
+#include "presentation/unthrottled.h"
+
+namespace quorlix::presentation {
+
+namespace {
+
+constexpr formats::Rgb kRowColour{235, 235, 235};
+constexpr std::size_t kTextColourIndex = 15;
+
+}  // namespace
+
+TextScreenDeps text_screen_deps(LevelSurface& surface, int frame_ms) {
+    TextScreenDeps deps;
+    deps.renderer = surface.renderer;
+    deps.window = surface.window;
+    deps.texture = surface.texture;
+    deps.text = &surface.text;
+    deps.overlay = &surface.overlay;
+    deps.output = &surface.overlay_target;
+    deps.scale = surface.scale;
+    deps.profile = &surface.hd_profile;
+    deps.frame_ms = frame_ms;
+    deps.surface = &surface;
+    return deps;
+}
+
+RowColumns row_columns(int width, const enhance::HdText& text, const std::vector<HdTextRow>& rows) {
+    int label_width = 0;
+    for (const char* label : {"BONUS:", "LIFE:", "SCORE:"})
+        label_width = std::max(label_width, text.measure(label));
+    const int gap = static_cast<int>(std::lround(width * 16 / 320.0));
+    int value_width = text.measure("888888");
+    for (const HdTextRow& row : rows) {
+        if (row.style == HdTextRow::value || row.style == HdTextRow::probe) {
+            value_width = std::max(value_width, text.measure(row.text));
+        }
+    }
+    RowColumns c;
+    c.label_right = label_width + width / 2 - (value_width + label_width + gap) / 2;
+    c.value_x = c.label_right + gap;
+    return c;
+}
+
+void draw_tally_rows_overlay(enhance::Canvas canvas, const enhance::HdText& text,
+                             const std::vector<HdTextRow>& rows) {
+    const RowColumns c = row_columns(canvas.width, text, rows);
+    for (const HdTextRow& row : rows) {
+        if (row.style == HdTextRow::probe) continue;
+        const int y = static_cast<int>(canvas.height / 200.0 * row.y + 0.5);
+        int x = c.value_x;
+        if (row.style == HdTextRow::label) {
+            x = c.label_right - text.measure(row.text);
+        } else if (row.style == HdTextRow::centred) {
+            x = canvas.width / 2 - text.measure(row.text) / 2;
+        }
+        text.draw(canvas, x, y, row.text, kRowColour);
+    }
+}
+
+TextScreenHd make_text_screen_hd(const TextScreenDeps& deps, const char* dump_var, const char* dump_tag) {
+    TextScreenHd hd;
+    hd.text = deps.text;
+    hd.scale = deps.scale;
+    hd.upscale = [deps](const std::vector<std::uint8_t>& picture) {
+        static const std::string kNative = "native";
+        return enhance::upscale_rgba(picture, 320, 200, deps.scale,
+                                     deps.profile != nullptr ? *deps.profile : kNative);
+    };
+    auto dumps = std::make_shared<int>(0);
+    hd.present = [deps, dump_var, dump_tag, dumps](const std::vector<std::uint8_t>& picture, int width,
+                                                   int height, const std::vector<HdTextRow>& rows) {
+        if (!poll_screen_events(deps.window)) return false;
+        if (!picture.empty() && deps.surface != nullptr) {
+            const int scale = std::max(deps.scale, 1);
+            const std::size_t expected =
+                static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+            if (picture.size() == expected)
+                deps.surface->upload(picture, width / scale, LevelSurface::Res::output);
+            show_texture(deps.renderer, deps.texture, nullptr);
+        } else {
+            show_texture(deps.renderer, nullptr, nullptr);
+        }
+        if (!rows.empty() && deps.overlay != nullptr && deps.text != nullptr) {
+            int out_width = 0;
+            int out_height = 0;
+            if (deps.overlay->begin(deps.renderer, *deps.text, out_width, out_height, 0)) {
+                draw_tally_rows_overlay(deps.overlay->canvas(), *deps.text, rows);
+                const int lw = deps.output != nullptr ? deps.output->width : 0;
+                const int lh = deps.output != nullptr ? deps.output->height : 0;
+                deps.overlay->flush(deps.renderer, lw, lh);
+            }
+        }
+        if (!capture_gate_frame(deps.renderer, dump_var, dump_tag, *dumps)) return false;
+        present_output(deps.renderer);
+        if (!g_unthrottled.load() && deps.frame_ms > 0) SDL_Delay(static_cast<std::uint32_t>(deps.frame_ms));
+        return true;
+    };
+    return hd;
+}
+
+bool text_screen(ScreenPresenter& presenter, const TextScreenDeps& deps, bool hd, const char* dump_var,
+                 const char* dump_tag, const std::function<bool(const TextScreenHd&)>& body) {
+    const TextScreenHd hooks = hd ? make_text_screen_hd(deps, dump_var, dump_tag) : TextScreenHd{};
+    presenter.capture_variable = dump_var;
+    presenter.capture_tag = dump_tag;
+    presenter.capture_count = 0;
+    const bool result = body(hooks);
+    presenter.capture_variable = nullptr;
+    return result;
+}
+
+TextPage make_text_page(const std::vector<formats::Sprite>* glyphs, const std::vector<formats::Rgb>* palette,
+                        const PresentFn* present, const TextScreenHd& hooks) {
+    TextPage page;
+    page.glyphs = glyphs;
+    page.palette = palette;
+    page.present = present;
+    page.text = hooks.text;
+    page.scale = hooks.scale;
+    page.present_rows = hooks.present;
+    page.upscale = hooks.upscale;
+    return page;
+}
+
+formats::Rgb text_colour(const std::vector<formats::Rgb>* palette) {
+    if (palette == nullptr || palette->size() <= kTextColourIndex) return {0, 0, 0};
+    return (*palette)[kTextColourIndex];
+}
+
+}  // namespace quorlix::presentation

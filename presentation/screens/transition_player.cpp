@@ -1,0 +1,215 @@
+#include "presentation/screens/transition_player.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "presentation/render/image_dump.h"
+#include "presentation/render/texture_present.h"
+#include "presentation/screens/fade.h"
+#include "presentation/screens/secret_slide.h"
+#include "presentation/unthrottled.h"
+
+namespace quorlix::presentation {
+
+namespace {
+
+// The player's own dump counter, counting across the run.
+int g_trans_dumps = 0;
+
+void fill_black(FrameBuffer& frame) {
+    for (std::size_t i = 0; i < frame.pixels.size(); i += 4) {
+        frame.pixels[i] = 0;
+        frame.pixels[i + 1] = 0;
+        frame.pixels[i + 2] = 0;
+        frame.pixels[i + 3] = 255;
+    }
+}
+
+// One frame: present, dump, pace, poll.
+bool show_frame(TransitionShellCtx& ctx, FrameBuffer& work, TransitionKind kind) {
+    if (ctx.present) ctx.present(work);
+    dump_frame("trans", static_cast<int>(kind), g_trans_dumps, work.pixels.data(), work.width, work.height);
+    return ctx.pace_and_poll();
+}
+
+bool play_fade(TransitionShellCtx& ctx, FrameBuffer& work, const FrameBuffer& source, double t) {
+    fade_rgba(work.pixels, source.pixels, t);
+    work.width = source.width;
+    work.height = source.height;
+    return show_frame(ctx, work, TransitionKind::fade);
+}
+
+void fade_counted(TransitionShellCtx& ctx, FrameBuffer& work, const FrameBuffer& out, const FrameBuffer& in) {
+    const int n = counted_fade_steps(ctx.smooth);
+    for (int k = 0; k <= n; ++k) {
+        if (!play_fade(ctx, work, out, static_cast<double>(k) / n)) return;
+    }
+    for (int k = n; k >= 0; --k) {
+        if (!play_fade(ctx, work, in, static_cast<double>(k) / n)) return;
+    }
+}
+
+void fade_timed(TransitionShellCtx& ctx, FrameBuffer& work, const FrameBuffer& out, const FrameBuffer& in) {
+    std::uint32_t start = SDL_GetTicks();
+    for (double dark = 0.0; dark < 1.0;) {
+        dark = timed_fade_ramp(SDL_GetTicks() - start);
+        if (!play_fade(ctx, work, out, dark)) return;
+    }
+    start = SDL_GetTicks();
+    for (double ramp = 0.0; ramp < 1.0;) {
+        ramp = timed_fade_ramp(SDL_GetTicks() - start);
+        if (!play_fade(ctx, work, in, 1.0 - ramp)) return;
+    }
+}
+
+void slide(TransitionShellCtx& ctx, FrameBuffer& work, const FrameBuffer& out, const FrameBuffer& in,
+           TransitionKind kind, char dir) {
+    const SlidePlan plan = slide_plan(kind, ctx.smooth);
+    const int total = plan.total();
+    const bool timed = timed_transition(ctx.smooth, g_unthrottled.load());
+    const std::uint32_t total_ms =
+        transition_delay_ms(ctx.smooth, ctx.tick_ms) * static_cast<std::uint32_t>(total);
+    const SecretSlide arc = make_secret_slide(kind, ctx.slide_x0, ctx.slide_x1, ctx.slide_y1,
+                                              ctx.state != nullptr && ctx.state->facing_left != 0);
+    const std::uint32_t start = SDL_GetTicks();
+    for (int m = 1;; ++m) {
+        double p = 0.0;
+        double pos = 0.0;
+        if (timed) {
+            p = timed_slide_progress(SDL_GetTicks() - start, total_ms, total);
+            pos = p * total;
+        } else {
+            p = static_cast<double>(m) / total;
+            pos = m;
+        }
+        const double a = std::min(pos / plan.slide, 1.0);
+        const SlideOffsets at = slide_offsets(kind, dir, work.width, work.height, a);
+        fill_black(work);
+        paste_frame(work, out, at.out_x, at.out_y);
+        paste_frame(work, in, at.in_x, at.in_y);
+        if (kind == TransitionKind::secret_exit && ctx.target && ctx.assets != nullptr) {
+            RenderTarget target = ctx.target(work);
+            draw_secret_arc(arc, target, *ctx.assets, pos, m, ctx.draw_log);
+        }
+        if (!show_frame(ctx, work, kind)) return;
+        if (timed ? p >= 1.0 : m >= total) return;
+    }
+}
+
+}  // namespace
+
+TransitionState make_transition_state(int width, int height) {
+    TransitionState ts;
+    ts.frame = make_frame(width, height);
+    return ts;
+}
+
+bool TransitionShellCtx::pace_and_poll() {
+    if (!g_unthrottled.load()) {
+        const std::uint32_t delay = transition_delay_ms(smooth, tick_ms);
+        const std::uint32_t now = SDL_GetTicks();
+        if (last_present_ms != 0 && now - last_present_ms < delay) SDL_Delay(delay - (now - last_present_ms));
+        last_present_ms = SDL_GetTicks();
+    }
+    if (poll_screen_events(window)) return true;
+    if (running != nullptr) *running = false;
+    if (quit != nullptr) *quit = true;
+    return false;
+}
+
+std::string transition_dump_name(const std::string& folder, const char* name, int kind, int number) {
+    char tail[64];
+    if (kind >= 0) {
+        std::snprintf(tail, sizeof tail, "_k%d_%04d.bmp", kind, number);
+    } else {
+        std::snprintf(tail, sizeof tail, "_%04d.bmp", number);
+    }
+    return folder + "/" + name + tail;
+}
+
+void dump_frame(const char* name, int kind, int& counter, const std::uint8_t* pixels, int width, int height) {
+    const char* folder = std::getenv("QUORLIX_DUMP_TRANSITION");
+    if (folder == nullptr) return;
+    const int number = counter++;
+    save_rgba_image(pixels, width, height, transition_dump_name(folder, name, kind, number));
+}
+
+void paste_frame(FrameBuffer& dst, const FrameBuffer& src, int x, int y) {
+    const int x0 = std::max(0, x);
+    const int x1 = std::min(dst.width, x + src.width);
+    if (x0 >= x1) return;
+    const int y0 = std::max(0, y);
+    const int y1 = std::min(dst.height, y + src.height);
+    const std::size_t run = static_cast<std::size_t>(x1 - x0) * 4;
+    for (int row = y0; row < y1; ++row) {
+        const std::size_t from = (static_cast<std::size_t>(row - y) * src.width + (x0 - x)) * 4;
+        const std::size_t to = (static_cast<std::size_t>(row) * dst.width + x0) * 4;
+        std::memcpy(&dst.pixels[to], &src.pixels[from], run);
+    }
+}
+
+void play_transition(TransitionShellCtx& ctx, const FrameBuffer& outgoing, const FrameBuffer& incoming,
+                     TransitionKind kind, char dir) {
+    FrameBuffer work = make_frame(outgoing.width, outgoing.height);
+    if (kind == TransitionKind::fade) {
+        if (timed_transition(ctx.smooth, g_unthrottled.load())) {
+            fade_timed(ctx, work, outgoing, incoming);
+        } else {
+            fade_counted(ctx, work, outgoing, incoming);
+        }
+    } else if (kind != TransitionKind::none) {
+        slide(ctx, work, outgoing, incoming, kind, dir);
+    }
+}
+
+TransitionShellCtx make_transition_ctx(Loaded& level, FramePresenter& presenter, const TransitionState& ts,
+                                       const TransitionEnv& env) {
+    TransitionShellCtx ctx;
+    LevelSurface* surface = presenter.surface;
+    ctx.window = surface != nullptr ? surface->window : nullptr;
+    ctx.running = env.running;
+    ctx.quit = env.quit;
+    ctx.draw_log = env.draw_log;
+    ctx.tick_ms = env.tick_ms;
+    ctx.smooth = env.smooth;
+    ctx.hd = surface != nullptr && surface->hd;
+    ctx.scale = surface != nullptr ? surface->scale : 1;
+    ctx.hd_profile = surface != nullptr ? &surface->hd_profile : nullptr;
+    ctx.cache = &level.hd_cache;
+    ctx.state = &level.state();
+    ctx.assets = &level.assets;
+    ctx.screen_count = static_cast<int>(level.tiles.screens.size());
+    ctx.slide_x0 = ts.slide_x0;
+    ctx.slide_x1 = ts.slide_x1;
+    ctx.slide_y1 = ts.slide_y1;
+    ctx.present = [&presenter](FrameBuffer& frame) { presenter.present(frame, true, true); };
+    const bool hd = ctx.hd;
+    const int scale = ctx.scale;
+    const std::string* profile = ctx.hd_profile;
+    enhance::HdAssetCache* cache = ctx.cache;
+    ctx.target = [=](FrameBuffer& frame) {
+        RenderTarget target = target_over(frame);
+        if (hd && frame.width == 320 * scale) {
+            target.scale = scale;
+            target.cache = cache;
+            target.scaler = profile;
+        }
+        return target;
+    };
+    return ctx;
+}
+
+void play_screen_transition(Loaded& level, const PrevFrame& /*prev*/, TransitionState& ts,
+                            FramePresenter& presenter, FrameBuffer& level_frame, const BackgroundHook& hook,
+                            const TransitionEnv& env) {
+    TransitionShellCtx ctx = make_transition_ctx(level, presenter, ts, env);
+    if (ts.kind == TransitionKind::secret_enter || ts.kind == TransitionKind::secret_exit) {
+        play_secret_slide(level, ts, presenter, level_frame, ctx, hook);
+    } else {
+        play_transition(ctx, ts.frame, level_frame, ts.kind, ts.dir);
+    }
+    ts.kind = TransitionKind::none;
+}
+
+}  // namespace quorlix::presentation

@@ -1,0 +1,37 @@
+// Playing a screen change's transition on the 320-wide level frame: the
+// scroll, the fade (counted frames, or on the clock with smooth transitions)
+// and the frame loop the secret-room slides share. Each player runs its own
+// frame loop inside the level tick; the level does not simulate meanwhile.
+// Main thread only.
+#pragma once
+
+#include "presentation/level/loaded.h"
+#include "presentation/level/prev_frame.h"
+#include "presentation/render/bg_compose.h"
+#include "presentation/render/frame_presenter.h"
+#include "presentation/screens/transition_state.h"
+
+namespace quorlix::presentation {
+
+// The context of one transition over the level, its frame presenter and the
+// loop's environment.
+TransitionShellCtx make_transition_ctx(Loaded& level, FramePresenter& presenter, const TransitionState& ts,
+                                       const TransitionEnv& env);
+
+// Plays the pending transition (the level frame already shows the new
+// screen, composed with `hook` as its background pass) and resets the kind.
+void play_screen_transition(Loaded& level, const PrevFrame& prev, TransitionState& ts,
+                            FramePresenter& presenter, FrameBuffer& level_frame, const BackgroundHook& hook,
+                            const TransitionEnv& env);
+
+// One transition from the outgoing to the incoming picture, drawn into a
+// work frame of the outgoing picture's size (an incoming picture of another
+// size is placed clipped at the same offsets). Returns early, with the
+// keep-running flag cleared, when the window is asked to close.
+void play_transition(TransitionShellCtx& ctx, const FrameBuffer& outgoing, const FrameBuffer& incoming,
+                     TransitionKind kind, char dir);
+
+// Copies `src` into `dst` with its top-left corner at (x, y), clipped.
+void paste_frame(FrameBuffer& dst, const FrameBuffer& src, int x, int y);
+
+}  // namespace quorlix::presentation

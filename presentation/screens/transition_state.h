@@ -1,0 +1,93 @@
+// What a screen change hands to the transition that shows it, what the level
+// loop lends every transition, and the context each transition player runs
+// with: the level's drawing means, its keep-running flag and the frame loop's
+// pacing. Main thread only.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/state.h"
+#include "enhance/hd_asset_cache.h"
+#include "presentation/render/frame.h"
+#include "presentation/render/level_render_assets.h"
+#include "presentation/screens/transition_rules.h"
+
+namespace quorlix::presentation {
+
+// The pending transition of a level view: set by the screen change, played
+// and reset by `play_screen_transition` within the same tick.
+struct TransitionState {
+    FrameBuffer frame;  // the outgoing picture at the level frame's size
+    TransitionKind kind = TransitionKind::none;
+    char dir = 'R';
+    // The outgoing picture as native widescreen canvases, filled only while
+    // the widescreen presenter is active (none is, in the 320-wide path).
+    std::vector<std::uint8_t> wide;
+    bool use_wide = false;
+    bool panorama = false;
+    std::vector<std::uint8_t> slide_wide;
+    bool slide_wide_ready = false;
+    // The secret exit's arc: the player's x in the room, and where he arrives.
+    int slide_x0 = 0;
+    int slide_x1 = 0;
+    int slide_y1 = 0;
+};
+
+// A transition state with a zeroed outgoing frame of the level frame's size.
+TransitionState make_transition_state(int width, int height);
+
+// What the level loop lends each transition.
+struct TransitionEnv {
+    bool* running = nullptr;        // cleared when the window is asked to close
+    bool* quit = nullptr;           // set then: the program is to end
+    std::FILE* draw_log = nullptr;  // the draw log, or none
+    std::uint32_t tick_ms = 55;
+    bool smooth = false;  // the options ask for smooth transitions
+};
+
+// Everything a transition player needs of the level, built for one transition.
+struct TransitionShellCtx {
+    SDL_Window* window = nullptr;  // polled for events after every frame
+    bool* running = nullptr;
+    bool* quit = nullptr;
+    std::FILE* draw_log = nullptr;
+    std::uint32_t tick_ms = 55;
+    bool smooth = false;
+    std::uint32_t last_present_ms = 0;  // millisecond tick of the last paced frame; 0 none yet
+    bool hd = false;
+    int scale = 1;
+    const std::string* hd_profile = nullptr;
+    enhance::HdAssetCache* cache = nullptr;
+    core::SystemsState* state = nullptr;
+    const LevelRenderAssets* assets = nullptr;
+    int screen_count = 0;
+    int slide_x0 = 0;
+    int slide_x1 = 0;
+    int slide_y1 = 0;
+    // Shows one finished frame (with the enhanced HUD layout, at once).
+    std::function<void(FrameBuffer&)> present;
+    // A drawing target over a frame: HD when the surface is and the frame is
+    // 320 x scale wide, else native.
+    std::function<RenderTarget(FrameBuffer&)> target;
+
+    // After a presented frame: sleeps what is left of the frame delay
+    // (unless unthrottled), then reads the window's events. False, with the
+    // keep-running flag cleared and the quit flag set, when the window is to close.
+    bool pace_and_poll();
+};
+
+// Developer dump of a transition frame under `QUORLIX_DUMP_TRANSITION` (a
+// folder): "<folder>/<name>_k<kind>_<nnnn>.bmp", or "<name>_<nnnn>.bmp" for
+// a negative kind, numbered by the caller's counter. Failures are silent.
+void dump_frame(const char* name, int kind, int& counter, const std::uint8_t* pixels, int width, int height);
+
+// The dump file name (exposed for tests).
+std::string transition_dump_name(const std::string& folder, const char* name, int kind, int number);
+
+}  // namespace quorlix::presentation

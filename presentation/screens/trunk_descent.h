@@ -1,0 +1,92 @@
+// The level-3 trunk descent: leaving screen 17 for 18 the player rides the
+// trunk (screen 17's first sixteen tiles) down the shaft; in the Enhanced look
+// the camera pans down to screen 18; the trunk lands there trailing smoke,
+// and its tiles and collision become part of screen 18. The scene runs on its
+// own frame loop inside the level tick and binds screen 18 itself.
+#pragma once
+
+#include <SDL.h>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "core/state.h"
+#include "formats/mat.h"
+#include "prepare/exe_tiles.h"
+#include "presentation/game_options.h"
+#include "presentation/level/level_fx.h"
+#include "presentation/level/loaded.h"
+#include "presentation/render/frame.h"
+#include "presentation/render/level_surface.h"
+
+namespace quorlix::presentation {
+
+// What the level view lends the descent.
+struct DescentCtx {
+    LevelSurface* surface = nullptr;  // its window is polled for events
+    Loaded* level = nullptr;
+    const GameOptions* options = nullptr;  // read for the Enhanced look
+    bool* running = nullptr;               // the level loop's keep-running flag
+    bool* quit = nullptr;                  // set when the window is asked to close
+    LevelFx* fx = nullptr;                 // the smoke tail is set when the Enhanced descent ends
+    int tick_ms = 55;
+    int from_screen = 17;
+    int tail_ticks = 36;
+    // The level view's frame presenter: (frame, with the enhanced HUD layout, present now).
+    std::function<void(FrameBuffer&, bool, bool)> present;
+};
+
+void run_l3_trunk_descent_sequence(const DescentCtx& ctx);
+
+// The trunk's placements drawn with the trunk's own tiles.
+int trunk_tile(int tile);
+
+inline constexpr std::size_t kTrunkTiles = 16;
+inline constexpr int kRideDrop = 172;    // pixels the trunk sinks
+inline constexpr int kRideFrames = 176;  // the classic ride, the last four standing still
+inline constexpr int kPanFrames = 36;
+inline constexpr int kLandingFrames = 84;
+inline constexpr int kLandingDrop = 80;  // the trunk falls into place from this far above
+
+// The Enhanced ride's length: until the topmost of the trunk's tiles and the
+// player (`top_y`) reaches the bottom edge, at most the classic drop.
+int ride_length(bool enhanced, int top_y);
+
+// Whether the ride goes on into frame `w`.
+bool ride_continues(int length, int w);
+
+// The smallest y of the player and the trunk's placements.
+int trunk_top(const std::vector<prepare::TilePlacement>& screen17, int player_y);
+
+// The 40 digits of a descent: successive draws of the game's generator, each mod 10.
+std::array<std::int32_t, 40> roll_descent_digits();
+
+// One sprite the landing draws.
+struct SceneSprite {
+    int sprite = 0;  // object sheet index
+    int x = 0;
+    int y = 0;
+
+    bool operator==(const SceneSprite&) const = default;
+};
+
+// The smoke puffs of landing frame `f`, in drawing order.
+std::vector<SceneSprite> landing_puffs(int f, const std::array<std::int32_t, 40>& digits, bool enhanced);
+
+// Draws placements from index `first` on, with the trunk's tile numbers,
+// natively; with `extend`, the columns are continued to the top edge.
+void blit_screen_tiles(FrameBuffer& frame, const std::vector<prepare::TilePlacement>& placements,
+                       std::size_t first, const std::vector<formats::Sprite>& tile_sprites,
+                       std::span<const formats::Rgb> palette, bool extend);
+
+// Makes the trunk part of the bound screen: its shapes into the collision
+// bitmap and its tiles into the tile list, right after the synthetic prefix.
+void install_trunk(Loaded& level, const std::vector<prepare::TilePlacement>& screen17);
+
+// Frame dump under `QUORLIX_DUMP_DESCENT` (a folder): "descent_%04d.png",
+// numbered for the whole run.
+void dump_descent_frame(const std::uint8_t* pixels, int width);
+
+}  // namespace quorlix::presentation
