@@ -4,6 +4,7 @@
 #include <array>
 #include <map>
 #include <stdexcept>
+#include <string>
 
 #include "tests/support/fixture_tiles.h"
 
@@ -178,10 +179,14 @@ void draw_arena(Raster& r) {
     r.rect(298, 90, 6, 78, kGrey);
     r.rect(16, 100, 288, 2, kLightGrey);
     r.rect(16, 124, 288, 2, kLightGrey);
-    // The boss's energy bar fills rows 0-5; every hit blacks out one column.
-    r.rect(0, 0, 320, 6, kShadow);
-    r.rect(40, 0, 240, 6, kRed);
-    r.rect(40, 2, 240, 2, kYellow);
+    // The HUD rows: light labels, the lives number's place (drawn by the
+    // game at x 48) and the boss's green energy bar in columns 272-317 of
+    // rows 0-5, of which every point the boss loses blacks out one column.
+    r.rect(0, 0, 320, 9, kBlack);
+    r.text(8, 1, "LIVES", 1, kWhite);
+    r.text(228, 1, "ENERGY", 1, kWhite);
+    r.rect(272, 0, 46, 6, kGreen);
+    r.rect(272, 2, 46, 2, kDarkGreen);
 }
 
 const std::map<std::string, PictureSpec>& picture_specs() {
@@ -377,16 +382,13 @@ Raster object_sprite(int level, int i) {
     return prop(i);
 }
 
+// A boss piece: a small block in the fight's colour labelled with its sprite
+// number, so a screenshot tells which piece is drawn where.
 Raster boss_piece(int level, int i) {
     const std::uint8_t body = level == 2 ? kGreen : level == 4 ? kBrown : kNavy;
-    Raster r(40, 32, kTransparent);
-    r.ellipse(20, 16, 19, 15, kBlack);
-    r.ellipse(20, 16, 18, 14, body);
-    r.ellipse(13, 11, 4, 4, kWhite);
-    r.ellipse(27, 11, 4, 4, kWhite);
-    r.rect(12 + i % 3, 11, 2, 2, kBlack);
-    r.rect(26 + i % 3, 11, 2, 2, kBlack);
-    for (int x = 10; x < 30; x += 4) r.rect(x, 22, 2, 3, kWhite);  // teeth
+    Raster r(15, 11, kTransparent);
+    r.block(0, 0, 15, 11, body, kBlack);
+    r.text(2, 2, std::to_string(i), 1, kWhite);
     return r;
 }
 
@@ -440,7 +442,7 @@ std::vector<MatImage> boss_sprites(int level) {
     for (int i = 0; i < 72; ++i) {
         if (i == 26 || i == 27) {
             out.push_back(to_mat_image(marker()));
-        } else if (i <= 28) {
+        } else if (i <= 28 || i == 48) {  // the player's sprites; 48 sinks into the arena
             out.push_back(to_mat_image(player_figure(i, kRed)));
         } else {
             out.push_back(to_mat_image(boss_piece(level, i)));

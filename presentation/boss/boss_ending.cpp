@@ -1,0 +1,222 @@
+#include "presentation/boss/boss_ending.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "presentation/boss/boss_sprites.h"
+#include "presentation/render/sprite_blit.h"
+#include "presentation/render/texture_present.h"
+#include "presentation/screens/level_ending.h"
+#include "presentation/unthrottled.h"
+
+namespace quorlix::presentation {
+namespace {
+
+bool unthrottled() {
+    return g_unthrottled.load();
+}
+
+const PaceClock& clock_of(BossEnding& e) {
+    if (!e.clock.now_ms) e.clock = boss_pace_clock();
+    return e.clock;
+}
+
+// One frame of a scene as a frame-statistics tick, closed however the frame ends.
+class VictoryTick {
+public:
+    explicit VictoryTick(FrameStats* stats) : stats_(stats) {
+        if (stats_ != nullptr) stats_->begin_tick();
+    }
+    ~VictoryTick() {
+        if (stats_ != nullptr) stats_->end_tick();
+    }
+    VictoryTick(const VictoryTick&) = delete;
+    VictoryTick& operator=(const VictoryTick&) = delete;
+
+private:
+    FrameStats* stats_;
+};
+
+bool poll(BossEnding& e) {
+    if (e.poll) return e.poll();
+    return poll_screen_events(e.surface != nullptr ? e.surface->window : nullptr);
+}
+
+void show(BossEnding& e, bool show_count) {
+    if (e.show) {
+        e.show(show_count);
+    } else if (e.presenter != nullptr) {
+        e.presenter->present_frame(show_count, true);
+    }
+}
+
+void stop(BossEnding& e) {
+    e.result->stop = 1;
+}
+
+// A target over the ending's frame: HD when the surface is and the frame is at its scale.
+RenderTarget ending_target(BossEnding& e) {
+    RenderTarget t = target_over(*e.frame);
+    if (e.surface != nullptr && e.surface->hd && e.frame->width == 320 * e.surface->scale) {
+        t.scale = e.surface->scale;
+        t.cache = e.cache;
+        t.scaler = &e.surface->hd_profile;
+    }
+    return t;
+}
+
+// The level-6 scene's background: the arena with the beaten boss's body and
+// the part the victory renderers leave out.
+std::vector<std::uint8_t> l6_background(const BossAssets& a) {
+    FrameBuffer bg{320, 200, a.arena_live};
+    bg.pixels.resize(kArenaBytes, 0);
+    RenderTarget t = target_over(bg);
+    if (!a.h3_sprites.empty()) blit_sprite(t, a.h3_sprites[0], a.palette, 80.0F, 7.0F, false);
+    if (a.boss_sprites.size() >= 50) blit_sprite(t, a.boss_sprites[49], a.palette, 213.0F, 7.0F, false);
+    return std::move(bg.pixels);
+}
+
+void wait_until(BossEnding& e, std::uint32_t start, std::uint32_t ms) {
+    if (unthrottled()) return;
+    const PaceClock& c = clock_of(e);
+    const std::uint32_t spent = c.now_ms() - start;
+    if (spent < ms) c.delay_ms(ms - spent);
+}
+
+}  // namespace
+
+FrameBuffer fade_source(const FrameBuffer& frame, int scale) {
+    if (scale <= 1 || frame.width != 320 * scale || frame.height != 200 * scale) {
+        FrameBuffer copy = frame;
+        return copy;
+    }
+    FrameBuffer out = make_frame(320, 200);
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            const std::size_t from =
+                (static_cast<std::size_t>(y * scale) * static_cast<std::size_t>(frame.width) +
+                 static_cast<std::size_t>(x * scale)) *
+                4U;
+            std::memcpy(&out.pixels[(static_cast<std::size_t>(y) * 320 + static_cast<std::size_t>(x)) * 4U],
+                        &frame.pixels[from], 4);
+        }
+    }
+    return out;
+}
+
+void play_l2_victory(BossEnding& e, const BossEndingFight& f) {
+    for (int n = 0; n < kL2VictoryFrames && e.result->stop == 0; ++n) {
+        const VictoryTick stats_tick(e.stats);
+        const std::uint32_t start = clock_of(e).now_ms();
+        *f.victory_tick = n;
+        RenderTarget t = ending_target(e);
+        copy_arena_into(t, e.assets->arena_live);
+        render_l2_victory_sprites(t, *e.assets, *e.player, n);
+        if (!poll(e)) {
+            stop(e);
+            break;
+        }
+        show(e, false);
+        wait_until(e, start, kL2VictoryFrameMs);
+    }
+}
+
+void play_l6_victory(BossEnding& e, const BossEndingFight& f) {
+    const std::vector<std::uint8_t> background = l6_background(*e.assets);
+    core::L6BossState& b = f.fight->l6;
+    b.won = 1;
+    b.landing_count = 0;
+    b.victory_frame = 0;
+    b.victory_tick = 0;
+    core::BossPlayerState& p = *e.player;
+    const auto picture = [&](bool smoothed, float y) {
+        RenderTarget t = ending_target(e);
+        t.smooth = smoothed;
+        t.player_x = static_cast<float>(p.x);
+        t.player_y = y;
+        render_l6_victory_frame(t, background, *e.assets, p, b);
+        show(e, true);
+    };
+    while (b.won != 100 && e.result->stop == 0) {
+        const VictoryTick stats_tick(e.stats);
+        const std::uint32_t start = clock_of(e).now_ms();
+        if (!poll(e)) stop(e);  // this tick is still played
+
+        const int y0 = p.y;
+        if (b.victory_tick >= 3) {
+            b.victory_tick = 0;
+            b.victory_frame = (b.victory_frame + 1) % 4;
+        } else {
+            ++b.victory_tick;
+        }
+        int y1 = y0;
+        if (y0 > 159) {
+            if (b.landing_count++ >= 29) b.won = 100;
+        } else {
+            y1 = y0 + 4;
+            p.y = y1;
+        }
+
+        if (!f.smooth || y1 == y0 || f.pacer == nullptr) {
+            picture(false, static_cast<float>(p.y));
+            wait_until(e, start, e.frame_ms);
+            continue;
+        }
+        const auto subframe = [&](float t) {
+            float shown = static_cast<float>(y1);
+            if (std::abs(y1 - y0) <= 16) {
+                p.y = y0 + static_cast<int>(std::lround(static_cast<double>(t) * (y1 - y0)));
+                shown = static_cast<float>(y0) + t * static_cast<float>(y1 - y0);
+            } else {
+                p.y = y1;
+            }
+            if (f.smooth_pos != nullptr) *f.smooth_pos = {true, static_cast<float>(p.x), shown};
+            picture(true, shown);
+            p.y = y1;
+        };
+        run_subframes(*f.pacer, unthrottled(), clock_of(e), subframe);
+        if (f.smooth_pos != nullptr) f.smooth_pos->active = false;
+    }
+}
+
+void play_boss_ending(BossEnding& e, const BossEndingFight& f) {
+    if (e.result == nullptr || e.result->advance == 0 || e.result->stop != 0) return;
+    if (f.animate) {
+        if (e.stats != nullptr && e.stats->enabled) e.stats->restart();
+        if (f.fight->kind == 2) play_l2_victory(e, f);
+        if (f.fight->kind == 6) play_l6_victory(e, f);
+        if (e.stats != nullptr) e.stats->report(f.fight->kind, "victory");
+    }
+    if (e.result->stop == 0 && e.frame != nullptr && e.present_fn) {
+        const int scale = e.surface != nullptr && e.surface->hd ? e.surface->scale : 1;
+        if (!fade_to_black(fade_source(*e.frame, scale), e.present_fn, {}, kBossFadeSteps)) stop(e);
+    }
+    if (e.result->stop != 0) return;
+    if (e.surface != nullptr && e.surface->renderer != nullptr) {
+        int w = 0;
+        int h = 0;
+        if (SDL_GetRendererOutputSize(e.surface->renderer, &w, &h) == 0 && w > 0 && h > 0) {
+            SDL_RenderSetLogicalSize(e.surface->renderer, w, h);
+        }
+    }
+    LevelTally tally;
+    tally.screen = e.tally_presenter;
+    tally.text_deps = e.tally_deps;
+    tally.hd = e.surface != nullptr && e.surface->has_vector_text();
+    tally.lives = &e.player->lives;
+    tally.score = &e.player->score;
+    tally.level = f.fight->kind;
+    tally.font = &e.assets->glyphs;
+    tally.palette = &e.assets->palette;
+    tally.present = &e.present_fn;
+    tally.audio = e.audio;
+    tally.game_dir = &e.game_dir;
+    tally.sfx = e.sfx;
+    if (!play_level_tally(tally)) {
+        e.result->stop = 1;
+        e.result->quit = 1;
+    }
+}
+
+}  // namespace quorlix::presentation

@@ -1,0 +1,77 @@
+// The state of one boss fight in progress, as the boss loop owns it and lends
+// it to the fight operations, the view, the HUD and the victory ending; the
+// fight's result word; and the small records of smooth sub-frame drawing.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/boss_state.h"
+#include "presentation/level/game_sequence.h"
+
+namespace quorlix::presentation {
+
+// All three boss records are always present; only the one of `kind` is
+// stepped and drawn.
+struct BossFight {
+    int kind = 2;  // the display level: 2, 4 or 6
+    core::BossPlayerState player;
+    core::L2BossState l2;
+    core::L4BossState l4;
+    core::L6BossState l6;
+    // Energy-bar columns drained so far, in drain order (duplicates allowed),
+    // so a fresh copy of the arena can be drained again after a rebuild.
+    std::vector<int> drained_columns;
+};
+
+// A fight of `kind` in its start state, the player carrying lives and score.
+inline BossFight make_boss_fight(int kind, std::int32_t lives, std::int64_t score) {
+    BossFight f;
+    f.kind = kind;
+    f.player = core::start_boss_player(kind, lives, score);
+    return f;
+}
+
+// The bar edge (the energy bar's last remaining column) of the fight's boss.
+inline int bar_edge(const BossFight& f) {
+    return f.kind == 2 ? f.l2.energy : f.kind == 4 ? f.l4.energy : f.l6.energy;
+}
+
+// How a boss fight ended: four one-byte flags the game sequence reads as one
+// 32-bit word (`boss_result`). All clear: the lives ran out, a scripted tick
+// limit or shot ended the run.
+struct BossRunResult {
+    std::uint8_t advance = 0;  // won
+    std::uint8_t stop = 0;     // abandoned without a win (also set with every quit)
+    std::uint8_t restart = 0;  // play the same fight again
+    std::uint8_t quit = 0;     // end the program
+
+    static constexpr std::uint32_t kAdvance = boss_result::kAdvance;
+    static constexpr std::uint32_t kStop = boss_result::kStop;
+    static constexpr std::uint32_t kRestart = boss_result::kRestart;
+    static constexpr std::uint32_t kQuit = boss_result::kQuit;
+
+    std::uint32_t word() const {
+        return (advance != 0 ? kAdvance : 0U) | (stop != 0 ? kStop : 0U) | (restart != 0 ? kRestart : 0U) |
+               (quit != 0 ? kQuit : 0U);
+    }
+};
+
+// The player's drawn position while a smooth sub-frame is drawn; renderers
+// use it instead of the whole-pixel position while it is active.
+struct SmoothPos {
+    bool active = false;
+    float x = 0.0F;
+    float y = 0.0F;
+};
+
+// The whole-pixel positions a sub-frame draw overwrote, put back afterwards.
+struct FightPositions {
+    int player_x = 0;
+    int player_y = 0;
+    int runner_x[4] = {0, 0, 0, 0};
+    int boss_x = 0;
+    int boss_y = 0;
+};
+
+}  // namespace quorlix::presentation

@@ -1,0 +1,231 @@
+#include "presentation/boss/boss_ops.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <utility>
+
+#include "presentation/boss/boss_sprites.h"
+#include "presentation/input/frame_input.h"
+#include "presentation/input/gamepad.h"
+#include "systems/boss_fights.h"
+#include "systems/boss_post_render.h"
+
+namespace quorlix::presentation {
+namespace {
+
+constexpr int kSnap = 16;  // moves longer than this are drawn at their end
+
+// One axis of a sub-frame: the drawn whole pixel and the float position.
+struct Lerp {
+    int whole;
+    float shown;
+};
+
+Lerp lerp(int previous, int current, float fraction) {
+    const double d = static_cast<double>(current) - static_cast<double>(previous);
+    return {previous + static_cast<int>(std::lround(d * static_cast<double>(fraction))),
+            static_cast<float>(previous) + fraction * static_cast<float>(d)};
+}
+
+bool near_move(int previous, int current) {
+    return std::llabs(static_cast<long long>(current) - previous) <= kSnap;
+}
+
+bool take(std::uint8_t& flag) {
+    const bool raised = flag != 0;
+    flag = 0;
+    return raised;
+}
+
+std::string l2_text(const core::L2BossState& b) {
+    std::string s = "jaw " + std::to_string(b.jaw) + ", arm " + std::to_string(b.arm) + ", stomp timer " +
+                    std::to_string(b.stomp_timer);
+    if (b.won != 0) s += ", won";
+    return s;
+}
+
+std::string l4_text(const core::L4BossState& b) {
+    return "at (" + std::to_string(b.boss_x) + ", " + std::to_string(b.boss_y) + "), stun " +
+           std::to_string(b.turn_anim) + ", spring " + std::to_string(b.spring) + ", victory " +
+           std::to_string(b.phase);
+}
+
+std::string l6_text(const core::L6BossState& b) {
+    return "frame " + std::to_string(b.boss_frame) + ", punch " + std::to_string(b.spring) +
+           ", hit reaction " + std::to_string(b.stun) + ", victory " + std::to_string(b.won);
+}
+
+}  // namespace
+
+void draw_arena(RenderTarget& target, const BossAssets& assets) {
+    copy_arena_into(target, assets.arena_live);
+}
+
+BossOps make_boss_ops(BossFight& fight, const BossAssets& assets, const int& victory_tick, bool smooth,
+                      const systems::SimSwitches& switches) {
+    BossFight* f = &fight;
+    const BossAssets* a = &assets;
+    const int* vt = &victory_tick;
+    BossOps ops;
+    if (fight.kind == 2) {
+        ops.draw_sprites = [f, a](RenderTarget& t) { render_l2_sprites(t, *a, f->player, f->l2); };
+        ops.step = [f, switches](const core::BossInputs& in) {
+            systems::update_l2_boss_frame(f->player, f->l2, in, switches);
+        };
+        ops.take_hit = [f] { return take(f->l2.hit_flag); };
+        ops.draw_victory_sprites = [f, a, vt](RenderTarget& t) {
+            render_l2_victory_sprites(t, *a, f->player, *vt);
+        };
+        ops.state_word = [f] { return static_cast<int>(f->l2.energy); };
+    } else if (fight.kind == 4) {
+        ops.draw_sprites = [f, a](RenderTarget& t) { render_l4_sprites(t, *a, f->player, f->l4); };
+        ops.step = [f](const core::BossInputs& in) { systems::update_l4_boss_frame(f->player, f->l4, in); };
+        ops.take_hit = [f] { return take(f->l4.hit_flag); };
+        ops.draw_victory_sprites = [f, a](RenderTarget& t) {
+            render_l4_victory_sprites(t, *a, f->player, f->l4);
+        };
+        ops.state_word = [f] { return static_cast<int>(f->l4.energy); };
+    } else {
+        ops.draw_sprites = [f, a](RenderTarget& t) { render_l6_sprites(t, *a, f->player, f->l6); };
+        ops.step = [f, smooth](const core::BossInputs& in) {
+            systems::update_l6_boss_frame(f->player, f->l6, in, smooth);
+        };
+        ops.take_hit = [f] { return take(f->l6.hit_flag); };
+        ops.draw_victory_sprites = [f, a](RenderTarget& t) {
+            render_l6_victory_sprites(t, *a, f->player, f->l6);
+        };
+        ops.state_word = [f] { return static_cast<int>(f->l6.energy); };
+    }
+    BossDrawer sprites = ops.draw_sprites;
+    ops.draw_frame = [a, sprites](RenderTarget& t) {
+        draw_arena(t, *a);
+        sprites(t);
+    };
+    if (fight.kind == 4) {
+        // The ride-off shows the beaten boss inside the fight.
+        ops.draw_victory_frame = [f, a](RenderTarget& t) {
+            draw_arena(t, *a);
+            if (f->l4.phase >= 1 && f->l4.phase <= 99) {
+                render_l4_victory_sprites(t, *a, f->player, f->l4);
+            } else {
+                render_l4_sprites(t, *a, f->player, f->l4);
+            }
+        };
+    } else {
+        ops.draw_victory_frame = ops.draw_frame;
+    }
+    ops.debug_text = [f] { return boss_debug_text(*f); };
+    return ops;
+}
+
+BossOps draw_after(BossOps ops, const BossDrawer& extra) {
+    const auto wrap = [&extra](BossDrawer own) -> BossDrawer {
+        return [own = std::move(own), extra](RenderTarget& t) {
+            own(t);
+            extra(t);
+        };
+    };
+    ops.draw_frame = wrap(std::move(ops.draw_frame));
+    ops.draw_sprites = wrap(std::move(ops.draw_sprites));
+    ops.draw_victory_frame = wrap(std::move(ops.draw_victory_frame));
+    return ops;
+}
+
+std::string boss_debug_text(const BossFight& fight) {
+    if (fight.kind == 2) return l2_text(fight.l2);
+    if (fight.kind == 4) return l4_text(fight.l4);
+    return l6_text(fight.l6);
+}
+
+FightPositions interpolate_fight(BossFight& fight, float fraction, SmoothPos& smooth) {
+    FightPositions kept;
+    core::BossPlayerState& p = fight.player;
+    kept.player_x = p.x;
+    kept.player_y = p.y;
+    if (near_move(p.prev_x, p.x) && near_move(p.prev_y, p.y)) {
+        const Lerp x = lerp(p.prev_x, p.x, fraction);
+        const Lerp y = lerp(p.prev_y, p.y, fraction);
+        p.x = x.whole;
+        p.y = y.whole;
+        smooth = {true, x.shown, y.shown};
+    } else {
+        smooth = {true, static_cast<float>(p.x), static_cast<float>(p.y)};
+    }
+
+    if (fight.kind == 4) {
+        core::L4BossState& b = fight.l4;
+        kept.boss_x = b.boss_x;
+        kept.boss_y = b.boss_y;
+        if (near_move(b.prev_boss_x, b.boss_x) && near_move(b.prev_boss_y, b.boss_y)) {
+            const Lerp x = lerp(b.prev_boss_x, b.boss_x, fraction);
+            const Lerp y = lerp(b.prev_boss_y, b.boss_y, fraction);
+            b.boss_x = x.whole;
+            b.boss_y = y.whole;
+            b.shown_boss_x = x.shown;
+            b.shown_boss_y = y.shown;
+        } else {
+            b.shown_boss_x = static_cast<float>(b.boss_x);
+            b.shown_boss_y = static_cast<float>(b.boss_y);
+        }
+    } else if (fight.kind == 2) {
+        for (std::size_t i = 0; i < fight.l2.runners.size(); ++i) {
+            core::L2Runner& r = fight.l2.runners[i];
+            kept.runner_x[i] = r.x;
+            if (r.state != 0 && near_move(r.prev_x, r.x)) {
+                const Lerp x = lerp(r.prev_x, r.x, fraction);
+                r.x = x.whole;
+                r.shown_x = x.shown;
+            } else {
+                r.shown_x = static_cast<float>(r.x);
+            }
+        }
+    }
+    return kept;
+}
+
+void restore_fight(BossFight& fight, const FightPositions& kept) {
+    fight.player.x = kept.player_x;
+    fight.player.y = kept.player_y;
+    if (fight.kind == 2) {
+        for (std::size_t i = 0; i < fight.l2.runners.size(); ++i) fight.l2.runners[i].x = kept.runner_x[i];
+    } else if (fight.kind == 4) {
+        fight.l4.boss_x = kept.boss_x;
+        fight.l4.boss_y = kept.boss_y;
+    }
+}
+
+void copy_previous_positions(BossFight& fight) {
+    fight.player.prev_x = fight.player.x;
+    fight.player.prev_y = fight.player.y;
+    for (core::L2Runner& r : fight.l2.runners) r.prev_x = r.x;
+    fight.l4.prev_boss_x = fight.l4.boss_x;
+    fight.l4.prev_boss_y = fight.l4.boss_y;
+}
+
+core::BossInputs boss_inputs_of(const InputReplay& replay, int tick) {
+    if (tick < 1) return {};
+    const core::FrameInputs in = replay.at(tick);
+    return core::BossInputs{in.left, in.right, in.up, in.attack};
+}
+
+core::BossInputs boss_inputs_of(const core::FrameInputs& live) {
+    return core::BossInputs{live.left, live.right, live.up, live.attack};
+}
+
+core::BossInputs read_boss_inputs(const InputReplay& replay, int tick) {
+    if (replay.active()) return boss_inputs_of(replay, tick);
+    return boss_inputs_of(merge_sample(read_input_sample(), gamepad::g_cfg.dead_zone));
+}
+
+bool boss_post_render(BossFight& fight, BossAssets& assets, int l4_energy_before, int l6_energy_before,
+                      bool no_vector_text) {
+    const systems::BossPostRender r = systems::boss_post_render_step(fight.kind, fight.l2, fight.l4, fight.l6,
+                                                                     l4_energy_before, l6_energy_before);
+    if (r.drains()) {
+        for (int x = r.drain_first; x <= r.drain_last; ++x)
+            drain_pip_column(fight, assets, x, no_vector_text);
+    }
+    return r.won;
+}
+
+}  // namespace quorlix::presentation

@@ -1,0 +1,124 @@
+#include "presentation/boss/boss_view.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "presentation/boss/boss_sprites.h"
+#include "presentation/level/smooth_present.h"
+#include "presentation/menus/settings_rules.h"
+#include "presentation/render/present_output.h"
+#include "presentation/render/texture_present.h"
+
+namespace quorlix::presentation {
+namespace {
+
+const std::int32_t* energy_of(BossFight& f) {
+    return f.kind == 2 ? &f.l2.energy : f.kind == 4 ? &f.l4.energy : &f.l6.energy;
+}
+
+BossHud make_hud(LevelSurface& surface, const BossViewDeps& deps) {
+    BossHud hud;
+    hud.font = &surface.text;
+    if (surface.has_vector_text()) hud.bar = capture_boss_hud_bar(deps.assets->arena_live);
+    hud.lives = &deps.fight->player.lives;
+    hud.energy = energy_of(*deps.fight);
+    hud.glyphs = &deps.assets->glyphs;
+    hud.palette = &deps.assets->palette;
+    return hud;
+}
+
+FrameBuffer make_view_frame(const LevelSurface& surface) {
+    return surface.hd ? make_frame(320 * surface.scale, 200 * surface.scale) : make_frame(320, 200);
+}
+
+SmoothPacer make_pacer(const LevelSurface& surface, const BossViewDeps& deps) {
+    const SubframeSetup setup =
+        subframe_setup(std::getenv("QUORLIX_SMOOTH_SUBFRAMES"), smooth_present_config().subframes,
+                       display_refresh_hz(surface.window));
+    SmoothPacer p;
+    p.tick_ms = deps.frame_delay;
+    p.subframes = setup.count;
+    p.explicit_count = setup.explicit_count;
+    p.vsync = smooth_try_enable_vsync(surface.renderer, deps.smooth != nullptr && *deps.smooth);
+    return p;
+}
+
+}  // namespace
+
+int display_refresh_hz(SDL_Window* window) {
+    const int display = window != nullptr ? SDL_GetWindowDisplayIndex(window) : 0;
+    if (display < 0) return 60;
+    SDL_DisplayMode mode{};
+    if (SDL_GetCurrentDisplayMode(display, &mode) != 0 || mode.refresh_rate <= 0) return 60;
+    return mode.refresh_rate;
+}
+
+LogicalDims boss_logical_size(const GameOptions& options) {
+    return aspect_logical_size(hd_scale_for(options.enhanced, options.hd_profile, options.render_scale),
+                               options.aspect);
+}
+
+BossView::BossView(LevelSurface& surface_in, const BossViewDeps& deps_in)
+    : surface(surface_in),
+      deps(deps_in),
+      hud(make_hud(surface_in, deps_in)),
+      widescreen(surface_in, surface_in.hd && deps_in.options->aspect == "widescreen",
+                 LogicalDims{surface_in.overlay_target.width, surface_in.overlay_target.height}),
+      frame(make_view_frame(surface_in)),
+      text_deps(text_screen_deps(surface_in, deps_in.frame_delay)),
+      pacer(make_pacer(surface_in, deps_in)) {
+    screen.surface = &surface;
+    screen.frame_delay = static_cast<std::uint32_t>(deps.frame_delay);
+    screen.present = [this](const FrameBuffer& f, bool present_now) {
+        surface.upload(f.pixels, 320, LevelSurface::Res::native);
+        show_texture(surface.renderer, surface.texture, nullptr);
+        if (present_now) present_output(surface.renderer);
+    };
+
+    presenter.clean_bg = &deps.assets->arena_live;
+    presenter.draw_wide_sprites = deps.draw_sprites;
+    BossFight* fight = deps.fight;
+    const BossAssets* assets = deps.assets;
+    presenter.use_native_frame = [fight] { return fight->kind == 4 && fight->l4.phase > 0; };
+    presenter.draw_native_frame = [fight, assets](RenderTarget& t) {
+        draw_arena(t, *assets);
+        render_l4_victory_sprites(t, *assets, fight->player, fight->l4);
+    };
+    presenter.draw_native_sprites = [fight, assets](RenderTarget& t) {
+        render_l4_victory_sprites(t, *assets, fight->player, fight->l4);
+    };
+    presenter.stats = deps.stats;
+    if (FrameStats* stats = deps.stats) {
+        surface.stats = stats;
+        surface.overlay.clear_ms = &stats->overlay_clear;
+        surface.overlay.upload_ms = &stats->overlay_upload;
+        surface.overlay.blit_ms = &stats->overlay_blit;
+        surface.overlay.scan_ms = &stats->overlay_hash;
+        surface.overlay.skipped = &stats->overlay_skipped;
+        surface.overlay.ms_per_count = stats->ms_per_count;
+        surface.overlay.timing = stats->enabled;
+    }
+    presenter.smooth = &smooth_pos.active;
+    presenter.smooth_x = &smooth_pos.x;
+    presenter.smooth_y = &smooth_pos.y;
+    presenter.surface = &surface;
+    presenter.widescreen = &widescreen;
+    presenter.hud = &hud;
+    presenter.frame = &frame;
+    presenter.cache = &cache;
+}
+
+RenderTarget BossView::frame_target() {
+    RenderTarget t = target_over(frame);
+    if (surface.hd && frame.width == 320 * surface.scale) {
+        t.scale = surface.scale;
+        t.cache = &cache;
+        t.scaler = &surface.hd_profile;
+    }
+    t.smooth = smooth_pos.active;
+    t.player_x = smooth_pos.x;
+    t.player_y = smooth_pos.y;
+    return t;
+}
+
+}  // namespace quorlix::presentation

@@ -1,0 +1,225 @@
+#include "presentation/boss/boss_ending.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "presentation/boss/boss_sprites.h"
+#include "presentation/unthrottled.h"
+#include "tests/presentation/boss/boss_sheet.h"
+#include "tests/support/boss_fixtures.h"
+
+namespace quorlix::presentation {
+namespace {
+
+using namespace test_boss;
+
+// Sets the process's unthrottled flag for one test.
+class Unthrottled {
+public:
+    explicit Unthrottled(bool on) : saved_(g_unthrottled.load()) { g_unthrottled = on; }
+    ~Unthrottled() { g_unthrottled = saved_; }
+    Unthrottled(const Unthrottled&) = delete;
+    Unthrottled& operator=(const Unthrottled&) = delete;
+
+private:
+    bool saved_;
+};
+
+// An ending with no window: every picture shown is kept with the fake
+// clock's time and the player's height.
+struct Recorder {
+    BossAssets assets = empty_sheets(72, 1, 1, 1, 1, 4);
+    BossFight fight;
+    FrameBuffer frame = make_frame(320, 200);
+    BossRunResult result;
+    std::uint64_t now = 0;
+    int victory_tick = 0;
+    SmoothPacer pacer;
+    SmoothPos smooth_pos;
+    struct Shown {
+        std::vector<std::uint8_t> pixels;
+        std::uint64_t at;
+        int player_y;
+        bool show_count;
+    };
+    std::vector<Shown> shown;
+    std::vector<std::vector<std::uint8_t>> presented;  // through the ending's present callback
+    BossEnding ending;
+    BossEndingFight ending_fight;
+
+    explicit Recorder(int kind) : fight(make_boss_fight(kind, 3, 500)) {
+        for (std::size_t i = 0; i < kArenaBytes; i += 4) assets.arena_live[i + 3] = 255;
+        for (formats::Sprite& s : assets.boss_sprites) s = test_render::solid_sprite(3, 3, 1);
+        assets.arena = assets.arena_live;
+        fight.player = test::grounded_boss_player(100);
+        fight.player.score = 500;
+        ending.assets = &assets;
+        ending.player = &fight.player;
+        ending.frame = &frame;
+        ending.result = &result;
+        ending.show = [this](bool show_count) {
+            shown.push_back({frame.pixels, now, fight.player.y, show_count});
+        };
+        ending.poll = [] { return true; };
+        ending.present_fn = [this](const FrameBuffer& f) {
+            presented.push_back(f.pixels);
+            return true;
+        };
+        ending.clock = {[this] { return static_cast<std::uint32_t>(now); },
+                        [this](std::uint32_t ms) { now += ms; }};
+        ending_fight.fight = &fight;
+        ending_fight.victory_tick = &victory_tick;
+        ending_fight.pacer = &pacer;
+        ending_fight.smooth_pos = &smooth_pos;
+        result.advance = 1;
+    }
+};
+
+TEST(BossVictoryScenes, LevelTwoShowsEighteenAlternatingPictures388MsApart) {
+    const Unthrottled paced(false);
+    Recorder r(2);
+    play_l2_victory(r.ending, r.ending_fight);
+    ASSERT_EQ(r.shown.size(), 18U);
+    for (std::size_t i = 0; i < r.shown.size(); ++i) {
+        EXPECT_EQ(r.shown[i].at, 388U * i) << i;
+        EXPECT_FALSE(r.shown[i].show_count);
+        if (i >= 2) {
+            EXPECT_EQ(r.shown[i].pixels, r.shown[i - 2].pixels) << i;
+        }
+    }
+    EXPECT_NE(r.shown[0].pixels, r.shown[1].pixels);
+    EXPECT_EQ(r.victory_tick, 17);
+
+    // The even pictures are the boss's sprites 54..57 with jaw 38.
+    FrameBuffer even = make_frame(320, 200);
+    even.pixels = r.assets.arena_live;
+    RenderTarget t = target_over(even);
+    render_l2_victory_sprites(t, r.assets, r.fight.player, 0);
+    EXPECT_EQ(r.shown[0].pixels, even.pixels);
+}
+
+TEST(BossVictoryScenes, AClosedWindowEndsTheLevelTwoSceneWithoutShowingThatPicture) {
+    Recorder r(2);
+    int polls = 0;
+    r.ending.poll = [&polls] { return ++polls < 5; };
+    play_l2_victory(r.ending, r.ending_fight);
+    EXPECT_EQ(r.shown.size(), 4U);
+    EXPECT_EQ(r.result.stop, 1);
+}
+
+TEST(BossVictoryScenes, LevelSixFallsFifteenTicksThenStandsThirty) {
+    const Unthrottled paced(false);
+    Recorder r(6);
+    r.fight.player.y = 100;
+    r.ending.frame_ms = 55;
+    play_l6_victory(r.ending, r.ending_fight);
+    ASSERT_EQ(r.shown.size(), 45U);
+    for (int i = 0; i < 15; ++i) EXPECT_EQ(r.shown[static_cast<std::size_t>(i)].player_y, 104 + 4 * i) << i;
+    for (std::size_t i = 15; i < 45; ++i) EXPECT_EQ(r.shown[i].player_y, 160) << i;
+    for (std::size_t i = 0; i < 45; ++i) {
+        EXPECT_EQ(r.shown[i].at, 55U * i);
+        EXPECT_TRUE(r.shown[i].show_count);
+    }
+    EXPECT_EQ(r.fight.l6.won, 100);
+    EXPECT_EQ(r.fight.l6.landing_count, 30);
+    // The boss's frame moves on every fourth tick: 45 ticks give 11 steps.
+    EXPECT_EQ(r.fight.l6.victory_frame, 11 % 4);
+}
+
+TEST(BossVictoryScenes, LevelSixAlreadyOnTheFloorPlaysThirtyTicks) {
+    Recorder r(6);
+    r.fight.player.y = 166;
+    std::vector<int> frames;
+    r.ending.show = [&](bool) { frames.push_back(r.fight.l6.victory_frame); };
+    play_l6_victory(r.ending, r.ending_fight);
+    ASSERT_EQ(frames.size(), 30U);
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        // Ticks 4, 8, 12, .. (counted from 1) show the next frame.
+        EXPECT_EQ(frames[i], static_cast<int>((i + 1) / 4 % 4)) << i;
+    }
+}
+
+TEST(BossVictoryScenes, SmoothFallsInSubFramesWithoutWaitsWhenUnthrottled) {
+    const Unthrottled fast(true);
+    Recorder r(6);
+    r.fight.player.y = 152;
+    r.ending_fight.smooth = true;
+    r.pacer.subframes = 4;
+    play_l6_victory(r.ending, r.ending_fight);
+    // Two falling ticks of four sub-frames (153..156, 157..160), then 30 on the floor.
+    ASSERT_EQ(r.shown.size(), 8U + 30U);
+    const std::vector<int> fall{153, 154, 155, 156, 157, 158, 159, 160};
+    for (std::size_t i = 0; i < fall.size(); ++i) EXPECT_EQ(r.shown[i].player_y, fall[i]) << i;
+    EXPECT_EQ(r.now, 0U);
+    EXPECT_FALSE(r.smooth_pos.active);
+    EXPECT_FLOAT_EQ(r.smooth_pos.y, 160.0F);
+}
+
+TEST(BossEnding, NothingUnlessWonAndNotStopped) {
+    for (const auto& [advance, stop] : std::vector<std::pair<int, int>>{{0, 0}, {1, 1}, {0, 1}}) {
+        Recorder r(2);
+        r.result.advance = static_cast<std::uint8_t>(advance);
+        r.result.stop = static_cast<std::uint8_t>(stop);
+        play_boss_ending(r.ending, r.ending_fight);
+        EXPECT_TRUE(r.shown.empty());
+        EXPECT_TRUE(r.presented.empty());
+        EXPECT_EQ(r.result.quit, 0);
+    }
+}
+
+// Without the scene the ending goes straight to the fade: 19 pictures from
+// the last frame to black; the tally comes next (here it cannot run).
+TEST(BossEnding, AnUnanimatedEndingFadesTheLastFrameThenRunsTheTally) {
+    Recorder r(2);
+    r.ending_fight.animate = false;
+    for (std::size_t i = 0; i < r.frame.pixels.size(); ++i) r.frame.pixels[i] = i % 4 == 3 ? 255 : 200;
+    play_boss_ending(r.ending, r.ending_fight);
+    EXPECT_TRUE(r.shown.empty());
+    ASSERT_EQ(r.presented.size(), 19U);
+    EXPECT_EQ(r.presented.front(), r.frame.pixels);
+    EXPECT_EQ(r.presented.back()[0], 0);
+    EXPECT_EQ(r.presented.back()[3], 255);
+    EXPECT_EQ(r.result.stop, 1);  // the tally without its screen fails
+    EXPECT_EQ(r.result.quit, 1);
+}
+
+TEST(BossEnding, AClosedWindowDuringTheFadeStopsBeforeTheTally) {
+    Recorder r(4);
+    int presents = 0;
+    r.ending.present_fn = [&presents](const FrameBuffer&) { return ++presents < 3; };
+    play_boss_ending(r.ending, r.ending_fight);
+    EXPECT_EQ(presents, 3);
+    EXPECT_EQ(r.result.stop, 1);
+    EXPECT_EQ(r.result.quit, 0);
+}
+
+TEST(BossEnding, TheFadeStartsFromEveryScaleThPixelOfAnHdFrame) {
+    FrameBuffer hd = make_frame(960, 600);
+    for (int y = 0; y < 600; ++y) {
+        for (int x = 0; x < 960; ++x) {
+            std::uint8_t* p =
+                &hd.pixels[(static_cast<std::size_t>(y) * 960 + static_cast<std::size_t>(x)) * 4];
+            p[0] = static_cast<std::uint8_t>(x % 3);
+            p[1] = static_cast<std::uint8_t>(y % 3);
+            p[2] = static_cast<std::uint8_t>(x / 3);
+            p[3] = 255;
+        }
+    }
+    const FrameBuffer small = fade_source(hd, 3);
+    ASSERT_EQ(small.width, 320);
+    ASSERT_EQ(small.height, 200);
+    for (int x : {0, 1, 200, 319}) {
+        const std::uint8_t* p =
+            &small.pixels[(static_cast<std::size_t>(150) * 320 + static_cast<std::size_t>(x)) * 4];
+        EXPECT_EQ(p[0], 0);
+        EXPECT_EQ(p[1], 0);
+        EXPECT_EQ(p[2], static_cast<std::uint8_t>(x));
+    }
+    const FrameBuffer same = fade_source(small, 1);
+    EXPECT_EQ(same.pixels, small.pixels);
+}
+
+}  // namespace
+}  // namespace quorlix::presentation
