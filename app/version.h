@@ -1,14 +1,11 @@
 // The program's version and the text that tells which build is running.
 #pragma once
 
-#include <string>
+#include "presentation/build_info.h"
 
 namespace quorlix::app {
 
-inline constexpr const char* kVersion = "0.9.11";
-
-// The source revision and the build's date and time, fixed when this program
-// was built.
-std::string build_identification();
+using presentation::build_identification;
+using presentation::kVersion;
 
 }  // namespace quorlix::app

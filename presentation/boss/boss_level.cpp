@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 #include "presentation/boss/boss_ending.h"
 #include "presentation/boss/boss_hooks.h"
 #include "presentation/boss/boss_ops.h"
+#include "presentation/boss/boss_pause.h"
 #include "presentation/boss/boss_smooth.h"
 #include "presentation/boss/boss_tick.h"
 #include "presentation/boss/boss_view.h"
@@ -24,10 +26,12 @@
 #include "presentation/input/replay.h"
 #include "presentation/menus/menu_model.h"
 #include "presentation/menus/menu_script_driver.h"
+#include "presentation/render/image_dump.h"
 #include "presentation/render/present_output.h"
 #include "presentation/render/texture_present.h"
 #include "presentation/render/tick_pacer.h"
 #include "presentation/render/window.h"
+#include "presentation/render/window_events.h"
 #include "presentation/screens/loading_screen.h"
 #include "presentation/unthrottled.h"
 
@@ -35,7 +39,7 @@ namespace quorlix::presentation {
 namespace {
 
 constexpr int kFrameDelay = 55;
-constexpr std::uint32_t kCursorHideMs = 1500;
+constexpr Uint32 kPausedFrameMs = 16;
 constexpr int kReplayGraceTicks = 18;
 constexpr std::size_t kMenuCursorSprite = 33;  // of the player sprites, with the backdrop palette
 
@@ -54,45 +58,16 @@ private:
     std::int32_t saved_;
 };
 
-// Hides the pointer once the mouse has rested for a while; any movement shows it.
-struct CursorAutoHide {
-    std::uint32_t last_motion = SDL_GetTicks();
-    bool hidden = false;
-
-    void moved() {
-        last_motion = SDL_GetTicks();
-        if (hidden) {
-            SDL_ShowCursor(SDL_ENABLE);
-            hidden = false;
-        }
-    }
-    void tick() {
-        if (!hidden && SDL_GetTicks() - last_motion > kCursorHideMs) {
-            SDL_ShowCursor(SDL_DISABLE);
-            hidden = true;
-        }
-    }
-};
-
-void toggle_fullscreen(SDL_Window* window) {
-    const Uint32 flags = SDL_GetWindowFlags(window);
-    const bool desktop = (flags & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
-    SDL_SetWindowFullscreen(window, desktop ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-}
-
-// Every pending event, in order. The boss pause menu is not part of this
-// build: the pause key ends the fight as it does when the pause cannot open,
-// and the quit key, which would ask through that menu, does nothing.
-void poll_boss_events(SDL_Window* window, ReportFormService& form, bool replaying, BossRunResult& result,
-                      bool& running, CursorAutoHide& cursor) {
-    const ControllerContext context(form.open ? 0 : 1);
+// Every pending event, in order: the fullscreen toggle, the window's close,
+// the bug-report form while it is open, then keys for the open pause menu or
+// the fight's own keys (pause, bug report, quit).
+void poll_boss_events(SDL_Window* window, ReportFormService& form, BossPause& pause, bool replaying,
+                      BossRunResult& result, bool& running) {
+    const ControllerContext context(form.open || pause.menu_open ? 0 : 1);
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
-        if (event.type == SDL_MOUSEMOTION) cursor.moved();
-        if (event.type == SDL_KEYDOWN && window != nullptr &&
-            (event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER) &&
-            (event.key.keysym.mod & KMOD_ALT) != 0) {
-            toggle_fullscreen(window);
+        if (window != nullptr && is_fullscreen_toggle(event)) {
+            toggle_desktop_fullscreen(window);
             continue;
         }
         if (event.type == SDL_QUIT) {
@@ -107,16 +82,40 @@ void poll_boss_events(SDL_Window* window, ReportFormService& form, bool replayin
         }
         if (event.type != SDL_KEYDOWN) continue;
         const SDL_Keysym& key = event.key.keysym;
-        if (scancode_is(key.scancode, Pause)) {
-            result.stop = 1;
-            running = false;
+        if (pause.menu_open) {
+            pause.routing.keydown(key.sym);
+        } else if (scancode_is(key.scancode, Pause)) {
+            if (replaying || !pause.has_pause_screen || !pause.routing.open_screen("pause_boss")) {
+                result.stop = 1;
+                running = false;
+            }
         } else if (key_is(key.sym, BugReport)) {
             form.seed_();
             form.open = form.open_menu();
         } else if (replaying) {
             continue;
+        } else if (scancode_is(key.scancode, Quit)) {
+            if (pause.has_pause_screen && pause.routing.open_screen("pause_boss")) pause.ask_exit();
         }
     }
+}
+
+// The paused view shows the player as in the middle of a smooth step
+// (QUORLIX_BOSS_PAUSE_MIDINTERP): every drawn position at its whole pixel.
+void hold_mid_step(BossFight& fight, SmoothPos& pos) {
+    pos.active = true;
+    pos.x = static_cast<float>(fight.player.x + 8);
+    pos.y = static_cast<float>(fight.player.y + 8);
+    fight.l4.shown_boss_x = static_cast<float>(fight.l4.boss_x);
+    fight.l4.shown_boss_y = static_cast<float>(fight.l4.boss_y);
+    for (core::L2Runner& r : fight.l2.runners) r.shown_x = static_cast<float>(r.x);
+}
+
+// A "shot" token's picture, from the view just drawn; a failure is said.
+void save_script_shot(std::string& path, const std::function<bool(const std::string&)>& capture) {
+    if (path.empty()) return;
+    if (!capture(path)) std::fprintf(stderr, "boss: could not write the screenshot %s\n", path.c_str());
+    path.clear();
 }
 
 // Draws the fight once into the view's frame with the running-frame slot.
@@ -211,12 +210,13 @@ std::uint32_t run_boss_level(GameOptions& options, int internal, CarriedState& c
     deps.smooth = &smooth;
     deps.frame_delay = kFrameDelay;
     display.view = std::make_unique<BossView>(*display.surface, deps);
-    BossView& view = *display.view;
-    LevelSurface& surface = *display.surface;
+    // An in-place rebuild replaces both: always reach them through the display.
+    const auto view = [&display]() -> BossView& { return *display.view; };
+    const auto surface = [&display]() -> LevelSurface& { return *display.surface; };
 
-    const PresentFn screen_present = view.screen.fn();
-    const bool loaded = text_screen(view.screen, view.text_deps, view.vector_text(), "QUORLIX_DUMP_LOADING",
-                                    "loading", [&](const TextScreenHd& hooks_hd) {
+    const PresentFn screen_present = view().screen.fn();
+    const bool loaded = text_screen(view().screen, view().text_deps, view().vector_text(),
+                                    "QUORLIX_DUMP_LOADING", "loading", [&](const TextScreenHd& hooks_hd) {
                                         const TextPage page = make_text_page(&assets.glyphs, &assets.palette,
                                                                              &screen_present, hooks_hd);
                                         return show_loading_screen(level, page);
@@ -229,28 +229,50 @@ std::uint32_t run_boss_level(GameOptions& options, int internal, CarriedState& c
         result.quit = 1;
     }
 
-    std::optional<MenuModel> model = load_menu_model(options.family);
-    ReportFormService form(model ? &*model : nullptr);
+    BossPause pause(options, result, running);
+    pause.attach(pipe);
+    ReportFormService form(&pause.model);
     MenuScript script;
     script.load_from_env();
     const bool cursor_sprite = assets.player_sprites.size() > kMenuCursorSprite;
+    const formats::Sprite* menu_cursor = cursor_sprite ? &assets.player_sprites[kMenuCursorSprite] : nullptr;
+    const std::vector<formats::Rgb>* menu_palette = cursor_sprite ? &assets.backdrop_palette : nullptr;
 
     TickPacer pacer;
-    CursorAutoHide cursor;
     const bool replaying = capture.replay.active();
     const PaceClock clock = boss_pace_clock();
     int tick = 0;
 
+    BossRebuildParts rebuild;
+    rebuild.pipe = &pipe;
+    rebuild.options = &options;
+    rebuild.hooks = &hooks;
+    rebuild.display = &display;
+    rebuild.assets = &assets;
+    rebuild.fight = &fight;
+    rebuild.victory_tick = &victory_tick;
+    rebuild.smooth = &smooth;
+    rebuild.marker_drawer = marker_drawer;
+    rebuild.ops = &ops;
+    rebuild.pacer = &pacer;
+
     while (running) {
         stats.begin_tick();
         if (before_pass) before_pass(tick);
-        cursor.tick();
+        cursor_autohide_frame();
+        pause.routing.discard_on_close();
         if (script.has_tokens() && drive_menu_script(script, &form)) {
             result.stop = 1;
             break;
         }
-        script.pending_shot.clear();
-        poll_boss_events(pipe.sdl_window(), form, replaying, result, running, cursor);
+        poll_boss_events(pipe.sdl_window(), form, pause, replaying, result, running);
+        if (hooks.pause_shot && tick == 60 && !pause.menu_open && pause.has_pause_screen &&
+            pause.routing.open_screen(hooks.pause_screen.c_str()) && hooks.pause_midinterp) {
+            hold_mid_step(fight, view().smooth_pos);
+        }
+        if (pause.menu_open && !pause.menu.stack.empty() && !pause.dialog.open) {
+            pause.flow.track_screen(pause.menu.current_screen());
+        }
 
         if (running && form.open) {
             FreezeDeps freeze;
@@ -259,17 +281,46 @@ std::uint32_t run_boss_level(GameOptions& options, int internal, CarriedState& c
                 ops.draw_frame(t);
             };
             freeze.present = [&surface](const FrameBuffer& f) {
-                surface.upload(f.pixels, 320, LevelSurface::Res::native);
-                show_texture(surface.renderer, surface.texture, nullptr);
-                present_output(surface.renderer);
+                surface().upload(f.pixels, 320, LevelSurface::Res::native);
+                show_texture(surface().renderer, surface().texture, nullptr);
+                present_output(surface().renderer);
             };
             // The boss variant of the report is written once the report writer exists.
             freeze.write = [](const FrameBuffer&, const BugAnnotations&) { return false; };
             freeze.glyphs = &assets.glyphs;
-            freeze.cursor = cursor_sprite ? &assets.player_sprites[kMenuCursorSprite] : nullptr;
-            freeze.cursor_palette = cursor_sprite ? &assets.backdrop_palette : nullptr;
+            freeze.cursor = menu_cursor;
+            freeze.cursor_palette = menu_palette;
             freeze.frame_delay_ms = kFrameDelay;
             if (form.service_freeze(freeze)) continue;
+        }
+
+        if (running && pause.menu_open) {
+            if (pause.rebuild_requested) {
+                if (rebuild_boss_in_place(pause, rebuild)) continue;
+                result.stop = 1;
+                result.quit = 1;
+                running = false;
+                break;
+            }
+            view().presenter.show_pause(ops.draw_frame, ops.draw_sprites, pause.menu, pause.dialog,
+                                        assets.glyphs, menu_cursor, menu_palette);
+            SDL_Renderer* renderer = surface().renderer;
+            if (hooks.pause_shot) {
+                if (!capture_renderer_output(renderer, *hooks.pause_shot)) {
+                    std::fprintf(stderr, "boss: could not write the screenshot %s\n",
+                                 hooks.pause_shot->c_str());
+                }
+                result.stop = 1;
+                result.quit = 1;
+                running = false;
+                break;
+            }
+            save_script_shot(script.pending_shot, [renderer](const std::string& path) {
+                return capture_renderer_output(renderer, path);
+            });
+            present_output(renderer);
+            if (!g_unthrottled) SDL_Delay(kPausedFrameMs);
+            continue;
         }
 
         maybe_auto_fullscreen(pipe.sdl_window(), tick);
@@ -293,20 +344,24 @@ std::uint32_t run_boss_level(GameOptions& options, int internal, CarriedState& c
         if (smooth) {
             const auto subframe = [&](float t) {
                 fraction = t;
-                const FightPositions kept = interpolate_fight(fight, t, view.smooth_pos);
-                draw_view_frame(view, ops, stats);
-                view.presenter.present_any(true, true);
+                const FightPositions kept = interpolate_fight(fight, t, view().smooth_pos);
+                draw_view_frame(view(), ops, stats);
+                view().presenter.present_any(true, true);
                 restore_fight(fight, kept);
             };
-            tick_spent = run_subframes(view.pacer, g_unthrottled.load(), clock, subframe);
-            view.smooth_pos.active = false;
+            tick_spent = run_subframes(view().pacer, g_unthrottled.load(), clock, subframe);
+            view().smooth_pos.active = false;
             fraction = 1.0F;
         } else {
-            draw_view_frame(view, ops, stats);
-            view.presenter.present_any(true, true);
+            draw_view_frame(view(), ops, stats);
+            view().presenter.present_any(true, true);
         }
 
-        const bool won = boss_post_render(fight, assets, l4_before, l6_before, !view.vector_text());
+        save_script_shot(script.pending_shot, [&view](const std::string& path) {
+            return view().presenter.capture_shot(path, true);
+        });
+
+        const bool won = boss_post_render(fight, assets, l4_before, l6_before, !view().vector_text());
         if (SdlAudio* audio = pipe.sdl_audio()) {
             if (ops.take_hit()) audio->play_sfx("SFX_HIT");
             if (fight.player.sfx_jump != 0) audio->play_sfx("SFX_JUMP_APEX");
@@ -316,7 +371,7 @@ std::uint32_t run_boss_level(GameOptions& options, int internal, CarriedState& c
         ++tick;
 
         if (!options.play_shot.empty() && tick == options.play_shot_frame) {
-            if (!view.presenter.capture_shot(options.play_shot, hooks.real_shot)) {
+            if (!view().presenter.capture_shot(options.play_shot, hooks.real_shot)) {
                 std::fprintf(stderr, "boss: could not write the screenshot %s\n", options.play_shot.c_str());
             }
             running = false;
@@ -329,7 +384,7 @@ std::uint32_t run_boss_level(GameOptions& options, int internal, CarriedState& c
         }
         if (fight.player.lives < 0) running = false;
         stats.end_tick();
-        pacer.end_tick(pipe.renderer(), surface.texture, tick_spent, options.vga_scan, surface.hd);
+        pacer.end_tick(pipe.renderer(), surface().texture, tick_spent, options.vga_scan, surface().hd);
     }
 
     stats.report(level, nullptr);
@@ -339,15 +394,15 @@ std::uint32_t run_boss_level(GameOptions& options, int internal, CarriedState& c
         audio->stop_music();
 
     BossEnding ending;
-    ending.surface = &surface;
-    ending.cache = &view.cache;
-    ending.presenter = &view.presenter;
-    ending.tally_presenter = &view.screen;
-    ending.tally_deps = &view.text_deps;
-    ending.present_fn = screen_present;
+    ending.surface = &surface();
+    ending.cache = &view().cache;
+    ending.presenter = &view().presenter;
+    ending.tally_presenter = &view().screen;
+    ending.tally_deps = &view().text_deps;
+    ending.present_fn = view().screen.fn();
     ending.assets = &assets;
     ending.player = &fight.player;
-    ending.frame = &view.frame;
+    ending.frame = &view().frame;
     ending.shot_path = options.play_shot;
     ending.frame_ms = kFrameDelay;
     ending.result = &result;
@@ -361,8 +416,8 @@ std::uint32_t run_boss_level(GameOptions& options, int internal, CarriedState& c
     ending_fight.draw_victory_sprites = ops.draw_victory_sprites;
     ending_fight.victory_tick = &victory_tick;
     ending_fight.smooth = smooth;
-    ending_fight.pacer = &view.pacer;
-    ending_fight.smooth_pos = &view.smooth_pos;
+    ending_fight.pacer = &view().pacer;
+    ending_fight.smooth_pos = &view().smooth_pos;
     ending_fight.animate = options.play_frames <= 0 && (options.play_shot.empty() || hooks.real_shot);
     play_boss_ending(ending, ending_fight);
 

@@ -20,6 +20,8 @@
 #include "enhance/hd_asset_cache.h"
 #include "presentation/boss/boss_hud.h"
 #include "presentation/boss/boss_ops.h"
+#include "presentation/menus/confirm_dialog.h"
+#include "presentation/menus/menu.h"
 #include "presentation/render/frame.h"
 #include "presentation/render/level_surface.h"
 #include "presentation/render/texture_present.h"
@@ -76,6 +78,15 @@ struct BossArenaPresenter {
     // output read back), or the frame buffer itself in the classic look.
     // False when the file could not be written.
     bool capture_shot(const std::string& path, bool as_presented);
+
+    // The paused view: the fight drawn by `draw_frame` into a native frame,
+    // darkened under the pause menu or its open dialog (bitmap text in the
+    // classic look; with the vector font the HUD and the menu text go into
+    // the text overlay). The wide-canvas variant comes with the widescreen
+    // arena; until then `draw_wide_sprites` is not called. The caller presents.
+    void show_pause(const BossDrawer& draw_frame, const BossDrawer& draw_wide_sprites, const Menu& menu,
+                    const ConfirmDialog& dialog, const std::vector<formats::Sprite>& glyphs,
+                    const formats::Sprite* cursor, const std::vector<formats::Rgb>* cursor_palette);
 
     // Whether the HUD is the vector one (an HD surface with its font).
     bool vector_hud() const;

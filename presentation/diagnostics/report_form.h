@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "formats/mat.h"
@@ -43,6 +44,8 @@ struct ReportFormService {
     // Opens the form's menu; true when it shows.
     bool open_menu();
     void handle_event(const SDL_Event& event);
+    // Types a scripted text into the open note editor, as one text-input event.
+    void inject_text(const std::string& text);
     // Draws and presents the frozen frame with the form; true while it took the loop turn.
     bool service_freeze(const FreezeDeps& deps);
 };

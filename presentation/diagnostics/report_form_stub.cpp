@@ -14,6 +14,8 @@ bool ReportFormService::open_menu() {
 
 void ReportFormService::handle_event(const SDL_Event&) {}
 
+void ReportFormService::inject_text(const std::string&) {}
+
 bool ReportFormService::service_freeze(const FreezeDeps&) {
     return false;
 }

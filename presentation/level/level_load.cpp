@@ -38,8 +38,8 @@ private:
 
 // A sheet's sprites; none when the entry is missing or unreadable.
 std::vector<formats::Sprite> sheet(const formats::Bytes* bytes, std::string_view name) {
-    if (bytes == nullptr) return {};
-    return formats::load_mat_sprites(*bytes, std::string(name));
+    return formats::load_mat_sprites(bytes != nullptr ? formats::ByteSpan(*bytes) : formats::ByteSpan{},
+                                     std::string(name));
 }
 
 // The top nine rows of FOND7.PC1 as RGBA; the first pixel's colour is clear.

@@ -27,6 +27,7 @@
 #include "presentation/menus/pause_service.h"
 #include "presentation/render/tick_pacer.h"
 #include "presentation/render/window.h"
+#include "presentation/render/window_events.h"
 #include "presentation/screens/level_ending.h"
 #include "presentation/screens/loading_screen.h"
 #include "presentation/screens/screen_change.h"
@@ -40,40 +41,6 @@ namespace quorlix::presentation {
 namespace {
 
 constexpr int kFrameMs = 55;
-constexpr std::uint32_t kPointerHideMs = 1500;
-
-// The mouse pointer hides after 1.5 s without motion; process-wide, as the
-// pointer is.
-void hide_idle_pointer() {
-    static int last_x = -1;
-    static int last_y = -1;
-    static std::uint32_t last_motion = 0;
-    static bool hidden = false;
-    int x = 0;
-    int y = 0;
-    SDL_GetMouseState(&x, &y);
-    const std::uint32_t now = SDL_GetTicks();
-    if (x == last_x && y == last_y) {
-        if (!hidden && now - last_motion > kPointerHideMs) {
-            SDL_ShowCursor(0);
-            hidden = true;
-        }
-    } else {
-        last_x = x;
-        last_y = y;
-        last_motion = now;
-        if (hidden) {
-            SDL_ShowCursor(1);
-            hidden = false;
-        }
-    }
-}
-
-void toggle_fullscreen(SDL_Window* window) {
-    const std::uint32_t flags = SDL_GetWindowFlags(window);
-    const bool desktop = (flags & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
-    SDL_SetWindowFullscreen(window, desktop ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-}
 
 // A capture file that was asked for and did not open: the run cannot keep its promise.
 bool capture_opened(const RunCapture& capture, const GameOptions& options) {
@@ -180,21 +147,23 @@ bool PlatformLoop::start() {
 
     model_ = load_menu_model(options_.family);
     if (!model_) std::fputs("menu: no menu model - ESC falls back to quit-to-title\n", stderr);
-    PauseLinks links;
-    links.level = &level_data_;
+    PauseService::External links;
+    links.loaded = &level_data_;
     links.capture = &capture_;
     links.options = &options_;
-    links.pipe = &pipe_;
+    links.pipeline = &pipe_;
     links.god = &god_;
     links.quit_to_title = &quit_to_title_;
-    links.loaded = &loaded_out_;
-    links.rebuild_requested = &rebuild_requested_;
-    links.staged = &staged_;
-    links.display_level = level_;
+    links.loaded_save = &loaded_out_;
+    links.apply_requested = &rebuild_requested_;
+    links.display = &staged_;
+    links.level = level_;
     pause_ = std::make_unique<PauseService>(model_ ? &*model_ : nullptr, model_.has_value(), links);
     form_ = std::make_unique<ReportFormService>(model_ ? &*model_ : nullptr);
     diag_ = std::make_unique<LevelDiag>();
-    if (diag_->hooks.pause_shot && model_) pause_->open_screen(diag_->hooks.pause_screen.value_or("pause"));
+    if (diag_->hooks.pause_shot && model_) {
+        pause_->routing.open_screen(diag_->hooks.pause_screen.value_or("pause").c_str());
+    }
 
     diag_->stats = FrameStats::from_env();
     stats_on_ = diag_->stats.enabled;
@@ -206,7 +175,7 @@ bool PlatformLoop::start() {
     deps->fx = &fx_;
     deps->diag = diag_.get();
     deps->picker = &picker_;
-    deps->overlay_open = [this] { return pause_->is_open() || form_->open || picker_.open; };
+    deps->overlay_open = [this] { return pause_->menu_open || form_->open || picker_.open; };
     deps->frame_ms = kFrameMs;
     display_.deps = std::move(deps);
     display_.view = std::make_unique<LevelView>(surface(), *display_.deps);
@@ -232,14 +201,12 @@ bool PlatformLoop::start() {
 
 bool PlatformLoop::poll_events() {
     const std::int32_t context = gamepad::g_context;
-    gamepad::g_context = form_->open || pause_->is_open() || picker_.open ? 0 : 1;
+    gamepad::g_context = form_->open || pause_->menu_open || picker_.open ? 0 : 1;
     SDL_Event event;
     bool go_on = true;
     while (SDL_PollEvent(&event) != 0) {
-        if (event.type == SDL_KEYDOWN && pipe_.sdl_window() != nullptr &&
-            (event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER) &&
-            (event.key.keysym.mod & KMOD_ALT) != 0) {
-            toggle_fullscreen(pipe_.sdl_window());
+        if (pipe_.sdl_window() != nullptr && is_fullscreen_toggle(event)) {
+            toggle_desktop_fullscreen(pipe_.sdl_window());
             continue;
         }
         if (event.type == SDL_QUIT) {
@@ -260,15 +227,15 @@ bool PlatformLoop::poll_events() {
 void PlatformLoop::handle_key(const SDL_Event& event) {
     const SDL_Keycode key = event.key.keysym.sym;
     const SDL_Scancode scancode = event.key.keysym.scancode;
-    if (pause_->is_open()) {
-        pause_->handle_key(key);
+    if (pause_->menu_open) {
+        pause_->routing.keydown(key);
         return;
     }
     if (picker_.handle_key(key, [this](int row) { grant_cheat(state(), row); })) return;
     const bool cheats_allowed = options_.cheats && !capture_.replay.active();
     if (scancode_is(scancode, Pause)) {
         if (model_) {
-            pause_->open_screen("pause");
+            pause_->routing.open_screen("pause");
         } else {
             quit_to_title_ = true;
         }
@@ -278,7 +245,7 @@ void PlatformLoop::handle_key(const SDL_Event& event) {
     } else if (key_is(key, Cheats)) {
         if (cheats_allowed) {
             picker_.open = true;
-            picker_.row = 0;
+            picker_.selected = 0;
         }
     } else if (scancode_is(scancode, Save)) {
         pause_->quicksave();
@@ -290,20 +257,20 @@ void PlatformLoop::handle_key(const SDL_Event& event) {
 }
 
 bool PlatformLoop::paused_turn() {
-    if (pause_->quit_program()) {
+    if (pause_->quit_desktop) {
         result_ = level_result::kQuit;
         return false;
     }
-    if (pause_->restart()) {
+    if (pause_->restart) {
         result_ = level_result::kRestart;
         return false;
     }
-    if (pause_->load()) {
+    if (pause_->load_requested) {
         result_ = level_result::kSaveLoaded;
         return false;
     }
-    if (pause_->warp_level() != 0) {
-        warp_ = pause_->warp_level();
+    if (pause_->warp_level != 0) {
+        warp_ = pause_->warp_level;
         result_ = level_result::kWarp;
         return false;
     }
@@ -315,9 +282,7 @@ bool PlatformLoop::paused_turn() {
     state().god = god_ ? 1 : 0;
     level_data_.run.set_god(god_);
     const std::string* shot = diag_->hooks.pause_shot ? &*diag_->hooks.pause_shot : nullptr;
-    if (pause_->menu() != nullptr && pause_->dialog() != nullptr) {
-        view().presenter.present_paused(*pause_->menu(), *pause_->dialog(), shot);
-    }
+    view().presenter.present_paused(pause_->menu, pause_->dialog, shot);
     if (shot != nullptr) {
         result_ = level_result::kQuit;
         return false;
@@ -439,8 +404,8 @@ void PlatformLoop::game_tick() {
 }
 
 bool PlatformLoop::turn() {
-    hide_idle_pointer();
-    pause_->track_screens();
+    cursor_autohide_frame();
+    pause_->routing.discard_on_close();
     diag_->stats.begin_tick();
     tick_start_ = SDL_GetTicks();
     if (perf_on_ && diag_->perf.add_turn(tick_start_) && diag_->hooks.perf_log) {
@@ -454,11 +419,14 @@ bool PlatformLoop::turn() {
         return false;
     }
     if (!poll_events()) return false;
+    if (pause_->menu_open && !pause_->menu.stack.empty() && !pause_->dialog.open) {
+        pause_->flow.track_screen(pause_->menu.current_screen());
+    }
     if (form_->open) {
         FreezeDeps freeze = view().report_deps(level_, internal_);
         if (form_->service_freeze(freeze)) return true;
     }
-    if (pause_->is_open()) return paused_turn();
+    if (pause_->menu_open) return paused_turn();
     game_tick();
     return !leave_now_;
 }

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <utility>
 
 #include "enhance/upscale.h"
@@ -219,7 +220,9 @@ void FramePresenter::finish(bool wide_uploaded, const enhance::EnhancedHudLayout
     }
     if (!shot.empty()) {
         // Before presenting: the back buffer is undefined after a present on GPU renderers.
-        capture_renderer_output(renderer, shot);
+        if (!capture_renderer_output(renderer, shot)) {
+            std::fprintf(stderr, "quorlix: could not write the screenshot %s\n", shot.c_str());
+        }
         if (pending_shot != nullptr) pending_shot->clear();
     }
     if (present_now) present_output(renderer);

@@ -49,17 +49,4 @@ formats::CurArchive open_game_archive(const std::string& game_dir, const std::st
     }
 }
 
-bool is_alt_return(const SDL_Event& event) {
-    if (event.type != SDL_KEYDOWN) return false;
-    const SDL_Keycode key = event.key.keysym.sym;
-    return (key == SDLK_RETURN || key == SDLK_KP_ENTER) && (event.key.keysym.mod & KMOD_ALT) != 0;
-}
-
-void toggle_desktop_fullscreen(SDL_Window* window) {
-    if (window == nullptr) return;
-    const Uint32 flags = SDL_GetWindowFlags(window);
-    const bool fullscreen = (flags & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
-    SDL_SetWindowFullscreen(window, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-}
-
 }  // namespace quorlix::presentation

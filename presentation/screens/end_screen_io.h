@@ -43,11 +43,4 @@ TexturePtr make_screen_texture(SDL_Renderer* renderer, int scale);
 // throws `formats::CurError`, as opening its bytes does.
 formats::CurArchive open_game_archive(const std::string& game_dir, const std::string& name);
 
-// A key press of Return or keypad Enter with an Alt key held.
-bool is_alt_return(const SDL_Event& event);
-
-// Switches the window between desktop fullscreen and windowed (desktop
-// fullscreen unless it already is). Nothing without a window.
-void toggle_desktop_fullscreen(SDL_Window* window);
-
 }  // namespace quorlix::presentation

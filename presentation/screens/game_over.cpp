@@ -10,6 +10,7 @@
 #include "presentation/render/frame.h"
 #include "presentation/render/image_dump.h"
 #include "presentation/render/texture_present.h"
+#include "presentation/render/window_events.h"
 #include "presentation/screens/fade.h"
 #include "presentation/unthrottled.h"
 
@@ -29,7 +30,7 @@ bool hold_screen(SDL_Window* window, SDL_Renderer* renderer, SDL_Texture* textur
         if (SDL_PollEvent(&event) != 0) {
             if (event.type == SDL_QUIT) return true;
             if (event.type != SDL_KEYDOWN) continue;
-            if (window != nullptr && is_alt_return(event)) {
+            if (window != nullptr && is_fullscreen_toggle(event)) {
                 toggle_desktop_fullscreen(window);
                 continue;
             }

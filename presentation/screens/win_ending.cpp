@@ -14,6 +14,7 @@
 #include "presentation/render/image_dump.h"
 #include "presentation/render/sprite_blit.h"
 #include "presentation/render/texture_present.h"
+#include "presentation/render/window_events.h"
 #include "presentation/screens/fade.h"
 #include "presentation/unthrottled.h"
 
@@ -39,7 +40,7 @@ RiseStep drain_rise_events(SDL_Window* window, EndingOutcome& outcome) {
             return RiseStep::stop;
         }
         if (event.type != SDL_KEYDOWN) continue;
-        if (is_alt_return(event)) {
+        if (is_fullscreen_toggle(event)) {
             toggle_desktop_fullscreen(window);
             continue;
         }
@@ -60,7 +61,7 @@ KeyWait wait_for_key(SDL_Window* window) {
         if (event.type == SDL_QUIT) return KeyWait::closed;
         if (event.type == SDL_KEYUP && release_ends) return KeyWait::key;
         if (event.type != SDL_KEYDOWN) continue;
-        if (is_alt_return(event)) {
+        if (is_fullscreen_toggle(event)) {
             toggle_desktop_fullscreen(window);
             continue;
         }

@@ -255,5 +255,68 @@ TEST(Play, UnderXvfbTheWindowShowsTheFrameScaled) {
     EXPECT_NE((r.out + r.err).find("video: driver x11"), std::string::npos) << r.out << r.err;
 }
 
+// Every k-th pixel of a picture: the frame that a whole-factor nearest upscale came from.
+test::RgbaImage shrink(const test::RgbaImage& image, int k) {
+    test::RgbaImage out;
+    out.width = image.width / k;
+    out.height = image.height / k;
+    for (int y = 0; y < out.height; ++y) {
+        for (int x = 0; x < out.width; ++x) {
+            const std::size_t at = (static_cast<std::size_t>(y * k) * image.width + x * k) * 4;
+            out.pixels.insert(out.pixels.end(), image.pixels.begin() + static_cast<std::ptrdiff_t>(at),
+                              image.pixels.begin() + static_cast<std::ptrdiff_t>(at + 4));
+        }
+    }
+    return out;
+}
+
+TEST(Play, UnderXvfbTheProgramStartsAtTheTitleMenu) {
+    if (!test::have_tool("Xvfb") || !test::have_tool("xwdtopnm")) GTEST_SKIP() << "needs Xvfb and xwdtopnm";
+    test::TempDir home;
+    const std::vector<std::string> args = {"--game-dir", kGame,           "--play", "--music-device",
+                                           "none",       "--sfx-backend", "none",   "--display-mode",
+                                           "cpu"};
+    // The menu's picture, shot headless: the classic title at scale 3.
+    const auto ref = home / "ref";
+    std::filesystem::create_directories(ref);
+    std::vector<std::pair<std::string, std::string>> headless = kHeadless;
+    headless.emplace_back("QUORLIX_MAINMENU_SHOT", (ref / "menu.png").string());
+    EXPECT_EQ(test::run_quorlix(args, ref, headless).status, 0);
+    const std::optional<test::RgbaImage> menu = test::read_png(ref / "menu.png");
+    ASSERT_TRUE(menu.has_value());
+    ASSERT_EQ(menu->width, 960);
+    const test::RgbaImage frame = shrink(*menu, 3);
+
+    const Xvfb x(home.path());
+    ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+    std::string waits = "wait";
+    for (int i = 0; i < 400; ++i) waits += " wait";
+    std::filesystem::create_directories(home / "game");
+    const pid_t game = test::spawn_quorlix(args, home / "game",
+                                           {{"SDL_VIDEODRIVER", "x11"},
+                                            {"DISPLAY", x.display()},
+                                            {"SDL_AUDIODRIVER", "dummy"},
+                                            {"QUORLIX_NO_GUI", "1"},
+                                            {"QUORLIX_MENU_SCRIPT", waits},
+                                            {"ASAN_OPTIONS", "detect_leaks=0"}});
+    ASSERT_GT(game, 0);
+    const auto fb = home / "Xvfb_screen0";
+    const auto ppm = home / "screen.ppm";
+    bool shown = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!shown && std::chrono::steady_clock::now() < deadline && waitpid(game, nullptr, WNOHANG) == 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (test::run_shell("xwdtopnm " + test::shell_quote(fb) + " > " + test::shell_quote(ppm) +
+                            " 2>/dev/null") != 0) {
+            continue;
+        }
+        shown = shows_scaled(read_ppm(ppm), frame);
+    }
+    kill(game, SIGTERM);
+    const test::RunResult r = test::finish_quorlix(game, home / "game");
+    EXPECT_TRUE(shown) << "the window on display " << x.display() << " never showed the title menu:\n"
+                       << r.err;
+}
+
 }  // namespace
 }  // namespace quorlix

@@ -250,9 +250,9 @@ TEST(StartUp, PlayOnATerminalTipsThenStartsTheGame) {
     test::TempDir home;
     make_game_folder(home / "game");
     auto r = run_quorlix({"--game-dir", (home / "game").string(), "--play"}, home.path(), {kNoGui});
-    // The game starts; the folder's empty files hold no level, which stops
-    // the level without a game-over screen.
-    EXPECT_EQ(r.status, 0);
+    // The game starts at the title, which cannot read the folder's empty
+    // archives: the message about unreadable game files, status 1.
+    EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out.rfind(
                   "Tip: choose Classic or Enhanced with --profile dos|hd (or in Options -> Style; saved for "
                   "next time).\n",
@@ -260,7 +260,7 @@ TEST(StartUp, PlayOnATerminalTipsThenStartsTheGame) {
               0U)
         << r.out;
     EXPECT_EQ(r.err.rfind("quorlix 0.9.11 (", 0), 0U) << r.err;
-    EXPECT_NE(r.err.find("game: could not load level data from " + (home / "game").string() + "\n"),
+    EXPECT_NE(r.err.find("quorlix: cannot read the game files in " + (home / "game").string() + "\n"),
               std::string::npos)
         << r.err;
     EXPECT_FALSE(fs::exists(home / "xdg/quorlix/play.json"));
@@ -279,7 +279,7 @@ TEST(StartUp, GuiLaunchAsksForTheStyleOnce) {
     // No terminal on either end: play is implied.
     auto r = run_quorlix({"--game-dir", (home / "game").string()}, home.path(),
                          {{"QUORLIX_FIRSTRUN_PRESET", "hd"}});
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 1);  // the title cannot read the empty archives
     EXPECT_EQ(r.out.rfind("Style choice (hd) saved to " + file.string() + "\n", 0), 0U) << r.out;
     EXPECT_EQ(test::read_text(file),
               "{\n  \"aspect\": \"widescreen\",\n  \"enhanced\": true,\n  \"hd_profile\": \"omniscale\",\n"
@@ -296,9 +296,9 @@ TEST(StartUp, EmptyHomeIsNoCrash) {
     make_game_folder(home / "game");
     const auto r = run_quorlix({"--game-dir", (home / "game").string(), "--play"}, home.path(),
                                {kNoGui, {"HOME", ""}, {"XDG_CONFIG_HOME", ""}});
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out.rfind("Tip: ", 0), 0U) << r.out;
-    EXPECT_NE(r.err.find("game: could not load level data from "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("quorlix: cannot read the game files in "), std::string::npos) << r.err;
 }
 
 TEST(StartUp, ModesRunInOrder) {

@@ -61,6 +61,9 @@ protected:
         ASSERT_NE(window_.renderer, nullptr) << SDL_GetError();
         pipe_.window = &window_;
         pipe_.audio = &audio_;
+        pipe_.rebuild = [this](const DisplaySettings& settings, const std::string* aspect) {
+            return rebuild_ && rebuild_(settings, aspect);
+        };
         was_unthrottled_ = g_unthrottled.load();
         g_unthrottled = true;
         options_.game_dir = fixture_folder().string();
@@ -88,6 +91,7 @@ protected:
     int lives_ = 3;
     std::int64_t score_ = 0;
     test::TempDir out_;
+    std::function<bool(const DisplaySettings&, const std::string*)> rebuild_;
 
 private:
     ScaledWindow window_;
@@ -147,16 +151,89 @@ TEST_F(BossLevelTest, ClosingTheWindowStillPlaysThatTick) {
     EXPECT_EQ(lines_of(read_text(options_.trace)).size(), 4U);
 }
 
-TEST_F(BossLevelTest, ThePauseKeyWithoutAPauseMenuStopsTheFight) {
-    const std::uint32_t word = run(2, [](int tick) {
-        if (tick != 1) return;
-        SDL_Event key{};
-        key.type = SDL_KEYDOWN;
-        key.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
-        key.key.keysym.sym = SDLK_ESCAPE;
-        SDL_PushEvent(&key);
-    });
-    EXPECT_EQ(word, BossRunResult::kStop);
+// The fight's pause menu driven by the menu script, one token a pass from
+// the first: "PAUSED" holds Resume, Options, Restart Fight and Quit; its
+// "QUIT" screen Quit to Title, Exit Game and Back; questions open on No.
+TEST_F(BossLevelTest, ThePauseMenuResumesRestartsOrQuits) {
+    struct Case {
+        const char* script;
+        std::uint32_t word;
+        int passes;
+        std::size_t ticks;
+    };
+    const Case cases[] = {
+        {"wait esc enter wait wait", BossRunResult::kStop, 6, 4},  // Resume: the fight goes on
+        {"wait esc down down enter wait", BossRunResult::kRestart, 5, 2},
+        {"wait esc down down down enter enter enter wait", BossRunResult::kStop, 10, 1},  // No: still paused
+        {"wait esc down down down enter enter left enter wait", BossRunResult::kStop, 9, 2},
+        {"wait esc down down down enter down enter left enter wait",
+         BossRunResult::kStop | BossRunResult::kQuit, 10, 2},
+    };
+    for (const Case& c : cases) {
+        const test::ScopedEnv script("QUORLIX_MENU_SCRIPT", c.script);
+        options_.trace = (out_ / "pause.jsonl").string();
+        int passes = 0;
+        EXPECT_EQ(run(2, [&passes](int) { ++passes; }), c.word) << c.script;
+        EXPECT_EQ(passes, c.passes) << c.script;
+        EXPECT_EQ(lines_of(read_text(options_.trace)).size(), c.ticks) << c.script;
+    }
+}
+
+// A "shot" token saves the picture of its pass, in the fight and paused alike.
+TEST_F(BossLevelTest, ScriptShotsAreSavedInTheFightAndPaused) {
+    const test::ScopedEnv folder("QUORLIX_MENU_SCRIPT_DIR", out_.path().string());
+    const test::ScopedEnv script("QUORLIX_MENU_SCRIPT", "wait shot esc shot");
+    EXPECT_EQ(run(2), BossRunResult::kStop);
+    const std::optional<test::RgbaImage> fighting = test::read_png(out_ / "000.png");
+    const std::optional<test::RgbaImage> paused = test::read_png(out_ / "001.png");
+    ASSERT_TRUE(fighting.has_value());
+    ASSERT_TRUE(paused.has_value());
+    EXPECT_NE(fighting->pixels, paused->pixels);  // the pause menu over the frozen fight
+}
+
+// A render scale applied from the pause rebuilds the display in place: the
+// fight goes on from where it stood, and its frame after the rebuild is the
+// frame of a fight that ran at the new scale from the start.
+TEST_F(BossLevelTest, ARenderScaleAppliedFromThePauseRebuildsInPlace) {
+    const test::ScopedEnv presented("QUORLIX_REAL_SHOT", "1");
+    options_.enhanced = true;
+    options_.hd_profile = "retro";
+    options_.render_scale = 3;
+    options_.play_shot_frame = 12;
+    options_.play_shot = (out_ / "straight.png").string();
+    options_.trace = (out_ / "straight.jsonl").string();
+    EXPECT_EQ(run(2), 0U);
+
+    options_.render_scale = 2;
+    int rebuilds = 0;
+    rebuild_ = [this, &rebuilds](const DisplaySettings& settings, const std::string* aspect) {
+        options_.enhanced = settings.enhanced;
+        options_.hd_profile = settings.hd_profile;
+        options_.render_scale = settings.render_scale;
+        if (aspect != nullptr) options_.aspect = *aspect;
+        ++rebuilds;
+        return true;
+    };
+    // Five ticks, then Options > Video > Render scale 2 -> 3, Apply, and Back to the fight.
+    std::string tokens =
+        "wait wait wait wait wait esc down enter down down enter down down right esc esc enter esc";
+    for (int i = 0; i < 12; ++i) tokens += " wait";
+    const test::ScopedEnv script("QUORLIX_MENU_SCRIPT", tokens);
+    options_.play_shot = (out_ / "rebuilt.png").string();
+    options_.trace = (out_ / "rebuilt.jsonl").string();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run(2), 0U);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(rebuilds, 1);
+    EXPECT_EQ(options_.render_scale, 3);
+    EXPECT_NE(err.find("display: rebuilt in place at scale 3 ("), std::string::npos) << err;
+    EXPECT_EQ(err.find("audio reopened"), std::string::npos) << err;
+    EXPECT_EQ(read_text(out_ / "rebuilt.jsonl"), read_text(out_ / "straight.jsonl"));
+    const std::optional<test::RgbaImage> straight = test::read_png(out_ / "straight.png");
+    const std::optional<test::RgbaImage> rebuilt = test::read_png(out_ / "rebuilt.png");
+    ASSERT_TRUE(straight.has_value());
+    ASSERT_TRUE(rebuilt.has_value());
+    EXPECT_TRUE(rebuilt->pixels == straight->pixels);
 }
 
 TEST_F(BossLevelTest, NoLivesLeftEndsTheFightLost) {
