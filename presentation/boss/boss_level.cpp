@@ -16,6 +16,7 @@
 #include "presentation/boss/boss_hooks.h"
 #include "presentation/boss/boss_ops.h"
 #include "presentation/boss/boss_pause.h"
+#include "presentation/boss/boss_report.h"
 #include "presentation/boss/boss_smooth.h"
 #include "presentation/boss/boss_tick.h"
 #include "presentation/boss/boss_view.h"
@@ -93,8 +94,7 @@ void poll_boss_events(SDL_Window* window, ReportFormService& form, BossPause& pa
                 running = false;
             }
         } else if (key_is(key.sym, BugReport)) {
-            form.seed_();
-            form.open = form.open_menu();
+            form.open_form();
         } else if (replaying) {
             continue;
         } else if (scancode_is(key.scancode, Quit)) {
@@ -300,11 +300,13 @@ std::uint32_t play_fight(GameOptions& options, int internal, CarriedState& carri
                 show_texture(surface().renderer, surface().texture, nullptr);
                 present_output(surface().renderer);
             };
-            // The boss variant of the report is written once the report writer exists.
-            freeze.write = [](const FrameBuffer&, const BugAnnotations&) { return false; };
+            freeze.write = [&fight, &ops, &tick, &assets, &view](const FrameBuffer& f,
+                                                                 const BugAnnotations& answers) {
+                write_boss_report(fight, ops, tick, assets, view(), f, answers);
+            };
             freeze.glyphs = &assets.glyphs;
             freeze.cursor = menu_cursor;
-            freeze.cursor_palette = menu_palette;
+            freeze.palette = menu_palette;
             freeze.frame_delay_ms = kFrameDelay;
             if (form.service_freeze(freeze)) continue;
         }

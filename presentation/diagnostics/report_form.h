@@ -1,53 +1,99 @@
-// The in-game bug-report form: opened by the bug-report key, it freezes the
-// level, asks three questions and writes a report folder with screenshots.
+// The in-game bug-report form. The bug-report key freezes the level or the
+// boss fight and shows a small menu over the frozen picture: a problem tag,
+// how often it happens and a free-text note edited in a multi-line editor.
+// Leaving the menu asks "SAVE BUG REPORT?" with the three answers; Apply
+// writes a report folder with the picture as it was when the form opened.
+//
+// The owning loop opens the form, sends it every input event while it is
+// open and calls `service_freeze` once per tick instead of simulating; what
+// the form needs from the loop comes through `FreezeDeps`. Main thread only.
 #pragma once
 
 #include <SDL.h>
 
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "formats/mat.h"
+#include "presentation/diagnostics/bug_report.h"
+#include "presentation/menus/confirm_dialog.h"
+#include "presentation/menus/menu.h"
 #include "presentation/menus/menu_model.h"
+#include "presentation/menus/text_editor.h"
 #include "presentation/render/frame.h"
 
 namespace quorlix::presentation {
 
-// The form's three answers.
-struct BugAnnotations {
-    int tag = 0;
-    int reproducibility = 0;
-    std::string description;
-};
+// The form's problem tags, in the order the tag item cycles them.
+inline constexpr std::array<std::string_view, 7> kReportTags = {"collision", "visual", "gameplay", "entity",
+                                                                "audio",     "crash",  "other"};
 
-// What the form needs of the level while it is open.
-struct FreezeDeps {
-    std::function<void(FrameBuffer&)> redraw;  // the game into a 320x200 frame
-    std::function<void(const FrameBuffer&)> present;
-    std::function<bool(const FrameBuffer&, const BugAnnotations&)> write;
-    const std::vector<formats::Sprite>* glyphs = nullptr;
-    const formats::Sprite* cursor = nullptr;
-    const std::vector<formats::Rgb>* cursor_palette = nullptr;
-    int frame_delay_ms = 55;
-};
+// The note a tag starts with (no newline after the last line).
+const std::string& report_template(std::string_view tag);
 
 struct ReportFormService {
+    // The form's own answer store behind the "bug_report" screen's items
+    // ("report.tag", "report.repro", "report.description").
+    class Bind : public MenuBindings {
+    public:
+        std::string get(const std::string& key) override;
+        void set(const std::string& key, const std::string& value) override;
+
+    private:
+        std::map<std::string, std::string> values_;
+    };
+
+    // What a loop lends the form while it is open. Every function must be
+    // set, and `glyphs` too; the form closes with a message otherwise.
+    struct FreezeDeps {
+        std::function<void(FrameBuffer&)> redraw;  // the frozen scene into a 320x200 frame, no HUD
+        std::function<void(const FrameBuffer&)> present;
+        std::function<void(const FrameBuffer&, const BugAnnotations&)> write;
+        const std::vector<formats::Sprite>* glyphs = nullptr;  // index = character code - 32
+        const formats::Sprite* cursor = nullptr;               // the menu cursor, may be null
+        const std::vector<formats::Rgb>* palette = nullptr;    // for the cursor
+        std::uint32_t frame_delay_ms = 55;
+    };
+
+    // `model` must outlive the form; null, the form never opens.
     explicit ReportFormService(const MenuModel* model);
+    ~ReportFormService();
+    ReportFormService(const ReportFormService&) = delete;
+    ReportFormService& operator=(const ReportFormService&) = delete;
 
+    Bind bind;
+    Menu menu;
+    ConfirmDialog dialog;
     bool open = false;
-    bool editing = false;
+    bool editing = false;         // the note editor is up and text input is on
+    bool save_requested = false;  // confirmed: the next `service_freeze` writes
+    bool frozen = false;          // `frozen_frame` holds the picture of the first form tick
+    FrameBuffer frozen_frame = make_frame(320, 200);
+    EditOverlayState editor;
 
-    // Resets the answers to their defaults.
+    // Resets the answers: collision, unknown, the collision template.
     void seed_();
-    // Opens the form's menu; true when it shows.
-    bool open_menu();
+    // The bug-report key: fresh answers, the menu on "bug_report"; true when
+    // the form now shows (the model has that screen with items).
+    bool open_form();
     void handle_event(const SDL_Event& event);
-    // Types a scripted text into the open note editor, as one text-input event.
+    // Scripted typing: the first 31 bytes (whole characters) as one text-input
+    // event for the note editor, shown or not.
     void inject_text(const std::string& text);
-    // Draws and presents the frozen frame with the form; true while it took the loop turn.
+    void open_confirm_();
+    // True when the form was open at the call: the loop neither simulates
+    // nor presents this tick.
     bool service_freeze(const FreezeDeps& deps);
+
+    BugAnnotations answers();
 };
+
+// The platform loop's older name for the record.
+using FreezeDeps = ReportFormService::FreezeDeps;
 
 }  // namespace quorlix::presentation

@@ -4,6 +4,7 @@
 
 #include "formats/hash.h"
 #include "formats/whole_number.h"
+#include "presentation/diagnostics/bug_report.h"
 #include "presentation/level/classic_hud.h"
 #include "presentation/level/level_widescreen.h"
 #include "presentation/level/offscreen.h"
@@ -166,19 +167,66 @@ DescentCtx LevelView::descent(bool& running, bool& quit) {
     return ctx;
 }
 
-FreezeDeps LevelView::report_deps(int, int) {
-    FreezeDeps freeze;
-    freeze.redraw = [this](FrameBuffer& native) {
+ReportFormService::FreezeDeps LevelView::report_deps(bool god, int display_level, int internal_level) {
+    constexpr std::size_t kCursorSprite = 33;
+    ReportFormService::FreezeDeps freeze;
+    freeze.redraw = [this, god](FrameBuffer& native) {
+        core::SystemsState& state = deps.loaded->state();
+        state.god = god ? 1 : 0;
         RenderTarget target = target_over(native);
-        draw_background(target, deps.loaded->state(), deps.loaded->assets, {});
+        draw_background(target, state, deps.loaded->assets, {});
         target.advance = false;
-        draw_entities(target, deps.loaded->state(), deps.loaded->assets, true);
+        draw_entities(target, state, deps.loaded->assets, true);
     };
-    freeze.present = [this](const FrameBuffer& native) { present_screen(native); };
+    freeze.present = [this](const FrameBuffer& native) {
+        FrameBuffer copy = native;
+        presenter.present(copy, false, true);
+    };
+    freeze.write = [this, display_level, internal_level](const FrameBuffer& native,
+                                                         const BugAnnotations& answers) {
+        write_report(*deps.loaded, native, answers, display_level, internal_level);
+    };
+    const std::vector<formats::Sprite>& objects = deps.loaded->assets.object_sprites;
     freeze.glyphs = &deps.loaded->font;
-    freeze.cursor_palette = &deps.loaded->assets.palette;
-    freeze.frame_delay_ms = deps.frame_ms;
+    freeze.cursor = objects.size() > kCursorSprite ? &objects[kCursorSprite] : nullptr;
+    freeze.palette = &deps.loaded->assets.palette;
+    freeze.frame_delay_ms = static_cast<std::uint32_t>(deps.frame_ms);
     return freeze;
+}
+
+void LevelView::write_report(Loaded& level, const FrameBuffer& frame, const BugAnnotations& answers,
+                             int display_level, int internal_level) {
+    const core::SystemsState& s = level.state();
+    const bool in_secret = s.in_secret != 0;
+    const bool wide_scene =
+        wide.is_active() &&
+        ((wide.shows_neighbour && wide.shows_neighbour()) || (in_secret && s.screen >= 100) ||
+         (!in_secret && s.in_cave == 0 && s.screen < 100 && s.level % 2 == 1));
+
+    BugReport report;
+    report.state = &s;
+    report.frame = &frame;
+    report.sprites = &level.assets.object_sprites;
+    report.display_level = display_level;
+    report.internal_level = internal_level;
+    report.annotations = answers;
+    report.as_shown = surface.hd || wide_scene;
+    report.display = read_display_info(surface.renderer, surface.window);
+    report.display.hd = surface.hd;
+    report.display.hd_scale = surface.scale;
+    report.display.aspect = deps.options->aspect;
+    report.display.widescreen_active = wide.is_active();
+    report.display.ws_margin = wide.margin_pixels();
+    report.display.wide_native_width = wide.canvas_width();
+
+    write_bug_report_as_shown(report, surface.renderer, [this, wide_scene, &frame] {
+        if (wide_scene && wide.recompose) {
+            wide.recompose();
+            return;
+        }
+        FrameBuffer copy = frame;
+        presenter.present(copy, true, false);
+    });
 }
 
 }  // namespace quorlix::presentation

@@ -83,8 +83,12 @@ public:
     // What the view mixes into the key by which the vector-text overlay is
     // reused: 0 (redraw every frame) while a banner is showing.
     std::uint64_t overlay_value();
-    // What the bug-report form needs while it is open.
-    FreezeDeps report_deps(int display_level, int internal_level);
+    // What the bug-report form needs while it is open; `god` is the loop's
+    // god-mode setting, written into the state the frozen scene is drawn from.
+    ReportFormService::FreezeDeps report_deps(bool god, int display_level, int internal_level);
+    // Writes the bug report of a platform level for the frozen `frame`.
+    void write_report(Loaded& level, const FrameBuffer& frame, const BugAnnotations& answers,
+                      int display_level, int internal_level);
 };
 
 // The logical size every new level surface is made with: none, the view

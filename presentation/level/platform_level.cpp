@@ -119,6 +119,7 @@ private:
     std::unique_ptr<PauseService> pause_;
     std::unique_ptr<ReportFormService> form_;
     std::unique_ptr<LevelDiag> diag_;
+    ReinitTestHook reinit_;
     bool stats_on_ = false;
     TickPacer pacer_;
     bool perf_on_ = false;
@@ -130,7 +131,6 @@ private:
     int end_y_ = 0;
     std::uint32_t tick_start_ = 0;
     PrevFrame snapshot_;  // the state before this turn's tick
-    ReinitTestHook reinit_;
 };
 
 bool PlatformLoop::start() {
@@ -243,8 +243,7 @@ void PlatformLoop::handle_key(const SDL_Event& event) {
             quit_to_title_ = true;
         }
     } else if (key_is(key, BugReport)) {
-        form_->seed_();
-        form_->open = form_->open_menu();
+        form_->open_form();
     } else if (key_is(key, Cheats)) {
         if (cheats_allowed) {
             picker_.open = true;
@@ -318,7 +317,7 @@ bool PlatformLoop::rebuild_in_place() {
     rebuild_requested_ = false;
     pacer_.resync = true;
     if (audio_changed) play_level_music(pipe_.sdl_audio(), options_.game_dir, level_);
-    if (pipe_.window != nullptr) reinit_.maybe_write_result(state(), *pipe_.window, options_, running_);
+    reinit_.maybe_write_result(state(), pipe_.sdl_window(), options_, running_);
     return true;
 }
 
@@ -415,8 +414,11 @@ bool PlatformLoop::turn() {
     if (perf_on_ && diag_->perf.add_turn(tick_start_) && diag_->hooks.perf_log) {
         std::fprintf(stderr, "[PERF] frame_ms=%.2f fps=%.1f\n", diag_->perf.work_ms, diag_->perf.fps);
     }
-    reinit_.maybe_trigger(state(), options_, frame_, model_.has_value(), staged_, rebuild_requested_,
-                          *pause_);
+    // The self-test's rebuild is carried out by the paused turn, as an
+    // Apply from the pause menu would be.
+    if (reinit_.maybe_trigger(state(), options_, frame_, model_.has_value(), staged_, rebuild_requested_)) {
+        pause_->menu_open = true;
+    }
     snapshot_ = PrevFrame::of(state());
     if (diag_->script.has_tokens() && drive_menu_script(diag_->script, form_.get())) {
         result_ = level_result::kQuit;
@@ -427,7 +429,7 @@ bool PlatformLoop::turn() {
         pause_->flow.track_screen(pause_->menu.current_screen());
     }
     if (form_->open) {
-        FreezeDeps freeze = view().report_deps(level_, internal_);
+        const ReportFormService::FreezeDeps freeze = view().report_deps(god_, level_, internal_);
         if (form_->service_freeze(freeze)) return true;
     }
     if (pause_->menu_open) return paused_turn();

@@ -53,6 +53,11 @@ struct WidescreenLink {
     // Widens the frozen native frame with the margins of the current screen
     // into `canvas`; false leaves the frame as it is.
     std::function<bool(const FrameBuffer& native, FrameBuffer& canvas)> widen_paused;
+    // A bug report's facts and re-present: whether a margin shows a
+    // neighbouring screen, and the wide canvas put into the renderer again
+    // from its cached scene, not presented (the report reads it back).
+    std::function<bool()> shows_neighbour;
+    std::function<void()> recompose;
 
     bool is_active() const { return active && active(); }
     int margin_pixels() const { return margin ? margin() : 0; }

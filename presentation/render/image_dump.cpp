@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cctype>
+#include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -105,8 +106,8 @@ bool capture_renderer_output(SDL_Renderer* renderer, const std::string& path) {
 void append_frame_index(const std::string& folder, const std::string& name) {
     const std::string index = folder + "/frames.txt";
     if (std::FILE* f = std::fopen(index.c_str(), "a")) {
-        std::fprintf(f, "%s %llu\n", name.c_str(),
-                     static_cast<unsigned long long>(SDL_GetPerformanceCounter()));
+        std::fprintf(f, "%s %" PRIu64 "\n", name.c_str(),
+                     static_cast<std::uint64_t>(SDL_GetPerformanceCounter()));
         std::fclose(f);
     }
 }

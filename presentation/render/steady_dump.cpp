@@ -2,6 +2,7 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -35,7 +36,7 @@ void dump_steady_wide(std::span<const std::uint8_t> pixels, int width, int heigh
     }
     const std::string index = std::string(dir) + "/frames.txt";
     if (std::FILE* f = std::fopen(index.c_str(), "a")) {
-        std::fprintf(f, "%s %llu\n", name, static_cast<unsigned long long>(SDL_GetPerformanceCounter()));
+        std::fprintf(f, "%s %" PRIu64 "\n", name, static_cast<std::uint64_t>(SDL_GetPerformanceCounter()));
         std::fclose(f);
     }
 }

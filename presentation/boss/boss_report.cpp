@@ -1,0 +1,48 @@
+#include "presentation/boss/boss_report.h"
+
+namespace quorlix::presentation {
+
+BugReport boss_bug_report(const BossFight& fight, const BossOps& ops, int tick, const BossAssets& assets,
+                          BossView& view, const FrameBuffer& frame, const BugAnnotations& answers,
+                          core::SystemsState& state) {
+    state = core::SystemsState{};
+    state.x = fight.player.x;
+    state.y = fight.player.y;
+    state.lives = fight.player.lives;
+    state.score = fight.player.score;
+    state.level = fight.kind;
+    state.screen = 0;
+
+    BugReport report;
+    report.state = &state;
+    report.frame = &frame;
+    report.sprites = &assets.boss_sprites;
+    report.display_level = fight.kind;
+    report.internal_level = fight.kind;
+    report.annotations = answers;
+    report.boss = true;
+    report.boss_health = ops.state_word ? ops.state_word() : 0;
+    report.boss_phase = ops.debug_text ? ops.debug_text() : std::string();
+    report.fight_frame = tick;
+
+    const LevelSurface& surface = view.surface;
+    report.as_shown = surface.hd || view.widescreen.active;
+    report.display = read_display_info(surface.renderer, surface.window);
+    report.display.hd = surface.hd;
+    report.display.hd_scale = surface.scale;
+    if (view.deps.options != nullptr) report.display.aspect = view.deps.options->aspect;
+    report.display.widescreen_active = view.widescreen.active;
+    report.display.ws_margin = view.widescreen.margin;
+    report.display.wide_native_width = view.widescreen.wide_width;
+    return report;
+}
+
+void write_boss_report(const BossFight& fight, const BossOps& ops, int tick, const BossAssets& assets,
+                       BossView& view, const FrameBuffer& frame, const BugAnnotations& answers) {
+    core::SystemsState state;
+    const BugReport report = boss_bug_report(fight, ops, tick, assets, view, frame, answers, state);
+    write_bug_report_as_shown(report, view.surface.renderer,
+                              [&view] { view.presenter.present_any(true, false); });
+}
+
+}  // namespace quorlix::presentation

@@ -1,0 +1,26 @@
+// The bug report of a boss fight: the frozen fight described in the shape
+// of a platform state (player, lives, score, the fight kind as level, no
+// screen and no entities) with the fight's own facts added.
+#pragma once
+
+#include "presentation/boss/boss_assets.h"
+#include "presentation/boss/boss_fight.h"
+#include "presentation/boss/boss_ops.h"
+#include "presentation/boss/boss_view.h"
+#include "presentation/diagnostics/bug_report.h"
+#include "presentation/render/frame.h"
+
+namespace quorlix::presentation {
+
+// The report record of the fight at `tick`; the display facts are read from
+// the view's surface.
+BugReport boss_bug_report(const BossFight& fight, const BossOps& ops, int tick, const BossAssets& assets,
+                          BossView& view, const FrameBuffer& frame, const BugAnnotations& answers,
+                          core::SystemsState& state);
+
+// Writes the report folder; the picture as shown is the arena put into the
+// renderer again by the view's presenter.
+void write_boss_report(const BossFight& fight, const BossOps& ops, int tick, const BossAssets& assets,
+                       BossView& view, const FrameBuffer& frame, const BugAnnotations& answers);
+
+}  // namespace quorlix::presentation

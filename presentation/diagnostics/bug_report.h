@@ -1,0 +1,114 @@
+// Bug-report folders: one folder per report, named by the second it was
+// written in, the display level and the screen, holding the game picture,
+// the same picture with the collision map and with the entity rings, on
+// request the picture as the window showed it, and "report.md" with the
+// player's answers, the game and display state, the likely culprit in the
+// game's executable and the active entities.
+//
+// Everything runs on the main thread while the game is frozen.
+#pragma once
+
+#include <SDL.h>
+
+#include <ctime>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/state.h"
+#include "formats/mat.h"
+#include "presentation/render/frame.h"
+
+namespace quorlix::presentation {
+
+// The bug-report form's three answers; each may be empty.
+struct BugAnnotations {
+    std::string tag;          // "collision", "visual", "gameplay", "entity", "audio", "crash", "other"
+    std::string repro;        // "every", "sometimes", "once", "unknown"
+    std::string description;  // lines separated by '\n'
+};
+
+// The window and the presentation at the moment of the report.
+struct DisplayInfo {
+    bool valid = false;  // filled by `read_display_info`; "## Display" is written only then
+    int output_w = 0;
+    int output_h = 0;
+    int logical_w = 0;  // 0 when no logical size is set
+    int logical_h = 0;
+    bool fullscreen = false;
+    bool hd = false;
+    int hd_scale = 1;
+    std::string aspect;  // the "aspect" setting as configured
+    bool widescreen_active = false;
+    int ws_margin = 0;  // game pixels on each side
+    int wide_native_width = 320;
+    int upscale_threads = 1;
+};
+
+// What the writer needs. The state, frame and sprites are borrowed for the call.
+struct BugReport {
+    const core::SystemsState* state = nullptr;              // a boss fight fills a default state
+    const FrameBuffer* frame = nullptr;                     // 320x200 game pixels times a whole scale
+    const std::vector<formats::Sprite>* sprites = nullptr;  // sizes the entity rings
+    int display_level = 0;
+    int internal_level = 0;
+    BugAnnotations annotations;
+    bool as_shown = false;  // HD or widescreen: also save what the window showed
+    DisplayInfo display;
+    bool boss = false;
+    int boss_health = 0;
+    std::string boss_phase;
+    int fight_frame = 0;
+};
+
+// The configured report folder ("bug_report_dir", `~` expanded), set once
+// by start-up; empty when none is configured.
+extern std::string g_bug_report_dir;
+
+// "~" or "~/..." (or "~\...") with HOME set and not empty: HOME followed by
+// the rest; anything else, "~user/x" included, unchanged.
+std::string expand_tilde(const std::string& path);
+
+// Where report folders go: QUORLIX_BUG_DIR (`~` expanded), the configured
+// folder, HOME/quorlix/bug_reports, or the relative "bug_reports".
+std::string bug_report_root();
+
+// The local time of the current second, formatted by strftime (32 bytes at most).
+std::string local_time(const char* format);
+
+// `valid`, the renderer's output and logical sizes, the window's fullscreen
+// flag and the upscaler's pool size; the caller fills the HD and widescreen facts.
+DisplayInfo read_display_info(SDL_Renderer* renderer, SDL_Window* window);
+
+// The active entities, sorted stably by type, spawn x, spawn y, x, y.
+std::vector<const core::Entity*> sorted_active_entities(const core::SystemsState& state);
+
+// The likely culprit routine of an internal level 1-7; "(unknown)" otherwise.
+const char* suspect_routine(int internal_level);
+// The name of an object type 1-39; "UNKNOWN" for 17 and any other value.
+const char* entity_type_name(int type);
+
+// What a report takes from outside: the moment it is written and the build
+// it was written by. Tests fix both.
+struct ReportSeams {
+    std::function<std::tm()> now;        // the local time; empty: the current second
+    std::function<std::string()> build;  // empty: this build's identification
+};
+
+// The whole text of "report.md" for the report written at `when` (as
+// "%Y-%m-%dT%H:%M:%S") by `build`.
+std::string report_markdown(const BugReport& report, const std::string& when, const std::string& build);
+
+// Writes one report folder and returns its path; empty (after a message on
+// standard error) when no folder could be made. A second report in the same
+// second for the same level and screen gets its own folder ("-2", "-3", ...).
+std::string write_bug_report(const BugReport& report, const ReportSeams& seams = {});
+
+// Writes the report; with `as_shown`, then asks `redraw` to put the frozen
+// picture into the renderer again through the normal presenters WITHOUT
+// presenting it, and saves the renderer's output as
+// "screenshot_presented.png" in the folder.
+void write_bug_report_as_shown(const BugReport& report, SDL_Renderer* renderer,
+                               const std::function<void()>& redraw, const ReportSeams& seams = {});
+
+}  // namespace quorlix::presentation

@@ -1,0 +1,89 @@
+#include "presentation/diagnostics/reinit_test.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace quorlix::presentation {
+
+namespace {
+
+constexpr int kTriggerTick = 5;
+constexpr int kRebuildScale = 4;
+constexpr std::uint32_t kFnvStart = 2166136261U;
+constexpr std::uint32_t kFnvPrime = 16777619U;
+
+void fold(std::uint32_t& h, std::uint32_t value) {
+    h = (h ^ value) * kFnvPrime;
+}
+
+}  // namespace
+
+ReinitTestRecord& reinit_test_record() {
+    static ReinitTestRecord record;
+    return record;
+}
+
+std::uint32_t entity_hash(const core::SystemsState& state) {
+    std::uint32_t h = kFnvStart;
+    for (const core::Entity& e : state.entities) {
+        fold(h, static_cast<std::uint8_t>(e.type));
+        fold(h, static_cast<std::uint32_t>(e.x));
+        fold(h, static_cast<std::uint32_t>(e.y));
+        fold(h, static_cast<std::uint32_t>(e.state));
+        fold(h, static_cast<std::uint32_t>(e.counter));
+        fold(h, static_cast<std::uint32_t>(e.hits));
+        fold(h, e.active);
+    }
+    return h;
+}
+
+ReinitTestHook ReinitTestHook::from_env() {
+    ReinitTestHook hook;
+    if (const char* path = std::getenv("QUORLIX_REINIT_TEST")) hook.result_path = path;
+    return hook;
+}
+
+bool ReinitTestHook::maybe_trigger(const core::SystemsState& state, const GameOptions& options, int tick,
+                                   bool has_menu_model, DisplaySettings& display, bool& rebuild_requested) {
+    if (!result_path || tick != kTriggerTick || !has_menu_model || record->triggered) return false;
+    record->triggered = true;
+    record->pre_x = state.x;
+    record->pre_y = state.y;
+    record->pre_count = static_cast<std::int32_t>(state.entities.size());
+    record->pre_hash = entity_hash(state);
+
+    if (std::getenv("QUORLIX_REINIT_CLASSIC") != nullptr) {
+        display.enhanced = false;
+    } else if (std::getenv("QUORLIX_REINIT_ENHANCED") != nullptr) {
+        display.enhanced = true;
+    } else {
+        display.enhanced = options.enhanced;
+    }
+    display.render_scale = kRebuildScale;
+    display.hd_profile = options.hd_profile;
+    display.music_device = options.music_device;
+    display.sfx_backend = options.sfx_backend;
+    rebuild_requested = true;
+    return true;
+}
+
+void ReinitTestHook::maybe_write_result(const core::SystemsState& state, SDL_Window* window,
+                                        const GameOptions& options, bool& running) {
+    if (!result_path || !record->triggered || record->done) return;
+    record->done = true;
+    int width = 0;
+    int height = 0;
+    if (window != nullptr) SDL_GetWindowSize(window, &width, &height);
+    const std::uint32_t hash = entity_hash(state);
+    if (std::FILE* out = std::fopen(result_path->c_str(), "wb")) {
+        std::fprintf(out, "%d %d %d %d %d %d %d %d %u %u %d %d %s\n", width, height, record->pre_x,
+                     record->pre_y, state.x, state.y, record->pre_count,
+                     static_cast<int>(state.entities.size()), static_cast<unsigned>(record->pre_hash),
+                     static_cast<unsigned>(hash), options.enhanced ? 1 : 0, options.smooth_motion ? 1 : 0,
+                     options.hd_profile.c_str());
+        std::fclose(out);
+    }
+    running = false;
+}
+
+}  // namespace quorlix::presentation
