@@ -1,15 +1,37 @@
 // The desktop dialog offered when a GUI launch finds the game files
 // incomplete: the player picks the game folder and a look.
+//
+// Scripted runs answer it from the environment: `QUORLIX_FIRSTRUN_ANSWER`
+// ("locate" picks a folder, anything else quits), `QUORLIX_FIRSTRUN_DIR` (the
+// folder, in place of the chooser) and `QUORLIX_FIRSTRUN_PRESET` (the look).
 #pragma once
 
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace quorlix::app {
+
+// A scripted answer gives up after this many folders that were missing or
+// incomplete, where a player would press Quit.
+inline constexpr int kScriptedFolderTries = 3;
 
 // The chosen folder (already saved with the style into play.json), or none
 // when the player cancelled; fills `preset` with the chosen profile name.
 std::optional<std::string> first_run_dialog(const std::string& game_dir, const std::string& problems,
                                             std::string* preset, const std::string& family);
+
+// The message of the first box, and of the box after a folder that still
+// lacks files (`problems` lines end in line breaks).
+std::string first_dialog_text(const std::string& game_dir, const std::string& problems);
+std::string incomplete_folder_text(const std::string& folder, const std::string& problems);
+
+// Plain ASCII for the fallback window's font: dashes become "-", an ellipsis
+// "...", any other non-ASCII character is dropped.
+std::string ascii_only(std::string_view text);
+
+// The fallback window's lines, top to bottom (the first is the title).
+std::vector<std::string> files_needed_lines(const std::string& game_dir, const std::string& problems);
 
 }  // namespace quorlix::app

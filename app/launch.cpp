@@ -28,19 +28,22 @@ const SDL_MessageBoxButtonData buttons[] = {
 void choose_style(const CliArgs& args, PlaySettings& settings) {
     const std::string preset = ask_preset();
     if (preset.empty()) return;
-    const int role = preset == "hd" ? 1 : 0;
-    const presentation::ProfileDef* profile = presentation::family_member(settings.family, role);
-    if (profile == nullptr) profile = presentation::family_member("desktop", role);
-    if (profile == nullptr) profile = &presentation::kProfiles[0];
+    const char* profile = style_profile_name(settings.family, preset);
     ConfigMap map = load_config_file();
-    apply_profile(map, profile->name);
-    if (save_config_file(map)) {
-        std::printf("Style choice (%s) saved to %s\n", profile->name, config_path().c_str());
-    }
-    adopt_preset(settings, args.profile, profile->name);
+    apply_profile(map, profile);
+    if (save_config_file(map)) std::printf("Style choice (%s) saved to %s\n", profile, config_path().c_str());
+    adopt_preset(settings, args.profile, profile);
 }
 
 }  // namespace
+
+const char* style_profile_name(const std::string& family, const std::string& preset) {
+    const int role = preset == "hd" ? 1 : 0;
+    const presentation::ProfileDef* profile = presentation::family_member(family, role);
+    if (profile == nullptr) profile = presentation::family_member("desktop", role);
+    if (profile == nullptr) profile = &presentation::kProfiles[0];
+    return profile->name;
+}
 
 bool launched_from_gui() {
     const char* no_gui = std::getenv("QUORLIX_NO_GUI");

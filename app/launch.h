@@ -15,6 +15,10 @@ int play_command(const CliArgs& args, PlaySettings& settings);
 // asked. QUORLIX_FIRSTRUN_PRESET answers it without a box.
 std::string ask_preset();
 
+// The built-in profile a style answer stands for in the family: its enhanced
+// or classic member, else the desktop one, else the first profile.
+const char* style_profile_name(const std::string& family, const std::string& preset);
+
 // The GUI-launch rule, read from the environment on every call.
 bool launched_from_gui();
 

@@ -39,6 +39,9 @@
 namespace quorlix::presentation {
 namespace {
 
+std::uint32_t play_fight(GameOptions& options, int internal, CarriedState& carried, Pipeline& pipe,
+                         const std::function<void(int tick)>& before_pass, const BossInputHook& input_hook);
+
 constexpr int kFrameDelay = 55;
 constexpr Uint32 kPausedFrameMs = 16;
 constexpr int kReplayGraceTicks = 18;
@@ -160,11 +163,23 @@ bool load_arena(const GameOptions& options, int level, BossAssets& assets) {
 }  // namespace
 
 std::uint32_t run_boss_level(GameOptions& options, int internal, CarriedState& carried, Pipeline& pipe) {
-    return run_boss_level(options, internal, carried, pipe, {});
+    return play_fight(options, internal, carried, pipe, {}, BossInputHook{});
 }
 
 std::uint32_t run_boss_level(GameOptions& options, int internal, CarriedState& carried, Pipeline& pipe,
                              const std::function<void(int tick)>& before_pass) {
+    return play_fight(options, internal, carried, pipe, before_pass, BossInputHook{});
+}
+
+std::uint32_t run_boss_level(GameOptions& options, int internal, CarriedState& carried, Pipeline& pipe,
+                             const BossInputHook& input_hook) {
+    return play_fight(options, internal, carried, pipe, {}, input_hook);
+}
+
+namespace {
+
+std::uint32_t play_fight(GameOptions& options, int internal, CarriedState& carried, Pipeline& pipe,
+                         const std::function<void(int tick)>& before_pass, const BossInputHook& input_hook) {
     const int level = internal;
     BossRunResult result;
     const BossHooks hooks = BossHooks::from_env();
@@ -328,7 +343,9 @@ std::uint32_t run_boss_level(GameOptions& options, int internal, CarriedState& c
         }
 
         maybe_auto_fullscreen(pipe.sdl_window(), tick);
-        const core::BossInputs in = read_boss_inputs(capture.replay, tick);
+        core::BossInputs in = read_boss_inputs(capture.replay, tick);
+        // Tick 0's inputs are never recorded, so a scripted player starts at tick 1.
+        if (input_hook && tick > 0) input_hook(fight, in);
         if (replaying && tick > capture.replay.last_frame + kReplayGraceTicks) {
             result.stop = 1;
             running = false;
@@ -429,5 +446,7 @@ std::uint32_t run_boss_level(GameOptions& options, int internal, CarriedState& c
     carried.score = fight.player.score;
     return result.word();
 }
+
+}  // namespace
 
 }  // namespace quorlix::presentation

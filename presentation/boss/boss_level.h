@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "core/boss_state.h"
+#include "presentation/boss/boss_fight.h"
 #include "presentation/game_options.h"
 #include "presentation/level/game_sequence.h"
 #include "presentation/level/pipeline.h"
@@ -27,5 +29,14 @@ std::uint32_t run_boss_level(GameOptions& options, int internal, CarriedState& c
 // counter, before the events are read (tests push their events there).
 std::uint32_t run_boss_level(GameOptions& options, int internal, CarriedState& carried, Pipeline& pipe,
                              const std::function<void(int tick)>& before_pass);
+
+// A scripted player's say in a tick: it sees the fight the tick starts from
+// and may change the inputs the loop read; the input recording keeps what it
+// chose. The tools that record replays play through it.
+using BossInputHook = std::function<void(const BossFight&, core::BossInputs&)>;
+
+// The same with a scripted player.
+std::uint32_t run_boss_level(GameOptions& options, int internal, CarriedState& carried, Pipeline& pipe,
+                             const BossInputHook& input_hook);
 
 }  // namespace quorlix::presentation

@@ -62,7 +62,8 @@ bool capture_opened(const RunCapture& capture, const GameOptions& options) {
 class PlatformLoop {
 public:
     PlatformLoop(GameOptions& options, int level, int internal, CarriedState& carried, Pipeline& pipe,
-                 const std::optional<SaveState>& save, std::optional<SaveState>& loaded_out, int& warp)
+                 const std::optional<SaveState>& save, std::optional<SaveState>& loaded_out, int& warp,
+                 const LevelInputHook& input_hook)
         : options_(options),
           level_(level),
           internal_(internal),
@@ -71,6 +72,7 @@ public:
           save_(save),
           loaded_out_(loaded_out),
           warp_(warp),
+          input_hook_(input_hook),
           display_(pipe, options) {}
 
     int play();
@@ -101,6 +103,7 @@ private:
     const std::optional<SaveState>& save_;
     std::optional<SaveState>& loaded_out_;
     int& warp_;
+    const LevelInputHook& input_hook_;
 
     RunCapture capture_;
     LevelDisplay display_;
@@ -323,8 +326,9 @@ bool PlatformLoop::rebuild_in_place() {
 void PlatformLoop::game_tick() {
     core::SystemsState& s = state();
     const PrevFrame& snapshot = snapshot_;
-    const core::FrameInputs inputs =
+    core::FrameInputs inputs =
         gather_frame_inputs(capture_.replay, frame_, options_.autofire, autofire_, s.player(), running_);
+    if (input_hook_) input_hook_(s, inputs);
     if (capture_.recorder.file) capture_.recorder.record(frame_ + 1, inputs);
 
     systems::TurnOptions turn;
@@ -537,7 +541,13 @@ void grant_cheat(core::SystemsState& state, int row) {
 
 int run_platform_level(GameOptions& options, int level, int internal, CarriedState& carried, Pipeline& pipe,
                        const std::optional<SaveState>& save, std::optional<SaveState>& loaded, int& warp) {
-    PlatformLoop loop(options, level, internal, carried, pipe, save, loaded, warp);
+    return run_platform_level(options, level, internal, carried, pipe, save, loaded, warp, LevelInputHook{});
+}
+
+int run_platform_level(GameOptions& options, int level, int internal, CarriedState& carried, Pipeline& pipe,
+                       const std::optional<SaveState>& save, std::optional<SaveState>& loaded, int& warp,
+                       const LevelInputHook& input_hook) {
+    PlatformLoop loop(options, level, internal, carried, pipe, save, loaded, warp, input_hook);
     return loop.play();
 }
 

@@ -20,6 +20,16 @@ namespace quorlix::presentation {
 int run_platform_level(GameOptions& options, int level, int internal, CarriedState& carried, Pipeline& pipe,
                        const std::optional<SaveState>& save, std::optional<SaveState>& loaded, int& warp);
 
+// A scripted player's say in a tick: it sees the state the tick starts from
+// and may change the inputs the loop gathered; the input recording keeps
+// what it chose. The tools that record replays play through it.
+using LevelInputHook = std::function<void(const core::SystemsState&, core::FrameInputs&)>;
+
+// The same with a scripted player.
+int run_platform_level(GameOptions& options, int level, int internal, CarriedState& carried, Pipeline& pipe,
+                       const std::optional<SaveState>& save, std::optional<SaveState>& loaded, int& warp,
+                       const LevelInputHook& input_hook);
+
 // Loads internal level `internal` for play: the level's files, the carried
 // lives and score, god mode, the enhanced look, "QUORLIX_FORCE_FOOD", the
 // save (or the enhanced look's appearing effect) and the vector HUD's top

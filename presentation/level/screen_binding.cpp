@@ -228,22 +228,10 @@ void bind_cave(Loaded& level, int screen) {
     }
 }
 
-// Level 3 remaps a few placed tiles to their solid twins; tile 28 stands for
-// scenery without collision (-1).
+// Level 3 collides with the tiles it draws; scenery it never draws has no
+// collision (-1).
 int collision_tile(int level, int tile) {
-    if (level != 3) return tile;
-    switch (tile) {
-        case 4:
-            return 28;
-        case 19:
-            return 31;
-        case 29:
-            return 30;
-        case 28:
-            return -1;
-        default:
-            return tile;
-    }
+    return level == 3 ? l3_tile(tile).value_or(-1) : tile;
 }
 
 ScreenTileContext tile_context(const Loaded& level) {
@@ -282,21 +270,7 @@ void bind_surface_screen(Loaded& level, int screen) {
 // The monsters whose drawn sprite binding recomputes from their animation
 // (the sentry keeps the sprite it has).
 bool redraws_on_binding(core::ObjectType type) {
-    using core::ObjectType;
-    switch (type) {
-        case ObjectType::walker:
-        case ObjectType::fireball_thrower:
-        case ObjectType::short_reach_walker:
-        case ObjectType::long_reach_walker:
-        case ObjectType::light_cycle_walker:
-        case ObjectType::tall_walker:
-        case ObjectType::near_reach_walker:
-        case ObjectType::far_reach_walker:
-        case ObjectType::scoreless_walker:
-            return true;
-        default:
-            return false;
-    }
+    return core::is_monster_type(type) && type != core::ObjectType::sentry;
 }
 
 void refresh_monster_sprite(core::Entity& e, std::int32_t light_cycle) {

@@ -89,6 +89,8 @@ void align_water(int water_line, std::vector<TileDraw>& out) {
     }
 }
 
+}  // namespace
+
 // Level 3 draws some tiles of its sheet under other numbers.
 std::optional<int> l3_tile(int tile) {
     switch (tile) {
@@ -104,8 +106,6 @@ std::optional<int> l3_tile(int tile) {
             return tile;
     }
 }
-
-}  // namespace
 
 int build_screen_tiles(const ScreenTileContext& ctx, int screen, std::vector<TileDraw>& out) {
     out.clear();

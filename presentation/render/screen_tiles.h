@@ -5,6 +5,7 @@
 // neighbouring screens, tiles that overhang a screen edge).
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "formats/mat.h"
@@ -29,6 +30,10 @@ struct ScreenTileContext {
 // the number of leading tiles that are not the level's own placements (the
 // synthetic prefix).
 int build_screen_tiles(const ScreenTileContext& ctx, int screen, std::vector<TileDraw>& out);
+
+// Level 3 draws some placed tiles from other places of its sheet; nullopt is
+// scenery it never draws. Its collision uses the same numbers.
+std::optional<int> l3_tile(int tile);
 
 namespace tile_patterns {
 

@@ -1,6 +1,7 @@
 #include "tests/support/fixture_levels.h"
 
 #include <array>
+#include <initializer_list>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -154,6 +155,17 @@ LevelPlan level1() {
     return plan;
 }
 
+// Four prizes lying on the floor of each listed screen, each worth a food and
+// the first secret score: a player walking the level collects them on the
+// way and has the 45 food the level's end asks for.
+void scatter_prizes(LevelPlan& plan, std::initializer_list<std::size_t> screens) {
+    for (std::size_t s : screens) {
+        for (std::int16_t x : {60, 110, 160, 210}) {
+            plan.screens[s].object(ObjectType::secret_item, {x, kOnFloorY + 1, 0, 1});
+        }
+    }
+}
+
 // The level-3 trunk's tile numbers, which the descent draws as cave ledge,
 // rock and trunk pieces.
 constexpr int kTrunkTopTile = kCaveLedgeTile;
@@ -189,6 +201,8 @@ LevelPlan level3() {
     plan.screens[17].floor(0, 320).ledge(32, 144, 2).ledge(64, 120, 2);
     // Standing on the floor at x 193-207 with down held enters the cave.
     plan.screens[1].object(ObjectType::cave_entrance, {200, kStandingY, kLevel3Cave});
+    // None by the cave entrance, so what the cave gives can be told apart.
+    scatter_prizes(plan, {0, 2, 3, 4, 5, 6, 7, 8, 12, 13, 14, 15, 16});
     return plan;
 }
 
@@ -198,6 +212,7 @@ LevelPlan level5() {
     LevelPlan plan = walk_level(5, kLevel5Objects);
     plan.screens[9] = stairs(32, 5, 5);
     plan.screens[18] = stairs(32, 6, 4);
+    scatter_prizes(plan, {0, 1, 2, 3, 4, 5, 6, 7, 8, 12, 13, 14, 15, 16, 17});
     return plan;
 }
 
@@ -215,6 +230,7 @@ LevelPlan level7() {
     // Screen 9 has no way out to the right; an entrance with target 1000
     // warps down to screen 10.
     plan.screens[9].object(ObjectType::cave_entrance, {232, kFloorRow - kPlayerFeet, 1000});
+    scatter_prizes(plan, {0, 1, 2, 3, 4, 7, 8, 10, 11, 12, 13, 14, 15, 16, 17});
     return plan;
 }
 

@@ -1,0 +1,181 @@
+#include "app/first_run.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iterator>
+#include <sstream>
+#include <string_view>
+
+#include "app/config_file.h"
+#include "app/folder_chooser.h"
+#include "app/launch.h"
+#include "app/layering.h"
+#include "prepare/game_files.h"
+#include "presentation/screens/files_needed_screen.h"
+
+namespace quorlix::app {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kStorePage = "https://www.gog.com/en/games?query=Tuskarion";
+
+enum ButtonId : int { kLocate = 0, kGetGame = 1, kQuit = 2 };
+
+// Escape quits; Return goes looking for the folder.
+const SDL_MessageBoxButtonData kButtons[] = {
+    {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, kQuit, "Quit"},
+    {0, kGetGame, "Get the game (GOG)"},
+    {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, kLocate, "Locate game folder\xE2\x80\xA6"},
+};
+
+enum class Choice { Locate, Quit, NoBox };
+
+// The three-button box until the player locates or quits; the store button
+// opens the page and asks again.
+Choice ask_with_box(const std::string& text) {
+    SDL_MessageBoxData box{};
+    box.flags = SDL_MESSAGEBOX_INFORMATION;
+    box.window = nullptr;
+    box.title = "Quorlix \xE2\x80\x94 game files needed";
+    box.message = text.c_str();
+    box.numbuttons = static_cast<int>(std::size(kButtons));
+    box.buttons = kButtons;
+    box.colorScheme = nullptr;
+    for (;;) {
+        int chosen = kQuit;
+        if (SDL_ShowMessageBox(&box, &chosen) != 0) return Choice::NoBox;
+        if (chosen == kLocate) return Choice::Locate;
+        if (chosen != kGetGame) return Choice::Quit;
+        SDL_OpenURL(kStorePage);
+    }
+}
+
+// `QUORLIX_FIRSTRUN_DIR` stands in for the chooser; an empty value is no
+// folder, as an empty chooser answer is.
+std::optional<std::string> pick_folder() {
+    if (const char* dir = std::getenv("QUORLIX_FIRSTRUN_DIR")) {
+        if (*dir == '\0') return std::nullopt;
+        return std::string(dir);
+    }
+    return choose_folder();
+}
+
+// Keeps the folder exactly as chosen: it is what the player will see in
+// play.json, and what later runs resolve again.
+std::string save_choice(const std::string& folder, const std::string& family) {
+    const char* profile = style_profile_name(family, ask_preset());
+    ConfigMap map = load_config_file();
+    map["game_dir"] = folder;
+    apply_profile(map, profile);
+    save_config_file(map);
+    return profile;
+}
+
+}  // namespace
+
+std::string first_dialog_text(const std::string& game_dir, const std::string& problems) {
+    return "Quorlix needs your original Tuskarion (1991) game files \xE2\x80\x94\nthe engine ships no game "
+           "content.\n\nNothing usable was found in:\n  " +
+           game_dir + "\n" + problems +
+           "\nA GOG copy of \"Tuskarion 1+2\" works out of the box; the\noriginal floppy-era DOS files work "
+           "too.";
+}
+
+std::string incomplete_folder_text(const std::string& folder, const std::string& problems) {
+    return "That folder does not hold a complete set:\n  " + folder + "\n" + problems +
+           "\nSelect the folder that contains the game's data files.";
+}
+
+std::string ascii_only(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x80) {
+            out.push_back(static_cast<char>(byte));
+            ++i;
+            continue;
+        }
+        const std::string_view rest = text.substr(i);
+        if (rest.starts_with("\xE2\x80\x94") || rest.starts_with("\xE2\x80\x93")) {
+            out.push_back('-');
+            i += 3;
+            continue;
+        }
+        if (rest.starts_with("\xE2\x80\xA6")) {
+            out += "...";
+            i += 3;
+            continue;
+        }
+        // Any other character: its lead byte and the continuation bytes after it.
+        ++i;
+        while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0U) == 0x80U) ++i;
+    }
+    return out;
+}
+
+std::vector<std::string> files_needed_lines(const std::string& game_dir, const std::string& problems) {
+    std::error_code ec;
+    fs::path shown = fs::absolute(game_dir, ec);
+    shown = ec ? fs::path(game_dir) : shown.lexically_normal();
+    std::vector<std::string> lines = {
+        "Quorlix - game files needed", "",
+        "Copy your own Tuskarion (1991) game files into:", ascii_only(shown.string()), ""};
+    std::istringstream in(problems);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty()) lines.push_back(ascii_only(line));
+    }
+    for (const char* tail : {"", "GOG's \"Tuskarion 1+2\" works; so do the original DOS files.", "",
+                             "Press any button to exit."}) {
+        lines.emplace_back(tail);
+    }
+    return lines;
+}
+
+std::optional<std::string> first_run_dialog(const std::string& game_dir, const std::string& problems,
+                                            std::string* preset, const std::string& family) {
+    std::string text = first_dialog_text(game_dir, problems);
+    const char* answer = std::getenv("QUORLIX_FIRSTRUN_ANSWER");
+    int scripted_misses = 0;
+    for (;;) {
+        if (answer != nullptr) {
+            if (std::string_view(answer) != "locate") return std::nullopt;
+            if (scripted_misses == kScriptedFolderTries) {
+                std::fprintf(stderr, "first-run: no complete game folder after %d scripted tries\n",
+                             kScriptedFolderTries);
+                return std::nullopt;
+            }
+        } else {
+            const Choice choice = ask_with_box(text);
+            if (choice == Choice::NoBox) {
+                presentation::show_files_needed(files_needed_lines(game_dir, problems));
+                return std::nullopt;
+            }
+            if (choice == Choice::Quit) return std::nullopt;
+        }
+
+        const std::optional<std::string> folder = pick_folder();
+        if (!folder) {
+            ++scripted_misses;
+            continue;
+        }
+        const prepare::GameFiles files = prepare::detect_game_files(*folder);
+        if (!files.complete()) {
+            // Said on the output as well, for runs where no box shows it.
+            text = incomplete_folder_text(*folder, files.problems());
+            std::printf("%s\n", text.c_str());
+            std::fflush(stdout);
+            ++scripted_misses;
+            continue;
+        }
+        const std::string profile = save_choice(*folder, family);
+        if (preset != nullptr) *preset = profile;
+        return folder;
+    }
+}
+
+}  // namespace quorlix::app

@@ -1,0 +1,37 @@
+// The desktop's folder chooser, run as a program of its own: zenity, else
+// kdialog, whichever is found on the PATH first. Each is started directly
+// with its arguments as a list, never through a shell, and what it prints is
+// read as a path, so no folder name can change what runs.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace quorlix::app {
+
+// What one run of a command gave.
+struct CommandOutput {
+    bool started = false;  // the program was found and started
+    int status = -1;       // its exit status; -1 when it did not exit normally
+    std::string line;      // the first line of its standard output, line feed kept, at most 4095 bytes
+};
+
+// Starts argv[0] (looked up on the PATH) with the other entries as its
+// arguments, its error output discarded, and waits for it, reading its whole
+// standard output meanwhile.
+CommandOutput run_command(std::span<const std::string> argv);
+
+// The chooser's answer: the line without its trailing carriage returns and
+// line feeds; nothing for a failed or empty answer.
+std::optional<std::string> chooser_answer(const CommandOutput& output);
+
+// The chooser commands tried in order.
+const std::vector<std::vector<std::string>>& folder_chooser_commands();
+
+// The folder the player picked, or nothing when they cancelled or no
+// chooser could be started. The first chooser that starts decides.
+std::optional<std::string> choose_folder();
+
+}  // namespace quorlix::app

@@ -1,0 +1,181 @@
+#include "app/first_run.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "app/config_file.h"
+#include "app/layering.h"
+#include "tests/app/app_support.h"
+
+namespace quorlix::app {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ScopedEnv;
+
+// Detection only checks that each file is there and not empty.
+void make_game_folder(const fs::path& dir) {
+    for (const char* name : {"FILESA.CUR", "FILESB.CUR", "FILESA.VGA", "FILESB.VGA", "TUSKARIO.EXE"}) {
+        test::write_text(dir / name, "x");
+    }
+}
+
+TEST(FirstRun, AsciiOnly) {
+    struct Case {
+        const char* text;
+        const char* ascii;
+    };
+    const Case cases[] = {
+        {"  FILESA.CUR \xE2\x80\x94 missing or unreadable", "  FILESA.CUR - missing or unreadable"},
+        {"a\xE2\x80\x93z", "a-z"},
+        {"Locate\xE2\x80\xA6", "Locate..."},
+        {"caf\xC3\xA9 na\xC3\xAFve", "caf nave"},
+        {"\xF0\x9F\x8E\xAE!", "!"},  // four-byte character
+        {"\xE2\x80\x95x", "x"},      // a dash that is neither em nor en
+        {"\x80\x80y", "y"},          // stray continuation bytes
+        {"cut \xE2\x80", "cut "},    // a sequence cut short at the end
+        {"tab\tand ~$'\"", "tab\tand ~$'\""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ascii_only(c.text), c.ascii) << c.text;
+}
+
+TEST(FirstRun, DialogTexts) {
+    const std::string problems = "  FILESA.CUR \xE2\x80\x94 missing or unreadable\n";
+    EXPECT_EQ(
+        first_dialog_text("/games/t", problems),
+        "Quorlix needs your original Tuskarion (1991) game files \xE2\x80\x94\nthe engine ships no game "
+        "content.\n\nNothing usable was found in:\n  /games/t\n  FILESA.CUR \xE2\x80\x94 missing or "
+        "unreadable\n\nA GOG copy of \"Tuskarion 1+2\" works out of the box; the\noriginal floppy-era "
+        "DOS files work too.");
+    EXPECT_EQ(incomplete_folder_text("/picked/", problems),
+              "That folder does not hold a complete set:\n  /picked/\n  FILESA.CUR \xE2\x80\x94 missing or "
+              "unreadable\n\nSelect the folder that contains the game's data files.");
+}
+
+TEST(FirstRun, FallbackWindowLines) {
+    const std::string problems =
+        "  FILESA.CUR \xE2\x80\x94 present but zero bytes\n\n  TUSKARIO.EXE \xE2\x80\x94 missing\n";
+    const std::vector<std::string> expected = {"Quorlix - game files needed",
+                                               "",
+                                               "Copy your own Tuskarion (1991) game files into:",
+                                               "/games/tusk",
+                                               "",
+                                               "  FILESA.CUR - present but zero bytes",
+                                               "  TUSKARIO.EXE - missing",
+                                               "",
+                                               "GOG's \"Tuskarion 1+2\" works; so do the original DOS files.",
+                                               "",
+                                               "Press any button to exit."};
+    EXPECT_EQ(files_needed_lines("/games/old/../tusk", problems), expected);
+    // A relative folder is shown from the working folder.
+    EXPECT_EQ(files_needed_lines("data/./x\xC3\xA9", "")[3], (fs::current_path() / "data/x").string());
+}
+
+// A scripted GUI launch in-process: a private play.json and the three
+// answering switches.
+class ScriptedDialog : public testing::Test {
+protected:
+    test::ConfigHome home_;
+    test::TempDir dirs_;
+    ScopedEnv answer_{"QUORLIX_FIRSTRUN_ANSWER", "locate"};
+    ScopedEnv preset_{"QUORLIX_FIRSTRUN_PRESET", "hd"};
+    // No chooser is found unless a test puts one there.
+    ScopedEnv path_{"PATH", (dirs_ / "bin").string()};
+
+    struct Ran {
+        std::optional<std::string> folder;
+        std::string preset;
+        std::string out;
+        std::string err;
+    };
+
+    static Ran run_dialog(const std::string& family = "desktop") {
+        Ran ran;
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        ran.folder = first_run_dialog("/nowhere", "  FILESA.CUR \xE2\x80\x94 missing\n", &ran.preset, family);
+        ran.err = testing::internal::GetCapturedStderr();
+        ran.out = testing::internal::GetCapturedStdout();
+        return ran;
+    }
+};
+
+TEST_F(ScriptedDialog, SavesTheFolderAndTheLookOfTheFamily) {
+    struct Case {
+        const char* family;
+        const char* preset;
+        const char* profile;
+    };
+    const Case cases[] = {
+        {"desktop", "hd", "hd"},           {"desktop", "dos", "dos"},
+        {"handheld", "hd", "hd-handheld"}, {"handheld", "dos", "dos-handheld"},
+        {"no-such-family", "hd", "hd"},
+    };
+    const fs::path game = dirs_ / "my game/";
+    make_game_folder(game);
+    for (const Case& c : cases) {
+        test::write_text(home_.file(), "{\"music_volume\": 80, \"game_dir\": \"/old\", \"enhanced\": \"x\"}");
+        ScopedEnv dir("QUORLIX_FIRSTRUN_DIR", game.string());
+        ScopedEnv preset("QUORLIX_FIRSTRUN_PRESET", c.preset);
+        const Ran ran = run_dialog(c.family);
+        ASSERT_TRUE(ran.folder.has_value()) << c.family;
+        EXPECT_EQ(*ran.folder, game.string());
+        EXPECT_EQ(ran.preset, c.profile);
+        EXPECT_EQ(ran.out, "");
+        ConfigMap expected = {{"music_volume", "80"}, {"game_dir", game.string()}};
+        apply_profile(expected, c.profile);
+        const ConfigMap saved = load_config_file();
+        EXPECT_EQ(saved, expected) << c.family << "/" << c.preset;
+        EXPECT_EQ(saved.at("game_dir").back(), '/') << "the folder is kept as chosen";
+        EXPECT_EQ(saved.at("enhanced"), std::string(c.preset) == "hd" ? "true" : "false");
+    }
+}
+
+TEST_F(ScriptedDialog, AnyOtherAnswerQuits) {
+    make_game_folder(dirs_ / "game");
+    ScopedEnv dir("QUORLIX_FIRSTRUN_DIR", (dirs_ / "game").string());
+    for (const char* value : {"quit", "", "Locate", "locate "}) {
+        ScopedEnv answer("QUORLIX_FIRSTRUN_ANSWER", value);
+        const Ran ran = run_dialog();
+        EXPECT_FALSE(ran.folder.has_value()) << value;
+        EXPECT_EQ(ran.preset, "");
+    }
+    EXPECT_FALSE(fs::exists(home_.file()));
+}
+
+// Where a player would press Quit, a script that never finds the files
+// gives up after a few folders, each time saying what is missing.
+TEST_F(ScriptedDialog, AScriptThatNeverFindsTheFilesEnds) {
+    const fs::path partial = dirs_ / "partial";
+    make_game_folder(partial);
+    fs::remove(partial / "FILESB.VGA");
+    {
+        ScopedEnv dir("QUORLIX_FIRSTRUN_DIR", partial.string());
+        const Ran ran = run_dialog();
+        EXPECT_FALSE(ran.folder.has_value());
+        std::string said;
+        for (int i = 0; i < kScriptedFolderTries; ++i) {
+            said +=
+                "That folder does not hold a complete set:\n  " + partial.string() +
+                "\n  FILESB.VGA \xE2\x80\x94 missing or unreadable\n\nSelect the folder that contains the "
+                "game's data files.\n";
+        }
+        EXPECT_EQ(ran.out, said);
+        EXPECT_EQ(ran.err, "first-run: no complete game folder after 3 scripted tries\n");
+    }
+    for (const std::optional<std::string>& dir :
+         {std::optional<std::string>(""), std::optional<std::string>()}) {
+        ScopedEnv unset("QUORLIX_FIRSTRUN_DIR", dir);  // empty, or no chooser on the PATH
+        const Ran ran = run_dialog();
+        EXPECT_FALSE(ran.folder.has_value());
+        EXPECT_EQ(ran.out, "");
+        EXPECT_EQ(ran.err, "first-run: no complete game folder after 3 scripted tries\n");
+    }
+    EXPECT_FALSE(fs::exists(home_.file()));
+}
+
+}  // namespace
+}  // namespace quorlix::app
