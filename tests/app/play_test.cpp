@@ -122,14 +122,7 @@ TEST(Play, UnderXvfbTheWindowShowsTheFrameScaled) {
     std::vector<std::string> args = level;
     args.insert(args.end(), {"--play-frames", "200", "--display-mode", "cpu"});
     std::filesystem::create_directories(home / "game");
-    const pid_t game = test::spawn_quorlix(args, home / "game",
-                                           {{"SDL_VIDEODRIVER", "x11"},
-                                            {"DISPLAY", x.display()},
-                                            {"SDL_AUDIODRIVER", "dummy"},
-                                            {"QUORLIX_NO_GUI", "1"},
-                                            // The X11 driver's session-bus connection is never
-                                            // freed; the game ends by a signal anyway.
-                                            {"ASAN_OPTIONS", "detect_leaks=0"}});
+    const pid_t game = test::spawn_quorlix(args, home / "game", x.game_env());
     ASSERT_GT(game, 0);
 
     // The frames to look for, shot headless while the game starts.
@@ -209,13 +202,7 @@ TEST(Play, UnderXvfbTheProgramStartsAtTheTitleMenu) {
     std::string waits = "wait";
     for (int i = 0; i < 400; ++i) waits += " wait";
     std::filesystem::create_directories(home / "game");
-    const pid_t game = test::spawn_quorlix(args, home / "game",
-                                           {{"SDL_VIDEODRIVER", "x11"},
-                                            {"DISPLAY", x.display()},
-                                            {"SDL_AUDIODRIVER", "dummy"},
-                                            {"QUORLIX_NO_GUI", "1"},
-                                            {"QUORLIX_MENU_SCRIPT", waits},
-                                            {"ASAN_OPTIONS", "detect_leaks=0"}});
+    const pid_t game = test::spawn_quorlix(args, home / "game", x.game_env({{"QUORLIX_MENU_SCRIPT", waits}}));
     ASSERT_GT(game, 0);
     const auto fb = home / "Xvfb_screen0";
     const auto ppm = home / "screen.ppm";

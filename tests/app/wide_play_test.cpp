@@ -62,13 +62,7 @@ TEST(WidePlay, AWideWindowShowsTheNeighbourScreensInItsMargins) {
     std::vector<std::string> args = kWideLevel;
     args.insert(args.end(), {"--play-frames", "300", "--display-mode", "cpu"});
     std::filesystem::create_directories(home / "game");
-    const pid_t game = test::spawn_quorlix(args, home / "game",
-                                           {{"SDL_VIDEODRIVER", "x11"},
-                                            {"DISPLAY", x.display()},
-                                            {"SDL_AUDIODRIVER", "dummy"},
-                                            {"QUORLIX_NO_GUI", "1"},
-                                            {"QUORLIX_FONT", kFont},
-                                            {"ASAN_OPTIONS", "detect_leaks=0"}});
+    const pid_t game = test::spawn_quorlix(args, home / "game", x.game_env({{"QUORLIX_FONT", kFont}}));
     ASSERT_GT(game, 0);
     const auto expected = home / "expected.ppm";
     write_ppm(expected, *headless);

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "prepare/game_files.h"
@@ -66,6 +67,20 @@ public:
     Xvfb& operator=(const Xvfb&) = delete;
 
     const std::string& display() const { return display_; }
+
+    // The variables a game started on this server needs, then `extra`. The X11
+    // driver's session-bus connection is never freed, and the game ends by a
+    // signal anyway, so leaks are not checked.
+    std::vector<std::pair<std::string, std::string>> game_env(
+        std::vector<std::pair<std::string, std::string>> extra = {}) const {
+        std::vector<std::pair<std::string, std::string>> env = {{"SDL_VIDEODRIVER", "x11"},
+                                                                {"DISPLAY", display_},
+                                                                {"SDL_AUDIODRIVER", "dummy"},
+                                                                {"QUORLIX_NO_GUI", "1"},
+                                                                {"ASAN_OPTIONS", "detect_leaks=0"}};
+        env.insert(env.end(), extra.begin(), extra.end());
+        return env;
+    }
 
 private:
     pid_t pid_ = -1;
