@@ -1,17 +1,24 @@
 // The CPU time of one game tick of the real platform level loop, headless on
 // SDL's software renderer (dummy video driver, no audio device, no waits),
 // over a fixed replay: the synthetic folder's level 1 walk. Classic, and the
-// enhanced look with "xbrz" at 2x, 4x and 6x with smooth sub-frames for a
-// 60 Hz display (four per tick); and the enhanced 6x look on a 2560x1080
-// window with the aspect "widescreen" (a canvas of 474 game pixels, the
-// neighbouring screens in the margins).
+// enhanced look with the "xbrz" and "omniscale" profiles at 2x, 4x and 6x
+// with smooth sub-frames for a 60 Hz display (four per tick), on a window of
+// the picture's size (4:3 aspect setting "keep") and on a 2560x1080 window
+// with the aspect "widescreen" (a canvas of 474 game pixels, the
+// neighbouring screens in the margins). Omniscale at 4x widescreen is the
+// "hd" profile.
 //
 // The process's CPU time (worker threads included) of a run of N ticks less
-// that of a run of one tick gives the time per tick; "core_pct" is that time
-// as a share of one core at the game's pace (one tick every 54.93 ms).
-// Goals: classic under 2 %; enhanced 6x under 25 %.
+// that of a run of one tick gives the time per tick, and a quarter of it the
+// time per sub-frame; "core_pct" is the tick's time as a share of one core
+// at the game's pace (one tick every 54.93 ms); "peak_rss_mb" is the
+// process's peak resident memory so far (run one case alone to read its own).
+// Goals: classic under 2 %; enhanced 6x at most 12 % (4:3) and 20 %
+// (widescreen); the hd profile at most 10 %.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
 
 #include <cstdlib>
 #include <ctime>
@@ -34,6 +41,8 @@ using namespace quorlix::presentation;
 
 constexpr double kTickMs = 65536.0 * 1000.0 / 1193182.0;
 constexpr int kTicks = 400;
+constexpr int kSubframes = 4;
+constexpr const char* kProfiles[] = {"native", "xbrz", "omniscale"};
 
 const std::filesystem::path& game_folder() {
     static const quorlix::test::TempDir dir;
@@ -76,9 +85,18 @@ double run_level(GameOptions options, int scale, int ticks, bool wide) {
     return spent;
 }
 
+double peak_rss_mb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+// Arguments: scale, widescreen (0 or 1), profile (0 classic, 1 xbrz, 2 omniscale).
 void BM_LevelTick(benchmark::State& state) {
     const int scale = static_cast<int>(state.range(0));
     const bool wide = state.range(1) != 0;
+    const std::string profile = kProfiles[state.range(2)];
+    const bool enhanced = profile != "native";
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     g_unthrottled = true;
@@ -89,12 +107,12 @@ void BM_LevelTick(benchmark::State& state) {
     GameOptions options;
     options.game_dir = game_folder().string();
     options.replay = std::string(QUORLIX_SOURCE_DIR) + "/tests/presentation/level/replays/level1_walk.jsonl";
-    options.enhanced = scale > 1;
-    options.hd_profile = scale > 1 ? "xbrz" : "native";
+    options.enhanced = enhanced;
+    options.hd_profile = profile;
     options.render_scale = scale;
-    options.smooth_motion = scale > 1;
+    options.smooth_motion = enhanced;
     if (wide) options.aspect = "widescreen";
-    smooth_present_config().subframes = 4;  // a 60 Hz display
+    smooth_present_config().subframes = kSubframes;  // a 60 Hz display
     double per_tick = 0.0;
     for (auto _ : state) {
         const double one = run_level(options, scale, 1, wide);
@@ -103,18 +121,18 @@ void BM_LevelTick(benchmark::State& state) {
         state.SetIterationTime(per_tick / 1000.0);
     }
     state.counters["cpu_ms_per_tick"] = per_tick;
+    if (enhanced) state.counters["cpu_ms_per_subframe"] = per_tick / kSubframes;
     state.counters["core_pct"] = per_tick / kTickMs * 100.0;
-    state.SetLabel(scale > 1 ? "enhanced xbrz x" + std::to_string(scale) + ", 4 sub-frames" +
-                                   (wide ? ", widescreen 2560x1080" : "")
-                             : "classic");
+    state.counters["peak_rss_mb"] = peak_rss_mb();
+    state.SetLabel(enhanced ? "enhanced " + profile + " x" + std::to_string(scale) + ", 4 sub-frames" +
+                                  (wide ? ", widescreen 2560x1080" : ", 4:3")
+                            : "classic");
     SDL_Quit();
 }
 BENCHMARK(BM_LevelTick)
-    ->Args({1, 0})
-    ->Args({2, 0})
-    ->Args({4, 0})
-    ->Args({6, 0})
-    ->Args({6, 1})
+    ->ArgNames({"scale", "wide", "profile"})
+    ->Args({1, 0, 0})
+    ->ArgsProduct({{2, 4, 6}, {0, 1}, {1, 2}})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

@@ -349,6 +349,7 @@ void PlatformLoop::game_tick() {
         result_ = level_result::kGameOver;
     }
     if (report.screen_changed) {
+        view().tick.ensure_frame();
         change_screen(level_data_, snapshot, view().transition, view().presenter, view().frame,
                       options_.enhanced, view().descent(running_, window_closed_));
         if (window_closed_) {
@@ -381,6 +382,7 @@ void PlatformLoop::game_tick() {
         // The banner keeps a done flag it already had.
         const bool was_done = view().banner.suppressed;
         view().banner.suppressed = true;
+        view().tick.ensure_frame();
         TransitionEnv env{&running_, &window_closed_, diag_->draw_log_file.get(), kFrameMs,
                           options_.smooth_motion};
         play_screen_transition(level_data_, snapshot, view().transition, view().presenter, view().frame, hook,
@@ -449,6 +451,7 @@ int PlatformLoop::leave() {
     if (s.level_done != 0) {
         result_ = level_result::kGameOver;
         if (s.game_over == 0 && !quit_to_title_) {
+            view().tick.ensure_frame();
             PlatformEnding ending;
             ending.loaded = &level_data_;
             ending.window = pipe_.sdl_window();

@@ -2,10 +2,12 @@
 
 #include <cstdio>
 
+#include "formats/hash.h"
 #include "presentation/diagnostics/debug_overlays.h"
 #include "presentation/level/offscreen.h"
 #include "presentation/level/smooth_motion.h"
 #include "presentation/level/trace_line.h"
+#include "presentation/render/dirty_rects.h"
 #include "presentation/render/entity_draw.h"
 #include "presentation/render/image_dump.h"
 #include "presentation/unthrottled.h"
@@ -16,6 +18,25 @@ namespace quorlix::presentation {
 namespace {
 
 constexpr double kWarmLimitMs = 64.925;  // ten more than the DOS tick
+constexpr int kSecretClipRows = 169;
+
+// The key of the background's base (the picture or fill colour and the top
+// strip, without tiles): what `draw_bg_base` draws from.
+std::uint64_t bg_base_key(const core::SystemsState& state, const LevelRenderAssets& assets, int scale,
+                          const std::string& profile) {
+    using formats::hash_fold;
+    std::uint64_t h = formats::hash_text(profile);
+    for (const std::int64_t v : {std::int64_t{state.level}, std::int64_t{state.in_cave != 0},
+                                 std::int64_t{state.cave_id}, std::int64_t{state.in_secret != 0},
+                                 std::int64_t{scale}, std::int64_t{assets.show_background},
+                                 std::int64_t{assets.fill_colour}, std::int64_t{assets.background.width}}) {
+        h = hash_fold(h, static_cast<std::uint64_t>(v));
+    }
+    for (const formats::Rgb& c : assets.palette) h = hash_fold(h, (c.r << 16U) | (c.g << 8U) | c.b);
+    for (const formats::Rgb& c : assets.background.palette) h = hash_fold(h, (c.r << 16U) | (c.g << 8U) | c.b);
+    h = formats::hash_bytes(assets.background.pixels, h);
+    return formats::hash_bytes(assets.top_strip, h);
+}
 
 double ms_since(std::uint64_t start) {
     return static_cast<double>(SDL_GetPerformanceCounter() - start) * 1000.0 /
@@ -45,13 +66,128 @@ RenderTarget TickRender::target(bool advance) {
     return t;
 }
 
-void TickRender::compose(const BackgroundHook& fn) {
-    compose_start = SDL_GetPerformanceCounter();
-    RenderTarget t = target(true);
+bool TickRender::steady(const BackgroundHook& fn) const {
+    const bool overlays = options->debug_collision || options->debug_entities || options->debug_perf;
+    const LevelRenderAssets& assets = loaded->assets;
+    const bool top_rows_rebuilt = fn && assets.vector_hud_tiles && assets.show_background;
+    return surface->has_vector_text() && frame->width == 320 * scale && !overlays && !wide_shows_screen() &&
+           !top_rows_rebuilt;
+}
+
+bool TickRender::deferrable(const BackgroundHook& fn) const {
+    const bool overlays = options->debug_collision || options->debug_entities || options->debug_perf;
+    return wide_shows_screen() && surface->hd && surface->has_vector_text() && frame->width == 320 * scale &&
+           !fn && !overlays;
+}
+
+void TickRender::compose_steady(const RenderTarget& base, const BackgroundHook& fn) {
     core::SystemsState& state = loaded->state();
+    const LevelRenderAssets& assets = loaded->assets;
+    std::uint64_t key = 0;
+    const bool pass = static_cast<bool>(fn);
+    if (pass) {
+        key = bg_base_key(state, assets, scale, surface->hd_profile);
+        if (key != base_key || base_pixels.size() != frame->pixels.size()) {
+            base_pixels.assign(frame->pixels.size(), 0);
+            RenderTarget b = base;
+            b.pixels = base_pixels.data();
+            b.blit_log = nullptr;
+            draw_bg_base(b, state, assets);
+            base_key = key;
+        }
+    }
+    const std::vector<std::uint8_t>& bg =
+        pass ? base_pixels : static_bg_pixels(state, assets, scale, surface->hd_profile, &key);
+    steady_layout = surface->hud_layout(state);
+    hud_extras.clear();
+    if (steady_layout) hud_dirty_rects(*steady_layout, scale, 0, frame->width, frame->height, hud_extras);
+    const bool advance = base.advance;
+    const DirtyFrame::MakeTarget make = [&](std::uint8_t* pixels) {
+        RenderTarget t = base;
+        t.pixels = pixels;
+        return t;
+    };
+    // The record pass only logs: the animation steps once, in the pass that draws.
+    const DirtyFrame::Draw draw = [&](RenderTarget& t) {
+        t.advance = advance && !t.record_only;
+        t.clip_bottom = kClipOpen;
+        if (pass) {
+            fn(t);
+            draw_bg_tiles(t, state, assets);
+        }
+        if (state.in_secret != 0) t.clip_bottom = kSecretClipRows * scale;
+        draw_entities(t, state, assets, true);
+        fx->draw(t, *loaded);
+    };
+    if (surface->dirty_verify) {
+        const core::SystemsState before = state;
+        const int s = scale;
+        const std::optional<enhance::EnhancedHudLayout>& layout = steady_layout;
+        composer.reference(bg, frame->pixels.size(), make, draw, [&](std::vector<std::uint8_t>& pixels) {
+            if (layout)
+                enhance::draw_enhanced_hud_bars(enhance::canvas_over(pixels, frame->width, frame->height), s,
+                                                *layout, 0);
+        });
+        state = before;
+    }
+    const std::vector<DirtyRect>* region = composer.compose(frame->pixels, {bg, key, frame->width, frame->height},
+                                                            make, draw, hud_extras, frame_is_composers, nullptr);
+    if (region == nullptr) {
+        unpresented_whole = true;
+    } else {
+        unpresented.insert(unpresented.end(), region->begin(), region->end());
+    }
+    frame_is_composers = true;
+    steady_composed = true;
+}
+
+void TickRender::draw_frame(RenderTarget& t, const BackgroundHook& fn) {
+    core::SystemsState& state = loaded->state();
+    if (deferrable(fn)) {
+        pending = PendingFrame{state, *fx, t.advance, t.smooth, t.player_x, t.player_y};
+        frame_is_composers = false;
+        steady_composed = false;
+        if (t.advance) {
+            // The pass that draws steps the animation; logging alone does the same.
+            t.record_only = true;
+            draw_entities(t, state, loaded->assets, true);
+        }
+        return;
+    }
+    pending.reset();
+    if (steady(fn)) {
+        compose_steady(t, fn);
+        return;
+    }
+    frame_is_composers = false;
+    steady_composed = false;
     draw_background(t, state, loaded->assets, fn);
     draw_entities(t, state, loaded->assets, true);
     fx->draw(t, *loaded);
+}
+
+void TickRender::ensure_frame() {
+    if (!pending) return;
+    PendingFrame drawn = std::move(*pending);
+    pending.reset();
+    core::SystemsState& state = loaded->state();
+    std::swap(state, drawn.state);
+    std::swap(*fx, drawn.fx);
+    RenderTarget t = target(drawn.advance);
+    t.smooth = drawn.smooth;
+    t.player_x = drawn.player_x;
+    t.player_y = drawn.player_y;
+    draw_background(t, state, loaded->assets, {});
+    draw_entities(t, state, loaded->assets, true);
+    fx->draw(t, *loaded);
+    std::swap(state, drawn.state);
+    std::swap(*fx, drawn.fx);
+}
+
+void TickRender::compose(const BackgroundHook& fn) {
+    compose_start = SDL_GetPerformanceCounter();
+    RenderTarget t = target(true);
+    draw_frame(t, fn);
 }
 
 void TickRender::advance_once(enhance::BannerPresenter& banner) {
@@ -124,9 +260,7 @@ void TickRender::draw_subframe(int i, float t, bool snap, bool bubbles, const Lo
     t_target.smooth = true;
     t_target.player_x = smooth_x;
     t_target.player_y = smooth_y;
-    draw_background(t_target, state, loaded->assets, fn);
-    draw_entities(t_target, state, loaded->assets, true);
-    fx->draw(t_target, *loaded);
+    draw_frame(t_target, fn);
     presenter->draw_hud_for(*frame);
     if (!saved.empty()) restore_fluid_bubbles(loaded->run.bubbles(), saved);
     draw_debug_overlays();
@@ -159,16 +293,19 @@ void TickRender::present_frame(const BackgroundHook& fn) {
         }
         return;
     }
+    ensure_frame();
     maybe_dump_steady(frame->pixels.data(), frame->width, frame->height);
-    const core::SystemsState& state = loaded->state();
-    const bool overlays = options->debug_collision || options->debug_entities || options->debug_perf;
-    if (surface->has_vector_text() && frame->width == 320 * scale && !fn && state.in_secret == 0 &&
-        !overlays) {
-        presenter->present_steady(*frame, blit_log,
-                                  static_bg_key(state, loaded->assets, scale, surface->hd_profile));
+    if (steady_composed && steady(fn)) {
+        // Compositions that were not presented (the tick's own, before its
+        // sub-frames) changed the frame too.
+        const std::vector<DirtyRect> region = disjoint_cover(unpresented);
+        presenter->present_composed(*frame, unpresented_whole ? nullptr : &region, steady_layout);
+        if (surface->dirty_verify) surface->verify_dirty(composer.reference_pixels(), 320);
     } else {
         presenter->present(*frame, true, true);
     }
+    unpresented.clear();
+    unpresented_whole = false;
 }
 
 bool TickRender::capture_shot(const std::string& path, bool hd, SDL_Renderer* renderer,
@@ -177,6 +314,7 @@ bool TickRender::capture_shot(const std::string& path, bool hd, SDL_Renderer* re
         wide->present(fn, false);
         return capture_renderer_output(renderer, path);
     }
+    ensure_frame();
     if (hd || (wide != nullptr && wide->active)) {
         presenter->present(*frame, true, false);
         return capture_renderer_output(renderer, path);

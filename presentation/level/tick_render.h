@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "presentation/level/prev_frame.h"
 #include "presentation/level/smooth_motion.h"
 #include "presentation/render/bg_compose.h"
+#include "presentation/render/dirty_frame.h"
 #include "presentation/render/frame.h"
 #include "presentation/render/frame_presenter.h"
 #include "presentation/render/level_surface.h"
@@ -53,6 +55,32 @@ struct TickRender {
     int warm_screen = -1;
     float smooth_x = 0.0F;
     float smooth_y = 0.0F;
+    // Steady HD frames are composed over the cached static background,
+    // redrawing only what changed since the frame's previous composition.
+    DirtyFrame composer;
+    bool frame_is_composers = false;  // the frame holds the composer's last result
+    // What changed in the frame since it was last presented: the composer's
+    // regions since then, or the whole frame.
+    std::vector<DirtyRect> unpresented;
+    bool unpresented_whole = true;
+    bool steady_composed = false;  // the frame about to be presented came from the composer
+    std::optional<enhance::EnhancedHudLayout> steady_layout;
+    std::vector<DirtyRect> hud_extras;
+    // The base under an extra background pass (picture or fill and top
+    // strip, no tiles), kept while its key holds.
+    std::vector<std::uint8_t> base_pixels;
+    std::uint64_t base_key = 0;
+    // While the wide canvas is shown the 4:3 frame is not drawn; what it
+    // would have been drawn from is kept, and `ensure_frame` draws it.
+    struct PendingFrame {
+        core::SystemsState state;
+        LevelFx fx;
+        bool advance = false;
+        bool smooth = false;
+        float player_x = 0.0F;
+        float player_y = 0.0F;
+    };
+    std::optional<PendingFrame> pending;
 
     // Draws the level frame for the end of the tick; `fn` is the background's
     // extra pass (the bubbles) or empty.
@@ -68,12 +96,28 @@ struct TickRender {
     // (or wide), else the frame itself.
     bool capture_shot(const std::string& path, bool hd, SDL_Renderer* renderer, const BackgroundHook& fn);
     void warm_ahead();
+    // Draws the level frame now when its drawing was put off (the wide
+    // canvas was shown instead): whatever reads the frame calls this first.
+    void ensure_frame();
 
     // Smooth motion is on and the run is not a headless capture.
     bool smooth() const;
 
 private:
     RenderTarget target(bool advance);
+    // Whether the frame goes the steady way: HD with vector text, no debug
+    // overlay, not on the wide canvas, and no top rows rebuilt over an extra
+    // background pass.
+    bool steady(const BackgroundHook& fn) const;
+    // Draws the frame over the cached static background (or, with an extra
+    // pass, over the cached base, the pass and the tiles drawn as part of
+    // the scene); `t` carries the smooth placement.
+    void compose_steady(const RenderTarget& t, const BackgroundHook& fn);
+    // Whether the frame's drawing may be put off: the wide canvas shows the
+    // screen and nothing else draws into the frame.
+    bool deferrable(const BackgroundHook& fn) const;
+    // Draws the frame through `t` (whole, or steady), or puts it off.
+    void draw_frame(RenderTarget& t, const BackgroundHook& fn);
     void draw_subframe(int i, float t, bool snap, bool bubbles, const LogicPositions& end,
                        const BackgroundHook& fn, int tick_no);
     void draw_debug_overlays();

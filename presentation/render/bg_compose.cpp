@@ -193,30 +193,35 @@ std::vector<std::uint8_t> compose_static_bg(const core::SystemsState& state,
     return std::move(frame.pixels);
 }
 
+const std::vector<std::uint8_t>& static_bg_pixels(const core::SystemsState& state,
+                                                   const LevelRenderAssets& assets, int scale,
+                                                   const std::string& profile, std::uint64_t* key_out) {
+    const std::uint64_t key = static_bg_key(state, assets, scale, profile);
+    if (key_out != nullptr) *key_out = key;
+    auto& entries = cache_entries();
+    const auto found =
+        std::find_if(entries.begin(), entries.end(), [key](const StaticBgEntry& e) { return e.key == key; });
+    if (found == entries.end()) {
+        store_static_bg(key, upscaled_static_bg(state, assets, scale, profile));
+    } else {
+        if (verify_switch() && !found->verified) {
+            found->verified = true;
+            const bool same = upscaled_static_bg(state, assets, scale, profile) == found->pixels;
+            std::fprintf(stderr, "bg-cache-verify: 320 screen %d %s\n", state.screen, same ? "ok" : "MISMATCH");
+        }
+        StaticBgEntry hit = std::move(*found);
+        entries.erase(found);
+        entries.push_front(std::move(hit));
+    }
+    return entries.front().pixels;
+}
+
 void draw_background(RenderTarget& target, const core::SystemsState& state, const LevelRenderAssets& assets,
                      const BackgroundHook& hook) {
     target.clip_bottom = kClipOpen;
     const int scale = target.scale;
     if (target.hd() && !hook && target.width == kWidth * scale && target.height == kHeight * scale) {
-        const std::string& profile = *target.scaler;
-        const std::uint64_t key = static_bg_key(state, assets, scale, profile);
-        auto& entries = cache_entries();
-        const auto found = std::find_if(entries.begin(), entries.end(),
-                                        [key](const StaticBgEntry& e) { return e.key == key; });
-        if (found == entries.end()) {
-            store_static_bg(key, upscaled_static_bg(state, assets, scale, profile));
-        } else {
-            if (verify_switch() && !found->verified) {
-                found->verified = true;
-                const bool same = upscaled_static_bg(state, assets, scale, profile) == found->pixels;
-                std::fprintf(stderr, "bg-cache-verify: 320 screen %d %s\n", state.screen,
-                             same ? "ok" : "MISMATCH");
-            }
-            StaticBgEntry hit = std::move(*found);
-            entries.erase(found);
-            entries.push_front(std::move(hit));
-        }
-        const std::vector<std::uint8_t>& pixels = entries.front().pixels;
+        const std::vector<std::uint8_t>& pixels = static_bg_pixels(state, assets, scale, *target.scaler);
         const std::size_t bytes =
             static_cast<std::size_t>(target.width) * static_cast<std::size_t>(target.height) * 4U;
         std::memcpy(target.pixels, pixels.data(), std::min(bytes, pixels.size()));

@@ -44,6 +44,14 @@ void draw_background(RenderTarget& target, const core::SystemsState& state, cons
 std::uint64_t static_bg_key(const core::SystemsState& state, const LevelRenderAssets& assets, int scale,
                             const std::string& profile);
 
+// The upscaled static background of the bound screen from the cache (made
+// and stored on a miss, moved to the front on a hit), as the cached path of
+// `draw_background` copies it. The reference stays valid until the cache
+// stores another background.
+const std::vector<std::uint8_t>& static_bg_pixels(const core::SystemsState& state,
+                                                   const LevelRenderAssets& assets, int scale,
+                                                   const std::string& profile, std::uint64_t* key_out = nullptr);
+
 // One upscaled static background of the cache.
 struct StaticBgEntry {
     std::uint64_t key = 0;

@@ -54,13 +54,20 @@ void restore(std::vector<std::uint8_t>& frame, std::span<const std::uint8_t> bac
 const std::vector<DirtyRect>* DirtyFrame::compose(const Background& background, const MakeTarget& make_target,
                                                   const Draw& draw, std::span<const DirtyRect> extras,
                                                   bool incremental, double* background_copy_seconds) {
+    return compose(frame_, background, make_target, draw, extras, incremental, background_copy_seconds);
+}
+
+const std::vector<DirtyRect>* DirtyFrame::compose(std::vector<std::uint8_t>& out, const Background& background,
+                                                  const MakeTarget& make_target, const Draw& draw,
+                                                  std::span<const DirtyRect> extras, bool incremental,
+                                                  double* background_copy_seconds) {
     const std::size_t size = byte_size(background.width, background.height);
     const std::vector<DirtyRect>* result = nullptr;
     const bool take_incremental = dirty_on() && incremental && previous_incremental_ &&
-                                  background.key == previous_key_ && frame_.size() == size;
+                                  background.key == previous_key_ && out.size() == size;
     current_log_.clear();
     if (take_incremental && background.pixels.size() == size) {
-        RenderTarget recorder = make_target(frame_.data());
+        RenderTarget recorder = make_target(out.data());
         recorder.blit_log = &current_log_;
         recorder.record_only = true;
         recorder.restrict_rects = nullptr;
@@ -68,9 +75,9 @@ const std::vector<DirtyRect>* DirtyFrame::compose(const Background& background, 
         const std::vector<DirtyRect>& region = diff_.region(current_log_, extras);
         {
             CopyTimer timer(background_copy_seconds);
-            restore(frame_, background.pixels, background.width, background.height, region);
+            restore(out, background.pixels, background.width, background.height, region);
         }
-        RenderTarget painter = make_target(frame_.data());
+        RenderTarget painter = make_target(out.data());
         painter.blit_log = nullptr;
         painter.record_only = false;
         painter.restrict_rects = &region;
@@ -78,13 +85,13 @@ const std::vector<DirtyRect>* DirtyFrame::compose(const Background& background, 
         result = &region;
     } else {
         // A whole composition; a background of the wrong size is copied as far as the frame allows.
-        frame_.resize(size, 0);
+        out.resize(size, 0);
         {
             CopyTimer timer(background_copy_seconds);
             const std::size_t n = std::min(size, background.pixels.size());
-            if (n > 0) std::memcpy(frame_.data(), background.pixels.data(), n);
+            if (n > 0) std::memcpy(out.data(), background.pixels.data(), n);
         }
-        RenderTarget painter = make_target(frame_.data());
+        RenderTarget painter = make_target(out.data());
         painter.blit_log = &current_log_;
         painter.record_only = false;
         painter.restrict_rects = nullptr;
@@ -100,8 +107,14 @@ const std::vector<DirtyRect>* DirtyFrame::compose(const Background& background, 
 const std::vector<std::uint8_t>& DirtyFrame::reference(std::span<const std::uint8_t> background,
                                                        const MakeTarget& make_target, const Draw& draw,
                                                        const Finish& finish) {
+    return reference(background, frame_.size(), make_target, draw, finish);
+}
+
+const std::vector<std::uint8_t>& DirtyFrame::reference(std::span<const std::uint8_t> background,
+                                                       std::size_t size, const MakeTarget& make_target,
+                                                       const Draw& draw, const Finish& finish) {
     reference_.assign(background.begin(), background.end());
-    reference_.resize(frame_.size(), 0);
+    reference_.resize(size, 0);
     RenderTarget target = make_target(reference_.data());
     target.blit_log = nullptr;
     target.record_only = false;

@@ -37,13 +37,24 @@ public:
     const std::vector<DirtyRect>* compose(const Background& background, const MakeTarget& make_target,
                                           const Draw& draw, std::span<const DirtyRect> extras,
                                           bool incremental, double* background_copy_seconds);
+    // The same into a frame buffer its owner keeps, which must hold this
+    // composer's previous result whenever `incremental` is true.
+    const std::vector<DirtyRect>* compose(std::vector<std::uint8_t>& frame, const Background& background,
+                                          const MakeTarget& make_target, const Draw& draw,
+                                          std::span<const DirtyRect> extras, bool incremental,
+                                          double* background_copy_seconds);
 
     // The same frame composed whole into a separate buffer, then `finish`
-    // (may be empty) on it: the check of the incremental result.
+    // (may be empty) on it: the check of the incremental result. `size` is
+    // the frame's byte size (the composer's own frame when not given).
     const std::vector<std::uint8_t>& reference(std::span<const std::uint8_t> background,
                                                const MakeTarget& make_target, const Draw& draw,
                                                const Finish& finish);
+    const std::vector<std::uint8_t>& reference(std::span<const std::uint8_t> background, std::size_t size,
+                                               const MakeTarget& make_target, const Draw& draw,
+                                               const Finish& finish);
 
+    const std::vector<std::uint8_t>& reference_pixels() const { return reference_; }
     const std::vector<std::uint8_t>& frame() const { return frame_; }
     std::vector<std::uint8_t>& frame() { return frame_; }
 

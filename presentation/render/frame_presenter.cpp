@@ -72,6 +72,17 @@ int scale_to_area(int offset, int value, int fitted, int units) {
     return offset + static_cast<int>(static_cast<double>(value) * fitted / units + 0.5);
 }
 
+void hud_dirty_rects(const enhance::EnhancedHudLayout& layout, int scale, int margin, int width, int height,
+                     std::vector<DirtyRect>& out) {
+    out.clear();
+    auto add = [&](int x, int y, int w, int h) {
+        add_dirty(out, {scale * (x + margin), scale * y, scale * (x + margin + w), scale * (y + h)}, width,
+                  height);
+    };
+    for (const enhance::EnhancedHudLayout::Box& box : layout.boxes) add(box.x, box.y, box.w, box.h);
+    for (const enhance::EnhancedHudLayout::Fill& fill : layout.fills) add(fill.x, fill.y, fill.w, fill.h);
+}
+
 void FramePresenter::draw_hud_for(FrameBuffer& frame) {
     if (surface == nullptr || state == nullptr || assets == nullptr) return;
     const std::vector<formats::Sprite>& font = glyphs != nullptr ? *glyphs : no_sprites();
@@ -247,12 +258,7 @@ void FramePresenter::present_steady(FrameBuffer& frame, std::vector<BlitRecord>&
     if (layout) {
         enhance::draw_enhanced_hud_bars(enhance::canvas_over(frame.pixels, frame.width, frame.height), s,
                                         *layout, 0);
-        auto add = [&](int x, int y, int w, int h) {
-            add_dirty(hud_rects, {s * x, s * y, s * (x + w), s * (y + h)}, frame.width, frame.height);
-        };
-        for (const enhance::EnhancedHudLayout::Box& box : layout->boxes) add(box.x, box.y, box.w, box.h);
-        for (const enhance::EnhancedHudLayout::Fill& fill : layout->fills)
-            add(fill.x, fill.y, fill.w, fill.h);
+        hud_dirty_rects(*layout, s, 0, frame.width, frame.height, hud_rects);
     }
     const std::vector<DirtyRect>* region = nullptr;
     if (LevelSurface::dirty_on() && have_previous && key == previous_key)
@@ -263,6 +269,20 @@ void FramePresenter::present_steady(FrameBuffer& frame, std::vector<BlitRecord>&
     previous_key = key;
     have_previous = true;
     if (surface->dirty_verify) surface->verify_dirty(frame.pixels, 320);
+    finish(false, layout ? &*layout : nullptr, true);
+}
+
+void FramePresenter::present_composed(FrameBuffer& frame, const std::vector<DirtyRect>* region,
+                                      const std::optional<enhance::EnhancedHudLayout>& layout) {
+    if (surface == nullptr) return;
+    if (widescreen.sync_output) widescreen.sync_output();
+    if (layout) {
+        enhance::draw_enhanced_hud_bars(enhance::canvas_over(frame.pixels, frame.width, frame.height),
+                                        surface->scale, *layout, 0);
+    }
+    surface->upload_dirty(frame.pixels, 320, LevelSurface::dirty_on() ? region : nullptr, this);
+    // The steady path's own record no longer describes what the texture holds.
+    have_previous = false;
     finish(false, layout ? &*layout : nullptr, true);
 }
 

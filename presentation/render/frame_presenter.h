@@ -88,6 +88,12 @@ std::uint64_t fold_overlay_key(std::uint64_t key, LogicalDims target, bool wide)
 // offset + value * fitted / units, rounded by adding 0.5 and truncating.
 int scale_to_area(int offset, int value, int fitted, int units);
 
+// The layout's boxes and bar fills as output rectangles of a frame
+// `width` by `height`: game pixels shifted right by `margin`, times `scale`,
+// clamped to the frame; `out` is cleared first.
+void hud_dirty_rects(const enhance::EnhancedHudLayout& layout, int scale, int margin, int width, int height,
+                     std::vector<DirtyRect>& out);
+
 struct FramePresenter {
     LevelSurface* surface = nullptr;
     WidescreenLink widescreen;
@@ -125,6 +131,13 @@ struct FramePresenter {
     // which the caller clears before drawing the next frame; `key` names the
     // background the scene was drawn on.
     void present_steady(FrameBuffer& frame, std::vector<BlitRecord>& blit_log, std::uint64_t key);
+
+    // The steady path for a frame its owner composed over the unchanged
+    // static background: `region` is what changed since the frame's previous
+    // present (the layout's HUD boxes included), null when it was composed
+    // whole. Draws the HUD bars of `layout` onto the frame first.
+    void present_composed(FrameBuffer& frame, const std::vector<DirtyRect>* region,
+                          const std::optional<enhance::EnhancedHudLayout>& layout);
 
     // The frozen level with the open dialog, or else the menu's open screen,
     // over it; a non-empty shot path receives the presented picture.

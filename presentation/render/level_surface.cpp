@@ -9,6 +9,7 @@
 #include "presentation/base_dir.h"
 #include "presentation/render/dirty_rects.h"
 #include "presentation/render/env_int.h"
+#include "presentation/render/texture_format.h"
 
 namespace quorlix::presentation {
 
@@ -30,9 +31,13 @@ bool bands_wanted() {
     return bands;
 }
 
-SDL_Texture* make_streaming(SDL_Renderer* renderer, int width, int height) {
+// Opaque frames are copied, not blended: the same picture, and the renderer
+// need neither clear behind it nor mix it.
+SDL_Texture* make_streaming(SDL_Renderer* renderer, int width, int height, Uint32 format, bool translucent) {
     if (renderer == nullptr || width <= 0 || height <= 0) return nullptr;
-    return SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+    SDL_Texture* t = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STREAMING, width, height);
+    if (t != nullptr) SDL_SetTextureBlendMode(t, translucent ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+    return t;
 }
 
 }  // namespace
@@ -98,7 +103,9 @@ LevelSurface::LevelSurface(SDL_Window* window_in, SDL_Renderer* renderer_in, boo
       scale(std::max(1, scale_in)),
       hd_profile(hd_profile_in),
       overlay_target{renderer_in, dims.width, dims.height} {
-    texture = make_streaming(renderer, 320 * scale, 200 * scale);
+    texture_format = level_texture_format(renderer, window);
+    main_state.format = texture_format;
+    texture = make_streaming(renderer, 320 * scale, 200 * scale, texture_format, false);
     dirty_verify = env_int("QUORLIX_DIRTY_VERIFY", 0) != 0;
     if (hd) {
         const std::string base = sdl_base_dir();
@@ -125,9 +132,10 @@ bool LevelSurface::dirty_on() {
 SDL_Texture* LevelSurface::wide_texture_for(int width) {
     if (wide_texture == nullptr || wide_width != width) {
         if (wide_texture != nullptr) SDL_DestroyTexture(wide_texture);
-        wide_texture = make_streaming(renderer, width * scale, 200 * scale);
+        wide_texture = make_streaming(renderer, width * scale, 200 * scale, texture_format, false);
         wide_width = wide_texture != nullptr ? width : 0;
         wide_state = UploadState{};
+        wide_state.format = texture_format;
     }
     return wide_texture;
 }
@@ -141,9 +149,54 @@ SDL_Texture* LevelSurface::texture_for(int width, UploadState*& state) {
     return wide_texture_for(width);
 }
 
-void LevelSurface::whole_upload(SDL_Texture* target, UploadState& state, std::span<const std::uint8_t> rgba,
-                                int width, const void* source) {
-    SDL_UpdateTexture(target, nullptr, rgba.data(), width * scale * 4);
+SDL_Texture*& LevelSurface::texture_slot(int width) {
+    return width == 320 ? texture : wide_texture;
+}
+
+void LevelSurface::make_translucent(int width, UploadState& state) {
+    SDL_Texture*& slot = texture_slot(width);
+    if (slot != nullptr) SDL_DestroyTexture(slot);
+    slot = make_streaming(renderer, width * scale, 200 * scale, SDL_PIXELFORMAT_ABGR8888, true);
+    state.format = SDL_PIXELFORMAT_ABGR8888;
+    state.translucent = true;
+    state.source = nullptr;
+    if (width != 320 && slot == nullptr) wide_width = 0;
+}
+
+bool LevelSurface::put_rect(SDL_Texture* target, UploadState& state, const SDL_Rect& area,
+                            const std::uint8_t* pixels, int pitch) {
+    void* out = nullptr;
+    int out_pitch = 0;
+    if (SDL_LockTexture(target, &area, &out, &out_pitch) != 0) return true;
+    const bool opaque = copy_rgba_rows(pixels, pitch, static_cast<std::uint8_t*>(out), out_pitch, area.w,
+                                       area.h, state.format);
+    SDL_UnlockTexture(target);
+    if (opaque) return true;
+    if (state.format != SDL_PIXELFORMAT_ABGR8888) return false;
+    if (!state.translucent) {
+        state.translucent = true;
+        SDL_SetTextureBlendMode(target, SDL_BLENDMODE_BLEND);
+    }
+    return true;
+}
+
+void LevelSurface::whole_upload(int width, UploadState& state, std::span<const std::uint8_t> rgba,
+                                const void* source) {
+    SDL_Texture* target = texture_slot(width);
+    if (target == nullptr) return;
+    const SDL_Rect all{0, 0, width * scale, 200 * scale};
+    const int pitch = width * scale * 4;
+    // A whole opaque frame makes an RGBA texture opaque again.
+    const bool was_translucent = state.translucent;
+    state.translucent = false;
+    if (!put_rect(target, state, all, rgba.data(), pitch)) {
+        make_translucent(width, state);
+        target = texture_slot(width);
+        if (target == nullptr) return;
+        put_rect(target, state, all, rgba.data(), pitch);
+    } else if (was_translucent && !state.translucent) {
+        SDL_SetTextureBlendMode(target, SDL_BLENDMODE_NONE);
+    }
     state.source = source;
     if (dirty_verify) {
         state.shadow.assign(rgba.begin(), rgba.end());
@@ -161,12 +214,12 @@ void LevelSurface::upload(std::span<const std::uint8_t> rgba, int width, Res res
         native_bytes * static_cast<std::size_t>(scale) * static_cast<std::size_t>(scale);
     if (res == Res::output || scale < 2) {
         if (rgba.size() < output_bytes) return;
-        whole_upload(target, *state, rgba.first(output_bytes), width, nullptr);
+        whole_upload(width, *state, rgba.first(output_bytes), nullptr);
         return;
     }
     if (rgba.size() < native_bytes) return;
     const enhance::Rgba big = enhance::upscale_rgba(rgba.first(native_bytes), width, 200, scale, hd_profile);
-    whole_upload(target, *state, big, width, nullptr);
+    whole_upload(width, *state, big, nullptr);
 }
 
 void LevelSurface::upload_dirty(std::span<const std::uint8_t> rgba, int width,
@@ -181,7 +234,7 @@ void LevelSurface::upload_dirty(std::span<const std::uint8_t> rgba, int width,
     if (rgba.size() < bytes) return;
     rgba = rgba.first(bytes);
     if (rects == nullptr || source != state->source) {
-        whole_upload(target, *state, rgba, width, source);
+        whole_upload(width, *state, rgba, source);
         return;
     }
     // The texture holds an earlier state of this very buffer.
@@ -192,7 +245,7 @@ void LevelSurface::upload_dirty(std::span<const std::uint8_t> rgba, int width,
     std::int64_t total = 0;
     for (const DirtyRect& r : list) total += rect_area(r);
     if (total > static_cast<std::int64_t>(row) * rows / 2) {
-        whole_upload(target, *state, rgba, width, source);
+        whole_upload(width, *state, rgba, source);
         return;
     }
     const int pitch = row * 4;
@@ -202,7 +255,11 @@ void LevelSurface::upload_dirty(std::span<const std::uint8_t> rgba, int width,
         const std::size_t at = (static_cast<std::size_t>(r.y0) * static_cast<std::size_t>(row) +
                                 static_cast<std::size_t>(r.x0)) *
                                4U;
-        SDL_UpdateTexture(target, &area, rgba.data() + at, pitch);
+        if (!put_rect(target, *state, area, rgba.data() + at, pitch)) {
+            make_translucent(width, *state);
+            whole_upload(width, *state, rgba, source);
+            return;
+        }
     }
     if (dirty_verify) {
         ++partial;

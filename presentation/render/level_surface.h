@@ -40,10 +40,13 @@ struct SaveToastRef {
 };
 
 // What a texture holds: the identity of the frame buffer whose pixels it
-// received whole (null when none), and with dirty verification a copy of its
-// bytes.
+// received whole (null when none), its pixel format, whether a pixel that is
+// not opaque was put into it (it is then shown blended, as RGBA bytes), and
+// with dirty verification a copy of its bytes.
 struct UploadState {
     const void* source = nullptr;
+    Uint32 format = SDL_PIXELFORMAT_ABGR8888;
+    bool translucent = false;
     std::vector<std::uint8_t> shadow;
     bool shadow_valid = false;
 };
@@ -87,9 +90,10 @@ struct LevelSurface {
     enhance::HdText text;           // a font only with hd and when one was found
     TextOverlay overlay;
     OverlayTarget overlay_target;
-    SDL_Texture* texture = nullptr;  // 320 * scale by 200 * scale, RGBA bytes
+    SDL_Texture* texture = nullptr;  // 320 * scale by 200 * scale, in `texture_format`
     SDL_Texture* wide_texture = nullptr;
     int wide_width = 0;  // game pixels; 0 while there is no wide texture
+    Uint32 texture_format = SDL_PIXELFORMAT_ABGR8888;  // the renderer's own, for opaque frames
     UploadState main_state;
     UploadState wide_state;
     bool dirty_verify = false;  // QUORLIX_DIRTY_VERIFY
@@ -136,8 +140,15 @@ struct LevelSurface {
 
 private:
     SDL_Texture* texture_for(int width, UploadState*& state);
-    void whole_upload(SDL_Texture* target, UploadState& state, std::span<const std::uint8_t> rgba, int width,
-                      const void* source);
+    SDL_Texture*& texture_slot(int width);
+    void whole_upload(int width, UploadState& state, std::span<const std::uint8_t> rgba, const void* source);
+    // Puts one rectangle of the frame (rows of `pitch` bytes) into the
+    // texture; false when a pixel was not opaque and the texture does not
+    // take that (the caller then uploads whole into an RGBA texture).
+    bool put_rect(SDL_Texture* target, UploadState& state, const SDL_Rect& area, const std::uint8_t* pixels,
+                  int pitch);
+    // Remakes the texture for `width` as RGBA bytes shown blended.
+    void make_translucent(int width, UploadState& state);
 };
 
 }  // namespace quorlix::presentation

@@ -94,7 +94,34 @@ void sharp_copy(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect* de
     SDL_RenderCopy(renderer, sharp.target, nullptr, dest);
 }
 
+// An opaque texture copied over the whole output leaves nothing of what was
+// there: clearing first would only cost a pass over every pixel. The copy's
+// extent is taken as the software renderer rounds it (truncated), so a
+// rounding that leaves a column uncovered keeps the clear.
+bool copy_covers_output(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect* dest) {
+    if (texture == nullptr || dest != nullptr) return false;
+    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+    if (SDL_GetTextureBlendMode(texture, &mode) != 0 || mode != SDL_BLENDMODE_NONE) return false;
+    int out_w = 0;
+    int out_h = 0;
+    if (SDL_GetRendererOutputSize(renderer, &out_w, &out_h) != 0) return false;
+    SDL_Rect viewport{};
+    SDL_RenderGetViewport(renderer, &viewport);
+    float sx = 1.0F;
+    float sy = 1.0F;
+    SDL_RenderGetScale(renderer, &sx, &sy);
+    return copy_covers(viewport.x, viewport.y, viewport.w, viewport.h, sx, sy, out_w, out_h);
+}
+
 }  // namespace
+
+bool copy_covers(int viewport_x, int viewport_y, int viewport_w, int viewport_h, float scale_x, float scale_y,
+                 int output_w, int output_h) {
+    if (viewport_x != 0 || viewport_y != 0 || output_w <= 0 || output_h <= 0) return false;
+    const auto w = static_cast<int>(static_cast<float>(viewport_w) * scale_x);
+    const auto h = static_cast<int>(static_cast<float>(viewport_h) * scale_y);
+    return w >= output_w && h >= output_h;
+}
 
 LogicalScalingOff::LogicalScalingOff(SDL_Renderer* renderer) : renderer_(renderer) {
     if (renderer_ == nullptr) return;
@@ -139,8 +166,10 @@ int sharp_prescale_factor(double scale_x, double scale_y, int dest_width, int de
 
 void show_texture(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect* dest) {
     if (renderer == nullptr) return;
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
+    if (!copy_covers_output(renderer, texture, dest)) {
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+    }
     if (texture == nullptr) return;
     if (sharp_filter().enabled) {
         sharp_copy(renderer, texture, dest);

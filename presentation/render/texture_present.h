@@ -51,9 +51,16 @@ void upload_native_frame(SDL_Texture* texture, const FrameBuffer& frame, int sca
 int sharp_prescale_factor(double scale_x, double scale_y, int dest_width, int dest_height, int texture_width,
                           int texture_height);
 
+// Whether a copy to the whole viewport (logical units, at the renderer's
+// scale) reaches every pixel of the output, its extent truncated to whole
+// output pixels.
+bool copy_covers(int viewport_x, int viewport_y, int viewport_w, int viewport_h, float scale_x, float scale_y,
+                 int output_w, int output_h);
+
 // Clears the render target to opaque black and, with a texture, copies it
 // whole to the rectangle (the whole logical area when null), through the
-// sharp filter when that is on. Does not present.
+// sharp filter when that is on. Does not present. The clear is left out when
+// an unblended texture is copied over the whole output, which it hides.
 void show_texture(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect* dest);
 
 // The logical size for an aspect setting: "4:3" is 320s by 240s, "stretch"

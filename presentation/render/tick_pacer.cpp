@@ -10,9 +10,15 @@ namespace quorlix::presentation {
 
 namespace {
 
-// The last stretch before a deadline is spun, because a sleep may return late;
-// a present quicker than this did not wait for the display refresh either.
+// The last stretch before a deadline is spun, because a sleep may return late.
 constexpr double kSpinSeconds = 0.0015;
+
+// A present that returns within half a refresh period did not wait for the
+// refresh: re-presenting would then spend the whole tick presenting.
+double fast_present_seconds(int refresh_hz) {
+    const double half = 0.5 / static_cast<double>(refresh_hz > 0 ? refresh_hz : 60);
+    return half > kSpinSeconds ? half : kSpinSeconds;
+}
 
 }  // namespace
 
@@ -37,6 +43,13 @@ PacerClock PacerClock::sdl() {
     clock.present = [](SDL_Renderer* renderer, SDL_Texture* texture) {
         show_texture(renderer, texture, nullptr);
         SDL_RenderPresent(renderer);
+    };
+    clock.refresh_hz = [](SDL_Renderer* renderer) {
+        SDL_Window* window = renderer != nullptr ? SDL_RenderGetWindow(renderer) : nullptr;
+        const int display = window != nullptr ? SDL_GetWindowDisplayIndex(window) : 0;
+        SDL_DisplayMode mode{};
+        if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0 || mode.refresh_rate <= 0) return 60;
+        return mode.refresh_rate;
     };
     return clock;
 }
@@ -69,7 +82,11 @@ void TickPacer::timer_path() {
 }
 
 void TickPacer::vga_scan_path(SDL_Renderer* renderer, SDL_Texture* texture) {
-    const double fast_limit = kSpinSeconds * static_cast<double>(frequency);
+    if (refresh_hz <= 0) {
+        refresh_hz = clock.refresh_hz ? clock.refresh_hz(renderer) : 60;
+        if (refresh_hz <= 0) refresh_hz = 60;
+    }
+    const double fast_limit = fast_present_seconds(refresh_hz) * static_cast<double>(frequency);
     int fast_in_a_row = 0;
     while (static_cast<double>(clock.now()) < deadline) {
         const std::uint64_t start = clock.now();

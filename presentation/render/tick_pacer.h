@@ -29,6 +29,9 @@ struct PacerClock {
     std::function<void(std::uint32_t milliseconds)> sleep;
     // Shows the texture over the whole window and presents the renderer.
     std::function<void(SDL_Renderer*, SDL_Texture*)> present;
+    // The display's refresh rate in Hz for the renderer's window; 60 when
+    // empty or when it cannot be told.
+    std::function<int(SDL_Renderer*)> refresh_hz;
 
     static PacerClock sdl();
 };
@@ -43,6 +46,7 @@ struct TickPacer {
     bool vga_scan = true;          // cleared for good once the refresh wait is refused
     std::uint64_t presents = 0;    // frames re-presented by VGA-scan pacing
     std::uint64_t scan_ticks = 0;  // ticks that went through VGA-scan pacing
+    int refresh_hz = 0;            // read at the first VGA-scan tick
     PacerClock clock;
 
     TickPacer();

@@ -152,6 +152,9 @@ ScaledWindow create_scaled_window(const WindowSpec& spec) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     const WindowSize size = scaled_window_size(spec, read_display_area());
     SDL_SetHint(SDL_HINT_APP_NAME, "Quorlix");
+    // Software presenting writes the window's own framebuffer; without this
+    // SDL may put that framebuffer on an OpenGL texture of its own.
+    if (spec.software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 
     ScaledWindow out;
     out.window =

@@ -23,7 +23,9 @@ namespace quorlix::presentation::testing {
 
 class LoopRig {
 public:
-    explicit LoopRig(int scale = 1) {
+    // The window keeps the picture's size (nothing is scaled on present)
+    // unless a window size is given.
+    explicit LoopRig(int scale = 1, int window_width = 0, int window_height = 0) {
         g_unthrottled = true;
         ok = init_sdl_video(0);
         if (!ok) return;
@@ -31,9 +33,8 @@ public:
         spec.width = 320 * scale;
         spec.height = 200 * scale;
         spec.software = true;
-        // The window keeps the picture's size: nothing is scaled on present.
-        spec.window_width = spec.width;
-        spec.window_height = spec.height;
+        spec.window_width = window_width > 0 ? window_width : spec.width;
+        spec.window_height = window_height > 0 ? window_height : spec.height;
         window = create_scaled_window(spec);
         ok = window.renderer != nullptr;
         pipe.window = &window;

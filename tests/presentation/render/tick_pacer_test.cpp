@@ -189,6 +189,40 @@ TEST(TickPacing, QuickPresentsTurnVgaScanOffOnce) {
     EXPECT_FALSE(fake.sleeps.empty());
 }
 
+// A present counts as not waiting when it returns within half the display's
+// refresh period (at least 1.5 ms): a software present of a few milliseconds
+// without vsync would otherwise re-present for the whole tick.
+TEST(TickPacing, PresentsQuickerThanHalfARefreshDidNotWait) {
+    struct Case {
+        std::uint64_t cost;
+        int refresh_hz;
+        bool refused;
+    };
+    const Case cases[] = {
+        {3 * kMs, 60, true},           // a slow copy without vsync
+        {8 * kMs, 60, true},           //
+        {9 * kMs, 60, false},          // more than half of 16.7 ms
+        {6'900'000, 144, false},       // a 144 Hz refresh wait
+        {3 * kMs, 144, true},          //
+        {1'400'000, 1000, true},       // never below 1.5 ms
+        {1'600'000, 1000, false},      //
+        {16'666'667, 0, false},        // an unknown rate counts as 60 Hz
+    };
+    for (const Case& c : cases) {
+        FakeClock fake;
+        fake.present_cost = c.cost;
+        PacerClock clock = fake.clock();
+        clock.refresh_hz = [&c](SDL_Renderer*) { return c.refresh_hz; };
+        TickPacer pacer(clock);
+        pacer.resync = false;
+        fake.now = static_cast<std::uint64_t>(pacer.deadline) - 50 * kMs;
+        testing::internal::CaptureStderr();
+        pacer.end_tick(nullptr, nullptr, false, true, false);
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(pacer.vga_scan, !c.refused) << c.cost << " ns at " << c.refresh_hz << " Hz";
+    }
+}
+
 TEST(TickPacing, VgaScanLateTickResynchronises) {
     FakeClock fake;
     fake.present_cost = 16'666'667;

@@ -1,0 +1,49 @@
+#include "presentation/render/texture_format.h"
+
+#include <cstring>
+
+namespace quorlix::presentation {
+
+Uint32 level_texture_format(bool software_renderer, Uint32 window_format) {
+    if (software_renderer &&
+        (window_format == SDL_PIXELFORMAT_ARGB8888 || window_format == SDL_PIXELFORMAT_RGB888)) {
+        return window_format;
+    }
+    return SDL_PIXELFORMAT_ABGR8888;
+}
+
+Uint32 level_texture_format(SDL_Renderer* renderer, SDL_Window* window) {
+    SDL_RendererInfo info{};
+    if (renderer == nullptr || window == nullptr || SDL_GetRendererInfo(renderer, &info) != 0)
+        return SDL_PIXELFORMAT_ABGR8888;
+    return level_texture_format((info.flags & SDL_RENDERER_SOFTWARE) != 0, SDL_GetWindowPixelFormat(window));
+}
+
+bool copy_rgba_rows(const std::uint8_t* src, int src_pitch, std::uint8_t* dst, int dst_pitch, int width,
+                    int rows, Uint32 format) {
+    if (width <= 0 || rows <= 0) return true;
+    const std::size_t bytes = static_cast<std::size_t>(width) * 4U;
+    const bool same = format == SDL_PIXELFORMAT_ABGR8888;
+    std::uint32_t alpha = 0xFF;
+    for (int y = 0; y < rows; ++y) {
+        const std::uint8_t* in = src + static_cast<std::ptrdiff_t>(y) * src_pitch;
+        std::uint8_t* out = dst + static_cast<std::ptrdiff_t>(y) * dst_pitch;
+        if (same) {
+            std::memcpy(out, in, bytes);
+            for (int x = 0; x < width; ++x) alpha &= in[x * 4 + 3];
+            continue;
+        }
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t r = in[x * 4];
+            const std::uint32_t g = in[x * 4 + 1];
+            const std::uint32_t b = in[x * 4 + 2];
+            const std::uint32_t a = in[x * 4 + 3];
+            alpha &= a;
+            const std::uint32_t v = (a << 24) | (r << 16) | (g << 8) | b;
+            std::memcpy(out + x * 4, &v, 4);
+        }
+    }
+    return alpha == 0xFF;
+}
+
+}  // namespace quorlix::presentation
