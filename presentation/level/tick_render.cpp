@@ -325,6 +325,8 @@ bool TickRender::capture_shot(const std::string& path, bool hd, SDL_Renderer* re
 void TickRender::warm_ahead() {
     const core::SystemsState& state = loaded->state();
     if (!surface->hd || scale < 2 || state.screen_changed != 0) return;
+    // The wide canvas draws from its own background: the 4:3 one is not shown.
+    if (pending) return;
     const double spent = ms_since(compose_start);
     if (spent + warm_ms + 2.0 > kWarmLimitMs) return;
     const std::uint64_t started = SDL_GetPerformanceCounter();

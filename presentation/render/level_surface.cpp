@@ -31,12 +31,12 @@ bool bands_wanted() {
     return bands;
 }
 
-// Opaque frames are copied, not blended: the same picture, and the renderer
-// need neither clear behind it nor mix it.
-SDL_Texture* make_streaming(SDL_Renderer* renderer, int width, int height, Uint32 format, bool translucent) {
+// Frames are copied, not blended (the alpha byte never shows), so the
+// renderer need neither clear behind them nor mix them.
+SDL_Texture* make_streaming(SDL_Renderer* renderer, int width, int height, Uint32 format) {
     if (renderer == nullptr || width <= 0 || height <= 0) return nullptr;
     SDL_Texture* t = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STREAMING, width, height);
-    if (t != nullptr) SDL_SetTextureBlendMode(t, translucent ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+    if (t != nullptr) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
     return t;
 }
 
@@ -105,7 +105,7 @@ LevelSurface::LevelSurface(SDL_Window* window_in, SDL_Renderer* renderer_in, boo
       overlay_target{renderer_in, dims.width, dims.height} {
     texture_format = level_texture_format(renderer, window);
     main_state.format = texture_format;
-    texture = make_streaming(renderer, 320 * scale, 200 * scale, texture_format, false);
+    texture = make_streaming(renderer, 320 * scale, 200 * scale, texture_format);
     dirty_verify = env_int("QUORLIX_DIRTY_VERIFY", 0) != 0;
     if (hd) {
         const std::string base = sdl_base_dir();
@@ -132,7 +132,7 @@ bool LevelSurface::dirty_on() {
 SDL_Texture* LevelSurface::wide_texture_for(int width) {
     if (wide_texture == nullptr || wide_width != width) {
         if (wide_texture != nullptr) SDL_DestroyTexture(wide_texture);
-        wide_texture = make_streaming(renderer, width * scale, 200 * scale, texture_format, false);
+        wide_texture = make_streaming(renderer, width * scale, 200 * scale, texture_format);
         wide_width = wide_texture != nullptr ? width : 0;
         wide_state = UploadState{};
         wide_state.format = texture_format;
@@ -153,50 +153,20 @@ SDL_Texture*& LevelSurface::texture_slot(int width) {
     return width == 320 ? texture : wide_texture;
 }
 
-void LevelSurface::make_translucent(int width, UploadState& state) {
-    SDL_Texture*& slot = texture_slot(width);
-    if (slot != nullptr) SDL_DestroyTexture(slot);
-    slot = make_streaming(renderer, width * scale, 200 * scale, SDL_PIXELFORMAT_ABGR8888, true);
-    state.format = SDL_PIXELFORMAT_ABGR8888;
-    state.translucent = true;
-    state.source = nullptr;
-    if (width != 320 && slot == nullptr) wide_width = 0;
-}
-
-bool LevelSurface::put_rect(SDL_Texture* target, UploadState& state, const SDL_Rect& area,
+void LevelSurface::put_rect(SDL_Texture* target, const UploadState& state, const SDL_Rect& area,
                             const std::uint8_t* pixels, int pitch) {
     void* out = nullptr;
     int out_pitch = 0;
-    if (SDL_LockTexture(target, &area, &out, &out_pitch) != 0) return true;
-    const bool opaque = copy_rgba_rows(pixels, pitch, static_cast<std::uint8_t*>(out), out_pitch, area.w,
-                                       area.h, state.format);
+    if (SDL_LockTexture(target, &area, &out, &out_pitch) != 0) return;
+    copy_rgba_rows(pixels, pitch, static_cast<std::uint8_t*>(out), out_pitch, area.w, area.h, state.format);
     SDL_UnlockTexture(target);
-    if (opaque) return true;
-    if (state.format != SDL_PIXELFORMAT_ABGR8888) return false;
-    if (!state.translucent) {
-        state.translucent = true;
-        SDL_SetTextureBlendMode(target, SDL_BLENDMODE_BLEND);
-    }
-    return true;
 }
 
 void LevelSurface::whole_upload(int width, UploadState& state, std::span<const std::uint8_t> rgba,
                                 const void* source) {
     SDL_Texture* target = texture_slot(width);
     if (target == nullptr) return;
-    const SDL_Rect all{0, 0, width * scale, 200 * scale};
-    const int pitch = width * scale * 4;
-    // A whole opaque frame makes an RGBA texture opaque again.
-    const bool was_translucent = state.translucent;
-    state.translucent = false;
-    if (!put_rect(target, state, all, rgba.data(), pitch)) {
-        make_translucent(width, state);
-        target = texture_slot(width);
-        if (target == nullptr) return;
-        put_rect(target, state, all, rgba.data(), pitch);
-    } else if (was_translucent && !state.translucent) {
-        SDL_SetTextureBlendMode(target, SDL_BLENDMODE_NONE);
-    }
+    put_rect(target, state, SDL_Rect{0, 0, width * scale, 200 * scale}, rgba.data(), width * scale * 4);
     state.source = source;
     if (dirty_verify) {
         state.shadow.assign(rgba.begin(), rgba.end());
@@ -255,11 +225,7 @@ void LevelSurface::upload_dirty(std::span<const std::uint8_t> rgba, int width,
         const std::size_t at = (static_cast<std::size_t>(r.y0) * static_cast<std::size_t>(row) +
                                 static_cast<std::size_t>(r.x0)) *
                                4U;
-        if (!put_rect(target, *state, area, rgba.data() + at, pitch)) {
-            make_translucent(width, *state);
-            whole_upload(width, *state, rgba, source);
-            return;
-        }
+        put_rect(target, *state, area, rgba.data() + at, pitch);
     }
     if (dirty_verify) {
         ++partial;

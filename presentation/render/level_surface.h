@@ -40,13 +40,11 @@ struct SaveToastRef {
 };
 
 // What a texture holds: the identity of the frame buffer whose pixels it
-// received whole (null when none), its pixel format, whether a pixel that is
-// not opaque was put into it (it is then shown blended, as RGBA bytes), and
-// with dirty verification a copy of its bytes.
+// received whole (null when none), its pixel format, and with dirty
+// verification a copy of its bytes.
 struct UploadState {
     const void* source = nullptr;
     Uint32 format = SDL_PIXELFORMAT_ABGR8888;
-    bool translucent = false;
     std::vector<std::uint8_t> shadow;
     bool shadow_valid = false;
 };
@@ -93,7 +91,7 @@ struct LevelSurface {
     SDL_Texture* texture = nullptr;  // 320 * scale by 200 * scale, in `texture_format`
     SDL_Texture* wide_texture = nullptr;
     int wide_width = 0;  // game pixels; 0 while there is no wide texture
-    Uint32 texture_format = SDL_PIXELFORMAT_ABGR8888;  // the renderer's own, for opaque frames
+    Uint32 texture_format = SDL_PIXELFORMAT_ABGR8888;  // the renderer's own where it has one
     UploadState main_state;
     UploadState wide_state;
     bool dirty_verify = false;  // QUORLIX_DIRTY_VERIFY
@@ -142,13 +140,9 @@ private:
     SDL_Texture* texture_for(int width, UploadState*& state);
     SDL_Texture*& texture_slot(int width);
     void whole_upload(int width, UploadState& state, std::span<const std::uint8_t> rgba, const void* source);
-    // Puts one rectangle of the frame (rows of `pitch` bytes) into the
-    // texture; false when a pixel was not opaque and the texture does not
-    // take that (the caller then uploads whole into an RGBA texture).
-    bool put_rect(SDL_Texture* target, UploadState& state, const SDL_Rect& area, const std::uint8_t* pixels,
-                  int pitch);
-    // Remakes the texture for `width` as RGBA bytes shown blended.
-    void make_translucent(int width, UploadState& state);
+    // Puts one rectangle of the frame (rows of `pitch` bytes) into the texture.
+    void put_rect(SDL_Texture* target, const UploadState& state, const SDL_Rect& area,
+                  const std::uint8_t* pixels, int pitch);
 };
 
 }  // namespace quorlix::presentation

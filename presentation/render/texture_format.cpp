@@ -19,18 +19,16 @@ Uint32 level_texture_format(SDL_Renderer* renderer, SDL_Window* window) {
     return level_texture_format((info.flags & SDL_RENDERER_SOFTWARE) != 0, SDL_GetWindowPixelFormat(window));
 }
 
-bool copy_rgba_rows(const std::uint8_t* src, int src_pitch, std::uint8_t* dst, int dst_pitch, int width,
+void copy_rgba_rows(const std::uint8_t* src, int src_pitch, std::uint8_t* dst, int dst_pitch, int width,
                     int rows, Uint32 format) {
-    if (width <= 0 || rows <= 0) return true;
+    if (width <= 0 || rows <= 0) return;
     const std::size_t bytes = static_cast<std::size_t>(width) * 4U;
     const bool same = format == SDL_PIXELFORMAT_ABGR8888;
-    std::uint32_t alpha = 0xFF;
     for (int y = 0; y < rows; ++y) {
         const std::uint8_t* in = src + static_cast<std::ptrdiff_t>(y) * src_pitch;
         std::uint8_t* out = dst + static_cast<std::ptrdiff_t>(y) * dst_pitch;
         if (same) {
             std::memcpy(out, in, bytes);
-            for (int x = 0; x < width; ++x) alpha &= in[x * 4 + 3];
             continue;
         }
         for (int x = 0; x < width; ++x) {
@@ -38,12 +36,10 @@ bool copy_rgba_rows(const std::uint8_t* src, int src_pitch, std::uint8_t* dst, i
             const std::uint32_t g = in[x * 4 + 1];
             const std::uint32_t b = in[x * 4 + 2];
             const std::uint32_t a = in[x * 4 + 3];
-            alpha &= a;
             const std::uint32_t v = (a << 24) | (r << 16) | (g << 8) | b;
             std::memcpy(out + x * 4, &v, 4);
         }
     }
-    return alpha == 0xFF;
 }
 
 }  // namespace quorlix::presentation

@@ -1,10 +1,9 @@
 // The pixel format of the level textures. Frames are RGBA bytes; a renderer
 // presents fastest from the format it draws in (the window surface's for the
 // software renderer), so the level textures take that format when it is a
-// 32-bit RGB one, and the bytes are reordered while they are uploaded. A
-// texture that receives a pixel that is not opaque keeps today's RGBA
-// texture with blending instead, so every picture reaches the screen as the
-// RGBA texture would have shown it.
+// 32-bit RGB one, and the bytes are reordered while they are uploaded. The
+// textures are copied unblended, so only the colour reaches the window,
+// whatever the alpha byte says, in either format.
 #pragma once
 
 #include <SDL.h>
@@ -22,9 +21,8 @@ Uint32 level_texture_format(bool software_renderer, Uint32 window_format);
 Uint32 level_texture_format(SDL_Renderer* renderer, SDL_Window* window);
 
 // Copies `rows` rows of `width` RGBA pixels into `dst` in `format`
-// (ABGR8888: the same bytes; ARGB8888 and RGB888: bytes B, G, R, A). True
-// when every copied pixel is opaque (alpha 255).
-bool copy_rgba_rows(const std::uint8_t* src, int src_pitch, std::uint8_t* dst, int dst_pitch, int width,
+// (ABGR8888: the same bytes; ARGB8888 and RGB888: the packed A, R, G, B).
+void copy_rgba_rows(const std::uint8_t* src, int src_pitch, std::uint8_t* dst, int dst_pitch, int width,
                     int rows, Uint32 format);
 
 }  // namespace quorlix::presentation

@@ -95,10 +95,11 @@ void sharp_copy(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect* de
 }
 
 // An opaque texture copied over the whole output leaves nothing of what was
-// there: clearing first would only cost a pass over every pixel. The copy's
-// extent is taken as the software renderer rounds it (truncated), so a
-// rounding that leaves a column uncovered keeps the clear.
-bool copy_covers_output(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect* dest) {
+// there: clearing all of it first would only cost a pass over every pixel.
+// The copy's extent is taken as the software renderer rounds it (truncated
+// to whole output pixels); what it leaves at the right and bottom edges is
+// cleared. Returns false when the whole clear is needed.
+bool clear_outside_copy(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect* dest) {
     if (texture == nullptr || dest != nullptr) return false;
     SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
     if (SDL_GetTextureBlendMode(texture, &mode) != 0 || mode != SDL_BLENDMODE_NONE) return false;
@@ -110,7 +111,19 @@ bool copy_covers_output(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_
     float sx = 1.0F;
     float sy = 1.0F;
     SDL_RenderGetScale(renderer, &sx, &sy);
-    return copy_covers(viewport.x, viewport.y, viewport.w, viewport.h, sx, sy, out_w, out_h);
+    if (viewport.x != 0 || viewport.y != 0 || out_w <= 0 || out_h <= 0) return false;
+    if (copy_covers(viewport.x, viewport.y, viewport.w, viewport.h, sx, sy, out_w, out_h)) return true;
+    const auto w = static_cast<int>(static_cast<float>(viewport.w) * sx);
+    const auto h = static_cast<int>(static_cast<float>(viewport.h) * sy);
+    // More than a sliver left uncovered: a clear is as cheap.
+    if (w < out_w - 2 || h < out_h - 2) return false;
+    const LogicalScalingOff whole(renderer);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    const SDL_Rect right{w, 0, out_w - w, out_h};
+    const SDL_Rect bottom{0, h, out_w, out_h - h};
+    if (right.w > 0) SDL_RenderFillRect(renderer, &right);
+    if (bottom.h > 0) SDL_RenderFillRect(renderer, &bottom);
+    return true;
 }
 
 }  // namespace
@@ -166,7 +179,7 @@ int sharp_prescale_factor(double scale_x, double scale_y, int dest_width, int de
 
 void show_texture(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect* dest) {
     if (renderer == nullptr) return;
-    if (!copy_covers_output(renderer, texture, dest)) {
+    if (!clear_outside_copy(renderer, texture, dest)) {
         SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
         SDL_RenderClear(renderer);
     }

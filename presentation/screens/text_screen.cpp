@@ -85,8 +85,7 @@ TextScreenHd make_text_screen_hd(const TextScreenDeps& deps, const char* dump_va
                 static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
             if (picture.size() == expected)
                 deps.surface->upload(picture, width / scale, LevelSurface::Res::output);
-            // Read at each present: the surface remakes its texture for a frame that is not opaque.
-            show_texture(deps.renderer, deps.surface->texture, nullptr);
+            show_texture(deps.renderer, deps.texture, nullptr);
         } else {
             show_texture(deps.renderer, nullptr, nullptr);
         }

@@ -37,7 +37,7 @@ TEST(LevelTextureFormat, TheSoftwareWindowsOwnRgbFormatElseRgbaBytes) {
 }
 
 // Rows are copied between pitches wider than the rows; each format's packed
-// pixel holds the RGBA bytes' channels, and opacity is reported.
+// pixel holds the RGBA bytes' channels.
 TEST(LevelTextureFormat, RowsAreReorderedForThePackedFormats) {
     const std::array<std::uint8_t, 16> src = {10, 20, 30, 255, 40, 50, 60, 255,  // row 0
                                               70, 80, 90, 255, 1, 2, 3, 128};     // row 1
@@ -45,8 +45,7 @@ TEST(LevelTextureFormat, RowsAreReorderedForThePackedFormats) {
         SDL_PixelFormat* pf = SDL_AllocFormat(format);
         ASSERT_NE(pf, nullptr);
         std::vector<std::uint8_t> dst(2 * 12, 0xEE);
-        EXPECT_TRUE(copy_rgba_rows(src.data(), 8, dst.data(), 12, 2, 1, format));
-        EXPECT_FALSE(copy_rgba_rows(src.data(), 8, dst.data(), 12, 2, 2, format));
+        copy_rgba_rows(src.data(), 8, dst.data(), 12, 2, 2, format);
         for (int y = 0; y < 2; ++y) {
             for (int x = 0; x < 2; ++x) {
                 std::uint32_t packed = 0;
@@ -66,37 +65,52 @@ TEST(LevelTextureFormat, RowsAreReorderedForThePackedFormats) {
     }
 }
 
-TEST(ShowTexture, ClearIsLeftOutOnlyWhenTheCopyCoversTheOutput) {
+// Whatever was on the window before, showing an opaque texture gives what a
+// clear to black and the copy give, at whole and fractional scales, with and
+// without bars around the picture.
+TEST(ShowTexture, WhatTheCopyHidesIsNotClearedAndTheRestIs) {
     struct Case {
         const char* name;
-        int vx, vy, vw, vh;
-        float sx, sy;
-        int out_w, out_h;
-        bool covers;
+        int out_w, out_h, logical_w, logical_h;
     };
     const Case cases[] = {
-        {"one to one", 0, 0, 1920, 1200, 1.0F, 1.0F, 1920, 1200, true},
-        {"whole factor", 0, 0, 320, 200, 3.0F, 3.0F, 960, 600, true},
-        {"letterboxed", 0, 20, 320, 200, 3.0F, 3.0F, 960, 720, false},
-        {"pillarboxed", 40, 0, 320, 200, 3.0F, 3.0F, 1200, 600, false},
-        {"a column short once truncated", 0, 0, 2844, 1080, 2559.5F / 2844.0F, 1.0F, 2560, 1080, false},
+        {"one to one", 640, 400, 640, 400},
+        {"whole factor", 960, 600, 320, 200},
+        {"shrunk by a fraction", 2560, 1080, 2844, 1200},
+        {"letterboxed", 640, 480, 640, 400},
+        {"pillarboxed", 800, 400, 640, 400},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(copy_covers(c.vx, c.vy, c.vw, c.vh, c.sx, c.sy, c.out_w, c.out_h), c.covers) << c.name;
+        SdlRig rig(c.out_w, c.out_h);
+        REQUIRE_RIG(rig);
+        SDL_RenderSetLogicalSize(rig.renderer(), c.logical_w, c.logical_h);
+        const FrameBuffer frame = test_render::random_frame(c.logical_w, c.logical_h, 11, 3);
+        SDL_Texture* t = SDL_CreateTexture(rig.renderer(), SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING,
+                                           c.logical_w, c.logical_h);
+        ASSERT_NE(t, nullptr);
+        SDL_UpdateTexture(t, nullptr, frame.pixels.data(), c.logical_w * 4);
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(rig.renderer(), 0, 0, 0, 255);
+        SDL_RenderClear(rig.renderer());
+        SDL_RenderCopy(rig.renderer(), t, nullptr, nullptr);
+        const FrameBuffer expected = read_output(rig.renderer());
+        SDL_SetRenderDrawColor(rig.renderer(), 200, 10, 10, 255);
+        SDL_RenderClear(rig.renderer());
+        show_texture(rig.renderer(), t, nullptr);
+        EXPECT_EQ(test_render::first_difference(read_output(rig.renderer()), expected), "") << c.name;
+        SDL_DestroyTexture(t);
     }
 }
 
 // A frame put into the level texture reaches the window as an RGBA texture
-// blended over black would show it: opaque frames in the window's own
-// format, a frame with a translucent pixel (whole or in a changed rectangle)
-// in an RGBA texture again.
+// shows it (unblended: the alpha byte never shows), whole and through
+// changed rectangles, whatever was on the window before.
 TEST(LevelSurfaceUpload, TheOutputIsWhatAnRgbaTextureWouldShow) {
     SdlRig rig(320, 200);
     REQUIRE_RIG(rig);
     auto through_rgba = [&](const FrameBuffer& frame) {
         SDL_Texture* t = SDL_CreateTexture(rig.renderer(), SDL_PIXELFORMAT_ABGR8888,
                                            SDL_TEXTUREACCESS_STREAMING, 320, 200);
-        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
         SDL_UpdateTexture(t, nullptr, frame.pixels.data(), 1280);
         SDL_SetRenderDrawColor(rig.renderer(), 0, 0, 0, 255);
         SDL_RenderClear(rig.renderer());
@@ -106,29 +120,29 @@ TEST(LevelSurfaceUpload, TheOutputIsWhatAnRgbaTextureWouldShow) {
     };
     const std::string none;
     LevelSurface surface(rig.window(), rig.renderer(), false, 1, "", none, {320, 200});
+    EXPECT_EQ(surface.texture_format, level_texture_format(rig.renderer(), rig.window()));
     FrameBuffer frame = test_render::random_frame(320, 200, 5);
-    for (std::size_t i = 3; i < frame.pixels.size(); i += 4) frame.pixels[i] = 255;
     auto shown = [&] {
-        // Something else on the window first: a skipped clear must not let it through.
         SDL_SetRenderDrawColor(rig.renderer(), 200, 10, 10, 255);
         SDL_RenderClear(rig.renderer());
         show_texture(rig.renderer(), surface.texture, nullptr);
         return read_output(rig.renderer());
     };
-
     surface.upload_dirty(frame.pixels, 320, nullptr, &frame);
-    EXPECT_EQ(test_render::first_difference(shown(), through_rgba(frame)), "") << "opaque, whole";
-
-    const std::vector<DirtyRect> changed{{10, 10, 20, 20}};
-    frame.pixels[(15 * 320 + 15) * 4 + 3] = 100;
-    frame.pixels[(15 * 320 + 15) * 4] = 250;
+    EXPECT_EQ(test_render::first_difference(shown(), through_rgba(frame)), "") << "whole";
+    const std::vector<DirtyRect> changed{{10, 10, 20, 20}, {300, 190, 320, 200}};
+    for (const DirtyRect& r : changed) {
+        for (int y = r.y0; y < r.y1; ++y) {
+            for (int x = r.x0; x < r.x1; ++x) {
+                std::uint8_t* p = &frame.pixels[(static_cast<std::size_t>(y) * 320 + x) * 4];
+                p[0] = static_cast<std::uint8_t>(x * 7);
+                p[1] = static_cast<std::uint8_t>(y * 3);
+                p[3] = static_cast<std::uint8_t>(x + y);
+            }
+        }
+    }
     surface.upload_dirty(frame.pixels, 320, &changed, &frame);
-    EXPECT_EQ(surface.main_state.format, static_cast<Uint32>(SDL_PIXELFORMAT_ABGR8888));
-    EXPECT_EQ(test_render::first_difference(shown(), through_rgba(frame)), "") << "translucent rectangle";
-
-    frame.pixels[(15 * 320 + 15) * 4 + 3] = 255;
-    surface.upload(frame.pixels, 320, LevelSurface::Res::output);
-    EXPECT_EQ(test_render::first_difference(shown(), through_rgba(frame)), "") << "opaque again";
+    EXPECT_EQ(test_render::first_difference(shown(), through_rgba(frame)), "") << "changed rectangles";
 }
 
 }  // namespace
