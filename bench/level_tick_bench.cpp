@@ -17,7 +17,6 @@
 // (widescreen); the hd profile at most 10 %.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
-
 #include <sys/resource.h>
 
 #include <cstdlib>

@@ -26,14 +26,15 @@ std::uint64_t bg_base_key(const core::SystemsState& state, const LevelRenderAsse
                           const std::string& profile) {
     using formats::hash_fold;
     std::uint64_t h = formats::hash_text(profile);
-    for (const std::int64_t v : {std::int64_t{state.level}, std::int64_t{state.in_cave != 0},
-                                 std::int64_t{state.cave_id}, std::int64_t{state.in_secret != 0},
-                                 std::int64_t{scale}, std::int64_t{assets.show_background},
-                                 std::int64_t{assets.fill_colour}, std::int64_t{assets.background.width}}) {
+    for (const std::int64_t v :
+         {std::int64_t{state.level}, std::int64_t{state.in_cave != 0}, std::int64_t{state.cave_id},
+          std::int64_t{state.in_secret != 0}, std::int64_t{scale}, std::int64_t{assets.show_background},
+          std::int64_t{assets.fill_colour}, std::int64_t{assets.background.width}}) {
         h = hash_fold(h, static_cast<std::uint64_t>(v));
     }
     for (const formats::Rgb& c : assets.palette) h = hash_fold(h, (c.r << 16U) | (c.g << 8U) | c.b);
-    for (const formats::Rgb& c : assets.background.palette) h = hash_fold(h, (c.r << 16U) | (c.g << 8U) | c.b);
+    for (const formats::Rgb& c : assets.background.palette)
+        h = hash_fold(h, (c.r << 16U) | (c.g << 8U) | c.b);
     h = formats::hash_bytes(assets.background.pixels, h);
     return formats::hash_bytes(assets.top_strip, h);
 }
@@ -130,8 +131,9 @@ void TickRender::compose_steady(const RenderTarget& base, const BackgroundHook& 
         });
         state = before;
     }
-    const std::vector<DirtyRect>* region = composer.compose(frame->pixels, {bg, key, frame->width, frame->height},
-                                                            make, draw, hud_extras, frame_is_composers, nullptr);
+    const std::vector<DirtyRect>* region =
+        composer.compose(frame->pixels, {bg, key, frame->width, frame->height}, make, draw, hud_extras,
+                         frame_is_composers, nullptr);
     if (region == nullptr) {
         unpresented_whole = true;
     } else {

@@ -194,8 +194,8 @@ std::vector<std::uint8_t> compose_static_bg(const core::SystemsState& state,
 }
 
 const std::vector<std::uint8_t>& static_bg_pixels(const core::SystemsState& state,
-                                                   const LevelRenderAssets& assets, int scale,
-                                                   const std::string& profile, std::uint64_t* key_out) {
+                                                  const LevelRenderAssets& assets, int scale,
+                                                  const std::string& profile, std::uint64_t* key_out) {
     const std::uint64_t key = static_bg_key(state, assets, scale, profile);
     if (key_out != nullptr) *key_out = key;
     auto& entries = cache_entries();
@@ -207,7 +207,8 @@ const std::vector<std::uint8_t>& static_bg_pixels(const core::SystemsState& stat
         if (verify_switch() && !found->verified) {
             found->verified = true;
             const bool same = upscaled_static_bg(state, assets, scale, profile) == found->pixels;
-            std::fprintf(stderr, "bg-cache-verify: 320 screen %d %s\n", state.screen, same ? "ok" : "MISMATCH");
+            std::fprintf(stderr, "bg-cache-verify: 320 screen %d %s\n", state.screen,
+                         same ? "ok" : "MISMATCH");
         }
         StaticBgEntry hit = std::move(*found);
         entries.erase(found);

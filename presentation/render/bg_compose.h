@@ -49,8 +49,9 @@ std::uint64_t static_bg_key(const core::SystemsState& state, const LevelRenderAs
 // `draw_background` copies it. The reference stays valid until the cache
 // stores another background.
 const std::vector<std::uint8_t>& static_bg_pixels(const core::SystemsState& state,
-                                                   const LevelRenderAssets& assets, int scale,
-                                                   const std::string& profile, std::uint64_t* key_out = nullptr);
+                                                  const LevelRenderAssets& assets, int scale,
+                                                  const std::string& profile,
+                                                  std::uint64_t* key_out = nullptr);
 
 // One upscaled static background of the cache.
 struct StaticBgEntry {

@@ -57,10 +57,10 @@ const std::vector<DirtyRect>* DirtyFrame::compose(const Background& background, 
     return compose(frame_, background, make_target, draw, extras, incremental, background_copy_seconds);
 }
 
-const std::vector<DirtyRect>* DirtyFrame::compose(std::vector<std::uint8_t>& out, const Background& background,
-                                                  const MakeTarget& make_target, const Draw& draw,
-                                                  std::span<const DirtyRect> extras, bool incremental,
-                                                  double* background_copy_seconds) {
+const std::vector<DirtyRect>* DirtyFrame::compose(std::vector<std::uint8_t>& out,
+                                                  const Background& background, const MakeTarget& make_target,
+                                                  const Draw& draw, std::span<const DirtyRect> extras,
+                                                  bool incremental, double* background_copy_seconds) {
     const std::size_t size = byte_size(background.width, background.height);
     const std::vector<DirtyRect>* result = nullptr;
     const bool take_incremental = dirty_on() && incremental && previous_incremental_ &&

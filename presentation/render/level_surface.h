@@ -90,7 +90,7 @@ struct LevelSurface {
     OverlayTarget overlay_target;
     SDL_Texture* texture = nullptr;  // 320 * scale by 200 * scale, in `texture_format`
     SDL_Texture* wide_texture = nullptr;
-    int wide_width = 0;  // game pixels; 0 while there is no wide texture
+    int wide_width = 0;                                // game pixels; 0 while there is no wide texture
     Uint32 texture_format = SDL_PIXELFORMAT_ABGR8888;  // the renderer's own where it has one
     UploadState main_state;
     UploadState wide_state;

@@ -48,7 +48,8 @@ PacerClock PacerClock::sdl() {
         SDL_Window* window = renderer != nullptr ? SDL_RenderGetWindow(renderer) : nullptr;
         const int display = window != nullptr ? SDL_GetWindowDisplayIndex(window) : 0;
         SDL_DisplayMode mode{};
-        if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0 || mode.refresh_rate <= 0) return 60;
+        if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0 || mode.refresh_rate <= 0)
+            return 60;
         return mode.refresh_rate;
     };
     return clock;

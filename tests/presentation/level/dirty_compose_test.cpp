@@ -26,7 +26,8 @@ namespace {
 using testing::fixture_folder;
 
 const std::string kFont = std::string(QUORLIX_SOURCE_DIR) + "/assets/fonts/FreckleFace-Regular.ttf";
-const std::string kReplay = std::string(QUORLIX_SOURCE_DIR) + "/tests/presentation/level/replays/level1_walk.jsonl";
+const std::string kReplay =
+    std::string(QUORLIX_SOURCE_DIR) + "/tests/presentation/level/replays/level1_walk.jsonl";
 
 // With QUORLIX_DIRTY_VERIFY every frame that could take a dirty path is
 // composed whole as well and compared with what the texture received.
@@ -99,8 +100,8 @@ TEST(DirtyCompose, TheUndrawnFrameIsDrawnWhenReadAsItWouldHaveBeen) {
         options.render_scale = 2;
         options.aspect = "widescreen";
         options.smooth_motion = true;
-        LevelSurface surface(rig.window(), rig.renderer(), true, 2, "FreckleFace-Regular.ttf", options.hd_profile,
-                             {800, 400});
+        LevelSurface surface(rig.window(), rig.renderer(), true, 2, "FreckleFace-Regular.ttf",
+                             options.hd_profile, {800, 400});
         ASSERT_TRUE(surface.has_vector_text());
         LevelFx fx;
         LevelDiag diag;
@@ -116,7 +117,9 @@ TEST(DirtyCompose, TheUndrawnFrameIsDrawnWhenReadAsItWouldHaveBeen) {
         core::SystemsState& s = level.state();
         for (int tick = 0; tick < 12; ++tick) {
             const PrevFrame prev = PrevFrame::of(s);
-            testing::play_turn(level, core::FrameInputs{.right = 1, .attack = static_cast<std::uint8_t>(tick % 5 == 0 ? 1 : 0)});
+            testing::play_turn(
+                level,
+                core::FrameInputs{.right = 1, .attack = static_cast<std::uint8_t>(tick % 5 == 0 ? 1 : 0)});
             view.tick.compose({});
             view.tick.advance_once(view.banner);
             view.tick.present(prev, {}, false, tick);

@@ -39,8 +39,8 @@ TEST(LevelTextureFormat, TheSoftwareWindowsOwnRgbFormatElseRgbaBytes) {
 // Rows are copied between pitches wider than the rows; each format's packed
 // pixel holds the RGBA bytes' channels.
 TEST(LevelTextureFormat, RowsAreReorderedForThePackedFormats) {
-    const std::array<std::uint8_t, 16> src = {10, 20, 30, 255, 40, 50, 60, 255,  // row 0
-                                              70, 80, 90, 255, 1, 2, 3, 128};     // row 1
+    const std::array<std::uint8_t, 16> src = {10, 20, 30, 255, 40, 50, 60, 255,   // row 0
+                                              70, 80, 90, 255, 1,  2,  3,  128};  // row 1
     for (const Uint32 format : {SDL_PIXELFORMAT_ABGR8888, SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_RGB888}) {
         SDL_PixelFormat* pf = SDL_AllocFormat(format);
         ASSERT_NE(pf, nullptr);
@@ -85,8 +85,8 @@ TEST(ShowTexture, WhatTheCopyHidesIsNotClearedAndTheRestIs) {
         REQUIRE_RIG(rig);
         SDL_RenderSetLogicalSize(rig.renderer(), c.logical_w, c.logical_h);
         const FrameBuffer frame = test_render::random_frame(c.logical_w, c.logical_h, 11, 3);
-        SDL_Texture* t = SDL_CreateTexture(rig.renderer(), SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING,
-                                           c.logical_w, c.logical_h);
+        SDL_Texture* t = SDL_CreateTexture(rig.renderer(), SDL_PIXELFORMAT_ABGR8888,
+                                           SDL_TEXTUREACCESS_STREAMING, c.logical_w, c.logical_h);
         ASSERT_NE(t, nullptr);
         SDL_UpdateTexture(t, nullptr, frame.pixels.data(), c.logical_w * 4);
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);

@@ -199,14 +199,14 @@ TEST(TickPacing, PresentsQuickerThanHalfARefreshDidNotWait) {
         bool refused;
     };
     const Case cases[] = {
-        {3 * kMs, 60, true},           // a slow copy without vsync
-        {8 * kMs, 60, true},           //
-        {9 * kMs, 60, false},          // more than half of 16.7 ms
-        {6'900'000, 144, false},       // a 144 Hz refresh wait
-        {3 * kMs, 144, true},          //
-        {1'400'000, 1000, true},       // never below 1.5 ms
-        {1'600'000, 1000, false},      //
-        {16'666'667, 0, false},        // an unknown rate counts as 60 Hz
+        {3 * kMs, 60, true},       // a slow copy without vsync
+        {8 * kMs, 60, true},       //
+        {9 * kMs, 60, false},      // more than half of 16.7 ms
+        {6'900'000, 144, false},   // a 144 Hz refresh wait
+        {3 * kMs, 144, true},      //
+        {1'400'000, 1000, true},   // never below 1.5 ms
+        {1'600'000, 1000, false},  //
+        {16'666'667, 0, false},    // an unknown rate counts as 60 Hz
     };
     for (const Case& c : cases) {
         FakeClock fake;
