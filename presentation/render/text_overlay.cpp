@@ -158,8 +158,8 @@ void TextOverlay::ensure(SDL_Renderer* renderer, int new_width, int new_height) 
     if (texture != nullptr && new_width == width && new_height == height) {
         const OvTimer timer(clear_ms, ms_per_count, timing);
         const std::size_t row_bytes = static_cast<std::size_t>(width) * 4U;
-        // The rows drawn now are among those touched, and a draw that was
-        // never flushed is cleared too.
+        // Every row holding a drawn pixel was touched; clearing the touched
+        // rows also clears a draw that was never flushed.
         for (std::size_t y = 0; y < rows_touched.size(); ++y) {
             if (rows_touched[y] != 0) std::memset(pixels.data() + y * row_bytes, 0, row_bytes);
         }
