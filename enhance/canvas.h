@@ -5,8 +5,13 @@
 //
 // Pixel (x, y) starts at byte (y * width + x) * 4 of `*pixels`, bytes in the
 // order R, G, B, A, rows top to bottom. Every writer clips per pixel to
-// 0 <= x < width and 0 <= y < height. A canvas whose buffer is missing or
-// shorter than width * height * 4 bytes takes no pixels at all.
+// 0 <= x < width and 0 <= y < height and takes its pixels from `at`. A canvas
+// whose buffer is missing or shorter than width * height * 4 bytes takes no
+// pixels at all.
+//
+// A canvas with row marks (one byte per row) flags every row it hands out a
+// pixel of, so its owner learns which rows were drawn without reading the
+// buffer.
 #pragma once
 
 #include <cstddef>
@@ -23,6 +28,7 @@ struct Canvas {
     std::vector<std::uint8_t>* pixels = nullptr;
     int width = 0;
     int height = 0;
+    std::vector<std::uint8_t>* drawn_rows = nullptr;  // height flags, or none
 
     // True when the buffer really holds width x height pixels.
     bool usable() const {
@@ -32,8 +38,10 @@ struct Canvas {
 
     bool contains(long long x, long long y) const { return x >= 0 && y >= 0 && x < width && y < height; }
 
-    // The first byte of pixel (x, y); the pixel must lie inside a usable canvas.
+    // The first byte of pixel (x, y), its row marked as drawn; the pixel must
+    // lie inside a usable canvas.
     std::uint8_t* at(int x, int y) const {
+        if (drawn_rows != nullptr) (*drawn_rows)[static_cast<std::size_t>(y)] = 1;
         return pixels->data() +
                (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) *
                    4U;
@@ -43,6 +51,13 @@ struct Canvas {
 // A canvas over a whole buffer of width x height pixels.
 inline Canvas canvas_over(std::vector<std::uint8_t>& pixels, int width, int height) {
     return Canvas{&pixels, width, height};
+}
+
+// The same, marking each row it hands out a pixel of in `drawn_rows` (at
+// least `height` flags).
+inline Canvas canvas_over(std::vector<std::uint8_t>& pixels, int width, int height,
+                          std::vector<std::uint8_t>& drawn_rows) {
+    return Canvas{&pixels, width, height, &drawn_rows};
 }
 
 // Fills columns x0..x1-1 and rows y0..y1-1, clipped to the canvas, with the

@@ -124,4 +124,17 @@ void draw_enhanced_hud_bars(Canvas canvas, int scale, const EnhancedHudLayout& l
     }
 }
 
+bool hud_bars_within(const EnhancedHudLayout& layout, int game_width) {
+    const auto within = [game_width](long long x, long long w) { return x >= 0 && x + w <= game_width; };
+    for (const EnhancedHudLayout::Box& box : layout.boxes) {
+        // A box narrower or lower than one game pixel draws its far borders
+        // left of or above its corner.
+        if (box.w < 1 || box.h < 1 || !within(box.x, box.w)) return false;
+    }
+    for (const EnhancedHudLayout::Fill& fill : layout.fills) {
+        if (fill.w > 0 && fill.h > 0 && !within(fill.x, fill.w)) return false;
+    }
+    return true;
+}
+
 }  // namespace quorlix::enhance

@@ -68,4 +68,9 @@ EnhancedHudLayout compute_enhanced_hud_layout(HdText& text, const core::SystemsS
 // widescreen margin). Every pixel written is opaque and replaces the old one.
 void draw_enhanced_hud_bars(Canvas canvas, int scale, const EnhancedHudLayout& layout, int x_offset);
 
+// True when every box and fill that `draw_enhanced_hud_bars` draws lies
+// within columns 0..game_width-1 of the game picture, so that drawing on a
+// wider canvas writes nothing beside the picture.
+bool hud_bars_within(const EnhancedHudLayout& layout, int game_width);
+
 }  // namespace quorlix::enhance

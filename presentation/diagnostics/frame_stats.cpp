@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstdlib>
+#include <ctime>
 
 #include "enhance/upscale.h"
 #include "presentation/render/present_output.h"
@@ -58,6 +59,11 @@ std::uint64_t FrameStats::now() const {
     return clock != nullptr ? clock() : sdl_counter();
 }
 
+double FrameStats::cpu_now() const {
+    if (cpu_clock != nullptr) return cpu_clock();
+    return static_cast<double>(std::clock()) * 1000.0 / CLOCKS_PER_SEC;
+}
+
 void FrameStats::begin_tick() {
     if (!enabled) return;
     present = swap = upload = 0.0;
@@ -72,7 +78,11 @@ void FrameStats::begin_tick() {
     enhance::g_upscale_ms = 0.0;
     enhance::g_upscale_calls = 0;
     tick_start = now();
-    if (first_tick_start == 0) first_tick_start = tick_start;
+    if (first_tick_start == 0) {
+        first_tick_start = tick_start;
+        first_tick_cpu = cpu_now();
+        first_tick_presents = g_presents;
+    }
 }
 
 void FrameStats::note_present() {
@@ -133,6 +143,7 @@ void FrameStats::end_tick() {
 void FrameStats::restart() {
     FrameStats fresh;
     fresh.clock = clock;
+    fresh.cpu_clock = cpu_clock;
     fresh.ms_per_count = ms_per_count;
     fresh.enabled = enabled;
     *this = std::move(fresh);
@@ -173,6 +184,15 @@ std::string FrameStats::report_text(int level, const char* label) const {
         eff_hz = static_cast<double>(frames) * 1000.0 /
                  std::max(1.0, static_cast<double>(t - first_tick_start) * ms_per_count - held_ms);
     }
+    // The process's CPU time since the first tick as a share of one core,
+    // and its presents a second.
+    double cpu_pct = 0.0;
+    double presents_hz = 0.0;
+    if (first_tick_start != 0 && first_tick_start < t) {
+        const double wall_ms = static_cast<double>(t - first_tick_start) * ms_per_count;
+        presents_hz = static_cast<double>(g_presents - first_tick_presents) * 1000.0 / wall_ms;
+        cpu_pct = (cpu_now() - first_tick_cpu) * 100.0 / wall_ms;
+    }
     std::string engine;
     if (first_tick_start != 0 && g_unthrottled && first_tick_start < last_tick_end) {
         const double span = static_cast<double>(last_tick_end - first_tick_start) * ms_per_count;
@@ -189,7 +209,8 @@ std::string FrameStats::report_text(int level, const char* label) const {
         " dirty_partial=%" PRIu64 " dirty_calls=%" PRIu64
         " dirty_mpx=%.1f fg=%.1fms bg_copy=%.1fms scene=%.1fms glyph=%.1fms compose=%.1fms | PACING "
         "eff_hz=%.2f "
-        "late_total=%.1fms late_max=%.1fms subframes=%.2f paused=%.1fms/%" PRIu64 "ticks budget=%.2fms%s\n",
+        "late_total=%.1fms late_max=%.1fms subframes=%.2f paused=%.1fms/%" PRIu64
+        "ticks budget=%.2fms cpu=%.1f%% presents_hz=%.1f%s\n",
         level, sep, name, frames, overruns, kBudgetMs, worst_work, worst_present, worst_upscale,
         worst_upscale_calls, upscale_peak, upscale_total, present_peak, present_total, swap_total,
         present_total - swap_total, upload_total, present_calls_total, overlay_clear_total,
@@ -197,7 +218,7 @@ std::string FrameStats::report_text(int level, const char* label) const {
         dirty_partial_total, dirty_rects_total, dirty_mpx_total, foreground_total, bg_copy_total, scene_total,
         glyph_total, compose_total, eff_hz, late_total, late_max,
         static_cast<double>(present_calls_total) / static_cast<double>(frames), held_ms, held_ticks,
-        kBudgetMs, engine.c_str());
+        kBudgetMs, cpu_pct, presents_hz, engine.c_str());
     return out;
 }
 

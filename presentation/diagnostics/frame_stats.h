@@ -1,8 +1,8 @@
 // Frame statistics of one level or boss fight ("QUORLIX_FRAME_STATS", any
 // value): how long each tick's work took against the DOS tick, how long
 // presenting and its parts took, how much went into upscaling and how evenly
-// frames reached the screen; two summary lines on standard error when the
-// level ends. Off, every operation returns at once.
+// frames reached the screen and how much of one core the process used; two
+// summary lines on standard error when the level ends. Off, every operation returns at once.
 //
 // The loops open each tick, close it after presenting and report at the end;
 // the presenters add their times into the per-tick buckets through `Timer`
@@ -40,6 +40,10 @@ public:
     // from SDL unless a test sets them.
     using Clock = std::uint64_t (*)();
     Clock clock = nullptr;
+    // The process's CPU time in milliseconds, all threads; from std::clock
+    // unless a test sets it.
+    using CpuClock = double (*)();
+    CpuClock cpu_clock = nullptr;
     double ms_per_count = 0.0;
     bool enabled = false;
 
@@ -89,6 +93,8 @@ public:
     double compose = 0.0;  // bucket
     double compose_total = 0.0;
     std::uint64_t first_tick_start = 0;
+    double first_tick_cpu = 0.0;            // the CPU clock then
+    std::uint64_t first_tick_presents = 0;  // and the process's present count
     double late_total = 0.0;
     double late_max = 0.0;
     std::vector<float> intervals;  // ms between presented frames
@@ -119,6 +125,7 @@ public:
     std::string report_text(int level, const char* label) const;
 
     std::uint64_t now() const;
+    double cpu_now() const;
 };
 
 }  // namespace quorlix::presentation

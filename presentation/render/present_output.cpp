@@ -103,6 +103,7 @@ void present_output(SDL_Renderer* renderer) {
     maybe_dump_output(renderer);
     const std::uint64_t start = SDL_GetPerformanceCounter();
     SDL_RenderPresent(renderer);
+    ++g_presents;
     const std::uint64_t end = SDL_GetPerformanceCounter();
     g_present_wait_ms +=
         static_cast<double>(end - start) * 1000.0 / static_cast<double>(SDL_GetPerformanceFrequency());

@@ -15,6 +15,9 @@ namespace quorlix::presentation {
 // Milliseconds spent inside the renderer's present calls, summed for the
 // process; read by the frame statistics and the level loops.
 inline double g_present_wait_ms = 0.0;
+// Presents of the renderer, counted for the process (the tick pacer's
+// VGA-scan presents too); read by the frame statistics.
+inline std::uint64_t g_presents = 0;
 
 // Under `QUORLIX_DUMP_OUTPUT` (a folder), saves what the renderer holds as
 // "out_%05d.bmp" at most once per 1/60 s, with its line in "frames.txt";

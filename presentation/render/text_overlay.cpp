@@ -34,21 +34,44 @@ std::uint64_t hash_row(std::uint64_t h, const std::uint8_t* row, std::size_t byt
     return h;
 }
 
+std::uint64_t power(std::uint64_t base, std::size_t exponent) {
+    std::uint64_t result = 1;
+    for (; exponent != 0; exponent >>= 1) {
+        if ((exponent & 1U) != 0) result *= base;
+        base *= base;
+    }
+    return result;
+}
+
 }  // namespace
 
 void scan_rows(std::span<const std::uint8_t> pixels, int width, int height,
-               std::vector<std::uint8_t>& rows_now, std::uint64_t* hash) {
+               std::vector<std::uint8_t>& rows_now, std::uint64_t* hash,
+               const std::vector<std::uint8_t>* marked) {
     rows_now.assign(static_cast<std::size_t>(std::max(height, 0)), 0);
     const std::size_t row_bytes = static_cast<std::size_t>(std::max(width, 0)) * 4U;
+    // A hash step over a zero word or byte only multiplies by the prime, so
+    // a stretch of blank rows is one multiplication.
+    const std::uint64_t blank_row = power(kHashPrime, row_bytes / 8 + row_bytes % 8);
+    std::size_t blank = 0;
     std::uint64_t h = kHashStart;
     for (int y = 0; y < height; ++y) {
         const std::size_t at = static_cast<std::size_t>(y) * row_bytes;
         if (at + row_bytes > pixels.size()) break;
+        if (marked != nullptr &&
+            (static_cast<std::size_t>(y) >= marked->size() || (*marked)[static_cast<std::size_t>(y)] == 0)) {
+            ++blank;
+            continue;
+        }
         const std::uint8_t* row = pixels.data() + at;
         rows_now[static_cast<std::size_t>(y)] = row_drawn(row, row_bytes) ? 1 : 0;
-        if (hash != nullptr) h = hash_row(h, row, row_bytes);
+        if (hash != nullptr) {
+            h *= power(blank_row, blank);
+            blank = 0;
+            h = hash_row(h, row, row_bytes);
+        }
     }
-    if (hash != nullptr) *hash = h;
+    if (hash != nullptr) *hash = h * power(blank_row, blank);
 }
 
 std::vector<RowRun> upload_runs(const std::vector<std::uint8_t>& rows_now,
@@ -135,9 +158,12 @@ void TextOverlay::ensure(SDL_Renderer* renderer, int new_width, int new_height) 
     if (texture != nullptr && new_width == width && new_height == height) {
         const OvTimer timer(clear_ms, ms_per_count, timing);
         const std::size_t row_bytes = static_cast<std::size_t>(width) * 4U;
-        for (std::size_t y = 0; y < rows_now.size(); ++y) {
-            if (rows_now[y] != 0) std::memset(pixels.data() + y * row_bytes, 0, row_bytes);
+        // Every row holding a drawn pixel was touched; clearing the touched
+        // rows also clears a draw that was never flushed.
+        for (std::size_t y = 0; y < rows_touched.size(); ++y) {
+            if (rows_touched[y] != 0) std::memset(pixels.data() + y * row_bytes, 0, row_bytes);
         }
+        std::fill(rows_touched.begin(), rows_touched.end(), 0);
         return;
     }
     if (texture != nullptr) SDL_DestroyTexture(texture);
@@ -147,6 +173,7 @@ void TextOverlay::ensure(SDL_Renderer* renderer, int new_width, int new_height) 
     uploaded = false;
     rows_now.assign(static_cast<std::size_t>(std::max(height, 0)), 0);
     rows_uploaded.assign(static_cast<std::size_t>(std::max(height, 0)), 0);
+    rows_touched.assign(static_cast<std::size_t>(std::max(height, 0)), 0);
     pixels.assign(
         static_cast<std::size_t>(std::max(width, 0)) * static_cast<std::size_t>(std::max(height, 0)) * 4U, 0);
     if (renderer == nullptr || width <= 0 || height <= 0) return;
@@ -166,7 +193,7 @@ void TextOverlay::flush(SDL_Renderer* renderer, int logical_width, int logical_h
     std::uint64_t hash = 0;
     {
         const OvTimer timer(scan_ms, ms_per_count, timing);
-        scan_rows(pixels, width, height, rows_now, want_hash ? &hash : nullptr);
+        scan_rows(pixels, width, height, rows_now, want_hash ? &hash : nullptr, &rows_touched);
     }
     if (want_hash) {
         if (verify && key_unchanged && uploaded && hash != last_hash) {

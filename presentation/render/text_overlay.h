@@ -1,5 +1,6 @@
 // The window-resolution layer of the Enhanced look's vector text. Callers draw
-// into its RGBA buffer; the overlay finds the rows that hold drawn pixels,
+// into its RGBA buffer through `canvas()`, which marks the rows they touch;
+// the overlay reads only those rows to find the ones that hold drawn pixels,
 // uploads only the rows that changed into an alpha-blended streaming texture
 // and copies the drawn row runs onto the output. A caller's content key that
 // did not change skips the drawing, the scan and the upload: the previous
@@ -31,9 +32,12 @@ struct RowRun {
 
 // Sets rows_now to one flag per row (1 where the row holds a non-zero byte).
 // With `hash`, stores the content hash of all rows: 64-bit FNV-1a steps over
-// each row's little-endian 8-byte words, then its remaining bytes.
+// each row's little-endian 8-byte words, then its remaining bytes. With
+// `marked` (one flag per row), only the marked rows are read and every other
+// row counts as all zero, which gives the same flags and hash when it is.
 void scan_rows(std::span<const std::uint8_t> pixels, int width, int height,
-               std::vector<std::uint8_t>& rows_now, std::uint64_t* hash);
+               std::vector<std::uint8_t>& rows_now, std::uint64_t* hash,
+               const std::vector<std::uint8_t>* marked = nullptr);
 
 // The maximal runs of rows flagged now or at the last upload.
 std::vector<RowRun> upload_runs(const std::vector<std::uint8_t>& rows_now,
@@ -79,6 +83,9 @@ struct TextOverlay {
     bool verify_read = false;
     std::vector<std::uint8_t> rows_now;
     std::vector<std::uint8_t> rows_uploaded;
+    // The rows `canvas()` handed pixels of since the last clear; every other
+    // row of `pixels` is all zero.
+    std::vector<std::uint8_t> rows_touched;
     std::vector<std::uint8_t> pixels;  // width * height RGBA
     SDL_Texture* texture = nullptr;
     int width = 0;
@@ -102,7 +109,7 @@ struct TextOverlay {
     // Copies the drawn row runs of the texture onto the output.
     void blit_rows(SDL_Renderer* renderer, int logical_width, int logical_height);
 
-    enhance::Canvas canvas() { return enhance::canvas_over(pixels, width, height); }
+    enhance::Canvas canvas() { return enhance::canvas_over(pixels, width, height, rows_touched); }
 };
 
 }  // namespace quorlix::presentation

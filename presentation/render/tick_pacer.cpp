@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "presentation/render/present_output.h"
 #include "presentation/render/texture_present.h"
 #include "presentation/unthrottled.h"
 
@@ -43,6 +44,7 @@ PacerClock PacerClock::sdl() {
     clock.present = [](SDL_Renderer* renderer, SDL_Texture* texture) {
         show_texture(renderer, texture, nullptr);
         SDL_RenderPresent(renderer);
+        ++g_presents;
     };
     clock.refresh_hz = [](SDL_Renderer* renderer) {
         SDL_Window* window = renderer != nullptr ? SDL_RenderGetWindow(renderer) : nullptr;

@@ -132,7 +132,9 @@ void WidescreenPresenter::present_transition(std::vector<std::uint8_t>& canvas, 
 
     std::optional<enhance::EnhancedHudLayout> layout;
     if (with_hud) layout = surface.hud_layout(*ctx.state);
-    if (layout) {
+    if (layout && enhance::hud_bars_within(*layout, kGameWidth)) {
+        enhance::draw_enhanced_hud_bars(enhance::canvas_over(*shown, w, h), s, *layout, margin);
+    } else if (layout) {
         // The bars stay inside the game picture: drawn on a copy of its part, then put back.
         const int cw = kGameWidth * s;
         std::vector<std::uint8_t> scratch(static_cast<std::size_t>(cw) * h * 4U);

@@ -1,11 +1,21 @@
 #include "presentation/screens/fade.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 
 #include "enhance/row_pool.h"
 
 namespace quorlix::presentation {
+
+std::uint32_t fade_pixel(std::uint32_t pixel, unsigned k) {
+    // R and B share one multiplication: a byte times at most 256 stays
+    // inside its 16-bit lane.
+    const std::uint32_t red_blue = ((pixel & 0x00ff00ffU) * k >> 8) & 0x00ff00ffU;
+    const std::uint32_t green = ((pixel & 0x0000ff00U) * k >> 8) & 0x0000ff00U;
+    return red_blue | green | 0xff000000U;
+}
 
 int fade_factor(double t) {
     const double clamped = std::isnan(t) ? 1.0 : std::clamp(t, 0.0, 1.0);
@@ -22,10 +32,17 @@ void fade_rgba(std::vector<std::uint8_t>& dst, std::span<const std::uint8_t> src
     enhance::parallel_rows(pixels, [=](int first, int last) {
         for (std::size_t i = static_cast<std::size_t>(first) * 4; i < static_cast<std::size_t>(last) * 4;
              i += 4) {
-            out[i] = static_cast<std::uint8_t>((in[i] * k) >> 8);
-            out[i + 1] = static_cast<std::uint8_t>((in[i + 1] * k) >> 8);
-            out[i + 2] = static_cast<std::uint8_t>((in[i + 2] * k) >> 8);
-            out[i + 3] = 255;
+            if constexpr (std::endian::native == std::endian::little) {
+                std::uint32_t pixel = 0;
+                std::memcpy(&pixel, in + i, 4);
+                pixel = fade_pixel(pixel, k);
+                std::memcpy(out + i, &pixel, 4);
+            } else {
+                out[i] = static_cast<std::uint8_t>((in[i] * k) >> 8);
+                out[i + 1] = static_cast<std::uint8_t>((in[i + 1] * k) >> 8);
+                out[i + 2] = static_cast<std::uint8_t>((in[i + 2] * k) >> 8);
+                out[i + 3] = 255;
+            }
         }
     });
 }

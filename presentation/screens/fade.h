@@ -26,6 +26,11 @@ using SkipFn = std::function<bool()>;
 // truncated, t clamped to 0..1 (a NaN fades to black).
 int fade_factor(double t);
 
+// One pixel of `fade_rgba`, its bytes R, G, B, A read as a little-endian
+// word: each colour byte v becomes (v * k) >> 8 for a factor k of 0..256,
+// alpha 255.
+std::uint32_t fade_pixel(std::uint32_t pixel, unsigned k);
+
 // `dst` becomes the RGBA picture `src` darkened by t (0 unchanged, 1 black),
 // alpha 255; an empty source leaves `dst` empty. Runs on the row workers.
 void fade_rgba(std::vector<std::uint8_t>& dst, std::span<const std::uint8_t> src, double t);

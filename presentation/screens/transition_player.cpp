@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "presentation/level/offscreen.h"
 #include "presentation/render/entity_draw.h"
@@ -21,15 +22,6 @@ namespace {
 
 // The player's own dump counter, counting across the run.
 int g_trans_dumps = 0;
-
-void fill_black(FrameBuffer& frame) {
-    for (std::size_t i = 0; i < frame.pixels.size(); i += 4) {
-        frame.pixels[i] = 0;
-        frame.pixels[i + 1] = 0;
-        frame.pixels[i + 2] = 0;
-        frame.pixels[i + 3] = 255;
-    }
-}
 
 // One frame: present, dump, pace, poll.
 bool show_frame(TransitionShellCtx& ctx, FrameBuffer& work, TransitionKind kind) {
@@ -90,7 +82,9 @@ void slide(TransitionShellCtx& ctx, FrameBuffer& work, const FrameBuffer& out, c
         }
         const double a = std::min(pos / plan.slide, 1.0);
         const SlideOffsets at = slide_offsets(kind, dir, work.width, work.height, a);
-        fill_black(work);
+        fill_black_around(work.pixels, work.width, work.height,
+                          pasted_rect(work.width, work.height, out.width, out.height, at.out_x, at.out_y),
+                          pasted_rect(work.width, work.height, in.width, in.height, at.in_x, at.in_y));
         paste_frame(work, out, at.out_x, at.out_y);
         paste_frame(work, in, at.in_x, at.in_y);
         if (kind == TransitionKind::secret_exit && ctx.target && ctx.assets != nullptr) {
@@ -167,6 +161,36 @@ void dump_frame(const char* name, int kind, int& counter, const std::uint8_t* pi
     if (folder == nullptr) return;
     const int number = counter++;
     save_rgba_image(pixels, width, height, transition_dump_name(folder, name, kind, number));
+}
+
+PastedRect pasted_rect(int width, int height, int src_width, int src_height, int x, int y) {
+    return {std::max(0, x), std::max(0, y), std::min(width, x + src_width), std::min(height, y + src_height)};
+}
+
+void fill_black_around(std::vector<std::uint8_t>& pixels, int width, int height, const PastedRect& a,
+                       const PastedRect& b) {
+    static constexpr std::uint8_t kBlack[4] = {0, 0, 0, 255};
+    if (width <= 0 || height <= 0 ||
+        pixels.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4U) {
+        return;
+    }
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* row =
+            pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 4U;
+        // The row's covered spans, left one first.
+        std::pair<int, int> spans[2];
+        int count = 0;
+        for (const PastedRect* r : {&a, &b}) {
+            if (y >= r->y0 && y < r->y1 && r->x0 < r->x1) spans[count++] = {r->x0, r->x1};
+        }
+        if (count == 2 && spans[1].first < spans[0].first) std::swap(spans[0], spans[1]);
+        int x = 0;
+        for (int i = 0; i <= count; ++i) {
+            const int end = i < count ? std::clamp(spans[i].first, 0, width) : width;
+            for (; x < end; ++x) std::memcpy(row + static_cast<std::size_t>(x) * 4U, kBlack, 4);
+            if (i < count) x = std::max(x, std::min(spans[i].second, width));
+        }
+    }
 }
 
 void paste_frame(FrameBuffer& dst, const FrameBuffer& src, int x, int y) {

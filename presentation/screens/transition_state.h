@@ -100,6 +100,24 @@ struct TransitionShellCtx {
 // a negative kind, numbered by the caller's counter. Failures are silent.
 void dump_frame(const char* name, int kind, int& counter, const std::uint8_t* pixels, int width, int height);
 
+// The part of a `width` x `height` frame that a `src_width` x `src_height`
+// picture pasted at (x, y) covers, clipped; empty when x0 >= x1 or y0 >= y1.
+struct PastedRect {
+    int x0 = 0;
+    int y0 = 0;
+    int x1 = 0;
+    int y1 = 0;
+
+    bool operator==(const PastedRect&) const = default;
+};
+PastedRect pasted_rect(int width, int height, int src_width, int src_height, int x, int y);
+
+// Fills every pixel of the RGBA frame outside the two rectangles with opaque
+// black: a slide's frame is the two pictures pasted over black, and the
+// pictures cover most of it.
+void fill_black_around(std::vector<std::uint8_t>& pixels, int width, int height, const PastedRect& a,
+                       const PastedRect& b);
+
 // The dump file name (exposed for tests).
 std::string transition_dump_name(const std::string& folder, const char* name, int kind, int number);
 

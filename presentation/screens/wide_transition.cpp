@@ -30,15 +30,6 @@ constexpr double kWideArcDivisor = 26.0;
 
 int g_wtrans_dumps = 0;
 
-void fill_black(std::vector<std::uint8_t>& pixels) {
-    for (std::size_t i = 0; i + 3 < pixels.size(); i += 4) {
-        pixels[i] = 0;
-        pixels[i + 1] = 0;
-        pixels[i + 2] = 0;
-        pixels[i + 3] = 255;
-    }
-}
-
 // Copies a `width` x `height` picture into `dst` (same size) at (x, y), clipped.
 void paste(std::vector<std::uint8_t>& dst, const std::vector<std::uint8_t>& src, int width, int height, int x,
            int y) {
@@ -77,7 +68,10 @@ public:
     // The two pictures at their offsets (game pixels).
     void compose(const std::vector<std::uint8_t>& out, const std::vector<std::uint8_t>& in,
                  const SlideOffsets& at) {
-        fill_black(work_);
+        const int w = n_ * m_;
+        const int h = kGameHeight * m_;
+        fill_black_around(work_, w, h, pasted_rect(w, h, w, h, at.out_x * m_, at.out_y * m_),
+                          pasted_rect(w, h, w, h, at.in_x * m_, at.in_y * m_));
         paste(work_, out, n_ * m_, kGameHeight * m_, at.out_x * m_, at.out_y * m_);
         paste(work_, in, n_ * m_, kGameHeight * m_, at.in_x * m_, at.in_y * m_);
     }

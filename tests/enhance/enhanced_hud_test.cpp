@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "tests/enhance/text_fixtures.h"
@@ -203,6 +204,64 @@ TEST(EnhancedHud, BoxesAndFillsAtScale) {
     far.fills.push_back({2000000000, 1, 5, 5, 1, 1, 1});
     enhance::draw_enhanced_hud_bars(small.canvas(), 6, far, 0);
     EXPECT_EQ(small.pixels, before.pixels);
+}
+
+TEST(EnhancedHud, BarsWithinTheGameColumnsDrawTheSameOnTheWideCanvas) {
+    // Drawn straight onto a wide canvas at the margin, or onto the game
+    // picture alone and copied in there: the same bytes whenever the bars
+    // lie within the game's columns.
+    HdText text;
+    ASSERT_TRUE(text.load_bytes(shipped_font(enhance::kFreckleFont), 2));
+    struct Case {
+        EnhancedHudLayout layout;
+        bool within;
+    };
+    auto boxed = [](EnhancedHudLayout::Box box) {
+        EnhancedHudLayout l;
+        l.boxes.push_back(box);
+        return l;
+    };
+    auto filled = [](EnhancedHudLayout::Fill fill) {
+        EnhancedHudLayout l;
+        l.fills.push_back(fill);
+        return l;
+    };
+    const Case cases[] = {
+        {compute_enhanced_hud_layout(text, hud_state(12345, 23, 3, 7, 9)), true},
+        {boxed({299, 13, 21, 8}), true},
+        {boxed({300, 13, 21, 8}), false},
+        {boxed({-1, 13, 41, 8}), false},
+        {boxed({10, 13, 0, 8}), false},
+        {boxed({10, 13, 5, 0}), false},
+        {filled({319, 0, 1, 3, 9, 9, 9}), true},
+        {filled({319, 0, 2, 3, 9, 9, 9}), false},
+        {filled({330, 0, 0, 5, 9, 9, 9}), true},  // not drawn at all
+        {EnhancedHudLayout{}, true},
+    };
+    constexpr int kScale = 2;
+    constexpr int kMargin = 10;
+    constexpr int kWide = (320 + 2 * kMargin) * kScale;
+    constexpr int kGame = 320 * kScale;
+    constexpr int kRows = 30 * kScale;
+    for (const Case& c : cases) {
+        EXPECT_EQ(enhance::hud_bars_within(c.layout, 320), c.within) << &c - cases;
+        if (!c.within) continue;
+        Picture direct(kWide, kRows, {40, 60, 90});
+        Picture copied = direct;
+        enhance::draw_enhanced_hud_bars(direct.canvas(), kScale, c.layout, kMargin);
+        Picture game(kGame, kRows);
+        const std::size_t offset = static_cast<std::size_t>(kMargin) * kScale * 4;
+        for (int y = 0; y < kRows; ++y) {
+            std::copy_n(copied.pixels.begin() + static_cast<std::ptrdiff_t>(y * kWide * 4 + offset),
+                        kGame * 4, game.pixels.begin() + static_cast<std::ptrdiff_t>(y * kGame * 4));
+        }
+        enhance::draw_enhanced_hud_bars(game.canvas(), kScale, c.layout, 0);
+        for (int y = 0; y < kRows; ++y) {
+            std::copy_n(game.pixels.begin() + static_cast<std::ptrdiff_t>(y * kGame * 4), kGame * 4,
+                        copied.pixels.begin() + static_cast<std::ptrdiff_t>(y * kWide * 4 + offset));
+        }
+        EXPECT_EQ(direct.pixels, copied.pixels) << &c - cases;
+    }
 }
 
 // The HUD as a presenter draws it: bars into the upscaled frame, then each

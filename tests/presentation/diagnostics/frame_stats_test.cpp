@@ -137,6 +137,30 @@ TEST(FrameStats, LabelsAndTheEngineRateOfUnthrottledRuns) {
     EXPECT_NE(unthrottled.find(" engine_hz=100.00\n"), std::string::npos) << unthrottled;
 }
 
+// A CPU clock moved by the test, in milliseconds.
+double g_cpu_ms = 0.0;
+double fake_cpu_clock() {
+    return g_cpu_ms;
+}
+
+TEST(FrameStats, CpuShareAndPresentRateSinceTheFirstTick) {
+    g_now = 1000;
+    g_cpu_ms = 500.0;
+    g_presents = 7;
+    FrameStats s = stats_on();
+    s.cpu_clock = fake_cpu_clock;
+    tick(s, 50.0);
+    g_cpu_ms += 30.0;
+    g_presents += 3;  // a VGA-scan tick presents its frame several times
+    tick(s, 50.0);
+    g_cpu_ms += 30.0;
+    g_presents += 2;
+    const std::string text = s.report_text(1, nullptr);
+    EXPECT_NE(text.find(" cpu=60.0% presents_hz=50.0"), std::string::npos) << text;
+    s.restart();
+    EXPECT_EQ(s.cpu_clock, fake_cpu_clock) << "a restart keeps the clocks";
+}
+
 TEST(FrameStats, TheIntervalListIsBounded) {
     g_now = 1;
     FrameStats s = stats_on();

@@ -70,17 +70,45 @@ TEST(OverlayRows, ScanFlagsDrawnRowsAndHashesWordsThenBytes) {
     EXPECT_EQ(no_hash_rows, rows);
 }
 
-// Paints opaque bars on the given rows of the overlay buffer.
-void draw_rows(TextOverlay& overlay, int first, int end, std::uint8_t shade) {
-    for (int y = first; y < end; ++y) {
-        for (int x = 5; x < 60; ++x) {
-            std::uint8_t* p = &overlay.pixels[(static_cast<std::size_t>(y) * overlay.width + x) * 4];
-            p[0] = shade;
-            p[1] = 30;
-            p[2] = 200;
-            p[3] = 255;
+TEST(OverlayRows, ScanOfTheMarkedRowsAgreesWithTheWholeScan) {
+    // Marked rows: every drawn row and some blank ones; the rest are blank.
+    // Widths with and without a remainder after the 8-byte words.
+    std::mt19937 rng(5);
+    for (const int width : {3, 4, 17}) {
+        for (int round = 0; round < 20; ++round) {
+            const int height = 1 + static_cast<int>(rng() % 60);
+            std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * 4, 0);
+            std::vector<std::uint8_t> marked(static_cast<std::size_t>(height), 0);
+            for (int y = 0; y < height; ++y) {
+                const unsigned pick = rng() % 4;
+                if (pick == 0) continue;
+                marked[static_cast<std::size_t>(y)] = 1;
+                if (pick == 1) continue;
+                const std::size_t at = (static_cast<std::size_t>(y) * width + rng() % width) * 4 + rng() % 4;
+                pixels[at] = static_cast<std::uint8_t>(1 + rng() % 255);
+            }
+            std::vector<std::uint8_t> whole;
+            std::vector<std::uint8_t> part;
+            std::uint64_t whole_hash = 0;
+            std::uint64_t part_hash = 0;
+            scan_rows(pixels, width, height, whole, &whole_hash);
+            scan_rows(pixels, width, height, part, &part_hash, &marked);
+            ASSERT_EQ(part, whole) << width << " " << round;
+            ASSERT_EQ(part_hash, whole_hash) << width << " " << round;
         }
     }
+    // An unmarked row is never read.
+    std::vector<std::uint8_t> pixels(4 * 3 * 4, 0);
+    pixels[12] = 7;
+    const std::vector<std::uint8_t> marked = flags(4, {0, 2});
+    std::vector<std::uint8_t> rows;
+    scan_rows(pixels, 3, 4, rows, nullptr, &marked);
+    EXPECT_EQ(rows, flags(4, {}));
+}
+
+// Paints opaque bars on the given rows of the overlay, through its canvas.
+void draw_rows(TextOverlay& overlay, int first, int end, std::uint8_t shade) {
+    enhance::fill_rect(overlay.canvas(), 5, first, 60, end, {shade, 30, 200});
 }
 
 // Counts uploads and copies by watching what reaches the output.

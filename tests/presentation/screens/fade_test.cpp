@@ -38,6 +38,28 @@ TEST(FadeRgba, DarkensEveryChannelByTheTruncatedFactorAndMakesAlphaOpaque) {
     EXPECT_TRUE(dst.empty());
 }
 
+TEST(FadeRgba, EveryByteAtEveryFactorIsTheTruncatedProduct) {
+    // Every value in every colour channel, at each of the 257 factors a
+    // darkness can give: (v * k) >> 8, alpha 255.
+    std::vector<std::uint8_t> src(256 * 4);
+    for (int v = 0; v < 256; ++v) {
+        src[v * 4] = static_cast<std::uint8_t>(v);
+        src[v * 4 + 1] = static_cast<std::uint8_t>(255 - v);
+        src[v * 4 + 2] = static_cast<std::uint8_t>(v ^ 0x5a);
+        src[v * 4 + 3] = static_cast<std::uint8_t>(v);
+    }
+    std::vector<std::uint8_t> dst;
+    for (int k = 0; k <= 256; ++k) {
+        const double t = 1.0 - k / 256.0;
+        ASSERT_EQ(fade_factor(t), k);
+        fade_rgba(dst, src, t);
+        for (std::size_t i = 0; i < src.size(); ++i) {
+            const int expected = i % 4 == 3 ? 255 : (src[i] * k) >> 8;
+            ASSERT_EQ(dst[i], expected) << "k " << k << " byte " << i;
+        }
+    }
+}
+
 TEST(FadeRgba, TheRowWorkersGiveThePerPixelResult) {
     FrameBuffer big = make_frame(1920, 1080);
     for (std::size_t i = 0; i < big.pixels.size(); ++i)

@@ -177,6 +177,41 @@ TEST(PlayTransition, DumpedFramesReadBackThroughNetpbmAs320By200) {
     EXPECT_EQ(back.rgb, screens_test::rgb_of(rig.rec.frames[4]));
 }
 
+TEST(PasteFrame, BlackAroundThePastedPicturesIsAWholeBlackFill) {
+    // A slide's frame, made by filling only what the two pictures leave
+    // uncovered, equals the frame filled black whole before the pastes.
+    const FrameBuffer out = columns(40);
+    const FrameBuffer in = columns(90);
+    const FrameBuffer small = solid(100, 50, 7, 8, 9);
+    struct Case {
+        const FrameBuffer* a;
+        int ax, ay;
+        const FrameBuffer* b;
+        int bx, by;
+    };
+    const Case cases[] = {
+        {&out, -107, 0, &in, 213, 0},  // a scroll to the left
+        {&out, 64, 0, &in, -256, 0},   // to the right
+        {&out, 0, -33, &in, 0, 167},   // upwards
+        {&out, 0, 150, &in, 0, -50},   // a secret exit
+        {&out, 0, 0, &in, 0, 0},       // the last frame
+        {&out, 400, 0, &in, 0, 300},   // both off the frame
+        {&small, -20, 170, &small, 260, -10},
+        {&small, 30, 20, &small, 60, 40},  // overlapping
+    };
+    for (const Case& c : cases) {
+        FrameBuffer whole = solid(320, 200, 0, 0, 0);
+        paste_frame(whole, *c.a, c.ax, c.ay);
+        paste_frame(whole, *c.b, c.bx, c.by);
+        FrameBuffer around = solid(320, 200, 1, 2, 3);
+        fill_black_around(around.pixels, 320, 200, pasted_rect(320, 200, c.a->width, c.a->height, c.ax, c.ay),
+                          pasted_rect(320, 200, c.b->width, c.b->height, c.bx, c.by));
+        paste_frame(around, *c.a, c.ax, c.ay);
+        paste_frame(around, *c.b, c.bx, c.by);
+        EXPECT_EQ(around.pixels, whole.pixels) << &c - cases;
+    }
+}
+
 TEST(PasteFrame, ClipsOnEverySide) {
     FrameBuffer dst = solid(4, 3, 0, 0, 0);
     const FrameBuffer src = solid(3, 2, 7, 7, 7);
