@@ -141,8 +141,11 @@ void InputRecorder::record(std::int32_t frame, const core::FrameInputs& inputs) 
     for (std::size_t i = 0; i < now.size(); ++i) {
         const bool changed = first ? now[i] != 0 : now[i] != last[i];
         if (changed) {
-            std::fprintf(file.get(), "{\"time_ms\":%" PRId64 ",\"key\":\"%s\",\"action\":\"%s\"}\n", time,
-                         kInputKeys[i], now[i] != 0 ? "press" : "release");
+            if (std::fprintf(file.get(), "{\"time_ms\":%" PRId64 ",\"key\":\"%s\",\"action\":\"%s\"}\n", time,
+                             kInputKeys[i], now[i] != 0 ? "press" : "release") < 0 &&
+                write_error == 0) {
+                write_error = errno;
+            }
         }
     }
     last = now;
@@ -175,17 +178,14 @@ void say_failed(const std::string& path, const char* what, int error, bool& said
     said = true;
 }
 
-void check_file(const FileHandle& file, const std::string& path, const char* what, bool& said) {
+// `error` is the reason the failed write left in errno, or 0 when not known.
+void check_file(const FileHandle& file, const std::string& path, const char* what, int error, bool& said) {
     if (said || !file || std::ferror(file.get()) == 0) return;
-    // stdio keeps what it could not write: flushing again brings back the reason.
-    std::clearerr(file.get());
-    errno = 0;
-    const int error = std::fflush(file.get()) != 0 && errno != 0 ? errno : EIO;
-    say_failed(path, what, error, said);
+    say_failed(path, what, error != 0 ? error : EIO, said);
 }
 
-void close_file(FileHandle& file, const std::string& path, const char* what, bool& said) {
-    check_file(file, path, what, said);
+void close_file(FileHandle& file, const std::string& path, const char* what, int write_error, bool& said) {
+    check_file(file, path, what, write_error, said);
     if (!file) return;
     errno = 0;
     int error = std::fflush(file.get()) != 0 ? errno : 0;
@@ -196,13 +196,15 @@ void close_file(FileHandle& file, const std::string& path, const char* what, boo
 }  // namespace
 
 void RunCapture::check_files() {
-    check_file(trace, trace_path_, "trace file", trace_failed_);
-    check_file(recorder.file, record_path_, "input recording", record_failed_);
+    // Called right after the tick's trace line: errno still holds why it failed.
+    const int trace_error = errno;
+    check_file(trace, trace_path_, "trace file", trace_error, trace_failed_);
+    check_file(recorder.file, record_path_, "input recording", recorder.write_error, record_failed_);
 }
 
 RunCapture::~RunCapture() {
-    close_file(trace, trace_path_, "trace file", trace_failed_);
-    close_file(recorder.file, record_path_, "input recording", record_failed_);
+    close_file(trace, trace_path_, "trace file", 0, trace_failed_);
+    close_file(recorder.file, record_path_, "input recording", recorder.write_error, record_failed_);
 }
 
 }  // namespace quorlix::presentation

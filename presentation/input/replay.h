@@ -47,6 +47,7 @@ struct InputRecorder {
     FileHandle file;
     bool first = true;
     std::array<std::uint8_t, 5> last{};  // left, right, up, down, attack as last written
+    int write_error = 0;                 // errno of the first line that could not be written
 
     // Writes a line for every input that changed since the last call (on the
     // first call, for every input held).
@@ -67,7 +68,7 @@ struct RunCapture {
     ~RunCapture();
 
     void open(const std::string& replay_path, const std::string& trace_path, const std::string& record_path);
-    // After the lines of a tick: says so when a file's writes failed.
+    // Right after the tick's trace line: says so when a file's writes failed.
     void check_files();
 
 private:

@@ -249,7 +249,7 @@ TEST(LegacyCache, RemovesOnlyCacheEntriesAndKeepsEverythingElse) {
     };
     for (const Entry& f : files) test::write_text(cache / f.name, "x");
     fs::create_symlink(dir / "outside.bin", cache / "fedcba9876543210.bin");
-    fs::create_symlink(dir, cache / "aaaaaaaaaaaaaaaa.bin");
+    fs::create_directory_symlink(dir.path(), cache / "aaaaaaaaaaaaaaaa.bin");
     test::write_text(cache / "mine" / kEntry, "x");
 
     ScopedEnv env("QUORLIX_CACHE_DIR", cache.string());

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/app/app_support.h"
+#include "tests/support/mdi_writer.h"
 
 namespace quorlix {
 namespace {
@@ -89,7 +90,7 @@ TEST(FileSafety, SaveConfigNeverWritesThroughALinkAtTheTemporaryName) {
     test::write_text(home / "victim.txt", "untouched");
     fs::create_symlink(home / "victim.txt", config.string() + ".tmp");
     const auto r = run_quorlix({"--save-config", "--render-scale", "2"}, home.path(), {kNoGui});
-    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("Saved settings to " + config.string() + "\n", 0), 0U) << r.out;
     EXPECT_EQ(test::read_text(home / "victim.txt"), "untouched");
     ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(config)));
     EXPECT_NE(test::read_text(config).find("\"render_scale\": 2"), std::string::npos)
@@ -146,16 +147,16 @@ TEST(FileSafety, SaveConfigOnAFullDiskKeepsTheOldFile) {
 // A render that does not fit on the disk leaves the good WAV that was there.
 TEST(FileSafety, RenderAudioOutOnAFullDiskKeepsTheOldFile) {
     test::TempDir home;
-    test::write_text(home / "notes.txt", "hello");
-    const auto good = run_quorlix({"--render-audio", "notes.txt", "--music-device", "opl",
+    test::write_file(home / "song.mdi", test::demo_mdi_song());
+    const auto good = run_quorlix({"--render-audio", "song.mdi", "--music-device", "opl",
                                    "--render-audio-secs", "0.1", "--render-audio-out", "out.wav"},
                                   home.path(), {kNoGui});
     ASSERT_EQ(good.status, 0) << good.err;
     const std::string before = test::read_text(home / "out.wav");
-    ASSERT_GT(before.size(), 44U);
+    ASSERT_GT(before.size(), 1000U);
 
     const auto r = run_with_file_limit(
-        {"--render-audio", "notes.txt", "--music-device", "opl", "--render-audio-out", "out.wav"}, home,
+        {"--render-audio", "song.mdi", "--music-device", "opl", "--render-audio-out", "out.wav"}, home,
         64 * 1024, {kNoGui});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("render-audio: could not write out.wav: File too large\n"), std::string::npos)
