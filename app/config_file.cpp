@@ -5,13 +5,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <span>
 #include <system_error>
 #include <type_traits>
 #include <variant>
 #include <vector>
 
+#include "enhance/hd_asset_cache.h"
 #include "formats/whole_number.h"
+#include "prepare/file_write.h"
 #include "prepare/game_files.h"
 
 namespace quorlix::app {
@@ -279,29 +281,22 @@ bool save_config_file(const ConfigMap& map) {
     const std::string path = config_path();
     const fs::path folder = fs::path(path).parent_path();
     if (!folder.empty()) fs::create_directories(folder);
-    const std::string tmp = path + ".tmp";
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        std::fprintf(stderr, "config: could not open %s for writing\n", tmp.c_str());
-        return false;
+    const std::string text = format_config_text(map);
+    const prepare::FileWriteResult written = prepare::write_file_atomically(
+        path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    switch (written.failed) {
+        case prepare::WriteStep::none:
+            return true;
+        case prepare::WriteStep::create:
+            std::fprintf(stderr, "config: could not open %s for writing\n", written.temp.c_str());
+            return false;
+        case prepare::WriteStep::rename:
+            std::fprintf(stderr, "config: could not save %s (%s)\n", path.c_str(), written.reason().c_str());
+            return false;
+        default:
+            std::fprintf(stderr, "config: write to %s failed\n", written.temp.c_str());
+            return false;
     }
-    out << format_config_text(map);
-    out.flush();
-    // A failed close can still lose buffered bytes; only a file that closed
-    // cleanly may replace play.json.
-    out.close();
-    std::error_code ec;
-    if (!out) {
-        std::fprintf(stderr, "config: write to %s failed\n", tmp.c_str());
-        fs::remove(tmp, ec);
-        return false;
-    }
-    fs::rename(tmp, path, ec);
-    if (ec) {
-        std::fprintf(stderr, "config: could not save %s (%s)\n", path.c_str(), ec.message().c_str());
-        return false;
-    }
-    return true;
 }
 
 void assign(PlaySettings& settings, const Key& key, const std::string& value) {
@@ -331,11 +326,20 @@ void remove_legacy_cache_dir() {
     } else {
         dir = fs::path(".cache") / "quorlix";
     }
+    // Only what the old cache itself wrote goes, and nothing is followed
+    // through a link: a player's own files in a folder of that name stay.
     std::error_code ec;
-    if (!fs::is_directory(dir, ec) || ec) return;
+    if (!fs::is_directory(fs::symlink_status(dir, ec)) || ec) return;
     const std::string last = dir.filename().string();
     if (last != "quorlix" && last != "cache") return;
-    fs::remove_all(dir, ec);
+    fs::directory_iterator it(dir, ec);
+    for (const fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
+        std::error_code entry_error;
+        if (!fs::is_regular_file(fs::symlink_status(it->path(), entry_error)) || entry_error) continue;
+        if (!enhance::is_hd_entry_file_name(it->path().filename().string())) continue;
+        fs::remove(it->path(), entry_error);
+    }
+    fs::remove(dir, ec);  // only when nothing else is left in it
 }
 
 }  // namespace quorlix::app

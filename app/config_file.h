@@ -55,8 +55,9 @@ ConfigMap parse_config_text(std::string_view text);
 
 // The file's text for a map: one pair per line, in key order.
 std::string format_config_text(const ConfigMap& map);
-// Writes the map through name + ".tmp" and a rename, so the old file stays
-// whole until the new one is complete. False after a "config: " message; a
+// Writes the map into a fresh temporary file beside play.json and renames it
+// over the old one, so the old file stays whole until the new one is complete
+// and a link planted under a temporary name is never written through. False after a "config: " message; a
 // configuration folder that cannot be created throws
 // std::filesystem::filesystem_error.
 bool save_config_file(const ConfigMap& map);
@@ -65,8 +66,10 @@ bool save_config_file(const ConfigMap& map);
 // and sets the key's side flag.
 void assign(PlaySettings& settings, const Key& key, const std::string& value);
 
-// Deletes the cache folder older versions left behind, when its name shows it
-// is ours; silent whatever happens.
+// Clears the cache folder older versions left behind, when its name shows it
+// is ours: only regular files named as HD cache entries (and their temporary
+// files) go, then the folder when nothing else is left; links are neither
+// followed nor removed. Silent whatever happens.
 void remove_legacy_cache_dir();
 
 }  // namespace quorlix::app

@@ -107,8 +107,10 @@ int render_audio_command(const CliArgs& args, const PlaySettings& settings,
         std::printf("%s  %d  %s\n", digest(samples).c_str(), frames, audio.backend.c_str());
         return 0;
     }
-    if (!presentation::write_wav16(args.render_audio_out, samples, rate, 2)) {
-        std::fprintf(stderr, "render-audio: could not write %s\n", args.render_audio_out.c_str());
+    std::error_code error;
+    if (!presentation::write_wav16(args.render_audio_out, samples, rate, 2, &error)) {
+        std::fprintf(stderr, "render-audio: could not write %s: %s\n", args.render_audio_out.c_str(),
+                     error.message().c_str());
         return 1;
     }
     std::printf("render-audio: %d frames @ %d Hz (%s) -> %s\n", frames, rate, audio.backend.c_str(),
@@ -149,8 +151,10 @@ int render_sfx_command(const CliArgs& args, const PlaySettings& settings) {
         }
         const std::string name =
             ids.size() == 1 ? args.render_audio_out : per_effect_name(args.render_audio_out, id);
-        if (!presentation::write_wav16(name, samples, rate, 2)) {
-            std::fprintf(stderr, "render-sfx: could not write %s\n", name.c_str());
+        std::error_code error;
+        if (!presentation::write_wav16(name, samples, rate, 2, &error)) {
+            std::fprintf(stderr, "render-sfx: could not write %s: %s\n", name.c_str(),
+                         error.message().c_str());
             write_failed = true;
             continue;
         }

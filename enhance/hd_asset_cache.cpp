@@ -11,6 +11,7 @@
 
 #include "enhance/upscale.h"
 #include "formats/hash.h"
+#include "prepare/file_write.h"
 
 namespace quorlix::enhance {
 
@@ -108,25 +109,8 @@ void write_entry(const std::filesystem::path& path, const HdAsset& asset) {
     if (bytes.empty()) {
         return;
     }
-    std::filesystem::path tmp = path;
-    tmp += ".tmp";
-    std::error_code ec;
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) {
-            return;
-        }
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            std::filesystem::remove(tmp, ec);
-            return;
-        }
-    }
-    std::filesystem::rename(tmp, path, ec);
-    if (ec) {
-        std::filesystem::remove(tmp, ec);
-    }
+    // A file that cannot be written is skipped: the entry is rebuilt next time.
+    prepare::write_file_atomically(path, bytes);
 }
 
 }  // namespace
@@ -145,6 +129,19 @@ std::uint64_t hd_asset_key(RgbaView picture, int width, int height, int factor, 
 
 std::string hd_entry_file_name(std::uint64_t key) {
     return formats::hash_hex(key) + ".bin";
+}
+
+bool is_hd_entry_file_name(std::string_view name) {
+    constexpr std::size_t kDigits = 16;
+    constexpr std::string_view kExtension = ".bin";
+    const std::size_t entry_size = kDigits + kExtension.size();
+    if (name.size() < entry_size) return false;
+    const std::string_view entry = name.substr(0, entry_size);
+    if (entry.substr(0, kDigits).find_first_not_of("0123456789abcdef") != std::string_view::npos)
+        return false;
+    if (entry.substr(kDigits) != kExtension) return false;
+    const std::string_view rest = name.substr(entry_size);
+    return rest.empty() || rest == ".tmp" || prepare::is_temporary_file_name(name, entry);
 }
 
 formats::Bytes encode_hd_entry(const HdAsset& asset) {

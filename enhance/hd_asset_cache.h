@@ -46,6 +46,11 @@ std::uint64_t hd_asset_key(RgbaView picture, int width, int height, int factor, 
 // The entry file's name for a key: 16 lower-case hexadecimal digits + ".bin".
 std::string hd_entry_file_name(std::uint64_t key);
 
+// True for the names an entry file and its temporary file can have: an entry
+// file's name, alone, followed by ".tmp" (older versions), or as the shared
+// atomic writer names its temporary file.
+bool is_hd_entry_file_name(std::string_view name);
+
 // The entry file's bytes: "QHDZ" when zlib makes the payload smaller, else
 // "QHD1". Empty when the asset's size and bytes do not agree.
 formats::Bytes encode_hd_entry(const HdAsset& asset);

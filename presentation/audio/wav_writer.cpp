@@ -1,8 +1,9 @@
 #include "presentation/audio/wav_writer.h"
 
-#include <cstdio>
 #include <cstring>
 #include <limits>
+
+#include "prepare/file_write.h"
 
 namespace quorlix::presentation {
 namespace {
@@ -45,26 +46,25 @@ std::optional<std::array<std::uint8_t, kWavHeaderSize>> wav16_header(std::uint64
     return h;
 }
 
-bool write_wav16(const std::string& path, const std::vector<std::int16_t>& samples, int rate, int channels) {
+bool write_wav16(const std::string& path, const std::vector<std::int16_t>& samples, int rate, int channels,
+                 std::error_code* error) {
+    std::error_code ignored;
+    std::error_code& result = error != nullptr ? *error : ignored;
     const auto header = wav16_header(samples.size(), rate, channels);
-    if (!header) return false;
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-
-    bool ok = std::fwrite(header->data(), 1, header->size(), f) == header->size();
-    // Samples go out in little-endian order whatever the host's order is.
-    std::array<std::uint8_t, 8192> chunk{};
-    std::size_t i = 0;
-    while (ok && i < samples.size()) {
-        std::size_t n = 0;
-        for (; n + 2 <= chunk.size() && i < samples.size(); ++i, n += 2) {
-            put_u16(chunk.data() + n, static_cast<std::uint16_t>(samples[i]));
-        }
-        ok = std::fwrite(chunk.data(), 1, n, f) == n;
+    if (!header) {
+        result = std::make_error_code(std::errc::invalid_argument);
+        return false;
     }
-    ok = std::fflush(f) == 0 && ok;
-    ok = std::fclose(f) == 0 && ok;
-    return ok;
+    std::vector<std::uint8_t> bytes(header->begin(), header->end());
+    bytes.resize(kWavHeaderSize + samples.size() * 2);
+    // Samples go out in little-endian order whatever the host's order is.
+    std::uint8_t* out = bytes.data() + kWavHeaderSize;
+    for (const std::int16_t sample : samples) {
+        put_u16(out, static_cast<std::uint16_t>(sample));
+        out += 2;
+    }
+    result = prepare::write_file_atomically(path, bytes).error;
+    return !result;
 }
 
 }  // namespace quorlix::presentation

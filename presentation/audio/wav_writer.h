@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace quorlix::presentation {
@@ -33,8 +34,11 @@ inline constexpr std::size_t kWavHeaderSize = 44;
 std::optional<std::array<std::uint8_t, kWavHeaderSize>> wav16_header(std::uint64_t sample_count, int rate,
                                                                      int channels);
 
-// True when the whole file was written, flushed and closed. Creates no file
-// when the header cannot describe the samples.
-bool write_wav16(const std::string& path, const std::vector<std::int16_t>& samples, int rate, int channels);
+// Writes the file beside `path` and renames it into place once it is whole,
+// so a failed write leaves the old file as it was. False with `error` set on
+// failure: invalid_argument, with no file made, when the header cannot
+// describe the samples.
+bool write_wav16(const std::string& path, const std::vector<std::int16_t>& samples, int rate, int channels,
+                 std::error_code* error = nullptr);
 
 }  // namespace quorlix::presentation

@@ -33,6 +33,7 @@
 #include "presentation/render/tick_pacer.h"
 #include "presentation/render/window.h"
 #include "presentation/render/window_events.h"
+#include "presentation/run_outputs.h"
 #include "presentation/screens/loading_screen.h"
 #include "presentation/unthrottled.h"
 
@@ -304,7 +305,7 @@ std::uint32_t play_fight(GameOptions& options, int internal, CarriedState& carri
             };
             freeze.write = [&fight, &ops, &tick, &assets, &view](const FrameBuffer& f,
                                                                  const BugAnnotations& answers) {
-                write_boss_report(fight, ops, tick, assets, view(), f, answers);
+                return write_boss_report(fight, ops, tick, assets, view(), f, answers);
             };
             freeze.glyphs = &assets.glyphs;
             freeze.cursor = menu_cursor;
@@ -389,12 +390,12 @@ std::uint32_t play_fight(GameOptions& options, int internal, CarriedState& carri
         }
         fight.player.sfx_jump = 0;
         if (capture.trace) write_trace_line(capture.trace.get(), tick, fight.player, ops.state_word());
+        capture.check_files();
         ++tick;
 
         if (!options.play_shot.empty() && tick == options.play_shot_frame) {
-            if (!view().presenter.capture_shot(options.play_shot, hooks.real_shot)) {
-                std::fprintf(stderr, "boss: could not write the screenshot %s\n", options.play_shot.c_str());
-            }
+            const bool shot = view().presenter.capture_shot(options.play_shot, hooks.real_shot);
+            play_shot_written(options.play_shot, shot, image_write_error());
             running = false;
         }
         if (options.play_frames > 0 && tick >= options.play_frames) running = false;

@@ -37,12 +37,12 @@ BugReport boss_bug_report(const BossFight& fight, const BossOps& ops, int tick, 
     return report;
 }
 
-void write_boss_report(const BossFight& fight, const BossOps& ops, int tick, const BossAssets& assets,
+bool write_boss_report(const BossFight& fight, const BossOps& ops, int tick, const BossAssets& assets,
                        BossView& view, const FrameBuffer& frame, const BugAnnotations& answers) {
     core::SystemsState state;
     const BugReport report = boss_bug_report(fight, ops, tick, assets, view, frame, answers, state);
-    write_bug_report_as_shown(report, view.surface.renderer,
-                              [&view] { view.presenter.present_any(true, false); });
+    return write_bug_report_as_shown(report, view.surface.renderer,
+                                     [&view] { view.presenter.present_any(true, false); });
 }
 
 }  // namespace quorlix::presentation

@@ -19,8 +19,8 @@ BugReport boss_bug_report(const BossFight& fight, const BossOps& ops, int tick, 
                           core::SystemsState& state);
 
 // Writes the report folder; the picture as shown is the arena put into the
-// renderer again by the view's presenter.
-void write_boss_report(const BossFight& fight, const BossOps& ops, int tick, const BossAssets& assets,
+// renderer again by the view's presenter. False when it could not be written.
+bool write_boss_report(const BossFight& fight, const BossOps& ops, int tick, const BossAssets& assets,
                        BossView& view, const FrameBuffer& frame, const BugAnnotations& answers);
 
 }  // namespace quorlix::presentation

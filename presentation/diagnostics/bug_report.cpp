@@ -6,11 +6,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <span>
 #include <system_error>
 #include <tuple>
 
 #include "enhance/row_pool.h"
+#include "prepare/file_write.h"
 #include "presentation/build_info.h"
 #include "presentation/diagnostics/debug_overlays.h"
 #include "presentation/render/image_dump.h"
@@ -105,14 +106,65 @@ fs::path fallback_root() {
     return base / "quorlix" / "bug_reports";
 }
 
-void save_frame(const FrameBuffer& frame, const std::string& path) {
-    if (frame.width <= 0 || frame.height <= 0 ||
-        frame.pixels.size() <
-            static_cast<std::size_t>(frame.width) * static_cast<std::size_t>(frame.height) * 4) {
-        return;
-    }
-    save_rgba_image(frame.pixels.data(), frame.width, frame.height, path);
+constexpr std::array<const char*, 5> kReportFiles = {"screenshot.png", "screenshot_collision.png",
+                                                     "screenshot_entities.png", "report.md",
+                                                     "screenshot_presented.png"};
+
+void say_not_written(const std::string& path, const std::string& reason) {
+    std::fprintf(stderr, "bug report: could not write %s: %s\n", path.c_str(), reason.c_str());
 }
+
+// A half-written report helps nobody and would pass for a whole one: its
+// files go, and the folder with them when nothing else is in it.
+void remove_report(const std::string& folder) {
+    std::error_code ignored;
+    for (const char* name : kReportFiles) {
+        const fs::path file = fs::path(folder) / name;
+        if (fs::is_regular_file(fs::symlink_status(file, ignored))) fs::remove(file, ignored);
+    }
+    fs::remove(folder, ignored);
+}
+
+// Writes the report's files one after the other, every write checked; after
+// the first failure, said with its reason, nothing more is written.
+class ReportWriter {
+public:
+    ReportWriter(std::string folder, const ReportSeams& seams) : folder_(std::move(folder)), seams_(seams) {}
+
+    bool ok() const { return ok_; }
+
+    void file(const char* name, std::span<const std::uint8_t> bytes) {
+        if (!ok_) return;
+        const std::string path = folder_ + "/" + name;
+        const std::error_code error =
+            seams_.write_file ? seams_.write_file(path, bytes) : prepare::write_whole_file(path, bytes);
+        if (error) fail(path, error.message());
+    }
+
+    void picture(const FrameBuffer& frame, const char* name) {
+        if (!ok_ || frame.width <= 0 || frame.height <= 0 ||
+            frame.pixels.size() <
+                static_cast<std::size_t>(frame.width) * static_cast<std::size_t>(frame.height) * 4) {
+            return;
+        }
+        const std::vector<std::uint8_t> png = encode_rgba_png(frame.pixels.data(), frame.width, frame.height);
+        if (png.empty()) {
+            fail(folder_ + "/" + name, image_write_error());
+            return;
+        }
+        file(name, png);
+    }
+
+private:
+    void fail(const std::string& path, const std::string& reason) {
+        say_not_written(path, reason);
+        ok_ = false;
+    }
+
+    std::string folder_;
+    const ReportSeams& seams_;
+    bool ok_ = true;
+};
 
 void state_rows(std::string& md, const BugReport& r, const core::SystemsState& s, std::size_t active) {
     const std::string pos = "(" + str(s.x) + ", " + str(s.y) + ")";
@@ -329,7 +381,12 @@ std::string report_markdown(const BugReport& r, const std::string& when, const s
     return md;
 }
 
-std::string write_bug_report(const BugReport& report, const ReportSeams& seams) {
+namespace {
+
+// The report folder with its pictures and "report.md", nothing printed on
+// success; empty when no folder could be made or a file could not be written
+// (then nothing of it stays).
+std::string write_report_files(const BugReport& report, const ReportSeams& seams) {
     // One reading of the clock names the folder and dates the report, so the
     // two always agree.
     const std::tm now = seams.now ? seams.now() : current_local_tm();
@@ -350,40 +407,64 @@ std::string write_bug_report(const BugReport& report, const ReportSeams& seams) 
         }
     }
 
+    ReportWriter writer(folder, seams);
     if (report.frame != nullptr) {
         const FrameBuffer& frame = *report.frame;
-        save_frame(frame, folder + "/screenshot.png");
+        writer.picture(frame, "screenshot.png");
         if (!report.boss) {
             const int scale = std::max(1, frame.width / 320);
             FrameBuffer collision = frame;
             draw_debug_collision(collision, s, scale);
-            save_frame(collision, folder + "/screenshot_collision.png");
+            writer.picture(collision, "screenshot_collision.png");
             static const std::vector<formats::Sprite> kNoSprites;
             FrameBuffer rings = frame;
             draw_debug_entities(rings, s, report.sprites != nullptr ? *report.sprites : kNoSprites, scale);
-            save_frame(rings, folder + "/screenshot_entities.png");
+            writer.picture(rings, "screenshot_entities.png");
         }
     }
 
     const std::string build = seams.build ? seams.build() : build_identification();
-    std::ofstream md(folder + "/report.md", std::ios::binary | std::ios::trunc);
-    if (md) md << report_markdown(report, when, build);
-    md.close();
-
-    std::printf("bug report: %s\n", folder.c_str());
-    std::fflush(stdout);
+    const std::string md = report_markdown(report, when, build);
+    writer.file("report.md", std::span(reinterpret_cast<const std::uint8_t*>(md.data()), md.size()));
+    if (!writer.ok()) {
+        remove_report(folder);
+        return {};
+    }
     return folder;
 }
 
-void write_bug_report_as_shown(const BugReport& report, SDL_Renderer* renderer,
+void say_written(const std::string& folder) {
+    std::printf("bug report: %s\n", folder.c_str());
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+std::string write_bug_report(const BugReport& report, const ReportSeams& seams) {
+    const std::string folder = write_report_files(report, seams);
+    if (!folder.empty()) say_written(folder);
+    return folder;
+}
+
+bool write_bug_report_as_shown(const BugReport& report, SDL_Renderer* renderer,
                                const std::function<void()>& redraw, const ReportSeams& seams) {
-    const std::string folder = write_bug_report(report, seams);
-    if (folder.empty() || !report.as_shown) return;
-    if (redraw) redraw();
-    // Read back before presenting: after a present the back buffer's
-    // contents are undefined.
-    capture_renderer_output(renderer, folder + "/screenshot_presented.png");
-    if (renderer != nullptr) present_output(renderer);
+    const std::string folder = write_report_files(report, seams);
+    if (folder.empty()) return false;
+    if (report.as_shown) {
+        if (redraw) redraw();
+        // Read back before presenting: after a present the back buffer's
+        // contents are undefined.
+        const std::string shot = folder + "/screenshot_presented.png";
+        const bool captured = capture_renderer_output(renderer, shot);
+        if (renderer != nullptr) present_output(renderer);
+        if (!captured) {
+            say_not_written(shot, image_write_error());
+            remove_report(folder);
+            return false;
+        }
+    }
+    say_written(folder);
+    return true;
 }
 
 }  // namespace quorlix::presentation

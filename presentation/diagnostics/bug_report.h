@@ -10,9 +10,12 @@
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <ctime>
 #include <functional>
+#include <span>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "core/state.h"
@@ -93,6 +96,8 @@ const char* entity_type_name(int type);
 struct ReportSeams {
     std::function<std::tm()> now;        // the local time; empty: the current second
     std::function<std::string()> build;  // empty: this build's identification
+    // Writes one whole file, every write checked; empty: to disk.
+    std::function<std::error_code(const std::string& path, std::span<const std::uint8_t> bytes)> write_file;
 };
 
 // The whole text of "report.md" for the report written at `when` (as
@@ -100,15 +105,18 @@ struct ReportSeams {
 std::string report_markdown(const BugReport& report, const std::string& when, const std::string& build);
 
 // Writes one report folder and returns its path; empty (after a message on
-// standard error) when no folder could be made. A second report in the same
-// second for the same level and screen gets its own folder ("-2", "-3", ...).
+// standard error) when no folder could be made or a file of it could not be
+// written whole, and then nothing of the report stays. A second report in
+// the same second for the same level and screen gets its own folder ("-2",
+// "-3", ...).
 std::string write_bug_report(const BugReport& report, const ReportSeams& seams = {});
 
 // Writes the report; with `as_shown`, then asks `redraw` to put the frozen
 // picture into the renderer again through the normal presenters WITHOUT
 // presenting it, and saves the renderer's output as
-// "screenshot_presented.png" in the folder.
-void write_bug_report_as_shown(const BugReport& report, SDL_Renderer* renderer,
+// "screenshot_presented.png" in the folder. False when any of it failed
+// (said on standard error; nothing of the report stays).
+bool write_bug_report_as_shown(const BugReport& report, SDL_Renderer* renderer,
                                const std::function<void()>& redraw, const ReportSeams& seams = {});
 
 }  // namespace quorlix::presentation

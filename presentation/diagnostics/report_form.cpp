@@ -18,6 +18,8 @@ constexpr const char* kReproKey = "report.repro";
 constexpr const char* kNoteKey = "report.description";
 constexpr const char* kEditPrefix = "__edit_text:";
 constexpr std::size_t kInjectBytes = 31;
+// Shown under the save question after a report could not be written.
+constexpr const char* kWriteFailed = "Could not write the report.";
 
 bool is_template(const std::string& note) {
     return std::any_of(kReportTags.begin(), kReportTags.end(),
@@ -190,7 +192,12 @@ bool ReportFormService::service_freeze(const FreezeDeps& deps) {
     if (save_requested) {
         save_requested = false;
         open = false;
-        deps.write(frozen_frame, answers());
+        if (!deps.write(frozen_frame, answers())) {
+            // The form stays up and says so; Apply tries again, Discard gives up.
+            open = true;
+            open_confirm_();
+            dialog.footer = kWriteFailed;
+        }
         return true;
     }
     if (editing) {

@@ -53,10 +53,10 @@ struct ReportFormService {
     struct FreezeDeps {
         std::function<void(FrameBuffer&)> redraw;  // the frozen scene into a 320x200 frame, no HUD
         std::function<void(const FrameBuffer&)> present;
-        std::function<void(const FrameBuffer&, const BugAnnotations&)> write;
-        const std::vector<formats::Sprite>* glyphs = nullptr;  // index = character code - 32
-        const formats::Sprite* cursor = nullptr;               // the menu cursor, may be null
-        const std::vector<formats::Rgb>* palette = nullptr;    // for the cursor
+        std::function<bool(const FrameBuffer&, const BugAnnotations&)> write;  // false: not written
+        const std::vector<formats::Sprite>* glyphs = nullptr;                  // index = character code - 32
+        const formats::Sprite* cursor = nullptr;                               // the menu cursor, may be null
+        const std::vector<formats::Rgb>* palette = nullptr;                    // for the cursor
         std::uint32_t frame_delay_ms = 55;
     };
 

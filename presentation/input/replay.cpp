@@ -1,9 +1,13 @@
 #include "presentation/input/replay.h"
 
+#include <cerrno>
 #include <cinttypes>
+#include <cstring>
 #include <fstream>
 #include <limits>
 #include <optional>
+
+#include "presentation/run_outputs.h"
 
 namespace quorlix::presentation {
 namespace {
@@ -137,8 +141,11 @@ void InputRecorder::record(std::int32_t frame, const core::FrameInputs& inputs) 
     for (std::size_t i = 0; i < now.size(); ++i) {
         const bool changed = first ? now[i] != 0 : now[i] != last[i];
         if (changed) {
-            std::fprintf(file.get(), "{\"time_ms\":%" PRId64 ",\"key\":\"%s\",\"action\":\"%s\"}\n", time,
-                         kInputKeys[i], now[i] != 0 ? "press" : "release");
+            if (std::fprintf(file.get(), "{\"time_ms\":%" PRId64 ",\"key\":\"%s\",\"action\":\"%s\"}\n", time,
+                             kInputKeys[i], now[i] != 0 ? "press" : "release") < 0 &&
+                write_error == 0) {
+                write_error = errno;
+            }
         }
     }
     last = now;
@@ -157,6 +164,47 @@ void RunCapture::open(const std::string& replay_path, const std::string& trace_p
     }
     if (!trace_path.empty()) trace.reset(std::fopen(trace_path.c_str(), "wb"));
     if (!record_path.empty()) recorder.file.reset(std::fopen(record_path.c_str(), "wb"));
+    trace_path_ = trace_path;
+    record_path_ = record_path;
+}
+
+namespace {
+
+// The first failure of a capture file is said once. The file stays open, so
+// that the run, which plays differently while it captures, goes on as it was.
+void say_failed(const std::string& path, const char* what, int error, bool& said) {
+    std::fprintf(stderr, "game: cannot write the %s %s: %s\n", what, path.c_str(), std::strerror(error));
+    g_run_outputs.write_failed = true;
+    said = true;
+}
+
+// `error` is the reason the failed write left in errno, or 0 when not known.
+void check_file(const FileHandle& file, const std::string& path, const char* what, int error, bool& said) {
+    if (said || !file || std::ferror(file.get()) == 0) return;
+    say_failed(path, what, error != 0 ? error : EIO, said);
+}
+
+void close_file(FileHandle& file, const std::string& path, const char* what, int write_error, bool& said) {
+    check_file(file, path, what, write_error, said);
+    if (!file) return;
+    errno = 0;
+    int error = std::fflush(file.get()) != 0 ? errno : 0;
+    if (std::fclose(file.release()) != 0 && error == 0) error = errno;
+    if (error != 0 && !said) say_failed(path, what, error, said);
+}
+
+}  // namespace
+
+void RunCapture::check_files() {
+    // Called right after the tick's trace line: errno still holds why it failed.
+    const int trace_error = errno;
+    check_file(trace, trace_path_, "trace file", trace_error, trace_failed_);
+    check_file(recorder.file, record_path_, "input recording", recorder.write_error, record_failed_);
+}
+
+RunCapture::~RunCapture() {
+    close_file(trace, trace_path_, "trace file", 0, trace_failed_);
+    close_file(recorder.file, record_path_, "input recording", recorder.write_error, record_failed_);
 }
 
 }  // namespace quorlix::presentation

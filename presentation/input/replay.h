@@ -47,6 +47,7 @@ struct InputRecorder {
     FileHandle file;
     bool first = true;
     std::array<std::uint8_t, 5> last{};  // left, right, up, down, attack as last written
+    int write_error = 0;                 // errno of the first line that could not be written
 
     // Writes a line for every input that changed since the last call (on the
     // first call, for every input held).
@@ -54,13 +55,27 @@ struct InputRecorder {
 };
 
 // One level run's replay, trace file and recording; closing happens on
-// destruction.
+// destruction. A trace or recording that cannot be written is said once on
+// standard error and marked in `g_run_outputs`; the run goes on.
 struct RunCapture {
     InputReplay replay;
     FileHandle trace;
     InputRecorder recorder;
 
+    RunCapture() = default;
+    RunCapture(const RunCapture&) = delete;
+    RunCapture& operator=(const RunCapture&) = delete;
+    ~RunCapture();
+
     void open(const std::string& replay_path, const std::string& trace_path, const std::string& record_path);
+    // Right after the tick's trace line: says so when a file's writes failed.
+    void check_files();
+
+private:
+    std::string trace_path_;
+    std::string record_path_;
+    bool trace_failed_ = false;
+    bool record_failed_ = false;
 };
 
 // The raw text of a member's value in one line: no escapes, quotes after the

@@ -22,6 +22,7 @@
 #include "presentation/menus/title_menu.h"
 #include "presentation/render/sharp_filter.h"
 #include "presentation/render/texture_present.h"
+#include "presentation/run_outputs.h"
 #include "presentation/screens/game_over.h"
 #include "presentation/screens/win_ending.h"
 #include "presentation/unthrottled.h"
@@ -201,6 +202,7 @@ int GameSession::run() {
     smooth_present_config().subframes = options.smooth_subframes;
     smooth_present_config().vsync_off = options.smooth_vsync_off;
     g_unthrottled = options.unthrottled;
+    g_run_outputs.reset();
     if (options.unthrottled) std::fputs("timedemo: unthrottled replay\n", stderr);
 
     if (!init_sdl_video(0)) return 1;
@@ -245,7 +247,17 @@ int GameSession::run() {
         throw;
     }
     shut_down();
-    return status;
+    return outputs_status(status);
+}
+
+int GameSession::outputs_status(int status) const {
+    if (!options.play_shot.empty() && !g_run_outputs.shot_taken) {
+        std::fprintf(stderr,
+                     "game: no screenshot was taken for --play-shot %s: the run ended before tick %d\n",
+                     options.play_shot.c_str(), options.play_shot_frame);
+        g_run_outputs.write_failed = true;
+    }
+    return g_run_outputs.write_failed && status == 0 ? 1 : status;
 }
 
 int run_game(const GameOptions& options) {

@@ -60,6 +60,9 @@ private:
     void close_window();
     // Renderer, window, audio device, then SDL.
     void shut_down();
+    // The sequence's status, made 1 when an output the run was asked to
+    // write (the screenshot, the trace, the recording) was not written.
+    int outputs_status(int status) const;
 };
 
 }  // namespace quorlix::presentation

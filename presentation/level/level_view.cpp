@@ -213,7 +213,7 @@ ReportFormService::FreezeDeps LevelView::report_deps(bool god, int display_level
     };
     freeze.write = [this, display_level, internal_level](const FrameBuffer& native,
                                                          const BugAnnotations& answers) {
-        write_report(*deps.loaded, native, answers, display_level, internal_level);
+        return write_report(*deps.loaded, native, answers, display_level, internal_level);
     };
     const std::vector<formats::Sprite>& objects = deps.loaded->assets.object_sprites;
     freeze.glyphs = &deps.loaded->font;
@@ -223,7 +223,7 @@ ReportFormService::FreezeDeps LevelView::report_deps(bool god, int display_level
     return freeze;
 }
 
-void LevelView::write_report(Loaded& level, const FrameBuffer& frame, const BugAnnotations& answers,
+bool LevelView::write_report(Loaded& level, const FrameBuffer& frame, const BugAnnotations& answers,
                              int display_level, int internal_level) {
     const core::SystemsState& s = level.state();
     const bool wide_scene = wide.active && wide.shows_margins();
@@ -244,7 +244,7 @@ void LevelView::write_report(Loaded& level, const FrameBuffer& frame, const BugA
     report.display.ws_margin = wide.active ? wide.margin : 0;
     report.display.wide_native_width = wide.active ? wide.canvas_width : 320;
 
-    write_bug_report_as_shown(report, surface.renderer, [this, wide_scene, &frame] {
+    return write_bug_report_as_shown(report, surface.renderer, [this, wide_scene, &frame] {
         if (wide_scene) {
             wide.present({}, false);
             return;

@@ -87,8 +87,9 @@ public:
     // What the bug-report form needs while it is open; `god` is the loop's
     // god-mode setting, written into the state the frozen scene is drawn from.
     ReportFormService::FreezeDeps report_deps(bool god, int display_level, int internal_level);
-    // Writes the bug report of a platform level for the frozen `frame`.
-    void write_report(Loaded& level, const FrameBuffer& frame, const BugAnnotations& answers,
+    // Writes the bug report of a platform level for the frozen `frame`; false
+    // when it could not be written.
+    bool write_report(Loaded& level, const FrameBuffer& frame, const BugAnnotations& answers,
                       int display_level, int internal_level);
 };
 

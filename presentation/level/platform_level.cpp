@@ -27,9 +27,11 @@
 #include "presentation/menus/menu_model.h"
 #include "presentation/menus/menu_script_driver.h"
 #include "presentation/menus/pause_service.h"
+#include "presentation/render/image_dump.h"
 #include "presentation/render/tick_pacer.h"
 #include "presentation/render/window.h"
 #include "presentation/render/window_events.h"
+#include "presentation/run_outputs.h"
 #include "presentation/screens/level_ending.h"
 #include "presentation/screens/loading_screen.h"
 #include "presentation/screens/screen_change.h"
@@ -400,9 +402,11 @@ void PlatformLoop::game_tick() {
     preview.reset();
 
     write_trace_line(capture_.trace.get(), frame_, s);
+    capture_.check_files();
     systems::count_down_transition_wait(s);
     if (!options_.play_shot.empty() && frame_ + 1 == options_.play_shot_frame) {
-        view().tick.capture_shot(options_.play_shot, surface().hd, pipe_.renderer(), hook);
+        const bool shot = view().tick.capture_shot(options_.play_shot, surface().hd, pipe_.renderer(), hook);
+        play_shot_written(options_.play_shot, shot, image_write_error());
         running_ = false;
     }
     ++frame_;

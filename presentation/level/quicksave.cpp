@@ -6,12 +6,6 @@
 #include "prepare/game_files.h"
 #include "presentation/level/save_check.h"
 
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
-
 namespace quorlix::presentation {
 namespace {
 
@@ -39,15 +33,6 @@ std::optional<std::vector<EntitySnapshot>> read_list(formats::ByteCursor& in) {
     for (std::uint64_t i = 0; i < n; ++i)
         list.push_back(decode_snapshot(formats::ByteView(in.bytes(kSnapshotSize))));
     return list;
-}
-
-bool flush_to_device(std::FILE* f) {
-    if (std::fflush(f) != 0) return false;
-#ifdef _WIN32
-    return _commit(_fileno(f)) == 0;
-#else
-    return fsync(fileno(f)) == 0;
-#endif
 }
 
 }  // namespace
@@ -110,27 +95,11 @@ std::optional<SaveState> deserialize(formats::ByteSpan bytes, std::string* why) 
     return save;
 }
 
-SaveFileSteps default_save_file_steps() {
-    SaveFileSteps steps;
-    steps.open = [](const std::string& path) { return std::fopen(path.c_str(), "wb"); };
-    steps.write = [](std::FILE* f, std::span<const std::uint8_t> bytes) {
-        return std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() && std::ferror(f) == 0;
-    };
-    steps.flush = flush_to_device;
-    steps.close = [](std::FILE* f) { return std::fclose(f) == 0; };
-    steps.rename = [](const std::string& from, const std::string& to) {
-        std::error_code ec;
-        fs::rename(from, to, ec);
-        return !ec;
-    };
-    return steps;
-}
-
 bool save_to_file(const SaveState& save, const std::string& path, std::string* why) {
-    return save_to_file(save, path, default_save_file_steps(), why);
+    return save_to_file(save, path, prepare::default_file_write_steps(), why);
 }
 
-bool save_to_file(const SaveState& save, const std::string& path, const SaveFileSteps& steps,
+bool save_to_file(const SaveState& save, const std::string& path, const prepare::FileWriteSteps& steps,
                   std::string* why) {
     auto fail = [&](std::string text) {
         if (why != nullptr) *why = std::move(text);
@@ -141,18 +110,12 @@ bool save_to_file(const SaveState& save, const std::string& path, const SaveFile
 
     std::error_code ec;
     const fs::path parent = fs::path(path).parent_path();
-    if (!parent.empty()) fs::create_directories(parent, ec);  // a failure shows at the open below
+    if (!parent.empty()) fs::create_directories(parent, ec);  // a failure shows when the file is made
 
-    const std::string tmp = path + ".tmp";
-    std::FILE* file = steps.open(tmp);
-    if (file == nullptr) return fail("cannot open " + tmp);
-    const formats::Bytes bytes = serialize(save);
-    if (!steps.write(file, bytes) || !steps.flush(file)) {
-        steps.close(file);
-        return fail("cannot write " + tmp);
-    }
-    if (!steps.close(file)) return fail("cannot close " + tmp);
-    if (!steps.rename(tmp, path)) return fail("cannot move " + tmp + " to " + path);
+    prepare::remove_stale_temporary_files(path);
+    const prepare::FileWriteResult written =
+        prepare::write_file_atomically(path, serialize(save), prepare::Sync::yes, steps);
+    if (!written) return fail(written.reason());
     return true;
 }
 

@@ -10,17 +10,15 @@
 //     then    4    int32 store key in use at save time (-1 none)
 //
 // Nothing follows; a reader ignores any further bytes. The file is written
-// whole under its name plus ".tmp" and then renamed over the old one, so a
-// reader never sees a partly written file.
+// whole into a fresh temporary file beside it and then renamed over the old
+// one, so a reader never sees a partly written file.
 #pragma once
 
-#include <cstdio>
-#include <functional>
 #include <optional>
-#include <span>
 #include <string>
 
 #include "formats/bytes.h"
+#include "prepare/file_write.h"
 #include "presentation/level/save_state.h"
 
 namespace quorlix::presentation {
@@ -32,27 +30,19 @@ formats::Bytes serialize(const SaveState& save);
 // check (save_check.h) fails; `why` then says which.
 std::optional<SaveState> deserialize(formats::ByteSpan bytes, std::string* why = nullptr);
 
-// True when the file was written and moved into place. A state that a load
-// would refuse is not written. On false the previous file at `path` is
-// untouched and `why` says what failed.
+// True when the file was written, reached the device and was moved into
+// place. A state that a load would refuse is not written. Temporary files
+// that a killed save left beside `path` are removed first. On false the
+// previous file at `path` is untouched, no temporary file stays and `why`
+// says what failed.
 bool save_to_file(const SaveState& save, const std::string& path, std::string* why = nullptr);
 
 // The saved state, or none when the file is missing, unreadable or fails a
 // check; a file that exists but is refused is reported on standard error.
 std::optional<SaveState> load_from_file(const std::string& path);
 
-// The file operations of a save, each reporting success; tests replace one to
-// make that step fail.
-struct SaveFileSteps {
-    std::function<std::FILE*(const std::string& path)> open;  // for writing raw bytes, truncating
-    std::function<bool(std::FILE*, std::span<const std::uint8_t>)> write;
-    std::function<bool(std::FILE*)> flush;  // to the device
-    std::function<bool(std::FILE*)> close;
-    std::function<bool(const std::string& from, const std::string& to)> rename;  // replacing `to`
-};
-
-SaveFileSteps default_save_file_steps();
-bool save_to_file(const SaveState& save, const std::string& path, const SaveFileSteps& steps,
+// The same with the file operations given; tests replace one to make it fail.
+bool save_to_file(const SaveState& save, const std::string& path, const prepare::FileWriteSteps& steps,
                   std::string* why = nullptr);
 
 }  // namespace quorlix::presentation

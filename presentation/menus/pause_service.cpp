@@ -38,8 +38,13 @@ void quicksave_action(PauseActionsDeps* d) {
     if (path.empty()) {
         std::fputs("save: no save path configured\n", stderr);
     } else {
-        ok = save_to_file(save, path);
-        std::fprintf(stderr, ok ? "save: game written to %s\n" : "save: FAILED to write %s\n", path.c_str());
+        std::string why;
+        ok = save_to_file(save, path, &why);
+        if (ok) {
+            std::fprintf(stderr, "save: game written to %s\n", path.c_str());
+        } else {
+            std::fprintf(stderr, "save: FAILED to write %s: %s\n", path.c_str(), why.c_str());
+        }
     }
     d->loaded->toast_shown = true;
     d->loaded->toast_ok = ok;

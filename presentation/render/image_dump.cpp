@@ -4,12 +4,15 @@
 
 #include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
+#include "prepare/file_write.h"
 #include "presentation/render/texture_present.h"
 
 namespace quorlix::presentation {
@@ -24,22 +27,26 @@ void append_bytes(void* context, void* data, int size) {
     if (size > 0) out->insert(out->end(), bytes, bytes + size);
 }
 
-// Every write and the close are checked: a full disk or a vanished folder is
-// a failed save, and the partial file does not stay behind.
-bool write_whole_file(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return false;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    const bool closed = std::fclose(file) == 0;
-    if (written && closed) return true;
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(path, ec)) std::filesystem::remove(path, ec);
+thread_local std::string t_write_error;
+
+bool failed(std::string reason) {
+    t_write_error = std::move(reason);
     return false;
 }
 
-bool save_png(SDL_Surface* surface, const std::string& path) {
+// Every write and the close are checked: a full disk or a vanished folder is
+// a failed save, and the partial file does not stay behind.
+bool write_whole_file(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    const std::error_code error = prepare::write_whole_file(path, bytes);
+    return !error || failed(error.message());
+}
+
+std::vector<std::uint8_t> encode_surface_png(SDL_Surface* surface) {
     SDL_Surface* rgb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGB24, 0);
-    if (rgb == nullptr) return false;
+    if (rgb == nullptr) {
+        failed(SDL_GetError());
+        return {};
+    }
     std::vector<std::uint8_t> encoded;
     const int stride = rgb->pitch != 0 ? rgb->pitch : rgb->w * 3;
     const bool ok = SDL_LockSurface(rgb) == 0;
@@ -47,7 +54,16 @@ bool save_png(SDL_Surface* surface, const std::string& path) {
         ok ? stbi_write_png_to_func(append_bytes, &encoded, rgb->w, rgb->h, 3, rgb->pixels, stride) : 0;
     if (ok) SDL_UnlockSurface(rgb);
     SDL_FreeSurface(rgb);
-    return made != 0 && write_whole_file(path, encoded);
+    if (made == 0) {
+        failed("the picture could not be encoded");
+        return {};
+    }
+    return encoded;
+}
+
+bool save_png(SDL_Surface* surface, const std::string& path) {
+    const std::vector<std::uint8_t> encoded = encode_surface_png(surface);
+    return !encoded.empty() && write_whole_file(path, encoded);
 }
 
 }  // namespace
@@ -62,43 +78,67 @@ bool png_path(std::string_view path) {
     return true;
 }
 
+std::string image_write_error() {
+    return t_write_error;
+}
+
 bool save_surface_image(SDL_Surface* surface, const std::string& path) {
-    if (surface == nullptr) return false;
+    if (surface == nullptr) return failed("no picture");
     if (png_path(path)) return save_png(surface, path);
+    errno = 0;
     SDL_RWops* out = SDL_RWFromFile(path.c_str(), "wb");
-    if (out == nullptr) return false;
+    if (out == nullptr) return failed(errno != 0 ? std::strerror(errno) : SDL_GetError());
     // SDL tells a failed write or close only through its error text.
     SDL_ClearError();
     const bool ok = SDL_SaveBMP_RW(surface, out, 1) == 0 && *SDL_GetError() == '\0';
     if (!ok) {
+        t_write_error = SDL_GetError();
         std::error_code ec;
         if (std::filesystem::is_regular_file(path, ec)) std::filesystem::remove(path, ec);
     }
     return ok;
 }
 
+std::vector<std::uint8_t> encode_rgba_png(const std::uint8_t* pixels, int width, int height) {
+    if (pixels == nullptr || width <= 0 || height <= 0) {
+        failed("no picture");
+        return {};
+    }
+    // SDL only reads the pixels for the encoding.
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<std::uint8_t*>(pixels), width, height, 32, 4 * width, SDL_PIXELFORMAT_ABGR8888);
+    if (surface == nullptr) {
+        failed(SDL_GetError());
+        return {};
+    }
+    std::vector<std::uint8_t> encoded = encode_surface_png(surface);
+    SDL_FreeSurface(surface);
+    return encoded;
+}
+
 bool save_rgba_image(const std::uint8_t* pixels, int width, int height, const std::string& path) {
-    if (pixels == nullptr || width <= 0 || height <= 0) return false;
+    if (pixels == nullptr || width <= 0 || height <= 0) return failed("no picture");
     // SDL only reads the pixels for the write.
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
         const_cast<std::uint8_t*>(pixels), width, height, 32, 4 * width, SDL_PIXELFORMAT_ABGR8888);
-    if (surface == nullptr) return false;
+    if (surface == nullptr) return failed(SDL_GetError());
     const bool ok = save_surface_image(surface, path);
     SDL_FreeSurface(surface);
     return ok;
 }
 
 bool capture_renderer_output(SDL_Renderer* renderer, const std::string& path) {
-    if (renderer == nullptr) return false;
+    if (renderer == nullptr) return failed("no renderer");
     int width = 0;
     int height = 0;
-    if (SDL_GetRendererOutputSize(renderer, &width, &height) != 0 || width <= 0 || height <= 0) return false;
+    if (SDL_GetRendererOutputSize(renderer, &width, &height) != 0 || width <= 0 || height <= 0)
+        return failed("the renderer has no output");
     const LogicalScalingOff whole_output(renderer);
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ABGR8888);
-    if (surface == nullptr) return false;
+    if (surface == nullptr) return failed(SDL_GetError());
     const bool read = SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ABGR8888, surface->pixels,
                                            surface->pitch) == 0;
-    const bool ok = read && save_surface_image(surface, path);
+    const bool ok = read ? save_surface_image(surface, path) : failed(SDL_GetError());
     SDL_FreeSurface(surface);
     return ok;
 }

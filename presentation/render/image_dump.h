@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quorlix::presentation {
 
@@ -22,6 +23,14 @@ bool png_path(std::string_view path);
 // own format. False for a null surface or when any step of the write fails;
 // a PNG that could not be written whole is removed again.
 bool save_surface_image(SDL_Surface* surface, const std::string& path);
+
+// Why the last save on this thread that returned false failed, e.g. "No
+// space left on device".
+std::string image_write_error();
+
+// The PNG file's bytes (8-bit RGB, no alpha) for RGBA pixels; empty, with
+// `image_write_error` set, when it cannot be made.
+std::vector<std::uint8_t> encode_rgba_png(const std::uint8_t* pixels, int width, int height);
 
 // Wraps the pixels (not copied) in an RGBA surface and saves it as above.
 bool save_rgba_image(const std::uint8_t* pixels, int width, int height, const std::string& path);

@@ -123,14 +123,13 @@ TEST(ConfigFile, SavesThroughATemporaryFileAndLoadsBack) {
 TEST(ConfigFile, WriteFailuresReportAndKeepTheOldFile) {
     ConfigHome home;
     ASSERT_TRUE(save_config_file({{"a", "1"}}));
-    const std::string tmp = home.file().string() + ".tmp";
+    const fs::path folder = home.file().parent_path();
 
-    fs::create_directory(tmp);  // the temporary file cannot be opened
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(save_config_file({{"a", "2"}}));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "config: could not open " + tmp + " for writing\n");
-    EXPECT_EQ(load_config_file(), (ConfigMap{{"a", "1"}}));
-    fs::remove(tmp);
+    // What stands at the old fixed temporary name no longer matters.
+    fs::create_directory(home.file().string() + ".tmp");
+    EXPECT_TRUE(save_config_file({{"a", "2"}}));
+    EXPECT_EQ(load_config_file(), (ConfigMap{{"a", "2"}}));
+    fs::remove(home.file().string() + ".tmp");
 
     fs::remove(home.file());
     fs::create_directories(home.file() / "inside");  // the rename cannot replace a folder
@@ -138,20 +137,9 @@ TEST(ConfigFile, WriteFailuresReportAndKeepTheOldFile) {
     EXPECT_FALSE(save_config_file({{"a", "3"}}));
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(err.rfind("config: could not save " + home.file().string() + " (", 0), 0U) << err;
-    EXPECT_TRUE(fs::exists(tmp));
-}
-
-TEST(ConfigFile, AWriteThatFailsOnTheDeviceNeverReplacesTheFile) {
-    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
-    ConfigHome home;
-    ASSERT_TRUE(save_config_file({{"a", "1"}}));
-    const std::string tmp = home.file().string() + ".tmp";
-    fs::create_symlink("/dev/full", tmp);  // every write runs out of space
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(save_config_file({{"a", "2"}}));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "config: write to " + tmp + " failed\n");
-    EXPECT_EQ(load_config_file(), (ConfigMap{{"a", "1"}}));
-    EXPECT_FALSE(fs::exists(fs::symlink_status(tmp)));
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(folder)) left.push_back(e.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"play.json"});
 }
 
 TEST(ConfigFile, AFolderThatCannotBeCreatedThrows) {
@@ -204,6 +192,8 @@ TEST(ConfigKeys, TableHasEveryStartUpKeyOnce) {
     EXPECT_EQ(find_key("music_volume"), nullptr);
 }
 
+constexpr const char* kEntry = "0123456789abcdef.bin";
+
 TEST(LegacyCache, RemovesOnlyFoldersNamedLikeOurs) {
     test::TempDir dir;
     struct Case {
@@ -218,17 +208,70 @@ TEST(LegacyCache, RemovesOnlyFoldersNamedLikeOurs) {
         {"d/quorlix", "d/quorlix/", false},
     };
     for (const Case& c : cases) {
-        fs::create_directories(dir / c.folder / "inner");
+        fs::create_directories(dir / c.folder);
+        test::write_text(dir / c.folder / kEntry, "QHD1");
         ScopedEnv env("QUORLIX_CACHE_DIR", (dir.path() / c.env).string());
         remove_legacy_cache_dir();
         EXPECT_EQ(!fs::exists(dir / c.folder), c.removed) << c.env;
+        EXPECT_EQ(!fs::exists(dir / c.folder / kEntry), c.removed) << c.env;
     }
     ScopedEnv none("QUORLIX_CACHE_DIR", "");
     ScopedEnv home("HOME", dir.path().string());
-    fs::create_directories(dir / "Library/Caches/quorlix/x");
+    fs::create_directories(dir / "Library/Caches/quorlix");
+    test::write_text(dir / "Library/Caches/quorlix" / kEntry, "QHD1");
     remove_legacy_cache_dir();
     EXPECT_FALSE(fs::exists(dir / "Library/Caches/quorlix"));
     EXPECT_TRUE(fs::exists(dir / "Library/Caches"));
+}
+
+// A folder of that name may hold the player's own files: only regular files
+// named as cache entries go, and no link is followed.
+TEST(LegacyCache, RemovesOnlyCacheEntriesAndKeepsEverythingElse) {
+    test::TempDir dir;
+    const fs::path cache = dir / "cache";
+    fs::create_directories(cache / "mine");
+    test::write_text(dir / "outside.txt", "keep");
+    test::write_text(dir / "outside.bin", "keep");
+    struct Entry {
+        const char* name;
+        bool removed;
+    };
+    const Entry files[] = {
+        {kEntry, true},
+        {"0123456789abcdef.bin.tmp", true},
+        {"0123456789abcdef.bin.Ab3xZ9.tmp", true},
+        {"0123456789ABCDEF.bin", false},
+        {"0123456789abcde.bin", false},
+        {"0123456789abcdef0.bin", false},
+        {"0123456789abcdef.bin.old", false},
+        {"0123456789abcdef.bin.Ab3x.tmp", false},
+        {"notes.txt", false},
+    };
+    for (const Entry& f : files) test::write_text(cache / f.name, "x");
+    fs::create_symlink(dir / "outside.bin", cache / "fedcba9876543210.bin");
+    fs::create_directory_symlink(dir.path(), cache / "aaaaaaaaaaaaaaaa.bin");
+    test::write_text(cache / "mine" / kEntry, "x");
+
+    ScopedEnv env("QUORLIX_CACHE_DIR", cache.string());
+    remove_legacy_cache_dir();
+    for (const Entry& f : files) EXPECT_EQ(!fs::exists(cache / f.name), f.removed) << f.name;
+    EXPECT_TRUE(fs::is_symlink(cache / "fedcba9876543210.bin"));
+    EXPECT_TRUE(fs::is_symlink(cache / "aaaaaaaaaaaaaaaa.bin"));
+    EXPECT_EQ(test::read_text(dir / "outside.bin"), "keep");
+    EXPECT_TRUE(fs::exists(cache / "mine" / kEntry));
+    EXPECT_EQ(test::read_text(dir / "outside.txt"), "keep");
+
+    // A link named like the cache folder is not followed into its target.
+    const fs::path real = dir / "real";
+    fs::create_directories(real);
+    test::write_text(real / kEntry, "x");
+    const fs::path link = dir / "link" / "quorlix";
+    fs::create_directories(link.parent_path());
+    fs::create_directory_symlink(real, link);
+    ScopedEnv through_link("QUORLIX_CACHE_DIR", link.string());
+    remove_legacy_cache_dir();
+    EXPECT_TRUE(fs::exists(real / kEntry));
+    EXPECT_TRUE(fs::is_symlink(link));
 }
 
 }  // namespace

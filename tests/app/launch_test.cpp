@@ -70,12 +70,12 @@ TEST_F(GuiStyleChoice, HandheldFamilyTakesItsOwnMember) {
 }
 
 TEST_F(GuiStyleChoice, UnwritableFileStillUsesTheChoice) {
-    fs::create_directories(home_.file().string() + ".tmp");
+    fs::create_directories(home_.file() / "inside");  // nothing can be renamed over a folder
     const Played p = play("desktop");
     EXPECT_EQ(p.out.find("Style choice"), std::string::npos) << p.out;
     EXPECT_TRUE(p.settings.enhanced);
     EXPECT_EQ(p.settings.hd_profile, "omniscale");
-    EXPECT_FALSE(fs::exists(home_.file()));
+    EXPECT_TRUE(fs::is_directory(home_.file() / "inside"));
 }
 
 }  // namespace

@@ -31,7 +31,8 @@ void make_game_folder(const fs::path& dir) {
 
 TEST(StartUp, HelpAndVersion) {
     test::TempDir home;
-    fs::create_directories(home / "old-cache" / "quorlix" / "x");
+    fs::create_directories(home / "old-cache" / "quorlix");
+    test::write_text(home / "old-cache" / "quorlix" / "0123456789abcdef.bin", "x");
     for (const char* flag : {"--help", "-h"}) {
         const auto r = run_quorlix({"--game-dir", (home / "nowhere").string(), flag}, home.path(),
                                    {kNoGui, {"QUORLIX_CACHE_DIR", (home / "old-cache/quorlix").string()}});

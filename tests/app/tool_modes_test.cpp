@@ -126,7 +126,7 @@ TEST_F(ToolModes, RenderSfxSkipsWhatItCannotRender) {
     const RunResult unwritable =
         run({"--render-sfx", "SFX_HIT", "--game-dir", game(), "--render-audio-out", "missing/dir/x.wav"});
     EXPECT_EQ(unwritable.status, 1);
-    EXPECT_EQ(unwritable.err, "render-sfx: could not write missing/dir/x.wav\n");
+    EXPECT_EQ(unwritable.err, "render-sfx: could not write missing/dir/x.wav: No such file or directory\n");
 }
 
 TEST_F(ToolModes, RenderAudioReadsItsFileOrSaysWhyNot) {
@@ -186,7 +186,9 @@ TEST_F(ToolModes, TheSoundFontSynthRendersAnAudibleWav) {
     const RunResult unwritable = run({"--render-audio", "song.mid", "--music-device", "gm-builtin",
                                       "--soundfont", kTimSoundFont, "--render-audio-out", "no/such/dir.wav"});
     EXPECT_EQ(unwritable.status, 1);
-    EXPECT_NE(unwritable.err.find("render-audio: could not write no/such/dir.wav\n"), std::string::npos);
+    EXPECT_NE(
+        unwritable.err.find("render-audio: could not write no/such/dir.wav: No such file or directory\n"),
+        std::string::npos);
 }
 
 TEST_F(ToolModes, Mt32WithoutRomsIsSkippedAndWithThemRendersThroughTheLibrary) {

@@ -6,10 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <sstream>
 
+#include "prepare/file_write.h"
 #include "presentation/diagnostics/debug_overlays.h"
 #include "tests/support/external_tool.h"
 #include "tests/support/png_io.h"
@@ -524,6 +528,38 @@ TEST(BugReportFolder, BlockedRootFallsBackThenFailsCleanly) {
                   0),
         0U)
         << err;
+}
+
+// A full disk under any one of the report's files: the failure is said with
+// the file and the reason, nothing of the report stays, and no "bug report:"
+// line claims it was saved.
+TEST(BugReportFolder, AFileThatCannotBeWrittenFailsTheWholeReport) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+    core::SystemsState s = platform_state();
+    const FrameBuffer frame = test_frame(320, 200);
+    for (const char* full : {"screenshot.png", "screenshot_entities.png", "report.md"}) {
+        SCOPED_TRACE(full);
+        test::TempDir tmp;
+        const ScopedEnv dir("QUORLIX_BUG_DIR", (tmp / "reports").string());
+        BugReport r = platform_report(s);
+        r.frame = &frame;
+        ReportSeams seams = fixed_seams();
+        seams.write_file = [full](const std::string& path, std::span<const std::uint8_t> bytes) {
+            const bool on_full_disk = fs::path(path).filename() == full;
+            return prepare::write_whole_file(on_full_disk ? fs::path("/dev/full") : fs::path(path), bytes);
+        };
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        const std::string folder = write_bug_report(r, seams);
+        const std::string out = testing::internal::GetCapturedStdout();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(folder, "");
+        EXPECT_EQ(out, "");
+        const fs::path expected = tmp / "reports" / "2026-03-01_142501_L3_S12" / full;
+        EXPECT_EQ(err,
+                  "bug report: could not write " + expected.string() + ": " + std::strerror(ENOSPC) + "\n");
+        EXPECT_TRUE(fs::is_empty(tmp / "reports"));
+    }
 }
 
 TEST(BugReportFolder, AsShownCapturesTheRedrawnPictureBeforePresenting) {

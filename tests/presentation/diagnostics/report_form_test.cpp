@@ -188,6 +188,7 @@ struct FakeLoop {
     int redraws = 0;
     std::vector<FrameBuffer> presented;
     std::vector<std::pair<FrameBuffer, BugAnnotations>> written;
+    int failures_left = 0;  // writes that fail before one succeeds
     std::vector<formats::Sprite> glyphs = std::vector<formats::Sprite>(96);
 
     ReportFormService::FreezeDeps deps() {
@@ -200,7 +201,12 @@ struct FakeLoop {
             }
         };
         d.present = [this](const FrameBuffer& f) { presented.push_back(f); };
-        d.write = [this](const FrameBuffer& f, const BugAnnotations& a) { written.emplace_back(f, a); };
+        d.write = [this](const FrameBuffer& f, const BugAnnotations& a) {
+            written.emplace_back(f, a);
+            if (failures_left == 0) return true;
+            --failures_left;
+            return false;
+        };
         d.glyphs = &glyphs;
         d.frame_delay_ms = 0;
         return d;
@@ -248,6 +254,35 @@ TEST_F(ReportForm, ApplyWritesOnceWithThePictureOfTheFirstTick) {
     form->service_freeze(deps);
     ASSERT_EQ(loop.written.size(), 2U);
     EXPECT_EQ(loop.written[1].first.pixels[0], 5);
+}
+
+// A report that could not be written keeps the form up with the question
+// and a line saying so; Apply tries again with the same picture.
+TEST_F(ReportForm, AFailedWriteKeepsTheFormOpenAndSaysSo) {
+    FakeLoop loop;
+    loop.failures_left = 1;
+    const auto deps = loop.deps();
+    form->service_freeze(deps);
+    form->save_requested = true;
+    EXPECT_TRUE(form->service_freeze(deps));
+    ASSERT_EQ(loop.written.size(), 1U);
+    EXPECT_TRUE(form->open);
+    ASSERT_TRUE(form->dialog.open);
+    EXPECT_EQ(form->dialog.title, "SAVE BUG REPORT?");
+    EXPECT_EQ(form->dialog.footer, "Could not write the report.");
+    EXPECT_TRUE(form->service_freeze(deps));  // the question is shown again
+    ASSERT_EQ(loop.presented.size(), 2U);
+    FrameBuffer dialog = make_frame(320, 200);
+    FakeLoop fresh;
+    for (int i = 0; i < 3; ++i) fresh.deps().redraw(dialog);  // the scene of the third tick
+    draw_confirm(dialog, form->dialog, loop.glyphs, true, true);
+    EXPECT_TRUE(loop.presented[1].pixels == dialog.pixels);
+
+    press(SDLK_RETURN);  // Apply again
+    EXPECT_TRUE(form->service_freeze(deps));
+    ASSERT_EQ(loop.written.size(), 2U);
+    EXPECT_FALSE(form->open);
+    EXPECT_TRUE(loop.written[1].first.pixels == loop.written[0].first.pixels);
 }
 
 TEST_F(ReportForm, AnEmptiedMenuStackStaysHarmless) {

@@ -5,7 +5,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -306,42 +309,57 @@ TEST(Quicksave, SaveRefusesWhatLoadWouldRefuseAndKeepsTheOldFile) {
     EXPECT_FALSE(fs::exists(path + ".tmp"));
 }
 
-// Step doubles that log each call and can fail one named step.
+// Step doubles that log each call and can fail one named step, as the
+// system would: with errno set.
 struct StepLog {
     std::vector<std::string> calls;
     std::string fail;
 
-    SaveFileSteps steps() {
-        SaveFileSteps real = default_save_file_steps();
-        SaveFileSteps s;
-        s.open = [this, real](const std::string& p) {
-            calls.push_back("open " + fs::path(p).filename().string());
-            return fail == "open" ? nullptr : real.open(p);
+    std::string name_of(const std::string& p) const {
+        const std::string name = fs::path(p).filename().string();
+        return prepare::is_temporary_file_name(name, "quicksave.sav") ? "TEMP" : name;
+    }
+    prepare::FileWriteSteps steps() {
+        const prepare::FileWriteSteps real = prepare::default_file_write_steps();
+        prepare::FileWriteSteps s;
+        auto failing = [this](const char* step) {
+            if (fail != step) return false;
+            errno = ENOSPC;
+            return true;
         };
-        s.write = [this, real](std::FILE* f, std::span<const std::uint8_t> b) {
+        s.create = [this, real, failing](const std::string& p) {
+            calls.push_back("create " + name_of(p));
+            return failing("create") ? -1 : real.create(p);
+        };
+        s.write = [this, real, failing](int fd, std::span<const std::uint8_t> b) {
             calls.push_back("write");
-            if (fail == "write") return false;
-            return real.write(f, b);
+            return !failing("write") && real.write(fd, b);
         };
-        s.flush = [this, real](std::FILE* f) {
-            calls.push_back("flush");
-            return fail != "flush" && real.flush(f);
+        s.sync = [this, real, failing](int fd) {
+            calls.push_back("sync");
+            return !failing("sync") && real.sync(fd);
         };
-        s.close = [this, real](std::FILE* f) {
+        s.close = [this, real, failing](int fd) {
             calls.push_back("close");
-            const bool ok = real.close(f);
-            return fail != "close" && ok;
+            const bool ok = real.close(fd);
+            return !failing("close") && ok;
         };
-        s.rename = [this, real](const std::string& a, const std::string& b) {
-            calls.push_back("rename " + fs::path(a).filename().string() + " " +
-                            fs::path(b).filename().string());
-            return fail != "rename" && real.rename(a, b);
+        s.rename = [this, real, failing](const std::string& a, const std::string& b) {
+            calls.push_back("rename " + name_of(a) + " " + name_of(b));
+            return !failing("rename") && real.rename(a, b);
         };
         return s;
     }
 };
 
-TEST(Quicksave, WritesTmpFlushesClosesAndRenamesCheckingEachStep) {
+std::vector<std::string> names_in(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(Quicksave, WritesAFreshTemporaryFileSyncsClosesAndRenamesCheckingEachStep) {
     test::TempDir dir;
     const std::string path = (dir / "quicksave.sav").string();
     const SaveState old = sample_save(1);
@@ -350,17 +368,16 @@ TEST(Quicksave, WritesTmpFlushesClosesAndRenamesCheckingEachStep) {
 
     StepLog ok;
     ASSERT_TRUE(save_to_file(next, path, ok.steps()));
-    EXPECT_EQ(ok.calls, (std::vector<std::string>{"open quicksave.sav.tmp", "write", "flush", "close",
-                                                  "rename quicksave.sav.tmp quicksave.sav"}));
+    EXPECT_EQ(ok.calls, (std::vector<std::string>{"create TEMP", "write", "sync", "close",
+                                                  "rename TEMP quicksave.sav"}));
     ASSERT_TRUE(save_to_file(old, path));
 
     const std::pair<const char*, std::vector<std::string>> failures[] = {
-        {"open", {"open quicksave.sav.tmp"}},
-        {"write", {"open quicksave.sav.tmp", "write", "close"}},
-        {"flush", {"open quicksave.sav.tmp", "write", "flush", "close"}},
-        {"close", {"open quicksave.sav.tmp", "write", "flush", "close"}},
-        {"rename",
-         {"open quicksave.sav.tmp", "write", "flush", "close", "rename quicksave.sav.tmp quicksave.sav"}},
+        {"create", {"create TEMP"}},
+        {"write", {"create TEMP", "write", "close"}},
+        {"sync", {"create TEMP", "write", "sync", "close"}},
+        {"close", {"create TEMP", "write", "sync", "close"}},
+        {"rename", {"create TEMP", "write", "sync", "close", "rename TEMP quicksave.sav"}},
     };
     for (const auto& [step, calls] : failures) {
         SCOPED_TRACE(step);
@@ -368,53 +385,59 @@ TEST(Quicksave, WritesTmpFlushesClosesAndRenamesCheckingEachStep) {
         log.fail = step;
         std::string why;
         EXPECT_FALSE(save_to_file(next, path, log.steps(), &why));
-        EXPECT_FALSE(why.empty());
+        EXPECT_EQ(why, std::strerror(ENOSPC));
         EXPECT_EQ(log.calls, calls);
         const auto still = load_from_file(path);
         ASSERT_TRUE(still.has_value());
         EXPECT_EQ(*still, old);
+        EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"quicksave.sav"});
     }
 }
 
-TEST(Quicksave, RealWriteFailuresLeaveTheOldFileLoadable) {
+TEST(Quicksave, NamesPlantedBesideTheSaveAreNeverWrittenThrough) {
     test::TempDir dir;
     const std::string path = (dir / "quicksave.sav").string();
     const SaveState old = sample_save(1);
     ASSERT_TRUE(save_to_file(old, path));
 
-    // The temporary name is taken by a folder: the open fails.
-    fs::create_directory(path + ".tmp");
-    EXPECT_FALSE(save_to_file(sample_save(2), path));
-    EXPECT_EQ(load_from_file(path), old);
-    fs::remove(path + ".tmp");
-
-    // A full device: the write or the flush fails.
-    if (fs::exists("/dev/full")) {
-        fs::create_symlink("/dev/full", path + ".tmp");
-        EXPECT_FALSE(save_to_file(sample_save(2), path));
-        EXPECT_EQ(load_from_file(path), old);
-        fs::remove(path + ".tmp");
-    }
+    // A folder and links at temporary names, the old fixed one included.
+    test::write_file(dir / "victim", {1, 2, 3});
+    fs::create_directory(dir / "quicksave.sav.folder.tmp");
+    fs::create_symlink(dir / "victim", path + ".tmp");
+    fs::create_symlink(dir / "victim", path + ".Q1w2E3.tmp");
+    fs::create_symlink("/dev/full", path + ".Zz9Yy8.tmp");
+    const SaveState next = sample_save(2);
+    ASSERT_TRUE(save_to_file(next, path));
+    EXPECT_EQ(load_from_file(path), next);
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
+    EXPECT_EQ(prepare::slurp_file(dir / "victim"), (formats::Bytes{1, 2, 3}));
+    EXPECT_EQ(names_in(dir.path()),
+              (std::vector<std::string>{"quicksave.sav", "quicksave.sav.folder.tmp", "victim"}));
 
     // The parent folder cannot be created: a file stands in its way.
     test::write_file(dir / "blocked", {1});
-    EXPECT_FALSE(save_to_file(old, (dir / "blocked" / "quicksave.sav").string()));
+    std::string why;
+    EXPECT_FALSE(save_to_file(old, (dir / "blocked" / "quicksave.sav").string(), &why));
+    EXPECT_EQ(why, std::strerror(ENOTDIR));
 }
 
-TEST(Quicksave, AStaleTemporaryFileNeitherLoadsNorBlocksTheNextSave) {
+TEST(Quicksave, StaleTemporaryFilesNeitherLoadNorBlockAndTheNextSaveRemovesThem) {
     test::TempDir dir;
     const std::string path = (dir / "quicksave.sav").string();
     const SaveState old = sample_save(1);
     ASSERT_TRUE(save_to_file(old, path));
-    // An interrupted save left half a file behind.
+    // Interrupted saves left half files behind, under the old fixed name and
+    // under the names of today.
     formats::Bytes half = serialize(sample_save(4));
     half.resize(half.size() / 2);
     test::write_file(path + ".tmp", half);
+    test::write_file(path + ".aB3dE9.tmp", half);
+    test::write_file(dir / "other.sav.aB3dE9.tmp", half);
     EXPECT_EQ(load_from_file(path), old);
     const SaveState next = sample_save(4);
     ASSERT_TRUE(save_to_file(next, path));
     EXPECT_EQ(load_from_file(path), next);
-    EXPECT_FALSE(fs::exists(path + ".tmp"));
+    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"other.sav.aB3dE9.tmp", "quicksave.sav"}));
 }
 
 TEST(Quicksave, MissingAndDamagedFilesGiveNothing) {
@@ -459,8 +482,8 @@ TEST(Quicksave, HandWrittenFileIsRead) {
 // reached the device, so the child skips the wait for the device to keep the
 // test fast; the order of temporary file, close and rename is what is tested.
 TEST(Quicksave, KillingASaveMidwayLeavesAWholeFile) {
-    SaveFileSteps steps = default_save_file_steps();
-    steps.flush = [](std::FILE* f) { return std::fflush(f) == 0; };
+    prepare::FileWriteSteps steps = prepare::default_file_write_steps();
+    steps.sync = [](int) { return true; };
     test::TempDir dir;
     const std::string path = (dir / "quicksave.sav").string();
     const SaveState a = sample_save(20, 10);
@@ -483,7 +506,7 @@ TEST(Quicksave, KillingASaveMidwayLeavesAWholeFile) {
         const auto on_disk = load_from_file(path);
         ASSERT_TRUE(on_disk.has_value()) << "round " << round;
         ASSERT_TRUE(*on_disk == a || *on_disk == b) << "round " << round;
-        if (fs::exists(path + ".tmp")) ++killed_mid_save;
+        if (names_in(dir.path()).size() > 1) ++killed_mid_save;
     }
     RecordProperty("killed_mid_save", killed_mid_save);
 }
