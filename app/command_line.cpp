@@ -120,7 +120,8 @@ Handler window_flag(CliArgs& args) {
         }
         if (args.window_w == 0 || args.window_h == 0) {
             const char* side = args.window_w != 0 ? "height" : args.window_h != 0 ? "width" : "size";
-            std::fprintf(stderr, "quorlix: --window '%s' has a zero %s \xE2\x80\x94 the window %s is not forced\n",
+            std::fprintf(stderr,
+                         "quorlix: --window '%s' has a zero %s \xE2\x80\x94 the window %s is not forced\n",
                          shown_value(value).c_str(), side, side);
         }
         return 1;

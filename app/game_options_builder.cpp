@@ -8,8 +8,8 @@
 
 #include "app/config_file.h"
 #include "app/message_value.h"
-#include "formats/whole_number.h"
 #include "enhance/upscale.h"
+#include "formats/whole_number.h"
 #include "presentation/input/button_layouts.h"
 #include "presentation/level/smooth_present.h"
 
@@ -89,9 +89,17 @@ bool check_words(const PlaySettings& s, BuildOutcome& outcome) {
         const char* expected;
     };
     const Check checks[] = {
-        {s.display_mode, {"gpu", "cpu"}, kMarkDisplayMode, "--display-mode", "display_mode",
+        {s.display_mode,
+         {"gpu", "cpu"},
+         kMarkDisplayMode,
+         "--display-mode",
+         "display_mode",
          " must be 'gpu' or 'cpu' (got '"},
-        {s.transitions, {"smooth", "classic"}, kMarkTransitions, "--transitions", "transitions",
+        {s.transitions,
+         {"smooth", "classic"},
+         kMarkTransitions,
+         "--transitions",
+         "transitions",
          " must be 'smooth' or 'classic' (got '"},
         {s.aspect,
          {"keep", "4:3", "stretch", "widescreen"},
@@ -99,9 +107,17 @@ bool check_words(const PlaySettings& s, BuildOutcome& outcome) {
          "--aspect",
          "aspect",
          " must be 'keep', '4:3', 'stretch', or 'widescreen' (got '"},
-        {s.output_filter, {"nearest", "sharp"}, kMarkOutputFilter, "--output-filter", "output_filter",
+        {s.output_filter,
+         {"nearest", "sharp"},
+         kMarkOutputFilter,
+         "--output-filter",
+         "output_filter",
          " must be 'nearest' or 'sharp' (got '"},
-        {s.hd_font, {"freckle", "noto"}, kMarkHdFont, "--hd-font", "hd_font",
+        {s.hd_font,
+         {"freckle", "noto"},
+         kMarkHdFont,
+         "--hd-font",
+         "hd_font",
          " must be 'freckle' or 'noto' (got '"},
         {s.banner_fx,
          {"caveman", "fire", "rainbow", "gold", "pulse"},
@@ -112,8 +128,8 @@ bool check_words(const PlaySettings& s, BuildOutcome& outcome) {
     };
     for (const Check& check : checks) {
         if (!one_of(check.value, check.words)) {
-            return fail(outcome, "quorlix: " + source_of(s, check.mark, check.flag, check.key) + check.expected +
-                                     shown_value(check.value) + "')\n");
+            return fail(outcome, "quorlix: " + source_of(s, check.mark, check.flag, check.key) +
+                                     check.expected + shown_value(check.value) + "')\n");
         }
     }
     return true;
@@ -171,19 +187,21 @@ void note_fallbacks(const PlaySettings& settings, BuildOutcome& outcome) {
             note("quorlix: render scale %d is below 2 \xE2\x80\x94 using %d\n", settings.render_scale, 2);
         } else if (settings.render_scale > largest) {
             outcome.notes.push_back("quorlix: render scale " + std::to_string(settings.render_scale) +
-                                    " is above the " + settings.hd_profile + " profile's largest \xE2\x80\x94 using " +
-                                    std::to_string(largest) + "\n");
+                                    " is above the " + settings.hd_profile +
+                                    " profile's largest \xE2\x80\x94 using " + std::to_string(largest) +
+                                    "\n");
         }
     }
     // 0 leaves the choice to the game without a note.
-    if (settings.audio_rate != 0 && (settings.audio_rate < kMinAudioRate || settings.audio_rate > kMaxAudioRate)) {
+    if (settings.audio_rate != 0 &&
+        (settings.audio_rate < kMinAudioRate || settings.audio_rate > kMaxAudioRate)) {
         note("quorlix: audio rate %d is outside 8000-192000 Hz \xE2\x80\x94 using %d\n", settings.audio_rate,
              kDefaultAudioRate);
     }
     if (settings.audio_buffer != 0 &&
         (settings.audio_buffer < kMinAudioBuffer || settings.audio_buffer > kMaxAudioBuffer)) {
-        note("quorlix: audio buffer %d is outside 64-16384 frames \xE2\x80\x94 using %d\n", settings.audio_buffer,
-             kDefaultAudioBuffer);
+        note("quorlix: audio buffer %d is outside 64-16384 frames \xE2\x80\x94 using %d\n",
+             settings.audio_buffer, kDefaultAudioBuffer);
     }
 }
 
@@ -240,8 +258,8 @@ BuildOutcome build_game_options(const CliArgs& args, PlaySettings& settings,
 
     int subframes = 0;
     if (!read_subframes(settings.smooth_subframes, subframes)) {
-        outcome.notes.push_back("quorlix: smooth_subframes must be 0-12 (got '" + shown_value(settings.smooth_subframes) +
-                                "') \xE2\x80\x94 using auto\n");
+        outcome.notes.push_back("quorlix: smooth_subframes must be 0-12 (got '" +
+                                shown_value(settings.smooth_subframes) + "') \xE2\x80\x94 using auto\n");
     }
     bool vsync_off = false;
     if (settings.smooth_vsync == "off") {

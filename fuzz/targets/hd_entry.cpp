@@ -1,7 +1,6 @@
-#include "enhance/hd_asset_cache.h"
-
 #include <cstddef>
 
+#include "enhance/hd_asset_cache.h"
 #include "fuzz/fuzz_target.h"
 
 // The HD cache entry reader refuses or accepts; what it accepts is a whole
@@ -13,6 +12,7 @@ QUORLIX_FUZZ_TARGET(hd_entry) {
         static_cast<std::size_t>(asset->width) * static_cast<std::size_t>(asset->height) * 4U;
     if (asset->width <= 0 || asset->height <= 0 || asset->rgba.size() != expected) __builtin_trap();
     const auto again = quorlix::enhance::decode_hd_entry(quorlix::enhance::encode_hd_entry(*asset));
-    if (!again || again->width != asset->width || again->height != asset->height || again->rgba != asset->rgba)
+    if (!again || again->width != asset->width || again->height != asset->height ||
+        again->rgba != asset->rgba)
         __builtin_trap();
 }

@@ -110,7 +110,8 @@ bool InputReplay::load(const std::string& path, std::string* reason) {
     if (file) {
         std::vector<char> block(65536);
         std::size_t got = 0;
-        while ((got = std::fread(block.data(), 1, block.size(), file.get())) > 0) text.append(block.data(), got);
+        while ((got = std::fread(block.data(), 1, block.size(), file.get())) > 0)
+            text.append(block.data(), got);
     }
     if (!file || std::ferror(file.get()) != 0) {
         if (reason != nullptr) *reason = std::strerror(errno);
@@ -154,7 +155,8 @@ void RunCapture::open(const std::string& replay_path, const std::string& trace_p
     std::string reason;
     if (!replay_path.empty() && !replay.load(replay_path, &reason)) {
         if (!reason.empty()) {
-            std::fprintf(stderr, "quorlix: cannot read --replay '%s': %s\n", replay_path.c_str(), reason.c_str());
+            std::fprintf(stderr, "quorlix: cannot read --replay '%s': %s\n", replay_path.c_str(),
+                         reason.c_str());
         } else {
             std::fprintf(
                 stderr,

@@ -25,7 +25,8 @@ TEST(ShownValue, CutsAfter64BytesAndEscapesControlCharacters) {
         {"a\nb\rc\td", "a\\nb\\rc\\td"},
         {std::string("x\0y", 3) + "\x1b\x7f", "x\\x00y\\x1b\\x7f"},
         // The escapes are made after the cut: 64 line feeds show as 64 escapes.
-        {std::string(70, '\n'), [] {
+        {std::string(70, '\n'),
+         [] {
              std::string out;
              for (int i = 0; i < 64; ++i) out += "\\n";
              return out + "...";

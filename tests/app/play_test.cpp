@@ -53,11 +53,11 @@ TEST(Play, HeadlessRunWritesOneTraceLinePerTick) {
 // line; a negative window size is refused before anything starts.
 TEST(Play, OutOfRangeValuesFallBackWithOneLineEach) {
     test::TempDir home;
-    const test::RunResult r = test::run_quorlix(
-        {"--game-dir", kGame, "--play", "--level", "1", "--play-frames", "2", "--enhanced", "--render-scale",
-         "2147483647", "--audio-rate", "2147483647", "--audio-buffer", "1", "--start-screen", "2147483647",
-         "--window", "0x0"},
-        home.path(), kHeadless);
+    const test::RunResult r =
+        test::run_quorlix({"--game-dir", kGame, "--play", "--level", "1", "--play-frames", "2", "--enhanced",
+                           "--render-scale", "2147483647", "--audio-rate", "2147483647", "--audio-buffer",
+                           "1", "--start-screen", "2147483647", "--window", "0x0"},
+                          home.path(), kHeadless);
     EXPECT_EQ(r.status, 0) << r.err;
     const std::string dash = "\xE2\x80\x94";
     for (const std::string& line :
@@ -65,7 +65,8 @@ TEST(Play, OutOfRangeValuesFallBackWithOneLineEach) {
           "quorlix: audio rate 2147483647 is outside 8000-192000 Hz " + dash + " using 48000\n",
           "quorlix: audio buffer 1 is outside 64-16384 frames " + dash + " using 2048\n",
           "quorlix: --window '0x0' has a zero size " + dash + " the window size is not forced\n",
-          "quorlix: --start-screen 2147483647 is past the last screen of level 1 " + dash + " starting on screen "}) {
+          "quorlix: --start-screen 2147483647 is past the last screen of level 1 " + dash +
+              " starting on screen "}) {
         const std::size_t at = r.err.find(line);
         EXPECT_NE(at, std::string::npos) << line << "\n" << r.err;
         EXPECT_EQ(r.err.find(line, at + 1), std::string::npos) << line << "\n" << r.err;

@@ -258,10 +258,9 @@ TEST(StartUp, PlayJsonValuesAreNamedAndAHugeFileIsNotRead) {
     const std::vector<std::string> play = {"--game-dir", (home / "game").string(), "--play"};
     auto r = run_quorlix(play, home.path(), {kNoGui});
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err,
-              "quorlix: hd_profile 'xbrz9' in " + file.string() +
-                  " is not supported.  Supported profiles: native, retro, smooth, eagle, xbrz, mmpx, "
-                  "omniscale.\n");
+    EXPECT_EQ(r.err, "quorlix: hd_profile 'xbrz9' in " + file.string() +
+                         " is not supported.  Supported profiles: native, retro, smooth, eagle, xbrz, mmpx, "
+                         "omniscale.\n");
 
     fs::resize_file(file, std::uintmax_t{300} << 20);  // the rest reads as zero bytes
     r = run_quorlix(play, home.path(), {kNoGui});
