@@ -257,9 +257,25 @@ ConfigMap parse_config_text(std::string_view text) {
 
 ConfigMap load_config_file() {
     // Any failure to read (a folder in its place, an error part-way) gives
-    // nothing, so start-up goes on with the defaults.
-    const std::vector<std::uint8_t> bytes = prepare::slurp_file(config_path());
-    return parse_config_text(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    // nothing, so start-up goes on with the defaults. Reading stops past the
+    // limit, so a huge file (or an endless one behind a link) costs neither
+    // memory nor time.
+    const std::string path = config_path();
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return {};
+    std::string text;
+    std::vector<char> block(65536);
+    while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0) {
+        text.append(block.data(), static_cast<std::size_t>(in.gcount()));
+        if (text.size() > kMaxConfigBytes) {
+            std::fprintf(stderr, "quorlix: %s is over 1 MiB \xE2\x80\x94 not read, no saved settings apply\n",
+                         path.c_str());
+            return {};
+        }
+        if (!in) break;
+    }
+    if (in.bad()) return {};
+    return parse_config_text(text);
 }
 
 std::string format_config_text(const ConfigMap& map) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <map>
 #include <string>
 #include <string_view>
@@ -47,8 +48,12 @@ const Key* find_key(std::string_view name);
 // ("." for an unset HOME). Reads the environment on every call.
 std::string config_path();
 
+// A larger play.json is not read.
+inline constexpr std::size_t kMaxConfigBytes = std::size_t{1} << 20;
+
 // The file's pairs; a missing or unreadable file gives none, a malformed one
-// the pairs read before the fault. Never fails.
+// the pairs read before the fault. A file over kMaxConfigBytes gives none
+// after a note on standard error. Never fails.
 ConfigMap load_config_file();
 // The reader on text already in memory.
 ConfigMap parse_config_text(std::string_view text);

@@ -7,14 +7,23 @@
 #include <string_view>
 
 #include "app/config_file.h"
-#include "formats/whole_number.h"
+#include "app/message_value.h"
 #include "enhance/upscale.h"
+#include "formats/whole_number.h"
 #include "presentation/input/button_layouts.h"
 #include "presentation/level/smooth_present.h"
 
 namespace quorlix::app {
 
 namespace {
+
+// The device's rate and buffer take a request only within these ranges.
+constexpr int kMinAudioRate = 8000;
+constexpr int kMaxAudioRate = 192000;
+constexpr int kDefaultAudioRate = 48000;
+constexpr int kMinAudioBuffer = 64;
+constexpr int kMaxAudioBuffer = 16384;
+constexpr int kDefaultAudioBuffer = 2048;
 
 constexpr const char* kEnhanceFeatures[] = {"smooth-motion", "cinematic-cue", "hud-overlay", "fluid-bubbles",
                                             "secret-slide",  "descent-pan",   "hd-text"};
@@ -46,11 +55,11 @@ bool read_enhance_list(PlaySettings& settings, BuildOutcome& outcome) {
             if (known) {
                 any_known = true;
             } else if (settings.enhance_from_config) {
-                outcome.notes.push_back("quorlix: ignoring unknown enhance feature '" + item +
+                outcome.notes.push_back("quorlix: ignoring unknown enhance feature '" + shown_value(item) +
                                         "' from the config file\n");
             } else {
                 return fail(outcome,
-                            "quorlix: unknown --enhance feature '" + item +
+                            "quorlix: unknown --enhance feature '" + shown_value(item) +
                                 "'.  Known: smooth-motion, cinematic-cue, hud-overlay, fluid-bubbles, "
                                 "secret-slide, descent-pan, hd-text\n");
             }
@@ -62,28 +71,66 @@ bool read_enhance_list(PlaySettings& settings, BuildOutcome& outcome) {
     return true;
 }
 
+// What a refused value is called: the flag when the command line gave it,
+// otherwise the key of play.json, the only other place it can come from
+// (the profiles pin only values start-up accepts).
+std::string source_of(const PlaySettings& settings, CliMark mark, const char* flag, const char* key) {
+    if (settings.cli_set[mark]) return flag;
+    return std::string(key) + " in " + config_path();
+}
+
 bool check_words(const PlaySettings& s, BuildOutcome& outcome) {
     struct Check {
         const std::string& value;
         std::initializer_list<const char*> words;
-        const char* message;
+        CliMark mark;
+        const char* flag;
+        const char* key;
+        const char* expected;
     };
     const Check checks[] = {
-        {s.display_mode, {"gpu", "cpu"}, "quorlix: --display-mode must be 'gpu' or 'cpu' (got '"},
-        {s.transitions, {"smooth", "classic"}, "quorlix: --transitions must be 'smooth' or 'classic' (got '"},
+        {s.display_mode,
+         {"gpu", "cpu"},
+         kMarkDisplayMode,
+         "--display-mode",
+         "display_mode",
+         " must be 'gpu' or 'cpu' (got '"},
+        {s.transitions,
+         {"smooth", "classic"},
+         kMarkTransitions,
+         "--transitions",
+         "transitions",
+         " must be 'smooth' or 'classic' (got '"},
         {s.aspect,
          {"keep", "4:3", "stretch", "widescreen"},
-         "quorlix: --aspect must be 'keep', '4:3', 'stretch', or 'widescreen' (got '"},
+         kMarkAspect,
+         "--aspect",
+         "aspect",
+         " must be 'keep', '4:3', 'stretch', or 'widescreen' (got '"},
         {s.output_filter,
          {"nearest", "sharp"},
-         "quorlix: --output-filter must be 'nearest' or 'sharp' (got '"},
-        {s.hd_font, {"freckle", "noto"}, "quorlix: --hd-font must be 'freckle' or 'noto' (got '"},
+         kMarkOutputFilter,
+         "--output-filter",
+         "output_filter",
+         " must be 'nearest' or 'sharp' (got '"},
+        {s.hd_font,
+         {"freckle", "noto"},
+         kMarkHdFont,
+         "--hd-font",
+         "hd_font",
+         " must be 'freckle' or 'noto' (got '"},
         {s.banner_fx,
          {"caveman", "fire", "rainbow", "gold", "pulse"},
-         "quorlix: --banner-fx must be caveman|fire|rainbow|gold|pulse (got '"},
+         kMarkBannerFx,
+         "--banner-fx",
+         "banner_fx",
+         " must be caveman|fire|rainbow|gold|pulse (got '"},
     };
     for (const Check& check : checks) {
-        if (!one_of(check.value, check.words)) return fail(outcome, check.message + check.value + "')\n");
+        if (!one_of(check.value, check.words)) {
+            return fail(outcome, "quorlix: " + source_of(s, check.mark, check.flag, check.key) +
+                                     check.expected + shown_value(check.value) + "')\n");
+        }
     }
     return true;
 }
@@ -96,8 +143,12 @@ bool check_hd_profile(PlaySettings& settings, BuildOutcome& outcome) {
             if (!names.empty()) names += ", ";
             names += name;
         }
-        return fail(outcome, "quorlix: --hd-profile '" + settings.hd_profile +
-                                 "' is not supported.  Supported profiles: " + names + ".\n");
+        const std::string value = "'" + shown_value(settings.hd_profile) + "'";
+        const std::string subject = settings.cli_set[kMarkHdProfile]
+                                        ? "--hd-profile " + value
+                                        : "hd_profile " + value + " in " + config_path();
+        return fail(outcome,
+                    "quorlix: " + subject + " is not supported.  Supported profiles: " + names + ".\n");
     }
     if (settings.hd_profile.empty()) settings.hd_profile = "omniscale";
     return true;
@@ -117,9 +168,41 @@ int read_volume(const char* key, const std::string& text, BuildOutcome& outcome)
     if (text.empty()) return -1;
     int value = 0;
     if (formats::parse_whole_number(text, value) && value >= 0 && value <= 100) return value;
-    outcome.notes.push_back(std::string("quorlix: ") + key + " must be 0-100 (got '" + text +
+    outcome.notes.push_back(std::string("quorlix: ") + key + " must be 0-100 (got '" + shown_value(text) +
                             "') \xE2\x80\x94 using the default\n");
     return -1;
+}
+
+// Values the game takes with a fallback rather than refuses: each says in
+// one line what is used instead.
+void note_fallbacks(const PlaySettings& settings, BuildOutcome& outcome) {
+    const auto note = [&outcome](const char* format, int value, int used) {
+        char line[160];
+        std::snprintf(line, sizeof line, format, value, used);
+        outcome.notes.push_back(line);
+    };
+    if (settings.enhanced && settings.hd_profile != "native") {
+        const int largest = enhance::max_hd_scale(settings.hd_profile);
+        if (settings.render_scale < 2) {
+            note("quorlix: render scale %d is below 2 \xE2\x80\x94 using %d\n", settings.render_scale, 2);
+        } else if (settings.render_scale > largest) {
+            outcome.notes.push_back("quorlix: render scale " + std::to_string(settings.render_scale) +
+                                    " is above the " + settings.hd_profile +
+                                    " profile's largest \xE2\x80\x94 using " + std::to_string(largest) +
+                                    "\n");
+        }
+    }
+    // 0 leaves the choice to the game without a note.
+    if (settings.audio_rate != 0 &&
+        (settings.audio_rate < kMinAudioRate || settings.audio_rate > kMaxAudioRate)) {
+        note("quorlix: audio rate %d is outside 8000-192000 Hz \xE2\x80\x94 using %d\n", settings.audio_rate,
+             kDefaultAudioRate);
+    }
+    if (settings.audio_buffer != 0 &&
+        (settings.audio_buffer < kMinAudioBuffer || settings.audio_buffer > kMaxAudioBuffer)) {
+        note("quorlix: audio buffer %d is outside 64-16384 frames \xE2\x80\x94 using %d\n",
+             settings.audio_buffer, kDefaultAudioBuffer);
+    }
 }
 
 bool env_is_one(const char* name) {
@@ -171,17 +254,19 @@ BuildOutcome build_game_options(const CliArgs& args, PlaySettings& settings,
             "a non-native --hd-profile) \xE2\x80\x94 falling back to a plain pillarbox\n");
     }
 
+    note_fallbacks(settings, outcome);
+
     int subframes = 0;
     if (!read_subframes(settings.smooth_subframes, subframes)) {
-        outcome.notes.push_back("quorlix: smooth_subframes must be 0-12 (got '" + settings.smooth_subframes +
-                                "') \xE2\x80\x94 using auto\n");
+        outcome.notes.push_back("quorlix: smooth_subframes must be 0-12 (got '" +
+                                shown_value(settings.smooth_subframes) + "') \xE2\x80\x94 using auto\n");
     }
     bool vsync_off = false;
     if (settings.smooth_vsync == "off") {
         vsync_off = true;
     } else if (settings.smooth_vsync != "auto") {
         outcome.notes.push_back("quorlix: smooth_vsync must be 'auto' or 'off' (got '" +
-                                settings.smooth_vsync + "') \xE2\x80\x94 using auto\n");
+                                shown_value(settings.smooth_vsync) + "') \xE2\x80\x94 using auto\n");
     }
 
     const int music_volume = read_volume("music_volume", settings.music_volume, outcome);

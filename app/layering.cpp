@@ -4,6 +4,7 @@
 #include <type_traits>
 #include <variant>
 
+#include "app/message_value.h"
 #include "presentation/input/button_layouts.h"
 #include "presentation/profiles.h"
 
@@ -46,7 +47,7 @@ LayeredConfig layer_config(const ConfigMap& file, const std::string& profile,
             }
         } else {
             out.warnings.push_back(
-                "quorlix: unknown --default-profile '" + default_profile +
+                "quorlix: unknown --default-profile '" + shown_value(default_profile) +
                 "' \xE2\x80\x94 using the desktop defaults (known: " + presentation::profile_names() + ")\n");
         }
     }

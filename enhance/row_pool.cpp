@@ -36,7 +36,8 @@ std::pair<int, int> row_chunk(int n, int size, int k) {
 
 int pool_size_for(const char* env_value, unsigned hardware_threads) {
     if (env_value != nullptr) {
-        if (const std::optional<int> value = formats::parse_whole_number(env_value); value && *value >= 1) {
+        if (const std::optional<int> value = formats::parse_leading_whole_number(env_value);
+            value && *value >= 1) {
             return *value;
         }
     }

@@ -41,8 +41,9 @@ inline constexpr RowWork kUnknownRowWork = -1;
 std::pair<int, int> row_chunk(int n, int size, int k);
 
 // The pool size for a `QUORLIX_UPSCALE_THREADS` value (null when unset) and
-// the platform's hardware-thread count. The value counts when it is a whole
-// number of 1 or more (formats/whole_number.h); anything else is unset.
+// the platform's hardware-thread count. The value counts when it starts with
+// a whole number of 1 or more, whatever follows its digits ("3abc" is 3);
+// anything else is unset.
 int pool_size_for(const char* env_value, unsigned hardware_threads);
 
 class RowPool {

@@ -14,9 +14,13 @@ bool is_space(unsigned char c, TrailingSpace trailing) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-}  // namespace
+// The leading number and the position after its digits.
+struct Leading {
+    std::optional<int> value;
+    std::size_t end = 0;
+};
 
-std::optional<int> parse_whole_number(std::string_view text, TrailingSpace trailing) {
+Leading read_leading(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])) != 0) ++i;
     bool negative = false;
@@ -30,15 +34,27 @@ std::optional<int> parse_whole_number(std::string_view text, TrailingSpace trail
     const std::size_t digits_start = i;
     for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
         magnitude = magnitude * 10 + (text[i] - '0');
-        if (magnitude > kLimit) return std::nullopt;
+        if (magnitude > kLimit) return {};
     }
-    if (i == digits_start) return std::nullopt;
-    for (; i < text.size(); ++i) {
+    if (i == digits_start) return {};
+    const std::int64_t value = negative ? -magnitude : magnitude;
+    if (value > INT_MAX) return {};
+    return {static_cast<int>(value), i};
+}
+
+}  // namespace
+
+std::optional<int> parse_whole_number(std::string_view text, TrailingSpace trailing) {
+    const Leading leading = read_leading(text);
+    if (!leading.value) return std::nullopt;
+    for (std::size_t i = leading.end; i < text.size(); ++i) {
         if (!is_space(static_cast<unsigned char>(text[i]), trailing)) return std::nullopt;
     }
-    const std::int64_t value = negative ? -magnitude : magnitude;
-    if (value > INT_MAX) return std::nullopt;
-    return static_cast<int>(value);
+    return leading.value;
+}
+
+std::optional<int> parse_leading_whole_number(std::string_view text) {
+    return read_leading(text).value;
 }
 
 bool parse_whole_number(std::string_view text, int& out, TrailingSpace trailing) {

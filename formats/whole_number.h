@@ -23,6 +23,12 @@ std::optional<int> parse_whole_number(std::string_view text, TrailingSpace trail
 // The same into `out`, which is left alone when the text is no number.
 bool parse_whole_number(std::string_view text, int& out, TrailingSpace trailing = TrailingSpace::Plain);
 
+// The number at the start of the text, as the C library's strtol reads it:
+// leading white space and a sign allowed, at least one digit, and whatever
+// follows the digits ignored ("3abc" is 3). Outside the signed 32-bit range
+// it is no number.
+std::optional<int> parse_leading_whole_number(std::string_view text);
+
 // A whole-number environment switch: none when the variable is unset, empty
 // or not a number.
 std::optional<int> env_whole_number(const char* name);

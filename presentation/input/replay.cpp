@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cinttypes>
 #include <cstring>
-#include <fstream>
 #include <limits>
 #include <optional>
 
@@ -102,20 +101,24 @@ bool InputReplay::load_text(std::string_view text) {
     return !events.empty();
 }
 
-bool InputReplay::load(const std::string& path) {
+bool InputReplay::load(const std::string& path, std::string* reason) {
     events.clear();
     last_frame = 0;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    // Read in blocks: an error part-way (a folder given as the file) leaves
-    // the stream bad instead of throwing, and loads nothing.
+    if (reason != nullptr) reason->clear();
+    // C stdio keeps the system's reason in errno, for a missing file as for
+    // a folder that opens but cannot be read.
+    const FileHandle file(std::fopen(path.c_str(), "rb"));
     std::string text;
-    std::vector<char> block(65536);
-    while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0) {
-        text.append(block.data(), static_cast<std::size_t>(in.gcount()));
-        if (!in) break;
+    if (file) {
+        std::vector<char> block(65536);
+        std::size_t got = 0;
+        while ((got = std::fread(block.data(), 1, block.size(), file.get())) > 0)
+            text.append(block.data(), got);
     }
-    if (in.bad()) return false;
+    if (!file || std::ferror(file.get()) != 0) {
+        if (reason != nullptr) *reason = std::strerror(errno);
+        return false;
+    }
     return load_text(text);
 }
 
@@ -154,13 +157,19 @@ void InputRecorder::record(std::int32_t frame, const core::FrameInputs& inputs) 
 
 void RunCapture::open(const std::string& replay_path, const std::string& trace_path,
                       const std::string& record_path) {
-    if (!replay_path.empty() && !replay.load(replay_path)) {
-        std::fprintf(
-            stderr,
-            "quorlix: --replay '%s' contained no input events \u2014 nothing to replay.  This file is "
-            "likely a --trace capture (game state), not inputs.  Record a replayable session with "
-            "--record-inputs <file>, then --replay that file.\n",
-            replay_path.c_str());
+    std::string reason;
+    if (!replay_path.empty() && !replay.load(replay_path, &reason)) {
+        if (!reason.empty()) {
+            std::fprintf(stderr, "quorlix: cannot read --replay '%s': %s\n", replay_path.c_str(),
+                         reason.c_str());
+        } else {
+            std::fprintf(
+                stderr,
+                "quorlix: --replay '%s' contained no input events \u2014 nothing to replay.  This file is "
+                "likely a --trace capture (game state), not inputs.  Record a replayable session with "
+                "--record-inputs <file>, then --replay that file.\n",
+                replay_path.c_str());
+        }
     }
     if (!trace_path.empty()) trace.reset(std::fopen(trace_path.c_str(), "wb"));
     if (!record_path.empty()) recorder.file.reset(std::fopen(record_path.c_str(), "wb"));

@@ -34,8 +34,9 @@ struct InputReplay {
     std::int32_t last_frame = 0;
 
     // True when at least one event was loaded; false when the file cannot be
-    // opened or holds none.
-    bool load(const std::string& path);
+    // opened or read (then `*reason`, when given, gets the system's reason)
+    // or holds none (then `*reason` is left empty).
+    bool load(const std::string& path, std::string* reason = nullptr);
     // The same over text already in memory (what a fuzz harness feeds).
     bool load_text(std::string_view text);
     // The inputs after every event up to and including frame n.

@@ -191,6 +191,13 @@ bool load_level_impl(const std::filesystem::path& game_dir, Loaded& out, int lev
     int screen = 0;
     const auto screen_count = static_cast<int>(out.tiles.screens.size());
     if (start_screen > 0 && screen_count > 0) screen = std::min(start_screen, screen_count - 1);
+    if (start_screen > screen && screen_count > 0) {
+        std::fprintf(
+            stderr,
+            "quorlix: --start-screen %d is past the last screen of level %d \xE2\x80\x94 starting on "
+            "screen %d\n",
+            start_screen, level, screen);
+    }
     if (screen > 0) s.intro_countdown = 0;
 
     if (const char* xy = std::getenv("QUORLIX_START_XY")) {

@@ -99,13 +99,33 @@ TEST(CommandLine, ArgvTable) {
          2,
          "quorlix: --window expects WxH, e.g. 896x400 (got '16x')\n",
          [](const Parsed& p) { EXPECT_EQ(p.args.window_w, 16); }},  // the width is kept at once
-        {{"--window", "-5x0"},
+        {{"--window", "-5x400"}, 2, "quorlix: --window expects WxH, e.g. 896x400 (got '-5x400')\n", nullptr},
+        {{"--window", "896x-1"}, 2, "quorlix: --window expects WxH, e.g. 896x400 (got '896x-1')\n", nullptr},
+        {{"--window", "0x0"},
          -1,
-         "",
+         "quorlix: --window '0x0' has a zero size \xE2\x80\x94 the window size is not forced\n",
          [](const Parsed& p) {
-             EXPECT_EQ(p.args.window_w, -5);
+             EXPECT_EQ(p.args.window_w, 0);
              EXPECT_EQ(p.args.window_h, 0);
          }},
+        {{"--window", "0x400"},
+         -1,
+         "quorlix: --window '0x400' has a zero width \xE2\x80\x94 the window width is not forced\n",
+         [](const Parsed& p) { EXPECT_EQ(p.args.window_h, 400); }},
+        {{"--window", "896x0"},
+         -1,
+         "quorlix: --window '896x0' has a zero height \xE2\x80\x94 the window height is not forced\n",
+         nullptr},
+        // A value is quoted with its control characters escaped and cut
+        // after 64 bytes.
+        {{"--level", std::string(70, '7')},
+         2,
+         "quorlix: --level expects a whole number (got '" + std::string(64, '7') + "...')\n",
+         nullptr},
+        {{"--window", "8\n9\x1b"},
+         2,
+         "quorlix: --window expects WxH, e.g. 896x400 (got '8\\n9\\x1b')\n",
+         nullptr},
         {{"--profile", "hd-43"},
          -1,
          "",

@@ -155,6 +155,29 @@ TEST(ConfigFile, AFileThatCannotBeReadGivesAnEmptyMap) {
     EXPECT_TRUE(load_config_file().empty());
 }
 
+// Up to 1 MiB is read; one byte more and nothing is, with a note. A huge
+// file is never held in memory: only the first block past the limit is read.
+TEST(ConfigFile, AFileOver1MiBIsNotRead) {
+    ConfigHome home;
+    fs::create_directories(home.file().parent_path());
+    const std::string pair = "{\"render_scale\": \"3\"";
+    for (const std::size_t size : {kMaxConfigBytes - 1, kMaxConfigBytes, kMaxConfigBytes + 1}) {
+        test::write_text(home.file(), pair + std::string(size - pair.size() - 1, ' ') + "}");
+        ASSERT_EQ(fs::file_size(home.file()), size);
+        testing::internal::CaptureStderr();
+        const ConfigMap map = load_config_file();
+        const std::string err = testing::internal::GetCapturedStderr();
+        if (size <= kMaxConfigBytes) {
+            EXPECT_EQ(map, (ConfigMap{{"render_scale", "3"}})) << size;
+            EXPECT_EQ(err, "") << size;
+        } else {
+            EXPECT_TRUE(map.empty()) << size;
+            EXPECT_EQ(err, "quorlix: " + home.file().string() +
+                               " is over 1 MiB \xE2\x80\x94 not read, no saved settings apply\n");
+        }
+    }
+}
+
 TEST(ConfigAssign, ConvertsEachKindAndSetsTheSideFlag) {
     struct Case {
         const char* key;

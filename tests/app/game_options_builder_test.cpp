@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/config_file.h"
+#include "app/message_value.h"
 #include "presentation/level/smooth_present.h"
 #include "tests/app/app_support.h"
 
@@ -81,42 +82,130 @@ TEST_F(BuildOptions, EnhanceList) {
     EXPECT_EQ(b.options.game_dir, "untouched");
 }
 
-TEST_F(BuildOptions, WordChecksNameTheFlag) {
+// A refused value names the flag that gave it, or else the play.json key
+// ("@" stands for the file's path).
+TEST_F(BuildOptions, WordChecksNameTheFlagOrThePlayJsonKey) {
     struct Case {
         std::function<void(PlaySettings&)> set;
-        std::string error;
+        std::string flag_error;
+        std::string file_error;
     };
+    const std::string profiles = "Supported profiles: native, retro, smooth, eagle, xbrz, mmpx, omniscale.\n";
     const Case cases[] = {
         {[](PlaySettings& s) { s.display_mode = "GPU"; },
-         "quorlix: --display-mode must be 'gpu' or 'cpu' (got 'GPU')\n"},
+         "quorlix: --display-mode must be 'gpu' or 'cpu' (got 'GPU')\n",
+         "quorlix: display_mode in @ must be 'gpu' or 'cpu' (got 'GPU')\n"},
         {[](PlaySettings& s) { s.transitions = "fade"; },
-         "quorlix: --transitions must be 'smooth' or 'classic' (got 'fade')\n"},
+         "quorlix: --transitions must be 'smooth' or 'classic' (got 'fade')\n",
+         "quorlix: transitions in @ must be 'smooth' or 'classic' (got 'fade')\n"},
         {[](PlaySettings& s) { s.aspect = "16:9"; },
-         "quorlix: --aspect must be 'keep', '4:3', 'stretch', or 'widescreen' (got '16:9')\n"},
+         "quorlix: --aspect must be 'keep', '4:3', 'stretch', or 'widescreen' (got '16:9')\n",
+         "quorlix: aspect in @ must be 'keep', '4:3', 'stretch', or 'widescreen' (got '16:9')\n"},
         {[](PlaySettings& s) { s.output_filter = ""; },
-         "quorlix: --output-filter must be 'nearest' or 'sharp' (got '')\n"},
+         "quorlix: --output-filter must be 'nearest' or 'sharp' (got '')\n",
+         "quorlix: output_filter in @ must be 'nearest' or 'sharp' (got '')\n"},
         {[](PlaySettings& s) { s.hd_font = "arial"; },
-         "quorlix: --hd-font must be 'freckle' or 'noto' (got 'arial')\n"},
+         "quorlix: --hd-font must be 'freckle' or 'noto' (got 'arial')\n",
+         "quorlix: hd_font in @ must be 'freckle' or 'noto' (got 'arial')\n"},
         {[](PlaySettings& s) { s.banner_fx = "neon"; },
-         "quorlix: --banner-fx must be caveman|fire|rainbow|gold|pulse (got 'neon')\n"},
+         "quorlix: --banner-fx must be caveman|fire|rainbow|gold|pulse (got 'neon')\n",
+         "quorlix: banner_fx in @ must be caveman|fire|rainbow|gold|pulse (got 'neon')\n"},
         {[](PlaySettings& s) { s.hd_profile = "XBRZ"; },
-         "quorlix: --hd-profile 'XBRZ' is not supported.  Supported profiles: native, retro, smooth, eagle, "
-         "xbrz, "
-         "mmpx, omniscale.\n"},
+         "quorlix: --hd-profile 'XBRZ' is not supported.  " + profiles,
+         "quorlix: hd_profile 'XBRZ' in @ is not supported.  " + profiles},
+        {[](PlaySettings& s) { s.hd_profile = std::string(100, 'x') + "\n"; },
+         "quorlix: --hd-profile '" + std::string(64, 'x') + "...' is not supported.  " + profiles,
+         "quorlix: hd_profile '" + std::string(64, 'x') + "...' in @ is not supported.  " + profiles},
+        {[](PlaySettings& s) { s.banner_fx = "a\tb"; },
+         "quorlix: --banner-fx must be caveman|fire|rainbow|gold|pulse (got 'a\\tb')\n",
+         "quorlix: banner_fx in @ must be caveman|fire|rainbow|gold|pulse (got 'a\\tb')\n"},
         {[](PlaySettings& s) {
              s.display_mode = "x";
              s.banner_fx = "y";
          },
-         "quorlix: --display-mode must be 'gpu' or 'cpu' (got 'x')\n"},
+         "quorlix: --display-mode must be 'gpu' or 'cpu' (got 'x')\n",
+         "quorlix: display_mode in @ must be 'gpu' or 'cpu' (got 'x')\n"},
+    };
+    const std::string path = home_.file().string();
+    for (const Case& c : cases) {
+        for (const bool from_flags : {true, false}) {
+            PlaySettings s;
+            c.set(s);
+            s.cli_set.fill(from_flags);
+            std::string error = from_flags ? c.flag_error : c.file_error;
+            if (const std::size_t at = error.find('@'); at != std::string::npos) error.replace(at, 1, path);
+            const Built b = build(s);
+            EXPECT_FALSE(b.outcome.ok);
+            EXPECT_EQ(b.outcome.exit_status, 2);
+            EXPECT_EQ(b.outcome.error, error);
+            EXPECT_EQ(b.options.game_dir, "untouched");
+        }
+    }
+}
+
+// Values the game takes with a fallback say so once, and cost nothing: the
+// options keep the value, the game applies the fallback.
+TEST_F(BuildOptions, FallbacksAreNotedInOneLineEach) {
+    struct Case {
+        std::function<void(PlaySettings&)> set;
+        std::vector<std::string> notes;
+    };
+    const char* dash = "\xE2\x80\x94";
+    const Case cases[] = {
+        {[](PlaySettings& s) { s.render_scale = 2147483647; },
+         {std::string("quorlix: render scale 2147483647 is above the omniscale profile's largest ") + dash +
+          " using 6\n"}},
+        {[](PlaySettings& s) {
+             s.render_scale = 5;
+             s.hd_profile = "mmpx";
+         },
+         {std::string("quorlix: render scale 5 is above the mmpx profile's largest ") + dash + " using 4\n"}},
+        {[](PlaySettings& s) { s.render_scale = -3; },
+         {std::string("quorlix: render scale -3 is below 2 ") + dash + " using 2\n"}},
+        {[](PlaySettings& s) { s.render_scale = 6; }, {}},
+        {[](PlaySettings& s) { s.render_scale = 2; }, {}},
+        // Without the HD look the render scale is not used at all.
+        {[](PlaySettings& s) {
+             s.render_scale = 99;
+             s.enhanced = false;
+         },
+         {}},
+        {[](PlaySettings& s) {
+             s.render_scale = 99;
+             s.hd_profile = "native";
+         },
+         {}},
+        {[](PlaySettings& s) {
+             s.audio_rate = 7999;
+             s.audio_buffer = 16385;
+         },
+         {std::string("quorlix: audio rate 7999 is outside 8000-192000 Hz ") + dash + " using 48000\n",
+          std::string("quorlix: audio buffer 16385 is outside 64-16384 frames ") + dash + " using 2048\n"}},
+        {[](PlaySettings& s) {
+             s.audio_rate = 192001;
+             s.audio_buffer = -64;
+         },
+         {std::string("quorlix: audio rate 192001 is outside 8000-192000 Hz ") + dash + " using 48000\n",
+          std::string("quorlix: audio buffer -64 is outside 64-16384 frames ") + dash + " using 2048\n"}},
+        {[](PlaySettings& s) {
+             s.audio_rate = 8000;
+             s.audio_buffer = 64;
+         },
+         {}},
+        {[](PlaySettings& s) {
+             s.audio_rate = 192000;
+             s.audio_buffer = 16384;
+         },
+         {}},
     };
     for (const Case& c : cases) {
         PlaySettings s;
+        s.enhanced = true;
         c.set(s);
         const Built b = build(s);
-        EXPECT_FALSE(b.outcome.ok);
-        EXPECT_EQ(b.outcome.exit_status, 2);
-        EXPECT_EQ(b.outcome.error, c.error);
-        EXPECT_EQ(b.options.game_dir, "untouched");
+        EXPECT_TRUE(b.outcome.ok);
+        EXPECT_EQ(b.outcome.notes, c.notes);
+        EXPECT_EQ(b.options.render_scale, s.render_scale);
     }
 }
 
@@ -191,8 +280,9 @@ TEST_F(BuildOptions, SubframesAndSmoothVsync) {
         EXPECT_EQ(b.options.smooth_subframes, c.subframes) << c.text;
         EXPECT_EQ(b.outcome.notes.size(), c.noted ? 1U : 0U) << c.text;
         if (c.noted) {
+            // Control characters are shown escaped (the vertical tab as \x0b).
             EXPECT_EQ(b.outcome.notes[0], "quorlix: smooth_subframes must be 0-12 (got '" +
-                                              std::string(c.text) + "') \xE2\x80\x94 using auto\n");
+                                              shown_value(c.text) + "') \xE2\x80\x94 using auto\n");
         }
     }
     PlaySettings s;

@@ -49,6 +49,35 @@ TEST(Play, HeadlessRunWritesOneTraceLinePerTick) {
     EXPECT_EQ(lines.back().rfind("{\"frame\":99,", 0), 0U) << lines.back();
 }
 
+// Out-of-range values start the game with their fallbacks, each said in one
+// line; a negative window size is refused before anything starts.
+TEST(Play, OutOfRangeValuesFallBackWithOneLineEach) {
+    test::TempDir home;
+    const test::RunResult r =
+        test::run_quorlix({"--game-dir", kGame, "--play", "--level", "1", "--play-frames", "2", "--enhanced",
+                           "--render-scale", "2147483647", "--audio-rate", "2147483647", "--audio-buffer",
+                           "1", "--start-screen", "2147483647", "--window", "0x0"},
+                          home.path(), kHeadless);
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string dash = "\xE2\x80\x94";
+    for (const std::string& line :
+         {"quorlix: render scale 2147483647 is above the omniscale profile's largest " + dash + " using 6\n",
+          "quorlix: audio rate 2147483647 is outside 8000-192000 Hz " + dash + " using 48000\n",
+          "quorlix: audio buffer 1 is outside 64-16384 frames " + dash + " using 2048\n",
+          "quorlix: --window '0x0' has a zero size " + dash + " the window size is not forced\n",
+          "quorlix: --start-screen 2147483647 is past the last screen of level 1 " + dash +
+              " starting on screen "}) {
+        const std::size_t at = r.err.find(line);
+        EXPECT_NE(at, std::string::npos) << line << "\n" << r.err;
+        EXPECT_EQ(r.err.find(line, at + 1), std::string::npos) << line << "\n" << r.err;
+    }
+
+    const test::RunResult refused =
+        test::run_quorlix({"--game-dir", kGame, "--play", "--window", "-5x400"}, home.path(), kHeadless);
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.err, "quorlix: --window expects WxH, e.g. 896x400 (got '-5x400')\n");
+}
+
 TEST(Play, PlayShotWritesTheFirstFrame) {
     test::TempDir home;
     const auto shot = home / "s.png";

@@ -247,6 +247,34 @@ TEST(StartUp, UnreadableConfigIsNoConfig) {
     EXPECT_EQ(r.out.rfind("Quorlix needs your original Tuskarion game files.\n", 0), 0U) << r.out;
 }
 
+// A value play.json holds is refused under its key and the file's name; a
+// huge play.json is not read at all, so the same value never reaches the
+// check and the game starts (and stops at the folder's empty archives).
+TEST(StartUp, PlayJsonValuesAreNamedAndAHugeFileIsNotRead) {
+    test::TempDir home;
+    make_game_folder(home / "game");
+    const fs::path file = home / "xdg/quorlix/play.json";
+    fs::create_directories(file.parent_path());
+    test::write_text(file, "{\"enhanced\": true, \"hd_profile\": \"xbrz9\"}");
+    const std::vector<std::string> play = {"--game-dir", (home / "game").string(), "--play"};
+    auto r = run_quorlix(play, home.path(), {kNoGui});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "quorlix: hd_profile 'xbrz9' in " + file.string() +
+                         " is not supported.  Supported profiles: native, retro, smooth, eagle, xbrz, mmpx, "
+                         "omniscale.\n");
+
+    fs::resize_file(file, std::uintmax_t{300} << 20);  // the rest reads as zero bytes
+    r = run_quorlix(play, home.path(), {kNoGui});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.err.rfind("quorlix: " + file.string() +
+                              " is over 1 MiB \xE2\x80\x94 not read, no saved settings apply\n",
+                          0),
+              0U)
+        << r.err;
+    EXPECT_EQ(r.err.find("hd_profile"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("quorlix: cannot read the game files in "), std::string::npos) << r.err;
+}
+
 TEST(StartUp, PlayOnATerminalTipsThenStartsTheGame) {
     test::TempDir home;
     make_game_folder(home / "game");

@@ -1,5 +1,7 @@
 #include "tests/support/fuzz_seeds.h"
 
+#include <zlib.h>
+
 #include "formats/mdi_midi.h"
 #include "prepare/exe_image.h"
 #include "tests/support/byte_writer.h"
@@ -75,6 +77,21 @@ Bytes quicksave(std::uint32_t display_level, std::uint32_t level, std::uint32_t 
     return w.take();
 }
 
+// An HD cache entry written from the file layout alone: magic, width,
+// height and payload length, then the RGBA bytes, deflated for "QHDZ".
+Bytes hd_entry(const char* magic, std::uint32_t w, std::uint32_t h, const Bytes& rgba) {
+    Bytes payload = rgba;
+    if (std::string_view(magic) == "QHDZ") {
+        uLongf len = compressBound(static_cast<uLong>(rgba.size()));
+        payload.resize(len);
+        compress2(payload.data(), &len, rgba.data(), static_cast<uLong>(rgba.size()), 6);
+        payload.resize(len);
+    }
+    ByteWriter w8;
+    w8.text(magic).u32le(w).u32le(h).u32le(static_cast<std::uint32_t>(payload.size())).bytes(payload);
+    return w8.take();
+}
+
 }  // namespace
 
 std::map<std::string, std::vector<Bytes>> fuzz_seeds() {
@@ -120,6 +137,9 @@ std::map<std::string, std::vector<Bytes>> fuzz_seeds() {
         text(replay_line("\"1650\"", "left", "press") + replay_line("-54", "up", "press") +
              replay_line("110", "jump", "press") + "{\"x\":40,\"y\":100,\"screen\":3}\n" +
              crlf(replay_line("165", "left", "hold")) + crlf(replay_line(" 2200 ", "down", "press")))};
+    seeds["hd_entry"] = {hd_entry("QHD1", 3, 2, pattern(3 * 2 * 4, 29, 256)),
+                         hd_entry("QHDZ", 16, 12, pattern(16 * 12 * 4, 1, 8)),
+                         hd_entry("QHDZ", 5, 7, pattern(5 * 7 * 4, 53, 251))};
     seeds["quicksave"] = {quicksave(1, 1, 0, 2), quicksave(3, 5, 104, 3), quicksave(7, 7, 18, 0)};
     const Bytes segment = data_segment();
     for (std::uint8_t kind = 0; kind < 7; ++kind) seeds["exe_tables"].push_back(with_lead(kind, segment));

@@ -167,23 +167,32 @@ TEST(InputRecorder, FirstCallWritesWhatIsHeld) {
     EXPECT_EQ(read_text(path), line("385", "up", "press") + line("385", "down", "press"));
 }
 
-TEST(RunCapture, OpensFilesAndReportsAnEmptyReplay) {
+TEST(RunCapture, OpensFilesAndSaysWhyNothingIsReplayed) {
     test::TempDir dir;
     const auto trace = dir / "trace.jsonl";
     const auto states = dir / "states.jsonl";
     test::write_file(states, {'{', '"', 'x', '"', ':', '1', '}', '\n'});
     std::filesystem::create_directory(dir / "folder.jsonl");  // opens, but cannot be read
-    for (const auto& replay_path :
-         {(dir / "missing.jsonl").string(), states.string(), (dir / "folder.jsonl").string()}) {
+    const std::string empty_tail =
+        "' contained no input events \xE2\x80\x94 nothing to replay.  This file is likely a --trace "
+        "capture (game state), not inputs.  Record a replayable session with --record-inputs "
+        "<file>, then --replay that file.\n";
+    struct Case {
+        std::string path;
+        std::string message;
+    };
+    const std::string missing = (dir / "missing.jsonl").string();
+    const std::string folder = (dir / "folder.jsonl").string();
+    const Case cases[] = {
+        {missing, "quorlix: cannot read --replay '" + missing + "': No such file or directory\n"},
+        {folder, "quorlix: cannot read --replay '" + folder + "': Is a directory\n"},
+        {states.string(), "quorlix: --replay '" + states.string() + empty_tail},
+    };
+    for (const Case& c : cases) {
         RunCapture capture;
         ::testing::internal::CaptureStderr();
-        capture.open(replay_path, trace.string(), (dir / "no" / "such" / "folder.jsonl").string());
-        EXPECT_EQ(
-            ::testing::internal::GetCapturedStderr(),
-            "quorlix: --replay '" + replay_path +
-                "' contained no input events \xE2\x80\x94 nothing to replay.  This file is likely a --trace "
-                "capture (game state), not inputs.  Record a replayable session with --record-inputs "
-                "<file>, then --replay that file.\n");
+        capture.open(c.path, trace.string(), (dir / "no" / "such" / "folder.jsonl").string());
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.message);
         EXPECT_FALSE(capture.replay.active());
         EXPECT_TRUE(capture.trace);
         EXPECT_FALSE(capture.recorder.file);

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <optional>
+#include <string>
 
 #include "core/game_tables.h"
 #include "formats/pc1.h"
@@ -232,15 +233,23 @@ TEST(LevelLoad, TopStripKeepsTheFirstPixelsColourClear) {
     EXPECT_TRUE(with_fond(short_picture).empty());
 }
 
-TEST(LevelLoad, StartScreenIsClampedToTheLastScreen) {
+TEST(LevelLoad, StartScreenIsClampedToTheLastScreenWithANote) {
     ScopedEnv xy("QUORLIX_START_XY", std::nullopt);
-    const std::tuple<int, int, int> cases[] = {{0, 0, 17}, {-3, 0, 17}, {4, 4, 0}, {18, 18, 0}, {40, 18, 0}};
+    const std::tuple<int, int, int> cases[] = {{0, 0, 17},  {-3, 0, 17}, {4, 4, 0},
+                                               {18, 18, 0}, {19, 18, 0}, {2147483647, 18, 0}};
     for (const auto& [start, bound, countdown] : cases) {
         Loaded level;
+        ::testing::internal::CaptureStderr();
         ASSERT_TRUE(load_level(fixture_folder(), level, 1, start));
+        const std::string err = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(level.state().screen, bound) << start;
         EXPECT_EQ(level.store_key(), bound);
         EXPECT_EQ(level.state().intro_countdown, countdown) << start;
+        EXPECT_EQ(err, start > bound ? "quorlix: --start-screen " + std::to_string(start) +
+                                           " is past the last screen of level 1 \xE2\x80\x94 starting on "
+                                           "screen 18\n"
+                                     : "")
+            << start;
     }
 }
 

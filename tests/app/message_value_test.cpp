@@ -1,0 +1,39 @@
+#include "app/message_value.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace quorlix::app {
+namespace {
+
+TEST(ShownValue, CutsAfter64BytesAndEscapesControlCharacters) {
+    const std::string a63(63, 'a');
+    struct Row {
+        std::string value;
+        std::string shown;
+    };
+    const Row rows[] = {
+        {"", ""},
+        {"omniscale", "omniscale"},
+        {std::string(64, 'a'), std::string(64, 'a')},
+        {std::string(65, 'a'), std::string(64, 'a') + "..."},
+        // A two-byte character across the cut is left out whole.
+        {a63 + "\xC3\xA9" + "z", a63 + "..."},
+        {a63 + "\xC3\xA9", a63 + "..."},
+        {"caf\xC3\xA9", "caf\xC3\xA9"},
+        {"a\nb\rc\td", "a\\nb\\rc\\td"},
+        {std::string("x\0y", 3) + "\x1b\x7f", "x\\x00y\\x1b\\x7f"},
+        // The escapes are made after the cut: 64 line feeds show as 64 escapes.
+        {std::string(70, '\n'),
+         [] {
+             std::string out;
+             for (int i = 0; i < 64; ++i) out += "\\n";
+             return out + "...";
+         }()},
+    };
+    for (const Row& r : rows) EXPECT_EQ(shown_value(r.value), r.shown) << r.value;
+}
+
+}  // namespace
+}  // namespace quorlix::app
