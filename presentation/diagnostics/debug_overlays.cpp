@@ -112,16 +112,18 @@ void draw_debug_entities(FrameBuffer& frame, const core::SystemsState& state,
 
 void draw_debug_perf(FrameBuffer& frame, const std::vector<formats::Sprite>& font,
                      const std::vector<formats::Rgb>& palette, double fps, double work_ms, int scale) {
-    if (scale != 1) return;
+    if (scale < 1) return;
     char text[64];
     std::snprintf(text, sizeof text, "FPS %4.1f  %5.2fMS", fps, work_ms);
     const formats::Rgb colour = palette.size() >= 16 ? palette[15] : formats::Rgb{};
+    // In game pixels, so the line sits where it does in the Classic look at
+    // every scale.
     int x = 2;
     for (const char* c = text; *c != '\0'; ++c) {
         const int code = static_cast<unsigned char>(*c);
         if (code >= 32 && static_cast<std::size_t>(code - 32) < font.size()) {
             const formats::Sprite& glyph = font[static_cast<std::size_t>(code - 32)];
-            draw_glyph(frame, glyph, colour, x, 197);
+            draw_glyph(frame, glyph, colour, x * scale, 197 * scale, scale);
             x += glyph.width;
         } else {
             x += 8;

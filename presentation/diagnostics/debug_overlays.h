@@ -14,6 +14,8 @@ namespace quorlix::presentation {
 void draw_debug_collision(FrameBuffer& frame, const core::SystemsState& state, int scale);
 void draw_debug_entities(FrameBuffer& frame, const core::SystemsState& state,
                          const std::vector<formats::Sprite>& object_sprites, int scale);
+// The figures line in palette colour 15 at the frame's bottom left, laid out
+// in game pixels and drawn with each glyph pixel as a scale-sized block.
 void draw_debug_perf(FrameBuffer& frame, const std::vector<formats::Sprite>& font,
                      const std::vector<formats::Rgb>& palette, double fps, double work_ms, int scale);
 

@@ -170,7 +170,7 @@ LevelView::LevelView(LevelSurface& surface_in, const LevelViewDeps& deps_in)
     surface.overlay.skipped = &stats.overlay_skipped;
     surface.overlay.ms_per_count = stats.ms_per_count;
     surface.overlay.timing = stats.enabled;
-    surface.toast = {&level.toast_shown, &level.toast_ok, &level.toast_until};
+    surface.toast = {&level.toast_shown, &level.toast_ok, &level.toast_until, &level.toast_load};
 
     if (surface.scale >= 2) warm_level_sprites(level, surface.scale, surface.hd_profile);
 }

@@ -49,6 +49,7 @@ struct Loaded {
     // The quicksave result toast drawn by the HUD.
     bool toast_shown = false;
     bool toast_ok = false;
+    bool toast_load = false;        // it reports a failed quickload, not a save
     std::uint32_t toast_until = 0;  // SDL tick count at which it ends
 
     core::SystemsState& state() { return run.state(); }

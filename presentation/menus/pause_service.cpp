@@ -31,6 +31,13 @@ void ask(ConfirmDialog* dialog, const char* question, std::function<void()> on_y
     if (dialog != nullptr) dialog->ask(question, std::move(on_yes));
 }
 
+void show_toast(Loaded& level, bool ok, bool load) {
+    level.toast_shown = true;
+    level.toast_ok = ok;
+    level.toast_load = load;
+    level.toast_until = SDL_GetTicks() + kToastMs;
+}
+
 void quicksave_action(PauseActionsDeps* d) {
     const SaveState save = capture_save(*d->loaded, d->level);
     const std::string& path = d->options->quicksave_path;
@@ -46,17 +53,24 @@ void quicksave_action(PauseActionsDeps* d) {
             std::fprintf(stderr, "save: FAILED to write %s: %s\n", path.c_str(), why.c_str());
         }
     }
-    d->loaded->toast_shown = true;
-    d->loaded->toast_ok = ok;
-    d->loaded->toast_until = SDL_GetTicks() + kToastMs;
+    show_toast(*d->loaded, ok, false);
     *d->menu_open = false;
 }
 
+// A load that fails leaves the game as it was and says so in the save
+// toast; the reason went to standard error.
 void quickload_action(PauseActionsDeps* d) {
     const std::string& path = d->options->quicksave_path;
-    if (path.empty()) return;
-    std::optional<SaveState> save = load_from_file(path);
-    if (!save) return;
+    std::optional<SaveState> save;
+    if (path.empty()) {
+        std::fputs("save: no save path configured\n", stderr);
+    } else {
+        save = load_from_file(path);
+    }
+    if (!save) {
+        show_toast(*d->loaded, false, true);
+        return;
+    }
     *d->loaded_save = std::move(save);
     *d->load_requested = true;
 }

@@ -1,6 +1,7 @@
 // The title sequence and its main menu.
 #include "presentation/menus/title_menu.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -40,6 +41,9 @@ namespace quorlix::presentation {
 namespace {
 
 constexpr Uint32 kFrameMs = 55;
+// How long "Load failed" stays over the menu, as the level's save toast.
+constexpr Uint32 kLoadFailedMs = 1500;
+constexpr const char* kLoadFailed = "Load failed";
 constexpr std::size_t kCursorSprite = 33;
 constexpr int kAboutWidth = 34;
 
@@ -90,6 +94,8 @@ public:
 private:
     void script_step(std::string& pending_shot);
     void draw();
+    void draw_load_failed(FrameBuffer& frame) const;
+    void draw_load_failed_vector(const MenuFrame& area);
     void aspect_preview(const std::string& aspect);
 
     TitleMenuCtx& ctx_;
@@ -104,6 +110,7 @@ private:
     StagingBindings bindings_;
     bool done_ = false;
     bool quit_requested_ = false;
+    Uint32 load_failed_until_ = 0;  // SDL tick; "Load failed" shows before it
     Menu menu_;
     DisplaySettings display_;
     SettingsFlow flow_;
@@ -142,11 +149,20 @@ std::map<std::string, std::function<void()>> MainMenu::actions() {
         if (!level.empty() && level != "1") *ctx_.start_level = std::atoi(level.c_str());
         done_ = true;
     };
+    // A save that cannot be read keeps the title, with "Load failed" over the
+    // menu for a moment; the reason went to standard error.
     map["continue"] = [this] {
         const std::string& path = ctx_.base->quicksave_path;
-        if (path.empty()) return;
-        std::optional<SaveState> save = load_from_file(path);
-        if (!save) return;
+        std::optional<SaveState> save;
+        if (path.empty()) {
+            std::fputs("save: no save path configured\n", stderr);
+        } else {
+            save = load_from_file(path);
+        }
+        if (!save) {
+            load_failed_until_ = SDL_GetTicks() + kLoadFailedMs;
+            return;
+        }
         *ctx_.start_level = save->header.display_level;
         *ctx_.continue_save = std::move(save);
         done_ = true;
@@ -242,6 +258,7 @@ void MainMenu::draw() {
         draw_menu(frame, menu_, art_.font, false, !vector_text, cursor,
                   art_.palette.empty() ? nullptr : &art_.palette);
     }
+    if (!vector_text) draw_load_failed(frame);
     if (presenter_.texture != nullptr)
         upload_native_frame(presenter_.texture, frame, s, ctx_.options->hd_profile);
 
@@ -267,7 +284,28 @@ void MainMenu::draw() {
         const float time = automated_ ? 0.0F : static_cast<float>(SDL_GetTicks()) / 1000.0F;
         draw_menu_vector(overlay_.canvas(), text_, menu_, time, area);
     }
+    draw_load_failed_vector(area);
     overlay_.flush(renderer, logical.width, logical.height);
+}
+
+// Where and in which colours the level's HUD shows "Save failed".
+void MainMenu::draw_load_failed(FrameBuffer& frame) const {
+    if (SDL_GetTicks() >= load_failed_until_) return;
+    const int x = (320 - glyph_text_width(art_.font, kLoadFailed)) / 2;
+    draw_glyph_text(frame, art_.font, kLoadFailed, x + 1, 41, Rgb{0, 0, 0});
+    draw_glyph_text(frame, art_.font, kLoadFailed, x, 40, Rgb{255, 85, 85});
+}
+
+void MainMenu::draw_load_failed_vector(const MenuFrame& area) {
+    if (SDL_GetTicks() >= load_failed_until_ || area.width <= 0) return;
+    const int px = text_.px();
+    text_.set_px(std::max(1, area.width / 40));
+    const int shadow = std::max(1, area.width / 320);
+    const int x = area.x + (area.width - text_.measure(kLoadFailed)) / 2;
+    const int y = area.y + area.height * 40 / 200;
+    text_.draw(overlay_.canvas(), x + shadow, y + shadow, kLoadFailed, enhance::Rgb{0, 0, 0});
+    text_.draw(overlay_.canvas(), x, y, kLoadFailed, enhance::Rgb{210, 55, 45});
+    text_.set_px(px);
 }
 
 void MainMenu::run() {

@@ -90,7 +90,7 @@ void FramePresenter::draw_hud_for(FrameBuffer& frame) {
         if (draw_hud) draw_hud(frame, *state, font, assets->object_sprites, assets->palette, false);
         if (surface->toast.active(SDL_GetTicks())) {
             const bool ok = *surface->toast.ok;
-            const std::string message = ok ? "Saved" : "Save failed";
+            const std::string message = surface->toast.message();
             const int x = (320 - glyph_text_width(font, message)) / 2;
             draw_glyph_text(frame, font, message, x + 1, 41, Rgb{0, 0, 0});
             draw_glyph_text(frame, font, message, x, 40, ok ? Rgb{255, 255, 255} : Rgb{255, 85, 85});

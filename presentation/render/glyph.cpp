@@ -5,25 +5,29 @@
 
 namespace quorlix::presentation {
 
-void draw_glyph(FrameBuffer& frame, const formats::Sprite& glyph, formats::Rgb colour, int x, int y) {
+void draw_glyph(FrameBuffer& frame, const formats::Sprite& glyph, formats::Rgb colour, int x, int y,
+                int scale) {
     const int w = glyph.width;
     const int h = glyph.height;
-    if (w == 0 || h == 0) return;
+    if (w == 0 || h == 0 || scale < 1) return;
     if (frame.pixels.size() / 4U <
         static_cast<std::size_t>(frame.width) * static_cast<std::size_t>(frame.height)) {
         return;
     }
     const std::vector<formats::IndexedPixel> pixels = glyph.decode_indexed();
     // 64-bit positions: a caller's pen may run far past the frame.
-    const long long top = static_cast<long long>(y) - h;
-    for (int row = 0; row < h; ++row) {
-        const long long fy = top + row;
+    const long long top = static_cast<long long>(y) - static_cast<long long>(h) * scale;
+    const long long rows = static_cast<long long>(h) * scale;
+    const long long cols = static_cast<long long>(w) * scale;
+    for (long long out_row = 0; out_row < rows; ++out_row) {
+        const long long fy = top + out_row;
         if (fy < 0 || fy >= frame.height) continue;
-        for (int col = 0; col < w; ++col) {
-            const long long fx = static_cast<long long>(x) + col;
+        const std::size_t row = static_cast<std::size_t>(out_row / scale);
+        for (long long out_col = 0; out_col < cols; ++out_col) {
+            const long long fx = static_cast<long long>(x) + out_col;
             if (fx < 0 || fx >= frame.width) continue;
             const std::size_t src =
-                static_cast<std::size_t>(row) * static_cast<std::size_t>(w) + static_cast<std::size_t>(col);
+                row * static_cast<std::size_t>(w) + static_cast<std::size_t>(out_col / scale);
             if (src >= pixels.size() || !pixels[src].opaque) continue;
             const std::size_t at = (static_cast<std::size_t>(fy) * static_cast<std::size_t>(frame.width) +
                                     static_cast<std::size_t>(fx)) *

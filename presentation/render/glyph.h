@@ -10,6 +10,9 @@ namespace quorlix::presentation {
 // Draws the glyph's opaque pixels in `colour` (alpha 255) with its left edge
 // at x and its rows on y - height to y - 1, so y is the row just below it.
 // Pixels outside the frame are skipped; the rest of the frame is untouched.
-void draw_glyph(FrameBuffer& frame, const formats::Sprite& glyph, formats::Rgb colour, int x, int y);
+// At a `scale` above 1 each glyph pixel is a scale-by-scale block and the
+// glyph covers rows y - height * scale to y - 1; below 1 nothing is drawn.
+void draw_glyph(FrameBuffer& frame, const formats::Sprite& glyph, formats::Rgb colour, int x, int y,
+                int scale = 1);
 
 }  // namespace quorlix::presentation

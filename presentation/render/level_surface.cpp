@@ -88,8 +88,8 @@ std::vector<DirtyRect> dirty_row_bands(std::span<const DirtyRect> rects, int row
     return bands;
 }
 
-void append_save_toast(enhance::EnhancedHudLayout& layout, const enhance::HdText& text, bool ok) {
-    const std::string message = ok ? "Saved" : "Save failed";
+void append_save_toast(enhance::EnhancedHudLayout& layout, const enhance::HdText& text,
+                       const std::string& message, bool ok) {
     const int x = (320 - text.measure(message)) / 2;
     layout.texts.push_back({x + 1, 41, message, enhance::Rgb{0, 0, 0}});
     layout.texts.push_back({x, 40, message, ok ? enhance::Rgb{235, 235, 235} : enhance::Rgb{210, 55, 45}});
@@ -271,7 +271,7 @@ std::optional<enhance::EnhancedHudLayout> LevelSurface::hud_layout(const core::S
                                                                    std::uint32_t now) {
     if (!has_vector_text()) return std::nullopt;
     enhance::EnhancedHudLayout layout = enhance::compute_enhanced_hud_layout(text, state);
-    if (toast.active(now)) append_save_toast(layout, text, *toast.ok);
+    if (toast.active(now)) append_save_toast(layout, text, toast.message(), *toast.ok);
     return layout;
 }
 

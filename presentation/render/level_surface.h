@@ -32,10 +32,16 @@ struct SaveToastRef {
     const bool* shown = nullptr;
     const bool* ok = nullptr;
     const std::uint32_t* until = nullptr;  // SDL millisecond tick at which it ends
+    const bool* load = nullptr;            // set: a quickload failed; null or clear: a save
 
     // Shown, and its end still ahead of `now`.
     bool active(std::uint32_t now) const {
         return shown != nullptr && ok != nullptr && until != nullptr && *shown && *until > now;
+    }
+    // "Saved", "Save failed" or "Load failed"; call only while `active`.
+    const char* message() const {
+        if (load != nullptr && *load) return "Load failed";
+        return *ok ? "Saved" : "Save failed";
     }
 };
 
@@ -70,10 +76,11 @@ std::vector<DirtyRect> dirty_row_bands(std::span<const DirtyRect> rects, int row
 // Width times height in 64 bits; 0 for an empty rectangle.
 std::int64_t rect_area(const DirtyRect& rect);
 
-// Appends the toast's shadow (black, at x + 1, 41) and text (at x, 40):
-// "Saved" in (235, 235, 235) or "Save failed" in (210, 55, 45), centred on
-// 320 by its width measured with `text`.
-void append_save_toast(enhance::EnhancedHudLayout& layout, const enhance::HdText& text, bool ok);
+// Appends the toast's shadow (black, at x + 1, 41) and message (at x, 40):
+// in (235, 235, 235) when `ok`, else in (210, 55, 45), centred on 320 by its
+// width measured with `text`.
+void append_save_toast(enhance::EnhancedHudLayout& layout, const enhance::HdText& text,
+                       const std::string& message, bool ok);
 
 struct LevelSurface {
     // How a frame given to `upload` is sized: in game pixels (upscaled on

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +16,7 @@
 
 #include "tests/app/app_support.h"
 #include "tests/support/external_tool.h"
+#include "tests/support/png_io.h"
 
 namespace quorlix {
 namespace {
@@ -236,6 +238,66 @@ TEST(DiagnosticsPlay, ReinitSelfTestKeepsThePlayerAndEveryEntity) {
         EXPECT_EQ(n[8], n[9]) << "entity hash";
         EXPECT_EQ(n[10], c.enhanced_after);
         EXPECT_FALSE(line->profile.empty());
+    }
+}
+
+// The performance line in both looks: the shot with it differs from the shot
+// without it only in one colour, inside the line's place at the look's scale.
+TEST(DiagnosticsPlay, DebugPerfShowsItsFiguresInBothLooks) {
+    struct Look {
+        const char* name;
+        int scale;
+        std::vector<std::string> args;
+    };
+    const std::string font = std::string(QUORLIX_SOURCE_DIR) + "/assets/fonts/FreckleFace-Regular.ttf";
+    const Look looks[] = {{"classic", 1, {}},
+                          {"enhanced",
+                           2,
+                           {"--enhanced", "--hd-profile", "retro", "--render-scale", "2", "--window",
+                            "640x400", "--transitions", "classic"}}};
+    for (const Look& look : looks) {
+        SCOPED_TRACE(look.name);
+        test::TempDir home;
+        std::array<std::optional<test::RgbaImage>, 2> shots;
+        for (std::size_t with = 0; with < 2; ++with) {
+            const fs::path shot = home / (std::to_string(with) + ".png");
+            std::vector<std::string> args = {
+                "--game-dir", kGame,           "--play",      "--level",           "1",  "--start-screen",
+                "3",          "--play-shot",   shot.string(), "--play-shot-frame", "40", "--music-device",
+                "none",       "--sfx-backend", "none"};
+            args.insert(args.end(), look.args.begin(), look.args.end());
+            if (with == 1) args.emplace_back("--debug-perf");
+            std::vector<std::pair<std::string, std::string>> env = kHeadless;
+            env.emplace_back("QUORLIX_FONT", font);
+            const test::RunResult r = test::run_quorlix(args, home.path(), env);
+            ASSERT_EQ(r.status, 0) << r.err;
+            shots[with] = test::read_png(shot);
+            ASSERT_TRUE(shots[with].has_value()) << r.err;
+        }
+        const test::RgbaImage& plain = *shots[0];
+        const test::RgbaImage& perf = *shots[1];
+        const int s = look.scale;
+        ASSERT_EQ(plain.width, 320 * s);
+        ASSERT_EQ(perf.width, plain.width);
+        ASSERT_EQ(perf.height, plain.height);
+        int changed = 0;
+        int outside = 0;
+        std::array<std::uint8_t, 3> colour{};
+        int colours = 0;
+        for (int y = 0; y < perf.height; ++y) {
+            for (int x = 0; x < perf.width; ++x) {
+                const std::size_t i = (static_cast<std::size_t>(y) * perf.width + x) * 4;
+                if (std::equal(&perf.pixels[i], &perf.pixels[i] + 3, &plain.pixels[i])) continue;
+                const std::array<std::uint8_t, 3> c{perf.pixels[i], perf.pixels[i + 1], perf.pixels[i + 2]};
+                if (changed++ == 0 || c != colour) ++colours;
+                colour = c;
+                // The glyphs stand on game row 197, at most 8 rows high, from game column 2.
+                outside += x < 2 * s || y < 189 * s || y >= 197 * s;
+            }
+        }
+        EXPECT_GT(changed, 40 * s * s) << "the figures are drawn";
+        EXPECT_EQ(outside, 0);
+        EXPECT_EQ(colours, 1) << "in one colour";
     }
 }
 

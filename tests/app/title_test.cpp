@@ -3,6 +3,9 @@
 // Start Game and Continue begin.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -88,6 +91,61 @@ TEST(Title, ContinueNeedsAQuicksaveAndPlaysItsLevel) {
     r = run_title(home, "down enter");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(has_line_starting(r.err, "game: level 3 (")) << r.err;
+}
+
+// How many pixels of the picture have exactly this colour.
+int count_colour(const test::RgbaImage& image, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    int n = 0;
+    for (std::size_t i = 0; i + 3 < image.pixels.size(); i += 4) {
+        n += image.pixels[i] == r && image.pixels[i + 1] == g && image.pixels[i + 2] == b;
+    }
+    return n;
+}
+
+TEST(Title, ContinueThatCannotLoadSaysLoadFailedForAMomentAndStays) {
+    struct Case {
+        const char* name;
+        const char* damaged;  // the quicksave's contents; null: no file
+        std::vector<std::string> look;
+        std::array<std::uint8_t, 3> colour;  // of the failure message
+    };
+    const std::string font = std::string(QUORLIX_SOURCE_DIR) + "/assets/fonts/FreckleFace-Regular.ttf";
+    const Case cases[] = {
+        {"classic, no file", nullptr, {}, {255, 85, 85}},
+        {"enhanced, damaged file", "not a save", {"--enhanced", "--hd-profile", "retro"}, {210, 55, 45}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir home;
+        if (c.damaged != nullptr) test::write_text(home / "xdg/quorlix/saves/quicksave.sav", c.damaged);
+        const auto shots = home / "shots";
+        std::filesystem::create_directories(shots);
+        // Paced at the title's 55 ms a frame: thirty frames outlast the message.
+        std::string script = "shot down enter shot";
+        for (int i = 0; i < 30; ++i) script += " wait";
+        script += " shot";
+        std::vector<std::string> args = {"--game-dir", kGame,           "--play", "--music-device",
+                                         "none",       "--sfx-backend", "none"};
+        args.insert(args.end(), c.look.begin(), c.look.end());
+        const test::RunResult r = test::run_quorlix(args, home.path(),
+                                                    {{"SDL_AUDIODRIVER", "dummy"},
+                                                     {"QUORLIX_NO_GUI", "1"},
+                                                     {"QUORLIX_FONT", font},
+                                                     {"QUORLIX_MENU_SCRIPT", script},
+                                                     {"QUORLIX_MENU_SCRIPT_DIR", shots}});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_FALSE(has_line_starting(r.err, "game: level")) << "the title stays\n" << r.err;
+        if (c.damaged != nullptr) EXPECT_TRUE(has_line_starting(r.err, "save: cannot load ")) << r.err;
+        std::array<int, 3> lit{};
+        for (int i = 0; i < 3; ++i) {
+            const std::optional<test::RgbaImage> shot =
+                test::read_png(shots / ("00" + std::to_string(i) + ".png"));
+            ASSERT_TRUE(shot.has_value()) << i << "\n" << r.err;
+            lit[static_cast<std::size_t>(i)] = count_colour(*shot, c.colour[0], c.colour[1], c.colour[2]);
+        }
+        EXPECT_EQ(lit[0], 0) << "before Continue";
+        EXPECT_GT(lit[1], 50) << "right after Continue";
+        EXPECT_EQ(lit[2], 0) << "once its time is over";
+    }
 }
 
 }  // namespace

@@ -192,7 +192,7 @@ std::vector<formats::Sprite> font() {
     return formats::load_mat_sprites(test::mat_font_sheet(test::font_glyphs()), "CHARSET1.MAT");
 }
 
-TEST(DebugPerf, DrawsTheLineInPaletteColourFifteenOnlyAtScaleOne) {
+TEST(DebugPerf, DrawsTheLineInPaletteColourFifteen) {
     const std::vector<formats::Sprite> glyphs = font();
     std::vector<formats::Rgb> palette(16);
     palette[15] = {250, 10, 20};
@@ -213,9 +213,17 @@ TEST(DebugPerf, DrawsTheLineInPaletteColourFifteenOnlyAtScaleOne) {
     EXPECT_GT(lit, 0);
     expect_golden(f, "perf_line.png");
 
-    FrameBuffer hd = grey_frame(640, 400);
-    draw_debug_perf(hd, glyphs, palette, 18.2, 3.456, 2);
-    EXPECT_EQ(hd.pixels, grey_frame(640, 400).pixels);
+    // At an HD scale the line is the scale-1 line with every pixel a block.
+    for (const int scale : {2, 3}) {
+        SCOPED_TRACE(scale);
+        FrameBuffer hd = grey_frame(320 * scale, 200 * scale);
+        draw_debug_perf(hd, glyphs, palette, 18.2, 3.456, scale);
+        int mismatches = 0;
+        for (int y = 0; y < hd.height; ++y) {
+            for (int x = 0; x < hd.width; ++x) mismatches += at(hd, x, y) != at(f, x / scale, y / scale);
+        }
+        EXPECT_EQ(mismatches, 0);
+    }
 
     FrameBuffer black = grey_frame(320, 200);  // a short palette draws black
     draw_debug_perf(black, glyphs, std::vector<formats::Rgb>(15, {9, 9, 9}), 18.2, 3.456, 1);

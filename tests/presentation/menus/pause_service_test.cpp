@@ -255,12 +255,49 @@ TEST(PauseQuicksave, SaveThenLoadGivesBackTheSameState) {
     EXPECT_EQ(rig.loaded_save->stored.size(), saved.stored.size());
 }
 
-TEST(PauseQuicksave, QuickloadWithoutAFileChangesNothing) {
+TEST(PauseQuicksave, AFailedQuickloadChangesNothingButShowsLoadFailed) {
+    struct Case {
+        const char* name;
+        const char* save;      // the quicksave file's name; empty: no path configured
+        const char* contents;  // written unless null
+        const char* reason;    // the start of what standard error says
+    };
+    for (const Case& c : {Case{"no path", "", nullptr, "save: no save path configured\n"},
+                          Case{"missing", "missing.sav", nullptr, ""},
+                          Case{"damaged", "quicksave.sav", "not a save", "save: cannot load "}}) {
+        SCOPED_TRACE(c.name);
+        PauseRig rig(c.save);
+        if (c.contents != nullptr) {
+            const std::string text = c.contents;
+            quorlix::test::write_file(rig.options.quicksave_path,
+                                      std::vector<std::uint8_t>(text.begin(), text.end()));
+        }
+        const int x = rig.loaded.state().x;
+        const std::uint32_t before = SDL_GetTicks();
+        ::testing::internal::CaptureStderr();
+        rig.pause->quickload();
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err.rfind(c.reason, 0), 0U) << err;
+        EXPECT_EQ(err.empty(), *c.reason == '\0') << err;
+        EXPECT_FALSE(rig.loaded_save.has_value());
+        EXPECT_FALSE(rig.pause->load_requested);
+        EXPECT_FALSE(rig.pause->menu_open);
+        EXPECT_EQ(rig.loaded.state().x, x);
+        EXPECT_TRUE(rig.loaded.toast_shown);
+        EXPECT_FALSE(rig.loaded.toast_ok);
+        EXPECT_TRUE(rig.loaded.toast_load);
+        EXPECT_GE(rig.loaded.toast_until, before + 1500U);
+        EXPECT_LE(rig.loaded.toast_until, SDL_GetTicks() + 1500U);
+    }
+
+    // A save afterwards reports itself again, not the load.
     PauseRig rig("missing.sav");
     rig.pause->quickload();
-    EXPECT_FALSE(rig.loaded_save.has_value());
-    EXPECT_FALSE(rig.pause->load_requested);
-    EXPECT_FALSE(rig.pause->menu_open);
+    ::testing::internal::CaptureStderr();
+    rig.pause->quicksave();
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(rig.loaded.toast_ok);
+    EXPECT_FALSE(rig.loaded.toast_load);
 }
 
 TEST(PauseFlow, ARenderScaleApplyRequestsARebuildAndTheNextVisitClassifiesAgainstIt) {

@@ -296,6 +296,18 @@ TEST(LevelSurfaceHud, QuicksaveToastWhileItsEndIsAhead) {
     const enhance::EnhancedHudLayout saved = *surface.hud_layout(state, 2499);
     EXPECT_EQ(saved.texts.back().text, "Saved");
     EXPECT_EQ(saved.texts.back().colour, (formats::Rgb{235, 235, 235}));
+    bool load = true;  // a failed quickload: its own words, the failure's colours and place
+    ok = false;
+    surface.toast.load = &load;
+    const enhance::EnhancedHudLayout failed = *surface.hud_layout(state, 1000);
+    ASSERT_EQ(failed.texts.size(), plain + 2);
+    EXPECT_EQ(failed.texts.back().text, "Load failed");
+    EXPECT_EQ(failed.texts.back().colour, (formats::Rgb{210, 55, 45}));
+    EXPECT_EQ(failed.texts.back().x, (320 - surface.text.measure("Load failed")) / 2);
+    EXPECT_EQ(failed.texts.back().y, 40);
+    EXPECT_EQ(failed.texts[plain].text, "Load failed");
+    load = false;
+    EXPECT_EQ(surface.hud_layout(state, 1000)->texts.back().text, "Save failed");
     EXPECT_EQ(surface.hud_layout(state, 2500)->texts.size(), plain) << "gone once its end is reached";
     shown = false;
     EXPECT_EQ(surface.hud_layout(state, 1000)->texts.size(), plain);
