@@ -62,7 +62,8 @@ TEST(FirstRun, BoxTextsArePlainAscii) {
     const FirstRunBoxTexts texts =
         first_run_box_texts(first_dialog_text("/games/t\xC3\xA9", "  FILESA.CUR \xE2\x80\x94 missing\n"));
     EXPECT_EQ(texts.title, "Quorlix - game files needed");
-    EXPECT_EQ(texts.labels, (std::array<std::string, 3>{"Quit", "Get the game (GOG)", "Locate game folder..."}));
+    EXPECT_EQ(texts.labels,
+              (std::array<std::string, 3>{"Quit", "Get the game (GOG)", "Locate game folder..."}));
     EXPECT_EQ(texts.message,
               "Quorlix needs your original Tuskarion (1991) game files -\nthe engine ships no game "
               "content.\n\nNothing usable was found in:\n  /games/t\n  FILESA.CUR - missing\n\nA GOG copy of "
@@ -194,8 +195,8 @@ TEST_F(ScriptedDialog, AScriptThatNeverFindsTheFilesEnds) {
     std::string said;
     for (int i = 0; i < kScriptedFolderTries; ++i) {
         said +=
-            "No folder chooser is installed (zenity or kdialog).\nStart Quorlix with --game-dir DIR, where DIR "
-            "is the folder\nthat holds the game's data files, or install one of them.\n";
+            "No folder chooser is installed (zenity or kdialog).\nStart Quorlix with --game-dir DIR, where "
+            "DIR is the folder\nthat holds the game's data files, or install one of them.\n";
     }
     EXPECT_EQ(ran.out, said);
     EXPECT_EQ(ran.err, "first-run: no complete game folder after 3 scripted tries\n");

@@ -116,9 +116,10 @@ TEST(Play, StartUpIsQuietAboutAMissingMidiService) {
         test::TempDir home;
         std::vector<std::string> args = {"--game-dir", kGame, "--play"};
         args.insert(args.end(), device.begin(), device.end());
-        const test::RunResult r = test::run_quorlix(
-            args, home.path(),
-            {{"SDL_AUDIODRIVER", "dummy"}, {"QUORLIX_NO_GUI", "1"}, {"QUORLIX_MAINMENU_SHOT", (home / "m.png")}});
+        const test::RunResult r = test::run_quorlix(args, home.path(),
+                                                    {{"SDL_AUDIODRIVER", "dummy"},
+                                                     {"QUORLIX_NO_GUI", "1"},
+                                                     {"QUORLIX_MAINMENU_SHOT", (home / "m.png")}});
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_TRUE(std::filesystem::exists(home / "m.png")) << "the run reached the title menu";
         EXPECT_EQ(r.err.find("ALSA"), std::string::npos) << r.err;
