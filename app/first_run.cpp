@@ -38,13 +38,16 @@ enum class Choice { Locate, Quit, NoBox };
 // The three-button box until the player locates or quits; the store button
 // opens the page and asks again.
 Choice ask_with_box(const std::string& text) {
+    const FirstRunBoxTexts texts = first_run_box_texts(text);
+    std::vector<SDL_MessageBoxButtonData> buttons(std::begin(kButtons), std::end(kButtons));
+    for (std::size_t i = 0; i < buttons.size(); ++i) buttons[i].text = texts.labels[i].c_str();
     SDL_MessageBoxData box{};
     box.flags = SDL_MESSAGEBOX_INFORMATION;
     box.window = nullptr;
-    box.title = "Quorlix \xE2\x80\x94 game files needed";
-    box.message = text.c_str();
-    box.numbuttons = static_cast<int>(std::size(kButtons));
-    box.buttons = kButtons;
+    box.title = texts.title.c_str();
+    box.message = texts.message.c_str();
+    box.numbuttons = static_cast<int>(buttons.size());
+    box.buttons = buttons.data();
     box.colorScheme = nullptr;
     for (;;) {
         int chosen = kQuit;
@@ -57,12 +60,18 @@ Choice ask_with_box(const std::string& text) {
 
 // `QUORLIX_FIRSTRUN_DIR` stands in for the chooser; an empty value is no
 // folder, as an empty chooser answer is.
-std::optional<std::string> pick_folder() {
+ChosenFolder pick_folder() {
     if (const char* dir = std::getenv("QUORLIX_FIRSTRUN_DIR")) {
-        if (*dir == '\0') return std::nullopt;
-        return std::string(dir);
+        if (*dir == '\0') return {true, std::nullopt};
+        return {true, std::string(dir)};
     }
     return choose_folder();
+}
+
+// Said on the output as well, for runs where no box shows it.
+void say(const std::string& text) {
+    std::printf("%s\n", text.c_str());
+    std::fflush(stdout);
 }
 
 // Keeps the folder exactly as chosen: it is what the player will see in
@@ -89,6 +98,18 @@ std::string first_dialog_text(const std::string& game_dir, const std::string& pr
 std::string incomplete_folder_text(const std::string& folder, const std::string& problems) {
     return "That folder does not hold a complete set:\n  " + folder + "\n" + problems +
            "\nSelect the folder that contains the game's data files.";
+}
+
+FirstRunBoxTexts first_run_box_texts(const std::string& text) {
+    static_assert(std::size(kButtons) == std::tuple_size_v<decltype(FirstRunBoxTexts::labels)>);
+    FirstRunBoxTexts texts{ascii_only("Quorlix \xE2\x80\x94 game files needed"), ascii_only(text), {}};
+    for (std::size_t i = 0; i < texts.labels.size(); ++i) texts.labels[i] = ascii_only(kButtons[i].text);
+    return texts;
+}
+
+std::string no_chooser_text() {
+    return "No folder chooser is installed (zenity or kdialog).\nStart Quorlix with --game-dir DIR, where "
+           "DIR is the folder\nthat holds the game's data files, or install one of them.";
 }
 
 std::string ascii_only(std::string_view text) {
@@ -158,17 +179,22 @@ std::optional<std::string> first_run_dialog(const std::string& game_dir, const s
             if (choice == Choice::Quit) return std::nullopt;
         }
 
-        const std::optional<std::string> folder = pick_folder();
+        const ChosenFolder chosen = pick_folder();
+        if (!chosen.chooser_found) {
+            text = no_chooser_text();
+            say(text);
+            ++scripted_misses;
+            continue;
+        }
+        const std::optional<std::string>& folder = chosen.folder;
         if (!folder) {
             ++scripted_misses;
             continue;
         }
         const prepare::GameFiles files = prepare::detect_game_files(*folder);
         if (!files.complete()) {
-            // Said on the output as well, for runs where no box shows it.
             text = incomplete_folder_text(*folder, files.problems());
-            std::printf("%s\n", text.c_str());
-            std::fflush(stdout);
+            say(text);
             ++scripted_misses;
             continue;
         }

@@ -109,12 +109,12 @@ const std::vector<std::vector<std::string>>& folder_chooser_commands() {
     return commands;
 }
 
-std::optional<std::string> choose_folder() {
+ChosenFolder choose_folder() {
     for (const std::vector<std::string>& command : folder_chooser_commands()) {
         const CommandOutput output = run_command(command);
-        if (output.started) return chooser_answer(output);
+        if (output.started) return {true, chooser_answer(output)};
     }
-    return std::nullopt;
+    return {};
 }
 
 }  // namespace quorlix::app

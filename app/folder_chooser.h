@@ -30,8 +30,13 @@ std::optional<std::string> chooser_answer(const CommandOutput& output);
 // The chooser commands tried in order.
 const std::vector<std::vector<std::string>>& folder_chooser_commands();
 
-// The folder the player picked, or nothing when they cancelled or no
-// chooser could be started. The first chooser that starts decides.
-std::optional<std::string> choose_folder();
+// What the chooser gave: the folder the player picked, or nothing when they
+// cancelled or no chooser could be started. The first chooser that starts
+// decides.
+struct ChosenFolder {
+    bool chooser_found = false;
+    std::optional<std::string> folder;
+};
+ChosenFolder choose_folder();
 
 }  // namespace quorlix::app

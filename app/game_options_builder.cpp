@@ -256,6 +256,16 @@ BuildOutcome build_game_options(const CliArgs& args, PlaySettings& settings,
 
     note_fallbacks(settings, outcome);
 
+    // The look is classic whenever the upscaler is "native", which choosing
+    // Classic once saves; a bare --enhanced keeps that layering but says why.
+    if (settings.enhanced && settings.cli_set[kMarkEnhanced] && !settings.cli_set[kMarkHdProfile] &&
+        args.profile.empty() && settings.hd_profile == "native") {
+        outcome.notes.push_back(
+            std::string("quorlix: --enhanced with the upscaler 'native' from ") +
+            (args.default_profile.empty() ? "play.json" : "play.json or --default-profile") +
+            " shows the classic picture; add --hd-profile NAME or --profile hd\n");
+    }
+
     int subframes = 0;
     if (!read_subframes(settings.smooth_subframes, subframes)) {
         outcome.notes.push_back("quorlix: smooth_subframes must be 0-12 (got '" +

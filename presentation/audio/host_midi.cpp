@@ -1,6 +1,7 @@
 #include "presentation/audio/host_midi.h"
 
 #include <RtMidi.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -14,6 +15,7 @@ namespace {
 
 constexpr const char* kClientName = "RtMidi Output Client";
 constexpr const char* kOutPortName = "RtMidi Output";
+constexpr const char* kAlsaSequencer = "/dev/snd/seq";
 constexpr int kMaxStepMs = 250;
 constexpr std::int64_t kStallNs = 251'000'000;
 
@@ -45,9 +47,17 @@ void on_rtmidi_error(RtMidiError::Type type, const std::string& text, void* user
 }  // namespace
 
 std::unique_ptr<MidiOutPort> rtmidi_out_port() {
+#ifdef __linux__
+    // Without the ALSA sequencer RtMidi's constructor fails too, but only after
+    // it and the ALSA library have complained on standard error, before the
+    // error callback can be set: a machine without MIDI is no news.
+    if (access(kAlsaSequencer, R_OK | W_OK) != 0) {
+        throw std::runtime_error(std::string("no ALSA sequencer (") + kAlsaSequencer + ")");
+    }
+#endif
     auto client = std::make_shared<RtMidiClient>();
-    // Before the callback can be set the constructor throws; without an ALSA
-    // sequencer it does, and the caller takes that as "no ports".
+    // Before the callback can be set the constructor throws; the caller takes
+    // that as "no ports".
     client->out = std::make_unique<RtMidiOut>(RtMidi::UNSPECIFIED, kClientName);
     client->out->setErrorCallback(on_rtmidi_error, client.get());
     auto port = std::make_unique<MidiOutPort>();

@@ -83,7 +83,8 @@ bool pause_cheats_blocked(const RunCapture* capture) {
 
 bool PauseBindings::get_special(const std::string& key, std::string& out) {
     if (key == "cheat.god") {
-        out = level_god != nullptr && *level_god ? "1" : "0";
+        // One character, not a choice of literals: GCC 12 warns of an overlap there (-Wrestrict).
+        out.assign(1, level_god != nullptr && *level_god ? '1' : '0');
         return true;
     }
     if (key == "autofire") {

@@ -132,7 +132,8 @@ void seed_settings_mem(StagingBindings& b, const SettingsSeed& seed) {
     b.seeded_aspect = b.values["aspect"];
     b.values["enhanced"] = seed.enhanced ? "true" : "false";
     b.values["preset"] = seed.enhanced ? "hd" : "dos";
-    b.values["fullscreen"] = seed.fullscreen ? "1" : "0";
+    // One character, not a choice of literals: GCC 12 warns of an overlap there (-Wrestrict).
+    b.values["fullscreen"] = std::string(1, seed.fullscreen ? '1' : '0');
     b.values["music_volume"] = volume_text(seed.music_volume);
     b.values["sfx_volume"] = volume_text(seed.sfx_volume);
 }

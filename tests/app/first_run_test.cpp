@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -53,6 +54,20 @@ TEST(FirstRun, DialogTexts) {
     EXPECT_EQ(incomplete_folder_text("/picked/", problems),
               "That folder does not hold a complete set:\n  /picked/\n  FILESA.CUR \xE2\x80\x94 missing or "
               "unreadable\n\nSelect the folder that contains the game's data files.");
+}
+
+// The box gets plain ASCII: the desktop's box font shows other bytes as
+// stray glyphs.
+TEST(FirstRun, BoxTextsArePlainAscii) {
+    const FirstRunBoxTexts texts =
+        first_run_box_texts(first_dialog_text("/games/t\xC3\xA9", "  FILESA.CUR \xE2\x80\x94 missing\n"));
+    EXPECT_EQ(texts.title, "Quorlix - game files needed");
+    EXPECT_EQ(texts.labels,
+              (std::array<std::string, 3>{"Quit", "Get the game (GOG)", "Locate game folder..."}));
+    EXPECT_EQ(texts.message,
+              "Quorlix needs your original Tuskarion (1991) game files -\nthe engine ships no game "
+              "content.\n\nNothing usable was found in:\n  /games/t\n  FILESA.CUR - missing\n\nA GOG copy of "
+              "\"Tuskarion 1+2\" works out of the box; the\noriginal floppy-era DOS files work too.");
 }
 
 TEST(FirstRun, FallbackWindowLines) {
@@ -166,14 +181,25 @@ TEST_F(ScriptedDialog, AScriptThatNeverFindsTheFilesEnds) {
         EXPECT_EQ(ran.out, said);
         EXPECT_EQ(ran.err, "first-run: no complete game folder after 3 scripted tries\n");
     }
-    for (const std::optional<std::string>& dir :
-         {std::optional<std::string>(""), std::optional<std::string>()}) {
-        ScopedEnv unset("QUORLIX_FIRSTRUN_DIR", dir);  // empty, or no chooser on the PATH
+    {
+        ScopedEnv empty("QUORLIX_FIRSTRUN_DIR", "");  // an empty answer
         const Ran ran = run_dialog();
         EXPECT_FALSE(ran.folder.has_value());
         EXPECT_EQ(ran.out, "");
         EXPECT_EQ(ran.err, "first-run: no complete game folder after 3 scripted tries\n");
     }
+    // No chooser on the PATH: each "Locate" says how to start without one.
+    ScopedEnv unset("QUORLIX_FIRSTRUN_DIR", std::nullopt);
+    const Ran ran = run_dialog();
+    EXPECT_FALSE(ran.folder.has_value());
+    std::string said;
+    for (int i = 0; i < kScriptedFolderTries; ++i) {
+        said +=
+            "No folder chooser is installed (zenity or kdialog).\nStart Quorlix with --game-dir DIR, where "
+            "DIR is the folder\nthat holds the game's data files, or install one of them.\n";
+    }
+    EXPECT_EQ(ran.out, said);
+    EXPECT_EQ(ran.err, "first-run: no complete game folder after 3 scripted tries\n");
     EXPECT_FALSE(fs::exists(home_.file()));
 }
 

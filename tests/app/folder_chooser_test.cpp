@@ -100,9 +100,10 @@ TEST(FolderChooser, ZenityAnswerIsTakenLiterally) {
     test::TempDir cwd;
     const fs::path old = fs::current_path();
     fs::current_path(cwd.path());
-    const std::optional<std::string> folder = choose_folder();
+    const ChosenFolder chosen = choose_folder();
     fs::current_path(old);
-    EXPECT_EQ(folder, "/games/" + kAwkwardName);
+    EXPECT_TRUE(chosen.chooser_found);
+    EXPECT_EQ(chosen.folder, "/games/" + kAwkwardName);
     EXPECT_EQ(zenity.args(), "--file-selection\n--directory\n--title=Select your Tuskarion game folder\n");
     EXPECT_TRUE(fs::is_empty(cwd.path())) << "nothing of the name ran";
 }
@@ -114,14 +115,20 @@ TEST(FolderChooser, KdialogWhenNoZenityAndTheFirstThatStartsDecides) {
     kdialog.answer(0, "/from kdialog\n");
     {
         ScopedEnv path("PATH", kdialog.bin());
-        EXPECT_EQ(choose_folder(), "/from kdialog");
+        EXPECT_EQ(choose_folder().folder, "/from kdialog");
         EXPECT_EQ(kdialog.args(), "--title\nSelect your Tuskarion game folder\n--getexistingdirectory\n");
     }
     FakeChooser zenity("zenity");  // no answer: cancelled
     ScopedEnv path("PATH", zenity.bin() + ":" + kdialog.bin());
-    EXPECT_EQ(choose_folder(), std::nullopt);
+    const ChosenFolder cancelled = choose_folder();
+    EXPECT_TRUE(cancelled.chooser_found);
+    EXPECT_EQ(cancelled.folder, std::nullopt);
     EXPECT_EQ(zenity.calls(), 1);
     EXPECT_EQ(kdialog.calls(), 1);
+
+    test::TempDir empty;
+    ScopedEnv no_chooser("PATH", empty.path().string());
+    EXPECT_FALSE(choose_folder().chooser_found);
 }
 
 // The whole program: a GUI launch whose chooser first picks a folder that

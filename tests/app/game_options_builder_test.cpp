@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "app/command_line.h"
 #include "app/config_file.h"
+#include "app/layering.h"
 #include "app/message_value.h"
 #include "presentation/level/smooth_present.h"
 #include "tests/app/app_support.h"
@@ -263,6 +265,39 @@ TEST_F(BuildOptions, WidescreenWithoutTheHdLookIsNotedButKept) {
     EXPECT_EQ(b.options.aspect, "widescreen");
     s.enhanced = true;
     EXPECT_TRUE(build(s).outcome.notes.empty());
+}
+
+// Choosing Classic once saves the "native" upscaler, and the look is classic
+// whenever the upscaler is native: a bare --enhanced then says so.
+TEST_F(BuildOptions, EnhancedOverASavedNativeUpscalerIsNoted) {
+    const std::string note =
+        "quorlix: --enhanced with the upscaler 'native' from play.json shows the classic picture; add "
+        "--hd-profile NAME or --profile hd\n";
+    struct Case {
+        std::vector<const char*> flags;
+        bool saved_classic;
+        bool noted;
+    };
+    const Case cases[] = {
+        {{"--enhanced"}, true, true},
+        {{"--enhanced", "--hd-profile", "native"}, true, false},  // asked for on purpose
+        {{"--enhanced", "--hd-profile", "xbrz"}, true, false},
+        {{"--enhanced", "--profile", "hd"}, true, false},
+        {{"--enhanced"}, false, false},
+        {{}, true, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<const char*> argv = {"quorlix"};
+        argv.insert(argv.end(), c.flags.begin(), c.flags.end());
+        CliArgs args;
+        PlaySettings settings;
+        ASSERT_FALSE(parse_args(static_cast<int>(argv.size()), argv.data(), args, settings).exit_now);
+        const ConfigMap file = c.saved_classic ? builtin_profile("dos") : ConfigMap{};
+        merge_config(settings, layer_config(file, args.profile, args.default_profile).values);
+        const Built b = build(settings, args);
+        EXPECT_EQ(b.outcome.notes, c.noted ? std::vector<std::string>{note} : std::vector<std::string>{})
+            << testing::PrintToString(c.flags);
+    }
 }
 
 TEST_F(BuildOptions, SubframesAndSmoothVsync) {

@@ -136,6 +136,26 @@ bool shows_scaled(const test::RgbPicture& screen, const test::RgbaImage& frame) 
     return true;
 }
 
+// A machine without a MIDI service hears nothing of it at start-up: neither
+// the music devices that need none nor the options menu's probe of the sound
+// cards complain about it.
+TEST(Play, StartUpIsQuietAboutAMissingMidiService) {
+    for (const std::vector<std::string>& device :
+         {std::vector<std::string>{}, std::vector<std::string>{"--music-device", "opl"}}) {
+        test::TempDir home;
+        std::vector<std::string> args = {"--game-dir", kGame, "--play"};
+        args.insert(args.end(), device.begin(), device.end());
+        const test::RunResult r = test::run_quorlix(args, home.path(),
+                                                    {{"SDL_AUDIODRIVER", "dummy"},
+                                                     {"QUORLIX_NO_GUI", "1"},
+                                                     {"QUORLIX_MAINMENU_SHOT", (home / "m.png")}});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(std::filesystem::exists(home / "m.png")) << "the run reached the title menu";
+        EXPECT_EQ(r.err.find("ALSA"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("MidiOut"), std::string::npos) << r.err;
+    }
+}
+
 TEST(Play, UnderXvfbTheWindowShowsTheFrameScaled) {
     if (!test::have_tool("Xvfb") || !test::have_tool("xwdtopnm")) GTEST_SKIP() << "needs Xvfb and xwdtopnm";
     test::TempDir home;

@@ -1,6 +1,7 @@
 #include "presentation/audio/host_midi.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <thread>
@@ -75,8 +76,14 @@ TEST(HostMidiOpen, NoPortsOrAFailingServiceLeaveThePlayerClosed) {
 
 TEST(HostMidiOpen, TheHostsOwnServiceWithoutASequencerListsNothing) {
     // Whatever the machine offers, listing never throws.
+    testing::internal::CaptureStderr();
     const std::vector<std::string> names = host_midi_list_ports();
+    const std::string err = testing::internal::GetCapturedStderr();
     for (const std::string& name : names) EXPECT_FALSE(name.empty());
+    if (access("/dev/snd/seq", R_OK | W_OK) != 0) {
+        EXPECT_TRUE(names.empty());
+        EXPECT_EQ(err, "") << "a machine without a sequencer is no news";
+    }
 }
 
 TEST(HostMidiClock, AStallIsDroppedAndAStepNeverCoversMoreThan250Ms) {

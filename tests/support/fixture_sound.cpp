@@ -41,11 +41,11 @@ Bytes make_song(const SongStyle& style) {
     OplOperatorBytes car;
     car.fm = 0;
 
-    MdiTrack conductor;
-    conductor.tempo(0, style.tempo).adlib_value(0, 3, 2).end_of_track(0);
-
-    // Melody on channel 0, bass on channel 1 and a kick on the drum channel.
+    // One track, as the game's own songs are: the MIDI backends convert only
+    // the first. Melody on channel 0, bass on channel 1 and a kick on the drum
+    // channel.
     MdiTrack music;
+    music.tempo(0, style.tempo).adlib_value(0, 3, 2);
     music.adlib_instrument(0, 0, mod, car).adlib_instrument(0, 1, mod, car);
     std::uint32_t gap = 0;
     for (int step = 0; step < 16; ++step) {
@@ -58,7 +58,7 @@ Bytes make_song(const SongStyle& style) {
         gap = 8;
     }
     music.end_of_track(gap);
-    return mdi_file(96, {conductor.bytes(), music.bytes()});
+    return mdi_file(96, {music.bytes()});
 }
 
 constexpr std::uint8_t k8000Hz = 0x83;

@@ -117,7 +117,7 @@ std::map<std::string, std::vector<Bytes>> fuzz_seeds() {
     seeds["midi_sequencer"] = {formats::build_gm_midi(demo_mdi_song(), 0, false, true)};
     seeds["mdi_midi"] = {with_lead(0, demo_mdi_song()), with_lead(0xC1, demo_mdi_song())};
     auto text = [](std::string_view t) { return Bytes(t.begin(), t.end()); };
-    auto crlf = [](std::string line) { return line.insert(line.size() - 1, "\r"); };
+    auto crlf = [](std::string line) { return line.insert(line.size() - 1, 1, '\r'); };
     seeds["play_json"] = {
         text("{\n  \"enhanced\": \"1\",\n  \"render_scale\": 2,\n  \"game_dir\": \"/g\\u00e9\"\n}\n"),
         text("{\"key_up\":\"I\", \"volume\": -3, \"x\": true}")};
