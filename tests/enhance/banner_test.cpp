@@ -242,7 +242,9 @@ TEST_F(BannerPresenterTest, TheFrameClockDrawsTheSameEveryTime) {
         banner.draw(pic.canvas());
         return pic.pixels;
     };
-    EXPECT_EQ(run(123), run(987654));
+    const auto drawn = run(123);
+    EXPECT_NE(drawn, Picture(400, 240).pixels);  // both banners are up
+    EXPECT_EQ(drawn, run(987654));
 }
 
 // "GET READY!" 1.1 s after it was armed, in the default style, on a frame at

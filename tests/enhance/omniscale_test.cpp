@@ -14,7 +14,7 @@
 
 #include "enhance/row_pool.h"
 #include "enhance/upscale.h"
-#include "formats/hash.h"
+#include "tests/support/png_io.h"
 #include "tests/support/test_pictures.h"
 
 namespace quorlix::enhance {
@@ -540,13 +540,14 @@ TEST(OmniScale, SameBytesOnOneOrEightThreads) {
     EXPECT_EQ(one, eight);
 }
 
-TEST(OmniScale, RegressionChecksums) {
-    // Reviewed by eye: smooth diagonal edges, rounded lone pixels, flat areas flat.
+// The patterned picture at every factor, compared with pictures looked at:
+// smooth diagonal edges, rounded lone pixels, flat areas flat.
+TEST(OmniScale, PatternedPictureGoldens) {
     const Rgba pic = test::patterned_picture(16, 16, 7);
-    const char* const expected[5] = {"fc096fb315e08567", "01eab52c616a2359", "d1829c21aef6eb68",
-                                     "999fd56bdf96a97d", "8e94164d87da2dac"};
     for (int f = 2; f <= 6; ++f) {
-        EXPECT_EQ(formats::hash_hex(formats::hash_bytes(omniscale(pic, 16, 16, f))), expected[f - 2]) << f;
+        const test::RgbaImage image{16 * f, 16 * f, omniscale(pic, 16, 16, f)};
+        const std::string name = "omniscale_pattern_x" + std::to_string(f) + ".png";
+        EXPECT_EQ(test::compare_with_golden(test::golden_path("enhance", name), image), "") << f;
     }
 }
 

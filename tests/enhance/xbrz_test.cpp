@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <span>
 #include <stdexcept>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "enhance/xbrz_adapter.h"
 #include "enhance/xbrz_kit.h"
 #include "formats/hash.h"
+#include "tests/support/png_io.h"
 #include "tests/support/test_pictures.h"
 
 namespace quorlix::enhance {
@@ -300,13 +302,14 @@ TEST(Xbrz, ThinPicturesKeepTheirSizeAndBands) {
     }
 }
 
-TEST(Xbrz, RegressionChecksums) {
-    // Reviewed by eye: cut diagonals, 2:1 slopes and rounded inner corners.
+// The patterned picture at every factor, compared with pictures looked at:
+// cut diagonals, 2:1 slopes and rounded inner corners.
+TEST(Xbrz, PatternedPictureGoldens) {
     const Rgba pic = test::patterned_picture(16, 16, 7);
-    const char* const expected[5] = {"4f594cb04ffded68", "3e9017390487d587", "3d96ad4b0d041876",
-                                     "d1edbf1dbf931569", "d0a551f6d64002bd"};
     for (int f = 2; f <= 6; ++f) {
-        EXPECT_EQ(formats::hash_hex(formats::hash_bytes(xbrz_scale(pic, 16, 16, f))), expected[f - 2]) << f;
+        const test::RgbaImage image{16 * f, 16 * f, xbrz_scale(pic, 16, 16, f)};
+        const std::string name = "xbrz_pattern_x" + std::to_string(f) + ".png";
+        EXPECT_EQ(test::compare_with_golden(test::golden_path("enhance", name), image), "") << f;
     }
 }
 

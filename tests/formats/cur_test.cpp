@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "formats/lzss.h"
 #include "tests/support/byte_writer.h"
 #include "tests/support/cur_writer.h"
@@ -94,13 +96,36 @@ TEST(Cur, DamagedInputOnlyEverThrowsDocumentedErrors) {
                             .add("B.DUR", {1, 2, 3})
                             .add("C.MDI", {5, 6, 5, 6, 5, 6})
                             .bytes();
-    test::for_each_damaged(valid, [](const Bytes& in) {
+    int read = 0;
+    int refused = 0;
+    test::for_each_damaged(valid, [&](const Bytes& in) {
         try {
-            CurArchive a(in);
+            const CurArchive a(in);
+            // What is read lies back to back from the data offset, each packed member unpacked
+            // to the size it declares.
+            std::size_t at = in.size() >= 2 ? ByteView(in).u16le(0) : 0;
+            for (const ArchiveEntry& e : a.entries) {
+                ASSERT_LE(at + e.raw.size(), in.size()) << e.name;
+                EXPECT_TRUE(
+                    std::equal(e.raw.begin(), e.raw.end(), in.begin() + static_cast<std::ptrdiff_t>(at)))
+                    << e.name;
+                at += e.raw.size();
+                EXPECT_EQ(e.compressed, cur_member_is_packed(e.name)) << e.name;
+                if (e.compressed) {
+                    EXPECT_EQ(e.data.size(), ByteView(e.raw).u32be(0)) << e.name;
+                } else {
+                    EXPECT_EQ(e.data, e.raw) << e.name;
+                }
+            }
+            ++read;
         } catch (const CurError&) {
+            ++refused;
         } catch (const LzssError&) {
+            ++refused;
         }
     });
+    EXPECT_GT(read, 0);
+    EXPECT_GT(refused, 0);
 }
 
 }  // namespace

@@ -82,12 +82,20 @@ TEST(Lzss, RoundTripsThePacker) {
 TEST(Lzss, DamagedInputOnlyEverThrowsItsOwnError) {
     Bytes plain;
     for (int i = 0; i < 200; ++i) plain.push_back(static_cast<std::uint8_t>(i % 17));
-    test::for_each_damaged(test::lzss_pack(plain), [](const Bytes& in) {
+    int decoded = 0;
+    int refused = 0;
+    test::for_each_damaged(test::lzss_pack(plain), [&](const Bytes& in) {
         try {
-            lzss_decompress(in);
+            const Bytes out = lzss_decompress(in);
+            ASSERT_GE(in.size(), 4U);
+            EXPECT_EQ(out.size(), ByteView(in).u32be(0));
+            ++decoded;
         } catch (const LzssError&) {
+            ++refused;
         }
     });
+    EXPECT_GT(decoded, 0);
+    EXPECT_GT(refused, 0);
 }
 
 }  // namespace

@@ -90,12 +90,18 @@ TEST(Sqz, RoundTripsThroughWidthGrowthResetsAndAFullDictionary) {
 TEST(Sqz, DamagedInputOnlyEverThrowsItsOwnError) {
     Bytes plain;
     for (int i = 0; i < 300; ++i) plain.push_back(static_cast<std::uint8_t>((i * i) % 11));
-    test::for_each_damaged(test::sqz_pack(plain, 50), [](const Bytes& in) {
+    int decoded = 0;
+    int refused = 0;
+    test::for_each_damaged(test::sqz_pack(plain, 50), [&](const Bytes& in) {
         try {
-            unsqz(in);
+            EXPECT_EQ(unsqz(in).size(), sqz_declared_size(in));
+            ++decoded;
         } catch (const SqzError&) {
+            ++refused;
         }
     });
+    EXPECT_GT(decoded, 0);
+    EXPECT_GT(refused, 0);
 }
 
 // Slots left over from before a reset can be linked into a cycle by a

@@ -110,7 +110,8 @@ TEST(ObjectTable, TypesOutsideTheListAreUnknown) {
         std::vector<std::uint16_t> words(kSizes[type] / 2, 0);
         words[0] = type;
         words.push_back(255);
-        EXPECT_NO_THROW(read_object_table(table_exe(words), kTable)) << type;
+        const ObjectTable expected = {{{type, std::vector<std::int16_t>((kSizes[type] - 2u) / 2u, 0)}}};
+        EXPECT_EQ(read_object_table(table_exe(words), kTable), expected) << type;
     }
 }
 
@@ -202,7 +203,7 @@ TEST(MonsterTable, RecordMustLieWhollyInTheFile) {
     ExeBuilder b;
     const Bytes exe = b.monster(kMonster, {}).build();
     ASSERT_EQ(exe.size(), b.file_offset(kMonster) + 48);
-    EXPECT_NO_THROW(read_monster_table(exe, kMonster));
+    EXPECT_EQ(read_monster_table(exe, kMonster), MonsterTable{});
     const Bytes short_exe(exe.begin(), exe.end() - 1);
     EXPECT_EQ(test::exe_table_error([&] { read_monster_table(short_exe, kMonster); }),
               "executable too short for monster table");

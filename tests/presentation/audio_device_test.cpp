@@ -3,6 +3,7 @@
 // timing line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -57,13 +58,25 @@ TEST(AudioDevice, VoiceCapsCutTheOldestEffect) {
     ASSERT_NE(audio.device.load(), 0U);
     // Ten seconds of effect: nothing finishes while the test looks.
     audio.load_sfx("SFX_HIT", formats::VocAudio{8000, 0, std::vector<std::uint8_t>(80000, 200)});
+    audio.load_sfx("SFX_JUMP", formats::VocAudio{8000, 0, std::vector<std::uint8_t>(80000, 60)});
+    const SfxSamples jump = audio.bank().at("SFX_JUMP");
+    const auto jump_voices = [&] {
+        const std::lock_guard<std::mutex> lock(audio.mutex);
+        return std::count_if(audio.voices.begin(), audio.voices.end(),
+                             [&](const SdlAudio::SfxVoice& v) { return v.samples == jump; });
+    };
     audio.set_mix_balance(false, -1, -1);
     audio.play_sfx("SFX_HIT");
-    audio.play_sfx("SFX_HIT");
+    audio.play_sfx("SFX_JUMP");
     EXPECT_EQ(audio.voice_count(), 1U);
+    EXPECT_EQ(jump_voices(), 1);
     audio.set_mix_balance(true, -1, -1);
-    for (int i = 0; i < 9; ++i) audio.play_sfx("SFX_HIT");
+    for (int i = 0; i < 7; ++i) audio.play_sfx("SFX_HIT");
     EXPECT_EQ(audio.voice_count(), 8U);
+    EXPECT_EQ(jump_voices(), 1);
+    audio.play_sfx("SFX_HIT");  // the jump is the oldest
+    EXPECT_EQ(audio.voice_count(), 8U);
+    EXPECT_EQ(jump_voices(), 0);
     audio.play_sfx("SFX_WAIT_AND_PLAY");  // not in the bank
     EXPECT_EQ(audio.voice_count(), 8U);
 }

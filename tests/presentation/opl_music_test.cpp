@@ -342,6 +342,10 @@ TEST(OplMusicPlayer, RendersASyntheticSongDeterministically) {
     int peak = 0;
     for (std::int16_t s : a) peak = std::max(peak, std::abs(int{s}));
     EXPECT_GT(peak, 2000);
+    // The digest of a render written out as a WAV and looked at in sox's spectrogram: 6.75 s,
+    // tones at C4, E4, G4, C5, B4, G4, E4, D4 (262 to 523 Hz) 0.2 s apart, every other bar a
+    // fourth higher, the drums' noise bursts and falling bass-drum sweeps on the same grid,
+    // then the release tail.
     std::vector<std::uint8_t> bytes;
     for (std::int16_t s : a)
         bytes.insert(bytes.end(), {static_cast<std::uint8_t>(s), static_cast<std::uint8_t>(s >> 8)});

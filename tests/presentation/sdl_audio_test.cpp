@@ -114,6 +114,13 @@ TEST(SdlAudioMix, EffectsAddToBothChannelsSaturateAndFinishedVoicesLeave) {
     EXPECT_TRUE(audio.voices.empty());
     EXPECT_EQ(out[0], 11);
     EXPECT_EQ(out[2], 0);
+
+    // The effects' gain scales each sample before it is added, truncating toward zero.
+    audio.sfx_gain = 0.5F;
+    audio.voices.push_back({quiet, 0});
+    audio.voices.push_back({loud, 1});
+    audio.mix(out);
+    EXPECT_EQ(out, (std::vector<std::int16_t>{-10000, -10000, -4950, -4950, 3, 3, 4, 4}));
 }
 
 TEST(SdlAudioMix, RateAndBufferTakeOnlyValuesInTheirRanges) {

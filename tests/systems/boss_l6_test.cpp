@@ -60,19 +60,23 @@ TEST(BossL6, FrameCycleSkipsFromThirtyOneBackToSeven) {
     EXPECT_EQ(b.boss_frame, 7);
 }
 
-TEST(BossL6, FrameSeventeenAlsoReachesHighPlayersFurtherRight) {
+TEST(BossL6, EachPunchFrameHurtsInsideItsBoxAndSeventeenReachesHighPlayersFurtherRight) {
     struct Case {
-        int x, y;
+        int frame, x, y;
         bool hurt;
     };
-    const Case cases[] = {{101, 166, true}, {100, 166, false}, {129, 166, true}, {130, 166, false},
-                          {179, 39, true},  {179, 40, false},  {180, 39, false}};
+    const Case cases[] = {{17, 101, 166, true},  {17, 100, 166, false}, {17, 129, 166, true},
+                          {17, 130, 166, false}, {17, 179, 39, true},   {17, 179, 40, false},
+                          {17, 180, 39, false},  {18, 93, 125, true},   {18, 92, 125, false},
+                          {18, 149, 125, true},  {18, 150, 125, false}, {18, 120, 121, true},
+                          {18, 120, 120, false}, {18, 120, 129, true},  {18, 120, 130, false}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+        SCOPED_TRACE("frame " + std::to_string(c.frame) + " " + std::to_string(c.x) + "," +
+                     std::to_string(c.y));
         BossPlayerState p = grounded_boss_player(c.x);
         p.y = c.y;
         L6BossState b;
-        b.boss_frame = 17;
+        b.boss_frame = c.frame;
         b.stun = 1;  // holds the frame
         update_l6_boss_frame(p, b, kNoKeys, false);
         EXPECT_EQ(p.death_phase > 0, c.hurt);

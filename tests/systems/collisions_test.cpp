@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 
 #include "core/game_tables.h"
@@ -52,8 +53,14 @@ TEST(Collisions, WalkingMonsterReachByType) {
     // e.x 100: the long-reach walker reaches px 159, the plain walker only 129.
     constexpr auto kLong = ObjectType::long_reach_walker;
     constexpr auto kPlain = ObjectType::walker;
-    const Case cases[] = {{kLong, 159, 2},  {kLong, 160, 0}, {kPlain, 129, 2},
-                          {kPlain, 130, 0}, {kLong, 80, 0},  {kLong, 81, 2}};
+    constexpr auto kNear = ObjectType::near_reach_walker;
+    constexpr auto kFar = ObjectType::far_reach_walker;
+    constexpr auto kShort = ObjectType::short_reach_walker;
+    constexpr auto kThrower = ObjectType::fireball_thrower;
+    const Case cases[] = {{kLong, 159, 2},    {kLong, 160, 0},   {kPlain, 129, 2}, {kPlain, 130, 0},
+                          {kLong, 80, 0},     {kLong, 81, 2},    {kNear, 124, 2},  {kNear, 125, 0},
+                          {kFar, 148, 2},     {kFar, 149, 0},    {kShort, 119, 2}, {kShort, 120, 0},
+                          {kThrower, 119, 2}, {kThrower, 120, 0}};
     for (const auto& c : cases) {
         Entity m = at(c.type, 100, 100);
         m.state = 3;
@@ -80,22 +87,27 @@ TEST(Collisions, AtLeastRaisesAndSetsOverwrites) {
 TEST(Collisions, StunnedMonstersCollectForFoodAndPoints) {
     struct Case {
         ObjectType type;
+        int hits;
         int points;
     };
-    const Case cases[] = {{ObjectType::scoreless_walker, 0},
-                          {ObjectType::fireball_thrower, 500},
-                          {ObjectType::short_reach_walker, 200},
-                          {ObjectType::tall_walker, 100}};
+    // A monster whose stun has run out (no hits left) is not collected.
+    const Case cases[] = {{ObjectType::scoreless_walker, 30, 0},
+                          {ObjectType::fireball_thrower, 30, 500},
+                          {ObjectType::short_reach_walker, 30, 200},
+                          {ObjectType::tall_walker, 30, 100},
+                          {ObjectType::walker, 1, 100},
+                          {ObjectType::walker, 0, -1}};
     for (const auto& c : cases) {
         Entity m = at(c.type, 100, 100);
         m.state = 5;
-        m.hits = 30;
+        m.hits = c.hits;
         std::vector<Entity> list = {m};
         const auto r = check_player_collisions(list, player_at(105, 100));
-        EXPECT_EQ(r.food, 1);
-        EXPECT_EQ(r.score, c.points);
+        const bool collected = c.points >= 0;
+        EXPECT_EQ(r.food, collected ? 1 : 0) << c.hits;
+        EXPECT_EQ(r.score, std::max(c.points, 0));
         EXPECT_EQ(r.events.size(), c.points > 0 ? 1U : 0U);
-        EXPECT_EQ(list[0].state, 6);
+        EXPECT_EQ(list[0].state, collected ? 6 : 5);
     }
 }
 
@@ -120,7 +132,8 @@ TEST(Collisions, BonusBoxOpensOnlyWhileShownBefore65) {
         int counter, flags, flags_after;
     };
     // The strike sets bit 7 and leaves every other bit of `flags` alone.
-    const Case cases[] = {{40, 2, 0x82}, {40, 0x302, 0x382}, {65, 2, 2}};
+    const Case cases[] = {{40, 2, 0x82}, {40, 0x302, 0x382}, {65, 2, 2},
+                          {20, 2, 2},    {21, 2, 0x82},      {64, 2, 0x82}};
     for (const auto& k : cases) {
         Entity box = at(ObjectType::bonus_box, 100, 100);
         box.counter = k.counter;
@@ -129,7 +142,7 @@ TEST(Collisions, BonusBoxOpensOnlyWhileShownBefore65) {
         auto c = player_at(100, 100);
         c.attack_phase = 1;
         check_player_collisions(list, c);
-        EXPECT_EQ(list[0].flags, k.flags_after) << k.flags;
+        EXPECT_EQ(list[0].flags, k.flags_after) << k.counter << " " << k.flags;
         if (k.counter == 40) {
             EXPECT_EQ(list[0].pop_speed, -20);
             EXPECT_EQ(list[0].pop_y, 110);
@@ -399,6 +412,14 @@ TEST(Collisions, TouchDamageByType) {
          [](Entity& e) { e.type = ObjectType::animated_object, e.base_sprite = 1; }, 90, 70, 0},
         {"animated object in phase 0", [](Entity& e) { e.type = ObjectType::animated_object; }, 90, 71, 0},
         {"open jaw", [](Entity& e) { e.type = ObjectType::snapping_hazard, e.counter = 15; }, 120, 130, 2},
+        {"jaw opens at 11", [](Entity& e) { e.type = ObjectType::snapping_hazard, e.counter = 11; }, 120, 130,
+         2},
+        {"jaw open to 20", [](Entity& e) { e.type = ObjectType::snapping_hazard, e.counter = 20; }, 120, 130,
+         2},
+        {"jaw shut at 10", [](Entity& e) { e.type = ObjectType::snapping_hazard, e.counter = 10; }, 120, 130,
+         0},
+        {"jaw shut at 21", [](Entity& e) { e.type = ObjectType::snapping_hazard, e.counter = 21; }, 120, 130,
+         0},
         {"closed jaw", [](Entity& e) { e.type = ObjectType::snapping_hazard; }, 120, 100, 2},
         {"closed jaw below", [](Entity& e) { e.type = ObjectType::snapping_hazard; }, 120, 130, 0},
         {"ambusher's drop",

@@ -272,6 +272,8 @@ TEST_F(Staging, AllowedValuesNarrowToTheMachineAndTheLook) {
     b.values["enhanced"] = "true";
     b.values["hd_profile"] = "xbrz";
     EXPECT_EQ(b.allowed_values(item("video", "aspect")).size(), 4U);
+    b.values["hd_profile"] = "native";  // enhanced but drawn at scale 1: not HD, so not wide
+    EXPECT_EQ(b.allowed_values(item("video", "aspect")), (Strings{"keep", "4:3", "stretch"}));
 
     b.values["hd_profile"] = "smooth";
     EXPECT_EQ(b.allowed_values(item("video", "render_scale")), (Strings{"2", "3", "4"}));

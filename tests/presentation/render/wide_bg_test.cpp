@@ -189,7 +189,8 @@ TEST(WideBg, EndWaterWithAZeroWidthTileEnds) {
     a.tiles = {{7, 300, 170}, {7, 300, 170}};
     std::vector<std::uint8_t> canvas(static_cast<std::size_t>(400) * 200 * 4, 0);
     continue_l1_end_water(s, a, 40, 400, canvas);  // must return
-    SUCCEED();
+    // A tile without columns has nothing to lay down.
+    EXPECT_TRUE(std::all_of(canvas.begin(), canvas.end(), [](std::uint8_t b) { return b == 0; }));
 }
 
 TEST(WideBg, TheHdCacheKeysOnGenerationAndKeepsFour) {
