@@ -174,6 +174,19 @@ void init_from_options(const GameOptions& options) {
     g_inited = true;
 }
 
+void shut_down() {
+    if (!g_inited) return;
+    SDL_DelEventWatch(gamepad_event_watch, nullptr);
+    if (g_pad != nullptr) SDL_GameControllerClose(g_pad);
+    g_pad = nullptr;
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    g_context = 0;
+    g_capture_armed = false;
+    g_captured.reset();
+    g_trigger_down = {false, false};
+    g_inited = false;
+}
+
 bool held(const Names& names) {
     if (g_pad == nullptr) return false;
     for (const std::string& name : names) {

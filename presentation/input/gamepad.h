@@ -91,6 +91,10 @@ struct PadSample {
 };
 
 void init_from_options(const GameOptions& options);
+// Closes the controller, removes the event watch and clears the module state
+// before SDL quits, so that the next session in the same process starts the
+// module afresh instead of keeping a pointer into a shut-down SDL.
+void shut_down();
 std::string binding(std::string_view config_key);
 bool apply_binding(std::string_view config_key, std::string_view text);
 bool held(const Names& names);

@@ -65,6 +65,7 @@ void GameSession::shut_down() {
     close_window();
     // The audio device closes while SDL still runs.
     audio.reset();
+    gamepad::shut_down();
     SDL_Quit();
 }
 

@@ -1,4 +1,5 @@
-// The Enhanced widescreen look of the built program at 2560x1080: the
+// The Enhanced widescreen look of the built program in a 1280x540 window
+// (the shape of a 2560x1080 panel, at a quarter of the pixels to compare): the
 // headless screenshot of level 1's screen 3, with screens 2 and 4 in the
 // margins, is the checked-in picture, and a real window of that size under
 // Xvfb shows exactly that picture.
@@ -30,7 +31,7 @@ const std::string kFont = std::string(QUORLIX_SOURCE_DIR) + "/assets/fonts/Freck
 const std::vector<std::string> kWideLevel = {
     "--game-dir", kGame, "--play", "--level", "1", "--start-screen", "3",
     "--enhanced", "--aspect", "widescreen", "--hd-profile", "retro", "--render-scale", "2",
-    "--window", "2560x1080", "--transitions", "classic", "--music-device", "none", "--sfx-backend", "none"};
+    "--window", "1280x540", "--transitions", "classic", "--music-device", "none", "--sfx-backend", "none"};
 // clang-format on
 
 // The picture as the binary PPM file xwdtopnm would write of a screen showing it.
@@ -54,10 +55,10 @@ TEST(WidePlay, AWideWindowShowsTheNeighbourScreensInItsMargins) {
     ASSERT_EQ(shot.status, 0) << shot.err;
     const std::optional<test::RgbaImage> headless = test::read_png(home / "s.png");
     ASSERT_TRUE(headless.has_value());
-    EXPECT_EQ(test::compare_with_golden(test::golden_path("app", "wide_play_2560x1080.png"), *headless), "");
+    EXPECT_EQ(test::compare_with_golden(test::golden_path("app", "wide_play_1280x540.png"), *headless), "");
 
     if (!test::have_tool("Xvfb") || !test::have_tool("xwdtopnm")) GTEST_SKIP() << "needs Xvfb and xwdtopnm";
-    const test::Xvfb x(home.path(), "2560x1080x24");
+    const test::Xvfb x(home.path(), "1280x540x24");
     ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
     std::vector<std::string> args = kWideLevel;
     args.insert(args.end(), {"--play-frames", "300", "--display-mode", "cpu"});
@@ -66,13 +67,13 @@ TEST(WidePlay, AWideWindowShowsTheNeighbourScreensInItsMargins) {
     ASSERT_GT(game, 0);
     const auto expected = home / "expected.ppm";
     write_ppm(expected, *headless);
-    // Compared outside the test program: the screen is 8 MB a look.
+    // Compared outside the test program: the screen is 2 MB a look.
     const std::string look = "xwdtopnm " + test::shell_quote(home / "Xvfb_screen0") +
                              " 2>/dev/null | cmp -s - " + test::shell_quote(expected);
     bool shown = false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!shown && std::chrono::steady_clock::now() < deadline && waitpid(game, nullptr, WNOHANG) == 0) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
         shown = test::run_shell(look) == 0;
     }
     kill(game, SIGTERM);

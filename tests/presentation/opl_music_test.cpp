@@ -354,13 +354,19 @@ TEST(OplMusicPlayer, RendersASyntheticSongDeterministically) {
 
 TEST(OplMusicPlayer, DamagedSongsPlayOrStaySilent) {
     const Bytes valid = test::demo_mdi_song();
-    std::vector<std::int16_t> out(2 * 512);
+    std::vector<std::int16_t> out(2 * 128);
     OplMusicPlayer player(48000);
     player.set_loop(true);
+    // A song the parser takes plays on without end, as a looping song must;
+    // any other stays silent from the first frame.
     test::for_each_damaged(valid, [&](const Bytes& damaged) {
-        player.open(damaged);
-        EXPECT_LE(player.render(512, out.data()), 512);
-        EXPECT_LE(player.render(512, out.data()), 512);
+        const formats::MdiEventStream parsed = formats::parse_mdi_events(damaged);
+        const bool plays = parsed.ok && !parsed.events.empty();
+        EXPECT_EQ(player.open(damaged), plays);
+        std::fill(out.begin(), out.end(), std::int16_t{1});
+        EXPECT_EQ(player.render(128, out.data()), plays ? 128 : 0);
+        EXPECT_EQ(player.render(128, out.data()), plays ? 128 : 0);
+        if (!plays) EXPECT_EQ(std::count(out.begin(), out.end(), std::int16_t{0}), 2 * 128);
     });
 }
 

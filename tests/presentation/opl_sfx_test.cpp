@@ -154,15 +154,41 @@ TEST(OplSfx, LevelsScaleWithVelocity) {
 }
 
 TEST(OplSfx, AnyVoiceWordsRenderOrAreRefused) {
-    for (std::size_t word = 0; word < prepare::kAdlibVoiceWords; ++word) {
-        for (const int value : {0xFFFF, 0x8000, 4}) {
-            prepare::AdlibSfxVoices v = test_voices();
-            v.voices[2][word] = value;
-            install_adlib_sfx_voices(v);
-            const auto pcm = render_adlib_sfx(*opl_sfx_lookup("SFX_HIT"), 2000);
-            const bool wave = word >= 26;
-            EXPECT_EQ(pcm.size(), wave ? 0U : 2U * (1600 + 800)) << word << " " << value;
+    const auto render_with = [](std::size_t word, int value) {
+        prepare::AdlibSfxVoices v = test_voices();
+        v.voices[2][word] = value;
+        install_adlib_sfx_voices(v);
+        return render_adlib_sfx(*opl_sfx_lookup("SFX_HIT"), 2000);
+    };
+    const auto plain = render_with(0, test_voices().voices[2][0]);
+    ASSERT_EQ(plain.size(), 2U * (1600 + 800));
+    ASSERT_NE(std::count(plain.begin(), plain.end(), std::int16_t{0}), std::ptrdiff_t{2 * (1600 + 800)});
+    // An operator word out of its range sounds as the bits the register keeps;
+    // a wave out of range refuses the sound.
+    struct Case {
+        std::size_t word;
+        int value;
+        int kept;  // -1: refused
+    };
+    const Case cases[] = {
+        {4, 0xFFFF, 15},   // sustain level, its high bits shifted out of the byte
+        {1, 0xFFFF, 15},   // multiplier
+        {3, 0xFFFF, 15},   // attack
+        {8, 0xFFFF, 63},   // output level
+        {10, 4, 1},        // vibrato, a flag
+        {20, 0x8000, 0},   // the second operator's release
+        {26, 4, -1},       // first wave
+        {27, 0xFFFF, -1},  // second wave
+        {27, 3, 3},
+    };
+    for (const Case& c : cases) {
+        const auto pcm = render_with(c.word, c.value);
+        if (c.kept < 0) {
+            EXPECT_TRUE(pcm.empty()) << c.word;
+            continue;
         }
+        EXPECT_EQ(pcm, render_with(c.word, c.kept)) << c.word;
+        EXPECT_NE(pcm, plain) << c.word << ": the word never reached the chip";
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/game_tables.h"
 #include "core/rng.h"
 #include "prepare/exe_image.h"
@@ -193,13 +195,32 @@ TEST(MonsterTables, ReadsEveryReferenceAndOnlyTheDocumentedError) {
     test::ExeBuilder last_records;
     last_records.monster(29852, t).monster(29900, t);
     const auto short_exe = last_records.build();
-    // Damage the last two records; every earlier read then fails or succeeds as a whole.
-    test::for_each_damaged_from(short_exe, last_records.file_offset(29852), [](const test::Bytes& bytes) {
-        try {
-            MonsterTables::from_exe(bytes);
-        } catch (const prepare::ExeTableError&) {
+    const MonsterTables valid = MonsterTables::from_exe(short_exe);
+    // Damage the last two records, at the very end of the file: a cut-off
+    // file is refused with the documented message, and a flipped bit changes
+    // the one record it lies in unless the reader skips that word.
+    const std::uint64_t first = last_records.file_offset(29852);
+    test::for_each_damaged_from(short_exe, first, [&](const test::Bytes& bytes) {
+        if (bytes.size() < short_exe.size()) {
+            EXPECT_EQ(test::exe_table_error([&] { MonsterTables::from_exe(bytes); }),
+                      "executable too short for monster table");
+            return;
         }
-    });
+        const auto from = static_cast<std::ptrdiff_t>(first);
+        const auto flipped = static_cast<std::uint64_t>(
+            std::mismatch(bytes.begin() + from, bytes.end(), short_exe.begin() + from).first - bytes.begin());
+        const std::uint64_t in_record = (flipped - first) % prepare::kMonsterRecordSize;
+        const int type = flipped - first < prepare::kMonsterRecordSize ? 38 : 39;
+        const bool skipped = in_record / 2 == 2 || in_record / 2 == 10 || in_record / 2 == 12;
+        auto expected = valid.primary;
+        const MonsterTables read = MonsterTables::from_exe(bytes);
+        EXPECT_EQ(read.primary.at(type) == valid.primary.at(type), skipped) << "byte " << in_record;
+        expected.erase(type);
+        auto others = read.primary;
+        others.erase(type);
+        EXPECT_EQ(others, expected);
+        EXPECT_EQ(read.alternate, valid.alternate);
+    }, 2 * prepare::kMonsterRecordSize);  // one flip a byte
 }
 
 }  // namespace

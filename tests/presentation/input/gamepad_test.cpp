@@ -258,5 +258,25 @@ TEST_F(GamepadWatch, UnpluggingSwitchesToTheNextPad) {
     EXPECT_FALSE(read_pad_sample().connected);
 }
 
+// A session ends with SDL quit; the next one in the same process (the start
+// screens, a rebuilt game) watches its pad again.
+TEST(GamepadSession, TheNextSessionWatchesItsPadAgain) {
+    start_sdl_input();
+    shut_down();
+    SDL_Quit();
+    EXPECT_EQ(g_pad, nullptr);
+    start_sdl_input();
+    ::testing::internal::CaptureStdout();
+    VirtualPad pad;
+    ::testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(pad.ok()) << SDL_GetError();
+    ASSERT_NE(g_pad, nullptr);
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    pad.set_button(SDL_CONTROLLER_BUTTON_B, true);
+    EXPECT_EQ(keys_pushed(), (std::vector<KeyEvent>{kDown(SDLK_ESCAPE)}));
+    pad.set_button(SDL_CONTROLLER_BUTTON_B, false);
+    take_key_events();
+}
+
 }  // namespace
 }  // namespace quorlix::presentation::gamepad

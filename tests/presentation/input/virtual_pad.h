@@ -1,6 +1,6 @@
 // Headless controller tests: SDL with the dummy video driver (for the key
 // map the synthetic key events need), the controller module started once per
-// process, and a virtual pad whose every button and axis a test can set.
+// session, and a virtual pad whose every button and axis a test can set.
 #pragma once
 
 #include <SDL.h>
@@ -13,14 +13,15 @@
 
 namespace quorlix::presentation::test {
 
+// Started again whenever a test before has quit SDL, as a session's end does.
 inline void start_sdl_input() {
-    static const bool started = [] {
+    constexpr Uint32 kInput = SDL_INIT_VIDEO | SDL_INIT_EVENTS;
+    if (SDL_WasInit(kInput) != kInput) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
-        gamepad::init_from_options(GameOptions{});
-        return gamepad::g_inited;
-    }();
-    ASSERT_TRUE(started) << SDL_GetError();
+        ASSERT_EQ(SDL_InitSubSystem(kInput), 0) << SDL_GetError();
+    }
+    gamepad::init_from_options(GameOptions{});
+    ASSERT_TRUE(gamepad::g_inited) << SDL_GetError();
 }
 
 inline std::vector<SDL_Event> take_key_events() {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/rng.h"
+#include "presentation/input/gamepad.h"
 #include "presentation/level/game_sequence.h"
 #include "presentation/level/pipeline.h"
 #include "presentation/level/platform_level.h"
@@ -43,6 +44,7 @@ public:
     ~LoopRig() {
         if (window.renderer != nullptr) SDL_DestroyRenderer(window.renderer);
         if (window.window != nullptr) SDL_DestroyWindow(window.window);
+        gamepad::shut_down();  // as a session ends: the controller module goes before SDL
         SDL_Quit();
         g_unthrottled = false;
     }

@@ -23,6 +23,7 @@
 #include "core/rng.h"
 #include "formats/hash.h"
 #include "presentation/boss/boss_level.h"
+#include "presentation/input/gamepad.h"
 #include "presentation/input/replay.h"
 #include "presentation/level/game_sequence.h"
 #include "presentation/level/pipeline.h"
@@ -118,6 +119,7 @@ public:
     ~PlaythroughRig() {
         if (window.renderer != nullptr) SDL_DestroyRenderer(window.renderer);
         if (window.window != nullptr) SDL_DestroyWindow(window.window);
+        gamepad::shut_down();  // as a session ends: the controller module goes before SDL
         SDL_Quit();
         g_unthrottled = false;
     }
