@@ -143,7 +143,11 @@ bool check_hd_profile(PlaySettings& settings, BuildOutcome& outcome) {
             if (!names.empty()) names += ", ";
             names += name;
         }
-        const std::string value = "'" + shown_value(settings.hd_profile) + "'";
+        // Appended rather than prefixed: GCC's optimiser misreads a literal
+        // prefixed to a temporary string as an overlapping copy.
+        std::string value(1, '\'');
+        value += shown_value(settings.hd_profile);
+        value += '\'';
         const std::string subject = settings.cli_set[kMarkHdProfile]
                                         ? "--hd-profile " + value
                                         : "hd_profile " + value + " in " + config_path();

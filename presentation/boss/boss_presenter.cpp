@@ -5,6 +5,7 @@
 #include "presentation/diagnostics/frame_stats.h"
 #include "presentation/render/image_dump.h"
 #include "presentation/render/present_output.h"
+#include "presentation/render/texture_present.h"
 #include "presentation/render/ws_rules.h"
 
 namespace quorlix::presentation {
@@ -33,7 +34,7 @@ void BossWidescreen::rebuild_if_resized() {
         margin >= 1 ? LogicalDims{wide_width * surface->scale, 200 * surface->scale} : plain_dims;
     surface->overlay_target.width = dims.width;
     surface->overlay_target.height = dims.height;
-    SDL_RenderSetLogicalSize(surface->renderer, dims.width, dims.height);
+    set_logical_size(surface->renderer, dims, surface->scale);
 }
 
 void BossWidescreen::use_wide_logical() {
@@ -42,7 +43,7 @@ void BossWidescreen::use_wide_logical() {
     const int height = 200 * surface->scale;
     surface->overlay_target.width = width;
     surface->overlay_target.height = height;
-    SDL_RenderSetLogicalSize(surface->renderer, width, height);
+    set_logical_size(surface->renderer, {width, height}, surface->scale);
 }
 
 MarginFill boss_margin_fill() {

@@ -10,6 +10,7 @@
 #include "presentation/level/smooth_motion.h"
 #include "presentation/level/smooth_present.h"
 #include "presentation/render/entity_draw.h"
+#include "presentation/render/texture_present.h"
 #include "presentation/unthrottled.h"
 
 namespace quorlix::presentation {
@@ -128,8 +129,7 @@ LevelView::LevelView(LevelSurface& surface_in, const LevelViewDeps& deps_in)
                                     ? LogicalDims{wide.canvas_width * surface.scale, 200 * surface.scale}
                                     : aspect_logical_size(surface.scale, options.aspect);
     surface.overlay_target = {surface.renderer, logical.width, logical.height};
-    if (surface.renderer != nullptr)
-        SDL_RenderSetLogicalSize(surface.renderer, logical.width, logical.height);
+    set_logical_size(surface.renderer, logical, surface.scale);
 
     wide.ctx.draw_effects = [this](RenderTarget& target) { deps.fx->draw(target, *deps.loaded); };
     wide.ctx.draw_overlays = [this](enhance::Canvas c) {

@@ -269,7 +269,7 @@ void MainMenu::draw() {
         title_ws_margin(ctx_.options->aspect, s, out_w, out_h, std::getenv("QUORLIX_WS_FORCE_MARGIN"));
     const int margin_px = margin * s;
     const LogicalDims logical = title_logical_size(s, margin_px, ctx_.options->aspect);
-    SDL_RenderSetLogicalSize(renderer, logical.width, logical.height);
+    set_logical_size(renderer, logical, s);
     const SDL_Rect picture{margin_px, 0, 320 * s, 200 * s};
     show_texture(renderer, presenter_.texture, margin_px > 0 ? &picture : nullptr);
 

@@ -197,11 +197,15 @@ LogicalDims aspect_logical_size(int scale, std::string_view aspect) {
     return {320 * scale, 200 * scale};
 }
 
-LogicalDims set_aspect_logical(SDL_Renderer* renderer, int scale, std::string_view aspect) {
-    const LogicalDims dims = aspect_logical_size(scale, aspect);
-    if (renderer == nullptr) return dims;
+void set_logical_size(SDL_Renderer* renderer, LogicalDims dims, int scale) {
+    if (renderer == nullptr) return;
     SDL_RenderSetLogicalSize(renderer, dims.width, dims.height);
     SDL_RenderSetIntegerScale(renderer, scale == 1 ? SDL_TRUE : SDL_FALSE);
+}
+
+LogicalDims set_aspect_logical(SDL_Renderer* renderer, int scale, std::string_view aspect) {
+    const LogicalDims dims = aspect_logical_size(scale, aspect);
+    set_logical_size(renderer, dims, scale);
     return dims;
 }
 

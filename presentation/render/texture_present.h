@@ -67,7 +67,13 @@ void show_texture(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect* 
 // 0 by 0, anything else ("keep", "widescreen", unknown text) 320s by 200s.
 LogicalDims aspect_logical_size(int scale, std::string_view aspect);
 
-// Applies `aspect_logical_size`, with integer scaling on exactly at scale 1.
+// Sets a logical size whose game pixels are `scale` output pixels, with
+// integer scaling on exactly at scale 1. Integer scaling left on from a scale-1
+// screen would show a larger size 1:1, cut off in a window smaller than it, so
+// every logical size goes through here.
+void set_logical_size(SDL_Renderer* renderer, LogicalDims dims, int scale);
+
+// Applies `aspect_logical_size` through `set_logical_size`.
 LogicalDims set_aspect_logical(SDL_Renderer* renderer, int scale, std::string_view aspect);
 
 // Whether smooth presentation leaves vsync off: `QUORLIX_NO_VSYNC` set (even

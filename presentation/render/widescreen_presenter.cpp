@@ -8,6 +8,7 @@
 
 #include "presentation/render/screen_tiles.h"
 #include "presentation/render/sprite_blit.h"
+#include "presentation/render/texture_present.h"
 #include "presentation/render/ws_rules.h"
 
 namespace quorlix::presentation {
@@ -107,7 +108,7 @@ void WidescreenPresenter::set_logical(int width, int height) {
     LevelSurface& surface = *ctx.surface;
     surface.overlay_target.width = width;
     surface.overlay_target.height = height;
-    if (surface.renderer != nullptr) SDL_RenderSetLogicalSize(surface.renderer, width, height);
+    set_logical_size(surface.renderer, {width, height}, surface.scale);
 }
 
 void WidescreenPresenter::sync_output() {

@@ -85,6 +85,24 @@ TEST(Aspect, IntegerScalingOnlyAtScaleOne) {
     EXPECT_EQ(h, 0);
 }
 
+// A scale-1 screen (loading, title) before an HD one must not leave integer
+// scaling on: in a tall narrow window the HD picture would be shown 1:1 and cut.
+TEST(Aspect, AnHdSizeAfterAScaleOneScreenFitsATallWindow) {
+    SdlRig rig(500, 900);
+    REQUIRE_RIG(rig);
+    const LogicalDims sizes[] = {{640, 480}, {1920, 1200}, {2844, 1200}};
+    for (const LogicalDims& dims : sizes) {
+        set_aspect_logical(rig.renderer(), 1, "4:3");
+        set_logical_size(rig.renderer(), dims, dims.height / 200);
+        float sx = 0.0f;
+        float sy = 0.0f;
+        SDL_RenderGetScale(rig.renderer(), &sx, &sy);
+        EXPECT_LE(sx * static_cast<float>(dims.width), 500.5f) << dims.width;
+        EXPECT_LE(sy * static_cast<float>(dims.height), 900.5f) << dims.width;
+        EXPECT_FALSE(SDL_RenderGetIntegerScale(rig.renderer()));
+    }
+}
+
 TEST(Vsync, WhenSmoothPresentationLeavesVsyncOff) {
     struct Case {
         const char* env;
