@@ -1,5 +1,6 @@
 #include "presentation/level/quicksave.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -117,6 +118,14 @@ bool save_to_file(const SaveState& save, const std::string& path, const prepare:
         prepare::write_file_atomically(path, serialize(save), prepare::Sync::yes, steps);
     if (!written) return fail(written.reason());
     return true;
+}
+
+std::optional<SaveState> load_quicksave(const std::string& path) {
+    if (path.empty()) {
+        std::fputs("save: no save path configured\n", stderr);
+        return std::nullopt;
+    }
+    return load_from_file(path);
 }
 
 std::optional<SaveState> load_from_file(const std::string& path) {

@@ -41,6 +41,10 @@ bool save_to_file(const SaveState& save, const std::string& path, std::string* w
 // check; a file that exists but is refused is reported on standard error.
 std::optional<SaveState> load_from_file(const std::string& path);
 
+// The quicksave for a quickload or the title's Continue: `load_from_file`,
+// or none with a line on standard error when no save path is configured.
+std::optional<SaveState> load_quicksave(const std::string& path);
+
 // The same with the file operations given; tests replace one to make it fail.
 bool save_to_file(const SaveState& save, const std::string& path, const prepare::FileWriteSteps& steps,
                   std::string* why = nullptr);

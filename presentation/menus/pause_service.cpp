@@ -60,13 +60,7 @@ void quicksave_action(PauseActionsDeps* d) {
 // A load that fails leaves the game as it was and says so in the save
 // toast; the reason went to standard error.
 void quickload_action(PauseActionsDeps* d) {
-    const std::string& path = d->options->quicksave_path;
-    std::optional<SaveState> save;
-    if (path.empty()) {
-        std::fputs("save: no save path configured\n", stderr);
-    } else {
-        save = load_from_file(path);
-    }
+    std::optional<SaveState> save = load_quicksave(d->options->quicksave_path);
     if (!save) {
         show_toast(*d->loaded, false, true);
         return;

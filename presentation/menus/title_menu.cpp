@@ -152,13 +152,7 @@ std::map<std::string, std::function<void()>> MainMenu::actions() {
     // A save that cannot be read keeps the title, with "Load failed" over the
     // menu for a moment; the reason went to standard error.
     map["continue"] = [this] {
-        const std::string& path = ctx_.base->quicksave_path;
-        std::optional<SaveState> save;
-        if (path.empty()) {
-            std::fputs("save: no save path configured\n", stderr);
-        } else {
-            save = load_from_file(path);
-        }
+        std::optional<SaveState> save = load_quicksave(ctx_.base->quicksave_path);
         if (!save) {
             load_failed_until_ = SDL_GetTicks() + kLoadFailedMs;
             return;
