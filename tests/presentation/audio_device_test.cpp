@@ -168,8 +168,11 @@ TEST(AudioDevice, TheDiskDriverWritesWhatTheMixerPlays) {
     {
         SdlAudio audio(device_setup("opl"), no_synths());
         ASSERT_NE(audio.device.load(), 0U);
+        // Without a delay the device's thread can run many callbacks before the
+        // song starts; only those after it count.
+        const std::uint64_t before = audio.callbacks.load();
         audio.play_music(test::demo_mdi_song(), 2);
-        ASSERT_TRUE(wait_for_callbacks(audio, 20));
+        ASSERT_TRUE(wait_for_callbacks(audio, before + 20));
     }
     const std::vector<std::uint8_t> bytes = prepare::slurp_file(raw);
     ASSERT_GE(bytes.size(), 20U * 512 * 4);
