@@ -77,8 +77,9 @@ bool is_special_file(const fs::path& path) {
            !fs::is_directory(status);
 }
 
-std::error_code write_in_place(const fs::path& path, std::span<const std::uint8_t> bytes) {
-    const int fd = ::open(path.string().c_str(), O_WRONLY | O_BINARY | O_CLOEXEC);
+// Opens with `flags`, writes everything and closes, each step checked.
+std::error_code open_write_close(const fs::path& path, int flags, std::span<const std::uint8_t> bytes) {
+    const int fd = ::open(path.string().c_str(), flags | O_WRONLY | O_BINARY | O_CLOEXEC, 0666);
     if (fd < 0) return last_error();
     std::error_code error;
     if (!write_all(fd, bytes)) error = last_error();
@@ -120,7 +121,7 @@ FileWriteResult write_file_atomically(const fs::path& target, std::span<const st
         // A device or a pipe (/dev/stdout, a FIFO) takes the bytes where it
         // is; renaming over it would replace the device node itself.
         result.temp.clear();
-        result.error = write_in_place(target, bytes);
+        result.error = open_write_close(target, 0, bytes);
         if (result.error) result.failed = WriteStep::write;
         return result;
     }
@@ -161,11 +162,7 @@ FileWriteResult write_file_atomically(const fs::path& target, std::span<const st
 }
 
 std::error_code write_whole_file(const fs::path& path, std::span<const std::uint8_t> bytes) {
-    const int fd = ::open(path.string().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_BINARY | O_CLOEXEC, 0666);
-    if (fd < 0) return last_error();
-    std::error_code error;
-    if (!write_all(fd, bytes)) error = last_error();
-    if (::close(fd) != 0 && !error) error = last_error();
+    const std::error_code error = open_write_close(path, O_CREAT | O_TRUNC, bytes);
     if (error) {
         std::error_code ignored;
         if (fs::is_regular_file(fs::symlink_status(path, ignored))) fs::remove(path, ignored);

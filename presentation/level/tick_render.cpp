@@ -67,18 +67,19 @@ RenderTarget TickRender::target(bool advance) {
     return t;
 }
 
-bool TickRender::steady(const BackgroundHook& fn) const {
+bool TickRender::partial_paths_allowed() const {
     const bool overlays = options->debug_collision || options->debug_entities || options->debug_perf;
+    return surface->has_vector_text() && frame->width == 320 * scale && !overlays;
+}
+
+bool TickRender::steady(const BackgroundHook& fn) const {
     const LevelRenderAssets& assets = loaded->assets;
     const bool top_rows_rebuilt = fn && assets.vector_hud_tiles && assets.show_background;
-    return surface->has_vector_text() && frame->width == 320 * scale && !overlays && !wide_shows_screen() &&
-           !top_rows_rebuilt;
+    return partial_paths_allowed() && !wide_shows_screen() && !top_rows_rebuilt;
 }
 
 bool TickRender::deferrable(const BackgroundHook& fn) const {
-    const bool overlays = options->debug_collision || options->debug_entities || options->debug_perf;
-    return wide_shows_screen() && surface->hd && surface->has_vector_text() && frame->width == 320 * scale &&
-           !fn && !overlays;
+    return partial_paths_allowed() && wide_shows_screen() && surface->hd && !fn;
 }
 
 void TickRender::compose_steady(const RenderTarget& base, const BackgroundHook& fn) {

@@ -105,6 +105,9 @@ struct TickRender {
 
 private:
     RenderTarget target(bool advance);
+    // Vector text, a frame of the HD width and no debug overlay: what both the
+    // partial composition and the deferred frame need.
+    bool partial_paths_allowed() const;
     // Whether the frame goes the steady way: HD with vector text, no debug
     // overlay, not on the wide canvas, and no top rows rebuilt over an extra
     // background pass.
