@@ -72,11 +72,9 @@ double run_level(GameOptions options, int scale, int ticks, bool wide) {
     std::unique_ptr<SdlAudio> audio;
     Pipeline pipe{&window, &audio, {}};
     CarriedState carried;
-    std::optional<SaveState> loaded;
-    int warp = 0;
     quorlix::core::reset_global_rng();
     const double start = cpu_ms();
-    run_platform_level(options, 1, 1, carried, pipe, std::nullopt, loaded, warp);
+    run_platform_level(options, 1, 1, carried, pipe, std::nullopt);
     const double spent = cpu_ms() - start;
     if (window.renderer != nullptr) SDL_DestroyRenderer(window.renderer);
     if (window.window != nullptr) SDL_DestroyWindow(window.window);

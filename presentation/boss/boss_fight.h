@@ -8,6 +8,7 @@
 
 #include "core/boss_state.h"
 #include "presentation/level/game_sequence.h"
+#include "presentation/play/play_result.h"
 
 namespace quorlix::presentation {
 
@@ -37,23 +38,22 @@ inline int bar_edge(const BossFight& f) {
     return f.kind == 2 ? f.l2.energy : f.kind == 4 ? f.l4.energy : f.l6.energy;
 }
 
-// How a boss fight ended: four one-byte flags the game sequence reads as one
-// 32-bit word (`boss_result`). All clear: the lives ran out, a scripted tick
-// limit or shot ended the run.
+// How a boss fight ended: four flags that the fight's pause, loop and ending
+// raise. All clear: the lives ran out, a scripted tick limit or shot ended
+// the run.
 struct BossRunResult {
     std::uint8_t advance = 0;  // won
     std::uint8_t stop = 0;     // abandoned without a win (also set with every quit)
     std::uint8_t restart = 0;  // play the same fight again
     std::uint8_t quit = 0;     // end the program
 
-    static constexpr std::uint32_t kAdvance = boss_result::kAdvance;
-    static constexpr std::uint32_t kStop = boss_result::kStop;
-    static constexpr std::uint32_t kRestart = boss_result::kRestart;
-    static constexpr std::uint32_t kQuit = boss_result::kQuit;
-
-    std::uint32_t word() const {
-        return (advance != 0 ? kAdvance : 0U) | (stop != 0 ? kStop : 0U) | (restart != 0 ? kRestart : 0U) |
-               (quit != 0 ? kQuit : 0U);
+    // The flags read in the order quit, restart, stop, advance: a fight ends
+    // quit, restarted, lost (stopped or not won) or done.
+    PlayResult result() const {
+        if (quit != 0) return PlayResult::kQuit;
+        if (restart != 0) return PlayResult::kRestart;
+        if (stop != 0 || advance == 0) return PlayResult::kLost;
+        return PlayResult::kDone;
     }
 };
 

@@ -27,6 +27,7 @@
 #include "presentation/input/replay.h"
 #include "presentation/menus/menu_model.h"
 #include "presentation/menus/menu_script_driver.h"
+#include "presentation/play/play_loop.h"
 #include "presentation/render/image_dump.h"
 #include "presentation/render/present_output.h"
 #include "presentation/render/texture_present.h"
@@ -40,69 +41,10 @@
 namespace quorlix::presentation {
 namespace {
 
-std::uint32_t play_fight(GameOptions& options, int internal, CarriedState& carried, Pipeline& pipe,
-                         const std::function<void(int tick)>& before_pass, const BossInputHook& input_hook);
-
 constexpr int kFrameDelay = 55;
 constexpr Uint32 kPausedFrameMs = 16;
 constexpr int kReplayGraceTicks = 18;
 constexpr std::size_t kMenuCursorSprite = 33;  // of the player sprites, with the backdrop palette
-
-// Sets the controller context flag for the event poll and puts the old value
-// back however the poll is left.
-class ControllerContext {
-public:
-    explicit ControllerContext(std::int32_t value) : saved_(gamepad::g_context) {
-        gamepad::g_context = value;
-    }
-    ~ControllerContext() { gamepad::g_context = saved_; }
-    ControllerContext(const ControllerContext&) = delete;
-    ControllerContext& operator=(const ControllerContext&) = delete;
-
-private:
-    std::int32_t saved_;
-};
-
-// Every pending event, in order: the fullscreen toggle, the window's close,
-// the bug-report form while it is open, then keys for the open pause menu or
-// the fight's own keys (pause, bug report, quit).
-void poll_boss_events(SDL_Window* window, ReportFormService& form, BossPause& pause, bool replaying,
-                      BossRunResult& result, bool& running) {
-    const ControllerContext context(form.open || pause.menu_open ? 0 : 1);
-    SDL_Event event;
-    while (SDL_PollEvent(&event) != 0) {
-        if (window != nullptr && is_fullscreen_toggle(event)) {
-            toggle_desktop_fullscreen(window);
-            continue;
-        }
-        if (event.type == SDL_QUIT) {
-            result.stop = 1;
-            result.quit = 1;
-            running = false;
-            continue;
-        }
-        if (form.open) {
-            form.handle_event(event);
-            continue;
-        }
-        if (event.type != SDL_KEYDOWN) continue;
-        const SDL_Keysym& key = event.key.keysym;
-        if (pause.menu_open) {
-            pause.routing.keydown(key.sym);
-        } else if (scancode_is(key.scancode, Pause)) {
-            if (replaying || !pause.has_pause_screen || !pause.routing.open_screen("pause_boss")) {
-                result.stop = 1;
-                running = false;
-            }
-        } else if (key_is(key.sym, BugReport)) {
-            form.open_form();
-        } else if (replaying) {
-            continue;
-        } else if (scancode_is(key.scancode, Quit)) {
-            if (pause.has_pause_screen && pause.routing.open_screen("pause_boss")) pause.ask_exit();
-        }
-    }
-}
 
 // The paused view shows the player as in the middle of a smooth step
 // (QUORLIX_BOSS_PAUSE_MIDINTERP): every drawn position at its whole pixel.
@@ -161,258 +103,322 @@ bool load_arena(const GameOptions& options, int level, BossAssets& assets) {
     return false;
 }
 
-}  // namespace
 
-std::uint32_t run_boss_level(GameOptions& options, int internal, CarriedState& carried, Pipeline& pipe) {
-    return play_fight(options, internal, carried, pipe, {}, BossInputHook{});
-}
+// A boss fight as the play loop drives it.
+class BossMode final : public LevelMode {
+public:
+    BossMode(GameOptions& options, int internal, CarriedState& carried, Pipeline& pipe,
+             const std::function<void(int tick)>& before_pass, const BossInputHook& input_hook)
+        : options_(options),
+          level_(internal),
+          carried_(carried),
+          pipe_(pipe),
+          before_pass_(before_pass),
+          input_hook_(input_hook),
+          display_(pipe, options) {}
 
-std::uint32_t run_boss_level(GameOptions& options, int internal, CarriedState& carried, Pipeline& pipe,
-                             const std::function<void(int tick)>& before_pass) {
-    return play_fight(options, internal, carried, pipe, before_pass, BossInputHook{});
-}
+    bool start() override;
+    bool running() const override { return running_; }
+    PlayOutcome finish(bool started) override;
 
-std::uint32_t run_boss_level(GameOptions& options, int internal, CarriedState& carried, Pipeline& pipe,
-                             const BossInputHook& input_hook) {
-    return play_fight(options, internal, carried, pipe, {}, input_hook);
-}
+    SDL_Window* window() override { return pipe_.sdl_window(); }
+    LevelSurface& surface() override { return *display_.surface; }
+    FrameStats& stats() override { return stats_; }
+    TickPacer& pacer() override { return pacer_; }
+    MenuScript& script() override { return script_; }
+    ReportFormService& form() override { return *form_; }
+    PauseRouting& pause_routing() override { return pause_->routing; }
 
-namespace {
-
-std::uint32_t play_fight(GameOptions& options, int internal, CarriedState& carried, Pipeline& pipe,
-                         const std::function<void(int tick)>& before_pass, const BossInputHook& input_hook) {
-    const int level = internal;
-    BossRunResult result;
-    const BossHooks hooks = BossHooks::from_env();
-    RunCapture capture;
-    if (!open_capture(capture, options)) {
-        result.stop = 1;
-        return result.word();
+    void begin_turn() override {
+        if (before_pass_) before_pass_(tick_);
     }
-
-    BossAssets assets;
-    if (!load_arena(options, level, assets)) {
-        // A fight that could not be played is no lost fight: the sequence stops.
-        result.stop = 1;
-        return result.word();
+    void end_by_script() override { result_.stop = 1; }
+    bool overlay_open() const override { return form_->open || pause_->menu_open; }
+    bool paused() const override { return pause_->menu_open; }
+    bool close_window() override {
+        result_.stop = 1;
+        result_.quit = 1;
+        running_ = false;
+        return false;
     }
-    std::fprintf(stderr, "game: level %d (internal %d)\n", level, level);
+    void handle_key(const SDL_Keysym& key) override;
+    void after_events() override;
+    ReportFormService::FreezeDeps report() override;
+    bool paused_turn() override;
+    bool step() override;
+    bool present() override;
+    void end_tick() override;
+    bool vga_scan() const override { return options_.vga_scan; }
 
-    BossDisplay display(pipe, options);
-    display.dims = boss_logical_size;
-    display.open_surface();
-    if (pipe.renderer() != nullptr)
-        set_aspect_logical(pipe.renderer(), display.surface->scale, options.aspect);
-
-    FrameStats stats = FrameStats::from_env();
-    BossFight fight = make_boss_fight(level, carried.lives, carried.score);
-    bool smooth = boss_smooth_motion(options, hooks);
-    int victory_tick = 0;
-    float fraction = 1.0F;
-    LandingMarker marker;
-    const BossDrawer marker_drawer = [&marker, &assets, &fraction](RenderTarget& t) {
-        draw_landing_marker(t, marker, assets, fraction);
-    };
-    BossOps ops =
-        draw_after(make_boss_ops(fight, assets, victory_tick, smooth, options.sim_switches), marker_drawer);
-
-    display.deps = std::make_unique<BossViewDeps>();
-    BossViewDeps& deps = *display.deps;
-    deps.options = &options;
-    deps.assets = &assets;
-    deps.fight = &fight;
-    deps.stats = &stats;
-    deps.draw_sprites = [&ops](RenderTarget& t) { ops.draw_sprites(t); };
-    deps.smooth = &smooth;
-    deps.frame_delay = kFrameDelay;
-    display.view = std::make_unique<BossView>(*display.surface, deps);
+private:
     // An in-place rebuild replaces both: always reach them through the display.
-    const auto view = [&display]() -> BossView& { return *display.view; };
-    const auto surface = [&display]() -> LevelSurface& { return *display.surface; };
+    BossView& view() { return *display_.view; }
+
+    GameOptions& options_;
+    const int level_;
+    CarriedState& carried_;
+    Pipeline& pipe_;
+    const std::function<void(int tick)>& before_pass_;
+    const BossInputHook& input_hook_;
+
+    BossRunResult result_;
+    bool running_ = false;
+    const BossHooks hooks_ = BossHooks::from_env();
+    RunCapture capture_;
+    BossAssets assets_;
+    FrameStats stats_;
+    BossFight fight_;
+    bool smooth_ = false;
+    int victory_tick_ = 0;
+    float fraction_ = 1.0F;
+    LandingMarker marker_;
+    BossDrawer marker_drawer_;
+    BossOps ops_;
+    BossDisplay display_;
+    std::optional<BossPause> pause_;
+    std::optional<ReportFormService> form_;
+    MenuScript script_;
+    const formats::Sprite* menu_cursor_ = nullptr;
+    const std::vector<formats::Rgb>* menu_palette_ = nullptr;
+    TickPacer pacer_;
+    bool replaying_ = false;
+    PaceClock clock_;
+    int tick_ = 0;
+    // From the step to the end of the tick: what the fight's step changed.
+    int l4_before_ = 0;
+    int l6_before_ = 0;
+};
+
+bool BossMode::start() {
+    if (!open_capture(capture_, options_)) {
+        result_.stop = 1;
+        return false;
+    }
+    if (!load_arena(options_, level_, assets_)) {
+        // A fight that could not be played is no lost fight: the sequence stops.
+        result_.stop = 1;
+        return false;
+    }
+    std::fprintf(stderr, "game: level %d (internal %d)\n", level_, level_);
+
+    display_.dims = boss_logical_size;
+    display_.open_surface();
+    if (pipe_.renderer() != nullptr)
+        set_aspect_logical(pipe_.renderer(), display_.surface->scale, options_.aspect);
+
+    stats_ = FrameStats::from_env();
+    fight_ = make_boss_fight(level_, carried_.lives, carried_.score);
+    smooth_ = boss_smooth_motion(options_, hooks_);
+    marker_drawer_ = [this](RenderTarget& t) { draw_landing_marker(t, marker_, assets_, fraction_); };
+    ops_ = draw_after(make_boss_ops(fight_, assets_, victory_tick_, smooth_, options_.sim_switches),
+                      marker_drawer_);
+
+    display_.deps = std::make_unique<BossViewDeps>();
+    BossViewDeps& deps = *display_.deps;
+    deps.options = &options_;
+    deps.assets = &assets_;
+    deps.fight = &fight_;
+    deps.stats = &stats_;
+    deps.draw_sprites = [this](RenderTarget& t) { ops_.draw_sprites(t); };
+    deps.smooth = &smooth_;
+    deps.frame_delay = kFrameDelay;
+    display_.view = std::make_unique<BossView>(*display_.surface, deps);
 
     const PresentFn screen_present = view().screen.fn();
     const bool loaded = text_screen(view().screen, view().text_deps, view().vector_text(),
                                     "QUORLIX_DUMP_LOADING", "loading", [&](const TextScreenHd& hooks_hd) {
-                                        const TextPage page = make_text_page(&assets.glyphs, &assets.palette,
+                                        const TextPage page = make_text_page(&assets_.glyphs, &assets_.palette,
                                                                              &screen_present, hooks_hd);
-                                        return show_loading_screen(level, page);
+                                        return show_loading_screen(level_, page);
                                     });
-    bool running = loaded;
+    running_ = loaded;
     if (loaded) {
-        play_level_music(pipe.sdl_audio(), options.game_dir, level);
+        play_level_music(pipe_.sdl_audio(), options_.game_dir, level_);
         // The arena fills the wide canvas; the loading screen kept the plain size.
         view().widescreen.use_wide_logical();
     } else {
-        result.stop = 1;
-        result.quit = 1;
+        result_.stop = 1;
+        result_.quit = 1;
     }
 
-    BossPause pause(options, result, running);
-    pause.attach(pipe);
-    ReportFormService form(&pause.model);
-    MenuScript script;
-    script.load_from_env();
-    const bool cursor_sprite = assets.player_sprites.size() > kMenuCursorSprite;
-    const formats::Sprite* menu_cursor = cursor_sprite ? &assets.player_sprites[kMenuCursorSprite] : nullptr;
-    const std::vector<formats::Rgb>* menu_palette = cursor_sprite ? &assets.backdrop_palette : nullptr;
+    pause_.emplace(options_, result_, running_);
+    pause_->attach(pipe_);
+    form_.emplace(&pause_->model);
+    script_.load_from_env();
+    const bool cursor_sprite = assets_.player_sprites.size() > kMenuCursorSprite;
+    menu_cursor_ = cursor_sprite ? &assets_.player_sprites[kMenuCursorSprite] : nullptr;
+    menu_palette_ = cursor_sprite ? &assets_.backdrop_palette : nullptr;
 
-    TickPacer pacer;
-    const bool replaying = capture.replay.active();
-    const PaceClock clock = boss_pace_clock();
-    int tick = 0;
+    replaying_ = capture_.replay.active();
+    clock_ = boss_pace_clock();
+    return true;
+}
 
-    BossRebuildParts rebuild;
-    rebuild.pipe = &pipe;
-    rebuild.options = &options;
-    rebuild.hooks = &hooks;
-    rebuild.display = &display;
-    rebuild.assets = &assets;
-    rebuild.fight = &fight;
-    rebuild.victory_tick = &victory_tick;
-    rebuild.smooth = &smooth;
-    rebuild.marker_drawer = marker_drawer;
-    rebuild.ops = &ops;
-    rebuild.pacer = &pacer;
-
-    while (running) {
-        stats.begin_tick();
-        if (before_pass) before_pass(tick);
-        cursor_autohide_frame();
-        pause.routing.discard_on_close();
-        if (script.has_tokens() && drive_menu_script(script, &form)) {
-            result.stop = 1;
-            break;
+void BossMode::handle_key(const SDL_Keysym& key) {
+    BossPause& pause = *pause_;
+    if (scancode_is(key.scancode, Pause)) {
+        if (replaying_ || !pause.has_pause_screen || !pause.routing.open_screen("pause_boss")) {
+            result_.stop = 1;
+            running_ = false;
         }
-        poll_boss_events(pipe.sdl_window(), form, pause, replaying, result, running);
-        if (hooks.pause_shot && tick == 60 && !pause.menu_open && pause.has_pause_screen &&
-            pause.routing.open_screen(hooks.pause_screen.c_str()) && hooks.pause_midinterp) {
-            hold_mid_step(fight, view().smooth_pos);
-        }
-        if (pause.menu_open && !pause.menu.stack.empty() && !pause.dialog.open) {
-            pause.flow.track_screen(pause.menu.current_screen());
-        }
+    } else if (key_is(key.sym, BugReport)) {
+        form_->open_form();
+    } else if (replaying_) {
+        return;
+    } else if (scancode_is(key.scancode, Quit)) {
+        if (pause.has_pause_screen && pause.routing.open_screen("pause_boss")) pause.ask_exit();
+    }
+}
 
-        if (running && form.open) {
-            FreezeDeps freeze;
-            freeze.redraw = [&ops](FrameBuffer& f) {
-                RenderTarget t = target_over(f);
-                ops.draw_frame(t);
-            };
-            freeze.present = [&surface](const FrameBuffer& f) {
-                surface().upload(f.pixels, 320, LevelSurface::Res::native);
-                show_texture(surface().renderer, surface().texture, nullptr);
-                present_output(surface().renderer);
-            };
-            freeze.write = [&fight, &ops, &tick, &assets, &view](const FrameBuffer& f,
-                                                                 const BugAnnotations& answers) {
-                return write_boss_report(fight, ops, tick, assets, view(), f, answers);
-            };
-            freeze.glyphs = &assets.glyphs;
-            freeze.cursor = menu_cursor;
-            freeze.palette = menu_palette;
-            freeze.frame_delay_ms = kFrameDelay;
-            if (form.service_freeze(freeze)) continue;
-        }
+void BossMode::after_events() {
+    BossPause& pause = *pause_;
+    if (hooks_.pause_shot && tick_ == 60 && !pause.menu_open && pause.has_pause_screen &&
+        pause.routing.open_screen(hooks_.pause_screen.c_str()) && hooks_.pause_midinterp) {
+        hold_mid_step(fight_, view().smooth_pos);
+    }
+    if (pause.menu_open && !pause.menu.stack.empty() && !pause.dialog.open) {
+        pause.flow.track_screen(pause.menu.current_screen());
+    }
+}
 
-        if (running && pause.menu_open) {
-            if (pause.rebuild_requested) {
-                if (rebuild_boss_in_place(pause, rebuild)) continue;
-                result.stop = 1;
-                result.quit = 1;
-                running = false;
-                break;
-            }
-            view().presenter.show_pause(ops.draw_frame, ops.draw_sprites, pause.menu, pause.dialog,
-                                        assets.glyphs, menu_cursor, menu_palette);
-            SDL_Renderer* renderer = surface().renderer;
-            if (hooks.pause_shot) {
-                if (!capture_renderer_output(renderer, *hooks.pause_shot)) {
-                    std::fprintf(stderr, "boss: could not write the screenshot %s\n",
-                                 hooks.pause_shot->c_str());
-                }
-                result.stop = 1;
-                result.quit = 1;
-                running = false;
-                break;
-            }
-            save_script_shot(script.pending_shot, [renderer](const std::string& path) {
-                return capture_renderer_output(renderer, path);
-            });
-            present_output(renderer);
-            if (!g_unthrottled) SDL_Delay(kPausedFrameMs);
-            continue;
-        }
+ReportFormService::FreezeDeps BossMode::report() {
+    ReportFormService::FreezeDeps freeze;
+    freeze.redraw = [this](FrameBuffer& f) {
+        RenderTarget t = target_over(f);
+        ops_.draw_frame(t);
+    };
+    freeze.present = [this](const FrameBuffer& f) {
+        surface().upload(f.pixels, 320, LevelSurface::Res::native);
+        show_texture(surface().renderer, surface().texture, nullptr);
+        present_output(surface().renderer);
+    };
+    freeze.write = [this](const FrameBuffer& f, const BugAnnotations& answers) {
+        return write_boss_report(fight_, ops_, tick_, assets_, view(), f, answers);
+    };
+    freeze.glyphs = &assets_.glyphs;
+    freeze.cursor = menu_cursor_;
+    freeze.palette = menu_palette_;
+    freeze.frame_delay_ms = kFrameDelay;
+    return freeze;
+}
 
-        maybe_auto_fullscreen(pipe.sdl_window(), tick);
-        core::BossInputs in = read_boss_inputs(capture.replay, tick);
-        // Tick 0's inputs are never recorded, so a scripted player starts at tick 1.
-        if (input_hook && tick > 0) input_hook(fight, in);
-        if (replaying && tick > capture.replay.last_frame + kReplayGraceTicks) {
-            result.stop = 1;
-            running = false;
+bool BossMode::paused_turn() {
+    BossPause& pause = *pause_;
+    if (pause.rebuild_requested) {
+        BossRebuildParts rebuild;
+        rebuild.pipe = &pipe_;
+        rebuild.options = &options_;
+        rebuild.hooks = &hooks_;
+        rebuild.display = &display_;
+        rebuild.assets = &assets_;
+        rebuild.fight = &fight_;
+        rebuild.victory_tick = &victory_tick_;
+        rebuild.smooth = &smooth_;
+        rebuild.marker_drawer = marker_drawer_;
+        rebuild.ops = &ops_;
+        rebuild.pacer = &pacer_;
+        if (rebuild_boss_in_place(pause, rebuild)) return true;
+        result_.stop = 1;
+        result_.quit = 1;
+        running_ = false;
+        return false;
+    }
+    view().presenter.show_pause(ops_.draw_frame, ops_.draw_sprites, pause.menu, pause.dialog, assets_.glyphs,
+                                menu_cursor_, menu_palette_);
+    SDL_Renderer* renderer = surface().renderer;
+    if (hooks_.pause_shot) {
+        if (!capture_renderer_output(renderer, *hooks_.pause_shot)) {
+            std::fprintf(stderr, "boss: could not write the screenshot %s\n", hooks_.pause_shot->c_str());
         }
-        if (tick > 0 && capture.recorder.file) {
-            capture.recorder.record(tick, core::FrameInputs{in.left, in.right, in.up, 0, in.attack, 0});
-        }
-        if (smooth) copy_previous_positions(fight);
+        result_.stop = 1;
+        result_.quit = 1;
+        running_ = false;
+        return false;
+    }
+    save_script_shot(script_.pending_shot, [renderer](const std::string& path) {
+        return capture_renderer_output(renderer, path);
+    });
+    present_output(renderer);
+    if (!g_unthrottled) SDL_Delay(kPausedFrameMs);
+    return true;
+}
 
-        const int l4_before = fight.l4.energy;
-        const int l6_before = fight.l6.energy;
-        const int descent_before = fight.player.descent;
-        ops.step(in);
-        step_landing_marker(marker, options.enhanced, descent_before, fight.player);
+bool BossMode::step() {
+    maybe_auto_fullscreen(pipe_.sdl_window(), tick_);
+    core::BossInputs in = read_boss_inputs(capture_.replay, tick_);
+    // Tick 0's inputs are never recorded, so a scripted player starts at tick 1.
+    if (input_hook_ && tick_ > 0) input_hook_(fight_, in);
+    if (replaying_ && tick_ > capture_.replay.last_frame + kReplayGraceTicks) {
+        result_.stop = 1;
+        running_ = false;
+    }
+    if (tick_ > 0 && capture_.recorder.file) {
+        capture_.recorder.record(tick_, core::FrameInputs{in.left, in.right, in.up, 0, in.attack, 0});
+    }
+    if (smooth_) copy_previous_positions(fight_);
 
-        bool tick_spent = false;
-        if (smooth) {
-            const auto subframe = [&](float t) {
-                fraction = t;
-                const FightPositions kept = interpolate_fight(fight, t, view().smooth_pos);
-                draw_view_frame(view(), ops, stats);
-                view().presenter.present_any(true, true);
-                restore_fight(fight, kept);
-            };
-            tick_spent = run_subframes(view().pacer, g_unthrottled.load(), clock, subframe);
-            view().smooth_pos.active = false;
-            fraction = 1.0F;
-        } else {
-            draw_view_frame(view(), ops, stats);
+    l4_before_ = fight_.l4.energy;
+    l6_before_ = fight_.l6.energy;
+    const int descent_before = fight_.player.descent;
+    ops_.step(in);
+    step_landing_marker(marker_, options_.enhanced, descent_before, fight_.player);
+    return true;
+}
+
+bool BossMode::present() {
+    bool tick_spent = false;
+    if (smooth_) {
+        const auto subframe = [this](float t) {
+            fraction_ = t;
+            const FightPositions kept = interpolate_fight(fight_, t, view().smooth_pos);
+            draw_view_frame(view(), ops_, stats_);
             view().presenter.present_any(true, true);
-        }
-
-        save_script_shot(script.pending_shot, [&view](const std::string& path) {
-            return view().presenter.capture_shot(path, true);
-        });
-
-        const bool won = boss_post_render(fight, assets, l4_before, l6_before, !view().vector_text());
-        if (SdlAudio* audio = pipe.sdl_audio()) {
-            if (ops.take_hit()) audio->play_sfx("SFX_HIT");
-            if (fight.player.sfx_jump != 0) audio->play_sfx("SFX_JUMP_APEX");
-        }
-        fight.player.sfx_jump = 0;
-        if (capture.trace) write_trace_line(capture.trace.get(), tick, fight.player, ops.state_word());
-        capture.check_files();
-        ++tick;
-
-        if (!options.play_shot.empty() && tick == options.play_shot_frame) {
-            const bool shot = view().presenter.capture_shot(options.play_shot, hooks.real_shot);
-            play_shot_written(options.play_shot, shot, image_write_error());
-            running = false;
-        }
-        if (options.play_frames > 0 && tick >= options.play_frames) running = false;
-        if (fight.kind == 4 && fight.l4.phase == 0 && tick >= hooks.force_l4_rideoff) force_l4_rideoff(fight);
-        if (won || tick >= hooks.force_win) {
-            result.advance = 1;
-            running = false;
-        }
-        if (fight.player.lives < 0) running = false;
-        stats.end_tick();
-        pacer.end_tick(pipe.renderer(), surface().texture, tick_spent, options.vga_scan, surface().hd);
+            restore_fight(fight_, kept);
+        };
+        tick_spent = run_subframes(view().pacer, g_unthrottled.load(), clock_, subframe);
+        view().smooth_pos.active = false;
+        fraction_ = 1.0F;
+    } else {
+        draw_view_frame(view(), ops_, stats_);
+        view().presenter.present_any(true, true);
     }
 
-    stats.report(level, nullptr);
-    const bool scripted = options.play_frames > 0 || !options.play_shot.empty();
-    const bool won_fight = result.advance != 0 && result.stop == 0;
-    if (SdlAudio* audio = pipe.sdl_audio(); audio != nullptr && !(won_fight && !scripted))
+    save_script_shot(script_.pending_shot,
+                     [this](const std::string& path) { return view().presenter.capture_shot(path, true); });
+    return tick_spent;
+}
+
+void BossMode::end_tick() {
+    const bool won = boss_post_render(fight_, assets_, l4_before_, l6_before_, !view().vector_text());
+    if (SdlAudio* audio = pipe_.sdl_audio()) {
+        if (ops_.take_hit()) audio->play_sfx("SFX_HIT");
+        if (fight_.player.sfx_jump != 0) audio->play_sfx("SFX_JUMP_APEX");
+    }
+    fight_.player.sfx_jump = 0;
+    if (capture_.trace) write_trace_line(capture_.trace.get(), tick_, fight_.player, ops_.state_word());
+    capture_.check_files();
+    ++tick_;
+
+    if (!options_.play_shot.empty() && tick_ == options_.play_shot_frame) {
+        const bool shot = view().presenter.capture_shot(options_.play_shot, hooks_.real_shot);
+        play_shot_written(options_.play_shot, shot, image_write_error());
+        running_ = false;
+    }
+    if (options_.play_frames > 0 && tick_ >= options_.play_frames) running_ = false;
+    if (fight_.kind == 4 && fight_.l4.phase == 0 && tick_ >= hooks_.force_l4_rideoff) force_l4_rideoff(fight_);
+    if (won || tick_ >= hooks_.force_win) {
+        result_.advance = 1;
+        running_ = false;
+    }
+    if (fight_.player.lives < 0) running_ = false;
+}
+
+PlayOutcome BossMode::finish(bool started) {
+    if (!started) return {result_.result(), std::nullopt, 0};
+    stats_.report(level_, nullptr);
+    const bool scripted = options_.play_frames > 0 || !options_.play_shot.empty();
+    const bool won_fight = result_.advance != 0 && result_.stop == 0;
+    if (SdlAudio* audio = pipe_.sdl_audio(); audio != nullptr && !(won_fight && !scripted))
         audio->stop_music();
 
     BossEnding ending;
@@ -422,32 +428,43 @@ std::uint32_t play_fight(GameOptions& options, int internal, CarriedState& carri
     ending.tally_presenter = &view().screen;
     ending.tally_deps = &view().text_deps;
     ending.present_fn = view().screen.fn();
-    ending.assets = &assets;
-    ending.player = &fight.player;
+    ending.assets = &assets_;
+    ending.player = &fight_.player;
     ending.frame = &view().frame;
-    ending.shot_path = options.play_shot;
+    ending.shot_path = options_.play_shot;
     ending.frame_ms = kFrameDelay;
-    ending.result = &result;
-    ending.audio = pipe.sdl_audio();
-    ending.game_dir = options.game_dir;
-    ending.enhanced = options.enhanced;
-    ending.sfx = options.sfx_backend != "none";
-    ending.stats = &stats;
+    ending.result = &result_;
+    ending.audio = pipe_.sdl_audio();
+    ending.game_dir = options_.game_dir;
+    ending.enhanced = options_.enhanced;
+    ending.sfx = options_.sfx_backend != "none";
+    ending.stats = &stats_;
     BossEndingFight ending_fight;
-    ending_fight.fight = &fight;
-    ending_fight.draw_victory_sprites = ops.draw_victory_sprites;
-    ending_fight.victory_tick = &victory_tick;
-    ending_fight.smooth = smooth;
+    ending_fight.fight = &fight_;
+    ending_fight.draw_victory_sprites = ops_.draw_victory_sprites;
+    ending_fight.victory_tick = &victory_tick_;
+    ending_fight.smooth = smooth_;
     ending_fight.pacer = &view().pacer;
     ending_fight.smooth_pos = &view().smooth_pos;
-    ending_fight.animate = options.play_frames <= 0 && (options.play_shot.empty() || hooks.real_shot);
+    ending_fight.animate = options_.play_frames <= 0 && (options_.play_shot.empty() || hooks_.real_shot);
     play_boss_ending(ending, ending_fight);
 
-    carried.lives = fight.player.lives;
-    carried.score = fight.player.score;
-    return result.word();
+    carried_.lives = fight_.player.lives;
+    carried_.score = fight_.player.score;
+    return {result_.result(), std::nullopt, 0};
 }
 
 }  // namespace
+
+PlayOutcome run_boss_level(GameOptions& options, int internal, CarriedState& carried, Pipeline& pipe,
+                           const std::function<void(int tick)>& before_pass, const BossInputHook& input_hook) {
+    BossMode mode(options, internal, carried, pipe, before_pass, input_hook);
+    return run_play_loop(mode);
+}
+
+PlayOutcome run_boss_level(GameOptions& options, int internal, CarriedState& carried, Pipeline& pipe,
+                           const BossInputHook& input_hook) {
+    return run_boss_level(options, internal, carried, pipe, {}, input_hook);
+}
 
 }  // namespace quorlix::presentation

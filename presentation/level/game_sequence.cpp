@@ -28,62 +28,50 @@ SequenceEnd play_levels(SequenceState& state, const SequenceFlags& flags, const 
             end.failed = true;
             return end;
         }
+        PlayOutcome outcome;
         if (is_boss_level(state.level)) {
             if (flags.god && !flags.replay) state.carried.lives = 99;
-            const std::uint32_t word = run.boss(*internal, state.carried);
-            if ((word & boss_result::kQuit) != 0) {
-                end.quit_mark = true;
+            outcome = run.boss(*internal, state.carried);
+        } else {
+            outcome = run.platform(state.level, *internal, state.carried, state.pending);
+            state.pending.reset();
+        }
+        switch (outcome.result) {
+            case PlayResult::kDone:
+                break;
+            case PlayResult::kGameOver:
+                end.game_over_mark = true;
+                end.failed = true;
                 return end;
-            }
-            if ((word & boss_result::kRestart) != 0) continue;
-            if ((word & boss_result::kStop) != 0) {
+            case PlayResult::kLost:
                 end.game_over_mark = !flags.automated;
                 return end;
-            }
-            if ((word & boss_result::kAdvance) == 0 && !flags.automated) {
-                end.game_over_mark = true;
+            case PlayResult::kStopped:
                 return end;
-            }
-        } else {
-            std::optional<SaveState> loaded;
-            int warp = 0;
-            const int result =
-                run.platform(state.level, *internal, state.carried, state.pending, loaded, warp);
-            state.pending.reset();
-            switch (result) {
-                case level_result::kDone:
-                    break;
-                case level_result::kGameOver:
-                    end.game_over_mark = true;
+            case PlayResult::kQuit:
+                end.quit_mark = true;
+                return end;
+            case PlayResult::kRestart:
+                continue;
+            case PlayResult::kSaveLoaded:
+                if (!outcome.loaded) {
                     end.failed = true;
                     return end;
-                case level_result::kStopped:
-                    return end;
-                case level_result::kQuit:
-                    end.quit_mark = true;
-                    return end;
-                case level_result::kRestart:
-                    continue;
-                case level_result::kSaveLoaded:
-                    if (!loaded) {
-                        end.failed = true;
-                        return end;
-                    }
-                    state.carried = {loaded->header.player.lives, loaded->header.score};
-                    state.level = loaded->header.display_level;
-                    state.pending = std::move(loaded);
-                    continue;
-                case level_result::kWarp:
-                    if (warp < 1 || warp > 7) {
-                        end.failed = true;
-                        return end;
-                    }
-                    state.level = warp;
-                    continue;
-                default:
+                }
+                state.carried = {outcome.loaded->header.player.lives, outcome.loaded->header.score};
+                state.level = outcome.loaded->header.display_level;
+                state.pending = std::move(outcome.loaded);
+                continue;
+            case PlayResult::kWarp:
+                if (outcome.warp < 1 || outcome.warp > 7) {
                     end.failed = true;
                     return end;
-            }
+                }
+                state.level = outcome.warp;
+                continue;
+            case PlayResult::kCannotRun:
+                end.failed = true;
+                return end;
         }
         // The level was won (or a boss fight counts as an advance).
         if (one_level_only) return end;

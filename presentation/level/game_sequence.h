@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "presentation/level/save_state.h"
+#include "presentation/play/play_result.h"
 
 namespace quorlix::presentation {
 
@@ -23,26 +24,6 @@ struct CarriedState {
 
     bool operator==(const CarriedState&) const = default;
 };
-
-// What a platform level returns to the sequence.
-namespace level_result {
-inline constexpr int kDone = 0;        // the level and its ending ran to their end
-inline constexpr int kGameOver = 1;    // game over or quit to title: the game-over screen, exit status 1
-inline constexpr int kStopped = 2;     // stopped without the game-over screen
-inline constexpr int kQuit = 3;        // quit the program
-inline constexpr int kRestart = 4;     // play the same level again
-inline constexpr int kSaveLoaded = 5;  // a save was loaded; its level and carried state follow
-inline constexpr int kWarp = 6;        // warp to the level given back
-inline constexpr int kCannotRun = -1;  // a capture file could not be opened: exit status 1, no screen
-}  // namespace level_result
-
-// The flag word a boss fight returns, tested in this order.
-namespace boss_result {
-inline constexpr std::uint32_t kQuit = 0x1000000;
-inline constexpr std::uint32_t kRestart = 0x10000;
-inline constexpr std::uint32_t kStop = 0x100;
-inline constexpr std::uint32_t kAdvance = 0x1;
-}  // namespace boss_result
 
 // The display level that plays first: `start_level` when it is 0 to 8, else
 // 1; the title (0) is skipped by automated, replaying and recording runs.
@@ -67,25 +48,23 @@ struct SequenceFlags {
 };
 
 // The sequence's callees. `platform` gets (display level, internal level,
-// carried, the save to apply, the save loaded out, the warp level out) and
-// returns a `level_result`; `boss` gets (internal level, carried) and returns
-// a `boss_result` word. `title` may change the level, the quit flag and the
+// carried, the save to apply); `boss` gets (internal level, carried); both
+// return how the level ended, and a fight ends only done, lost, restarted or
+// quit. `title` may change the level, the quit flag and the
 // title save. `game_over_screen` and `win_ending` may set the quit flag (the
 // window was closed, or the ending saved its screenshot).
 struct SequenceRunners {
     std::function<void(SequenceState&)> title;
-    std::function<int(int, int, CarriedState&, const std::optional<SaveState>&, std::optional<SaveState>&,
-                      int&)>
-        platform;
-    std::function<std::uint32_t(int, CarriedState&)> boss;
+    std::function<PlayOutcome(int, int, CarriedState&, const std::optional<SaveState>&)> platform;
+    std::function<PlayOutcome(int, CarriedState&)> boss;
     std::function<void()> restore_logical_size;
     std::function<void(bool&)> game_over_screen;
     std::function<void(bool&)> win_ending;
 };
 
 // Plays sequences until the run ends and returns the run's exit status: 1
-// after a platform game over or a failed result (a result outside 0 to 6, a
-// save result without a save, a warp outside 1 to 7), else 0.
+// after a platform game over or a failed result (a capture file that could
+// not be opened, a save result without a save, a warp outside 1 to 7), else 0.
 int play_game_sequence(SequenceState& state, const SequenceFlags& flags, const SequenceRunners& run);
 
 }  // namespace quorlix::presentation

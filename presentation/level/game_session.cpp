@@ -178,9 +178,8 @@ SequenceRunners GameSession::runners() {
         ctx.continue_save = &state.title_save;
         run_title_menu(ctx);
     };
-    run.platform = [this](int level, int internal, CarriedState& carried,
-                          const std::optional<SaveState>& save, std::optional<SaveState>& loaded, int& warp) {
-        return run_platform_level(options, level, internal, carried, pipe, save, loaded, warp);
+    run.platform = [this](int level, int internal, CarriedState& carried, const std::optional<SaveState>& save) {
+        return run_platform_level(options, level, internal, carried, pipe, save);
     };
     run.boss = [this](int internal, CarriedState& carried) {
         return run_boss_level(options, internal, carried, pipe);

@@ -27,6 +27,7 @@
 #include "presentation/menus/menu_model.h"
 #include "presentation/menus/menu_script_driver.h"
 #include "presentation/menus/pause_service.h"
+#include "presentation/play/play_loop.h"
 #include "presentation/render/image_dump.h"
 #include "presentation/render/tick_pacer.h"
 #include "presentation/render/window.h"
@@ -61,40 +62,55 @@ bool capture_opened(const RunCapture& capture, const GameOptions& options) {
     return true;
 }
 
-class PlatformLoop {
+// A platform level as the play loop drives it.
+class PlatformMode final : public LevelMode {
 public:
-    PlatformLoop(GameOptions& options, int level, int internal, CarriedState& carried, Pipeline& pipe,
-                 const std::optional<SaveState>& save, std::optional<SaveState>& loaded_out, int& warp,
-                 const LevelInputHook& input_hook)
+    PlatformMode(GameOptions& options, int level, int internal, CarriedState& carried, Pipeline& pipe,
+                 const std::optional<SaveState>& save, const LevelInputHook& input_hook)
         : options_(options),
           level_(level),
           internal_(internal),
           carried_(carried),
           pipe_(pipe),
           save_(save),
-          loaded_out_(loaded_out),
-          warp_(warp),
           input_hook_(input_hook),
           display_(pipe, options) {}
 
-    int play();
+    bool start() override;
+    bool running() const override { return running_; }
+    PlayOutcome finish(bool started) override;
+
+    SDL_Window* window() override { return pipe_.sdl_window(); }
+    LevelSurface& surface() override { return *display_.surface; }
+    FrameStats& stats() override { return diag_->stats; }
+    TickPacer& pacer() override { return pacer_; }
+    MenuScript& script() override { return diag_->script; }
+    ReportFormService& form() override { return *form_; }
+    PauseRouting& pause_routing() override { return pause_->routing; }
+
+    void begin_turn() override;
+    void end_by_script() override { result_ = PlayResult::kQuit; }
+    bool overlay_open() const override { return form_->open || pause_->menu_open || picker_.open; }
+    bool paused() const override { return pause_->menu_open; }
+    bool close_window() override {
+        result_ = PlayResult::kQuit;
+        return true;
+    }
+    void handle_key(const SDL_Keysym& key) override;
+    void after_events() override;
+    ReportFormService::FreezeDeps report() override { return view().report_deps(god_, level_, internal_); }
+    bool paused_turn() override;
+    bool step() override;
+    bool present() override;
+    void end_tick() override;
+    bool vga_scan() const override { return options_.vga_scan; }
 
 private:
-    bool start();
-    // One loop turn; false once the loop is to end.
-    bool turn();
-    // False when the turn ends the loop at once.
-    bool poll_events();
-    void handle_key(const SDL_Event& event);
-    // The paused turn; false when the loop is to end.
-    bool paused_turn();
     bool rebuild_in_place();
-    void game_tick();
-    int leave();
+    void leave();
 
     core::SystemsState& state() { return level_data_.state(); }
     LevelView& view() { return *display_.view; }
-    LevelSurface& surface() { return *display_.surface; }
     bool vector_text() { return surface().has_vector_text(); }
 
     GameOptions& options_;
@@ -103,8 +119,6 @@ private:
     CarriedState& carried_;
     Pipeline& pipe_;
     const std::optional<SaveState>& save_;
-    std::optional<SaveState>& loaded_out_;
-    int& warp_;
     const LevelInputHook& input_hook_;
 
     RunCapture capture_;
@@ -128,25 +142,31 @@ private:
     TickPacer pacer_;
     bool perf_on_ = false;
     int frame_ = 0;
-    int result_ = level_result::kStopped;
-    bool leave_now_ = false;
+    PlayResult result_ = PlayResult::kStopped;
+    std::optional<SaveState> loaded_save_;  // a save loaded in the level
+    int warp_ = 0;
     bool loaded_ok_ = false;
     int end_x_ = 0;
     int end_y_ = 0;
     std::uint32_t tick_start_ = 0;
     PrevFrame snapshot_;  // the state before this turn's tick
+    // From the step to the end of the tick: the secret room's background,
+    // whether the bubbles are drawn, and the monsters the coming tick wakes.
+    BackgroundHook hook_;
+    bool bubbles_on_ = false;
+    std::optional<SpawnPostPreview> preview_;
 };
 
-bool PlatformLoop::start() {
+bool PlatformMode::start() {
     capture_.open(options_.replay, options_.trace, options_.record_inputs);
     if (!capture_opened(capture_, options_)) {
-        result_ = level_result::kCannotRun;
+        result_ = PlayResult::kCannotRun;
         return false;
     }
     display_.open_surface();
     god_ = options_.god && !capture_.replay.active();
     if (!load_level_data(level_data_, options_, internal_, carried_, save_, god_, vector_text())) {
-        result_ = level_result::kStopped;
+        result_ = PlayResult::kStopped;
         return false;
     }
     loaded_ok_ = true;
@@ -161,7 +181,7 @@ bool PlatformLoop::start() {
     links.pipeline = &pipe_;
     links.god = &god_;
     links.quit_to_title = &quit_to_title_;
-    links.loaded_save = &loaded_out_;
+    links.loaded_save = &loaded_save_;
     links.apply_requested = &rebuild_requested_;
     links.display = &staged_;
     links.level = level_;
@@ -194,11 +214,11 @@ bool PlatformLoop::start() {
     };
     if (text_screen(view().screen, view().text_deps, vector_text(), "QUORLIX_DUMP_LOADING", "loading",
                     loading)) {
-        result_ = level_result::kStopped;
+        result_ = PlayResult::kStopped;
         play_level_music(pipe_.sdl_audio(), options_.game_dir, level_);
     } else {
         running_ = false;
-        result_ = level_result::kQuit;
+        result_ = PlayResult::kQuit;
     }
     perf_on_ = options_.debug_collision || options_.debug_entities || options_.debug_perf;
     diag_->perf.last_turn_ms = SDL_GetTicks();
@@ -206,38 +226,9 @@ bool PlatformLoop::start() {
     return true;
 }
 
-bool PlatformLoop::poll_events() {
-    const std::int32_t context = gamepad::g_context;
-    gamepad::g_context = form_->open || pause_->menu_open || picker_.open ? 0 : 1;
-    SDL_Event event;
-    bool go_on = true;
-    while (SDL_PollEvent(&event) != 0) {
-        if (pipe_.sdl_window() != nullptr && is_fullscreen_toggle(event)) {
-            toggle_desktop_fullscreen(pipe_.sdl_window());
-            continue;
-        }
-        if (event.type == SDL_QUIT) {
-            result_ = level_result::kQuit;
-            go_on = false;
-            break;
-        }
-        if (form_->open) {
-            form_->handle_event(event);
-            continue;
-        }
-        if (event.type == SDL_KEYDOWN) handle_key(event);
-    }
-    gamepad::g_context = context;
-    return go_on;
-}
-
-void PlatformLoop::handle_key(const SDL_Event& event) {
-    const SDL_Keycode key = event.key.keysym.sym;
-    const SDL_Scancode scancode = event.key.keysym.scancode;
-    if (pause_->menu_open) {
-        pause_->routing.keydown(key);
-        return;
-    }
+void PlatformMode::handle_key(const SDL_Keysym& keysym) {
+    const SDL_Keycode key = keysym.sym;
+    const SDL_Scancode scancode = keysym.scancode;
     if (picker_.handle_key(key, [this](int row) { grant_cheat(state(), row); })) return;
     const bool cheats_allowed = options_.cheats && !capture_.replay.active();
     if (scancode_is(scancode, Pause)) {
@@ -262,27 +253,27 @@ void PlatformLoop::handle_key(const SDL_Event& event) {
     }
 }
 
-bool PlatformLoop::paused_turn() {
+bool PlatformMode::paused_turn() {
     if (pause_->quit_desktop) {
-        result_ = level_result::kQuit;
+        result_ = PlayResult::kQuit;
         return false;
     }
     if (pause_->restart) {
-        result_ = level_result::kRestart;
+        result_ = PlayResult::kRestart;
         return false;
     }
     if (pause_->load_requested) {
-        result_ = level_result::kSaveLoaded;
+        result_ = PlayResult::kSaveLoaded;
         return false;
     }
     if (pause_->warp_level != 0) {
         warp_ = pause_->warp_level;
-        result_ = level_result::kWarp;
+        result_ = PlayResult::kWarp;
         return false;
     }
     if (rebuild_requested_) return rebuild_in_place();
     if (quit_to_title_) {
-        result_ = level_result::kGameOver;
+        result_ = PlayResult::kGameOver;
         return false;
     }
     state().god = god_ ? 1 : 0;
@@ -290,14 +281,14 @@ bool PlatformLoop::paused_turn() {
     const std::string* shot = diag_->hooks.pause_shot ? &*diag_->hooks.pause_shot : nullptr;
     view().presenter.present_paused(pause_->menu, pause_->dialog, shot);
     if (shot != nullptr) {
-        result_ = level_result::kQuit;
+        result_ = PlayResult::kQuit;
         return false;
     }
     if (!g_unthrottled) SDL_Delay(kFrameMs);
     return true;
 }
 
-bool PlatformLoop::rebuild_in_place() {
+bool PlatformMode::rebuild_in_place() {
     const std::uint32_t started = SDL_GetTicks();
     const SaveState snapshot = capture_save(level_data_, level_);
     const bool audio_changed =
@@ -305,13 +296,13 @@ bool PlatformLoop::rebuild_in_place() {
     display_.view.reset();
     display_.surface.reset();
     if (!pipe_.rebuild || !pipe_.rebuild(staged_, nullptr)) {
-        result_ = level_result::kQuit;
+        result_ = PlayResult::kQuit;
         return false;
     }
     display_.open_surface();
     level_data_ = Loaded{};
     if (!load_level_data(level_data_, options_, internal_, carried_, snapshot, god_, vector_text())) {
-        result_ = level_result::kQuit;
+        result_ = PlayResult::kQuit;
         return false;
     }
     display_.view = std::make_unique<LevelView>(surface(), *display_.deps);
@@ -325,7 +316,7 @@ bool PlatformLoop::rebuild_in_place() {
     return true;
 }
 
-void PlatformLoop::game_tick() {
+bool PlatformMode::step() {
     core::SystemsState& s = state();
     const PrevFrame& snapshot = snapshot_;
     core::FrameInputs inputs =
@@ -343,43 +334,40 @@ void PlatformLoop::game_tick() {
     if (report.level_done) {
         end_x_ = snapshot.x;
         end_y_ = snapshot.y;
-        leave_now_ = true;
-        return;
+        return false;
     }
     if (s.game_over != 0 || quit_to_title_) {
         running_ = false;
-        result_ = level_result::kGameOver;
+        result_ = PlayResult::kGameOver;
     }
     if (report.screen_changed) {
         view().tick.ensure_frame();
         change_screen(level_data_, snapshot, view().transition, view().presenter, view().frame,
                       options_.enhanced, view().descent(running_, window_closed_));
         if (window_closed_) {
-            result_ = level_result::kQuit;
-            leave_now_ = true;
-            return;
+            result_ = PlayResult::kQuit;
+            return false;
         }
     }
     if (SdlAudio* audio = pipe_.sdl_audio()) {
         for (const std::string_view name : report.sounds.names()) audio->play_sfx(name);
     }
 
-    const bool bubbles_on = level_data_.run.bubbles_ready() && options_.enhanced;
-    BackgroundHook hook;
+    bubbles_on_ = level_data_.run.bubbles_ready() && options_.enhanced;
+    hook_ = BackgroundHook{};
     if (s.in_secret != 0) {
-        refresh_secret_tiles(level_data_, !bubbles_on);
-        if (bubbles_on) {
+        refresh_secret_tiles(level_data_, !bubbles_on_);
+        if (bubbles_on_) {
             level_data_.run.step_bubbles();
-            hook = make_bubble_hook(level_data_, view().wide.active);
+            hook_ = make_bubble_hook(level_data_, view().wide.active);
         }
     }
     fx_.step_marker(s);
 
-    view().tick.compose(hook);
+    view().tick.compose(hook_);
     view().tick.advance_once(view().banner);
     // The monsters the coming tick wakes are already drawn on the incoming picture.
-    std::optional<SpawnPostPreview> preview;
-    if (options_.enhanced && view().transition.kind != TransitionKind::none) preview.emplace(level_data_);
+    if (options_.enhanced && view().transition.kind != TransitionKind::none) preview_.emplace(level_data_);
     if (view().transition.kind != TransitionKind::none) {
         // The banner keeps a done flag it already had.
         const bool was_done = view().banner.suppressed;
@@ -387,25 +375,32 @@ void PlatformLoop::game_tick() {
         view().tick.ensure_frame();
         TransitionEnv env{&running_, &window_closed_, diag_->draw_log_file.get(), kFrameMs,
                           options_.smooth_motion};
-        play_screen_transition(level_data_, snapshot, view().transition, view().presenter, view().frame, hook,
+        play_screen_transition(level_data_, snapshot, view().transition, view().presenter, view().frame, hook_,
                                env);
         view().banner.suppressed = was_done;
         if (window_closed_) {
-            result_ = level_result::kQuit;
-            leave_now_ = true;
-            return;
+            result_ = PlayResult::kQuit;
+            return false;
         }
     }
+    return true;
+}
+
+bool PlatformMode::present() {
     maybe_auto_fullscreen(pipe_.sdl_window(), frame_);
     view().wide.sync_output();
-    const bool presented_late = view().tick.present(snapshot, hook, bubbles_on, frame_);
-    preview.reset();
+    const bool presented_late = view().tick.present(snapshot_, hook_, bubbles_on_, frame_);
+    preview_.reset();
+    return presented_late;
+}
 
+void PlatformMode::end_tick() {
+    core::SystemsState& s = state();
     write_trace_line(capture_.trace.get(), frame_, s);
     capture_.check_files();
     systems::count_down_transition_wait(s);
     if (!options_.play_shot.empty() && frame_ + 1 == options_.play_shot_frame) {
-        const bool shot = view().tick.capture_shot(options_.play_shot, surface().hd, pipe_.renderer(), hook);
+        const bool shot = view().tick.capture_shot(options_.play_shot, surface().hd, pipe_.renderer(), hook_);
         play_shot_written(options_.play_shot, shot, image_write_error());
         running_ = false;
     }
@@ -415,14 +410,9 @@ void PlatformLoop::game_tick() {
         running_ = false;
     }
     if (perf_on_) diag_->perf.work_sum += SDL_GetTicks() - tick_start_;
-    diag_->stats.end_tick();
-    pacer_.end_tick(pipe_.renderer(), surface().texture, presented_late, options_.vga_scan, surface().hd);
 }
 
-bool PlatformLoop::turn() {
-    cursor_autohide_frame();
-    pause_->routing.discard_on_close();
-    diag_->stats.begin_tick();
+void PlatformMode::begin_turn() {
     tick_start_ = SDL_GetTicks();
     if (perf_on_ && diag_->perf.add_turn(tick_start_) && diag_->hooks.perf_log) {
         std::fprintf(stderr, "[PERF] frame_ms=%.2f fps=%.1f\n", diag_->perf.work_ms, diag_->perf.fps);
@@ -433,27 +423,18 @@ bool PlatformLoop::turn() {
         pause_->menu_open = true;
     }
     snapshot_ = PrevFrame::of(state());
-    if (diag_->script.has_tokens() && drive_menu_script(diag_->script, form_.get())) {
-        result_ = level_result::kQuit;
-        return false;
-    }
-    if (!poll_events()) return false;
+}
+
+void PlatformMode::after_events() {
     if (pause_->menu_open && !pause_->menu.stack.empty() && !pause_->dialog.open) {
         pause_->flow.track_screen(pause_->menu.current_screen());
     }
-    if (form_->open) {
-        const ReportFormService::FreezeDeps freeze = view().report_deps(god_, level_, internal_);
-        if (form_->service_freeze(freeze)) return true;
-    }
-    if (pause_->menu_open) return paused_turn();
-    game_tick();
-    return !leave_now_;
 }
 
-int PlatformLoop::leave() {
+void PlatformMode::leave() {
     core::SystemsState& s = state();
     if (s.level_done != 0) {
-        result_ = level_result::kGameOver;
+        result_ = PlayResult::kGameOver;
         if (s.game_over == 0 && !quit_to_title_) {
             view().tick.ensure_frame();
             PlatformEnding ending;
@@ -470,7 +451,7 @@ int PlatformLoop::leave() {
             ending.hd = vector_text();
             ending.level = level_;
             result_ =
-                play_platform_ending(ending, end_x_, end_y_) ? level_result::kDone : level_result::kQuit;
+                play_platform_ending(ending, end_x_, end_y_) ? PlayResult::kDone : PlayResult::kQuit;
         }
     }
     if (diag_->hooks.pace_trace && pacer_.scan_ticks > 0) {
@@ -480,21 +461,15 @@ int PlatformLoop::leave() {
     }
     diag_->stats.report(level_, nullptr);
     if (SdlAudio* audio = pipe_.sdl_audio()) audio->stop_music();
-    return result_;
 }
 
-int PlatformLoop::play() {
-    const bool started = start();
-    if (!started) {
-        if (loaded_ok_) carried_ = {state().lives, state().score};
-        return result_;
-    }
-    while (running_) {
-        if (!turn()) break;
-    }
-    const int result = leave();
-    carried_ = {state().lives, state().score};
-    return result;
+PlayOutcome PlatformMode::finish(bool started) {
+    if (started) leave();
+    if (loaded_ok_) carried_ = {state().lives, state().score};
+    PlayOutcome outcome{result_, std::nullopt, 0};
+    if (result_ == PlayResult::kSaveLoaded) outcome.loaded = std::move(loaded_save_);
+    if (result_ == PlayResult::kWarp) outcome.warp = warp_;
+    return outcome;
 }
 
 }  // namespace
@@ -546,16 +521,11 @@ void grant_cheat(core::SystemsState& state, int row) {
     std::fflush(stdout);
 }
 
-int run_platform_level(GameOptions& options, int level, int internal, CarriedState& carried, Pipeline& pipe,
-                       const std::optional<SaveState>& save, std::optional<SaveState>& loaded, int& warp) {
-    return run_platform_level(options, level, internal, carried, pipe, save, loaded, warp, LevelInputHook{});
-}
-
-int run_platform_level(GameOptions& options, int level, int internal, CarriedState& carried, Pipeline& pipe,
-                       const std::optional<SaveState>& save, std::optional<SaveState>& loaded, int& warp,
-                       const LevelInputHook& input_hook) {
-    PlatformLoop loop(options, level, internal, carried, pipe, save, loaded, warp, input_hook);
-    return loop.play();
+PlayOutcome run_platform_level(GameOptions& options, int level, int internal, CarriedState& carried,
+                               Pipeline& pipe, const std::optional<SaveState>& save,
+                               const LevelInputHook& input_hook) {
+    PlatformMode mode(options, level, internal, carried, pipe, save, input_hook);
+    return run_play_loop(mode);
 }
 
 }  // namespace quorlix::presentation

@@ -10,25 +10,22 @@
 #include "presentation/level/loaded.h"
 #include "presentation/level/pipeline.h"
 #include "presentation/level/save_state.h"
+#include "presentation/play/play_result.h"
 
 namespace quorlix::presentation {
-
-// Plays the level and returns a `level_result` code. `carried` goes in and,
-// whenever the level was loaded, comes back with the state's lives and
-// score. `loaded` receives a save loaded in the level (result 5), `warp` the
-// level the cheat warp chose (result 6).
-int run_platform_level(GameOptions& options, int level, int internal, CarriedState& carried, Pipeline& pipe,
-                       const std::optional<SaveState>& save, std::optional<SaveState>& loaded, int& warp);
 
 // A scripted player's say in a tick: it sees the state the tick starts from
 // and may change the inputs the loop gathered; the input recording keeps
 // what it chose. The tools that record replays play through it.
 using LevelInputHook = std::function<void(const core::SystemsState&, core::FrameInputs&)>;
 
-// The same with a scripted player.
-int run_platform_level(GameOptions& options, int level, int internal, CarriedState& carried, Pipeline& pipe,
-                       const std::optional<SaveState>& save, std::optional<SaveState>& loaded, int& warp,
-                       const LevelInputHook& input_hook);
+// Plays the level through the play loop. `carried` goes in and, whenever the
+// level was loaded, comes back with the state's lives and score. A save
+// loaded in the level, or the level the cheat warp chose, comes back with
+// the result.
+PlayOutcome run_platform_level(GameOptions& options, int level, int internal, CarriedState& carried,
+                               Pipeline& pipe, const std::optional<SaveState>& save,
+                               const LevelInputHook& input_hook = {});
 
 // Loads internal level `internal` for play: the level's files, the carried
 // lives and score, god mode, the enhanced look, "QUORLIX_FORCE_FOOD", the

@@ -78,13 +78,13 @@ protected:
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
-    std::uint32_t run(int level, std::function<void(int)> before_pass = {}) {
+    PlayResult run(int level, std::function<void(int)> before_pass = {}) {
         core::reset_global_rng();
         CarriedState carried{lives_, score_};
-        const std::uint32_t word = run_boss_level(options_, level, carried, pipe_, before_pass);
+        const PlayResult result = run_boss_level(options_, level, carried, pipe_, before_pass).result;
         lives_ = carried.lives;
         score_ = carried.score;
-        return word;
+        return result;
     }
 
     GameOptions options_;
@@ -104,7 +104,7 @@ TEST_F(BossLevelTest, AHundredTickRunWritesAHundredTraceLinesOnEveryArena) {
     for (int level : {2, 4, 6}) {
         options_.play_frames = 100;
         options_.trace = (out_ / ("trace" + std::to_string(level) + ".jsonl")).string();
-        EXPECT_EQ(run(level), 0U) << level;
+        EXPECT_EQ(run(level), PlayResult::kLost) << level;
         const std::string first = read_text(options_.trace);
         const std::vector<std::string> lines = lines_of(first);
         ASSERT_EQ(lines.size(), 100U) << level;
@@ -112,7 +112,7 @@ TEST_F(BossLevelTest, AHundredTickRunWritesAHundredTraceLinesOnEveryArena) {
         EXPECT_NE(lines[99].find("\"frame\":99,"), std::string::npos);
         EXPECT_NE(lines[99].find("\"energy\":317,\"lives\":3,\"score\":0,"), std::string::npos) << lines[99];
         // The same run again gives the same bytes.
-        EXPECT_EQ(run(level), 0U);
+        EXPECT_EQ(run(level), PlayResult::kLost);
         EXPECT_EQ(read_text(options_.trace), first) << level;
     }
     EXPECT_EQ(lives_, 3);
@@ -122,7 +122,7 @@ TEST_F(BossLevelTest, ForcedWinAfterTheFirstTickRunsTheTally) {
     const test::ScopedEnv win("QUORLIX_FORCE_WIN", "0");
     options_.play_frames = 100;
     options_.trace = (out_ / "win.jsonl").string();
-    EXPECT_EQ(run(6), BossRunResult::kAdvance);
+    EXPECT_EQ(run(6), PlayResult::kDone);
     EXPECT_EQ(lines_of(read_text(options_.trace)).size(), 1U);
     // The tally: a bonus of 500 counted 20 points a step, then 1000 a life.
     EXPECT_EQ(score_, 8000);
@@ -133,21 +133,20 @@ TEST_F(BossLevelTest, ForcedWinWithTheVictoryScenes) {
     const test::ScopedEnv win("QUORLIX_FORCE_WIN", "3");
     for (int level : {2, 4, 6}) {
         score_ = 100;
-        EXPECT_EQ(run(level), BossRunResult::kAdvance) << level;
+        EXPECT_EQ(run(level), PlayResult::kDone) << level;
         EXPECT_EQ(score_, 8100) << level;
     }
 }
 
 TEST_F(BossLevelTest, ClosingTheWindowStillPlaysThatTick) {
     options_.trace = (out_ / "quit.jsonl").string();
-    const std::uint32_t word = run(4, [](int tick) {
+    const PlayResult word = run(4, [](int tick) {
         if (tick != 3) return;
         SDL_Event quit{};
         quit.type = SDL_QUIT;
         SDL_PushEvent(&quit);
     });
-    EXPECT_EQ(word, BossRunResult::kStop | BossRunResult::kQuit);
-    EXPECT_EQ(word, 0x1000100U);
+    EXPECT_EQ(word, PlayResult::kQuit);
     EXPECT_EQ(lines_of(read_text(options_.trace)).size(), 4U);
 }
 
@@ -157,17 +156,17 @@ TEST_F(BossLevelTest, ClosingTheWindowStillPlaysThatTick) {
 TEST_F(BossLevelTest, ThePauseMenuResumesRestartsOrQuits) {
     struct Case {
         const char* script;
-        std::uint32_t word;
+        PlayResult word;
         int passes;
         std::size_t ticks;
     };
     const Case cases[] = {
-        {"wait esc enter wait wait", BossRunResult::kStop, 6, 4},  // Resume: the fight goes on
-        {"wait esc down down enter wait", BossRunResult::kRestart, 5, 2},
-        {"wait esc down down down enter enter enter wait", BossRunResult::kStop, 10, 1},  // No: still paused
-        {"wait esc down down down enter enter left enter wait", BossRunResult::kStop, 9, 2},
+        {"wait esc enter wait wait", PlayResult::kLost, 6, 4},  // Resume: the fight goes on
+        {"wait esc down down enter wait", PlayResult::kRestart, 5, 2},
+        {"wait esc down down down enter enter enter wait", PlayResult::kLost, 10, 1},  // No: still paused
+        {"wait esc down down down enter enter left enter wait", PlayResult::kLost, 9, 2},
         {"wait esc down down down enter down enter left enter wait",
-         BossRunResult::kStop | BossRunResult::kQuit, 10, 2},
+         PlayResult::kQuit, 10, 2},
     };
     for (const Case& c : cases) {
         const test::ScopedEnv script("QUORLIX_MENU_SCRIPT", c.script);
@@ -183,7 +182,7 @@ TEST_F(BossLevelTest, ThePauseMenuResumesRestartsOrQuits) {
 TEST_F(BossLevelTest, ScriptShotsAreSavedInTheFightAndPaused) {
     const test::ScopedEnv folder("QUORLIX_MENU_SCRIPT_DIR", out_.path().string());
     const test::ScopedEnv script("QUORLIX_MENU_SCRIPT", "wait shot esc shot");
-    EXPECT_EQ(run(2), BossRunResult::kStop);
+    EXPECT_EQ(run(2), PlayResult::kLost);
     const std::optional<test::RgbaImage> fighting = test::read_png(out_ / "000.png");
     const std::optional<test::RgbaImage> paused = test::read_png(out_ / "001.png");
     ASSERT_TRUE(fighting.has_value());
@@ -202,7 +201,7 @@ TEST_F(BossLevelTest, ARenderScaleAppliedFromThePauseRebuildsInPlace) {
     options_.play_shot_frame = 12;
     options_.play_shot = (out_ / "straight.png").string();
     options_.trace = (out_ / "straight.jsonl").string();
-    EXPECT_EQ(run(2), 0U);
+    EXPECT_EQ(run(2), PlayResult::kLost);
 
     options_.render_scale = 2;
     int rebuilds = 0;
@@ -222,7 +221,7 @@ TEST_F(BossLevelTest, ARenderScaleAppliedFromThePauseRebuildsInPlace) {
     options_.play_shot = (out_ / "rebuilt.png").string();
     options_.trace = (out_ / "rebuilt.jsonl").string();
     testing::internal::CaptureStderr();
-    EXPECT_EQ(run(2), 0U);
+    EXPECT_EQ(run(2), PlayResult::kLost);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(rebuilds, 1);
     EXPECT_EQ(options_.render_scale, 3);
@@ -239,7 +238,7 @@ TEST_F(BossLevelTest, ARenderScaleAppliedFromThePauseRebuildsInPlace) {
 TEST_F(BossLevelTest, NoLivesLeftEndsTheFightLost) {
     lives_ = -1;
     options_.trace = (out_ / "lost.jsonl").string();
-    EXPECT_EQ(run(2), 0U);
+    EXPECT_EQ(run(2), PlayResult::kLost);
     EXPECT_EQ(lines_of(read_text(options_.trace)).size(), 1U);
     EXPECT_EQ(lives_, -1);
 }
@@ -248,7 +247,7 @@ TEST_F(BossLevelTest, AnArenaThatCannotLoadStopsTheSequence) {
     options_.game_dir = out_.path().string();  // no game files
     score_ = 40;
     testing::internal::CaptureStderr();
-    EXPECT_EQ(run(2), BossRunResult::kStop);
+    EXPECT_EQ(run(2), PlayResult::kLost);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("boss: could not load arena assets\n"),
               std::string::npos);
     EXPECT_EQ(score_, 40);
@@ -257,7 +256,7 @@ TEST_F(BossLevelTest, AnArenaThatCannotLoadStopsTheSequence) {
 TEST_F(BossLevelTest, TheForcedRideOffEndsLevelFourWon) {
     const test::ScopedEnv rideoff("QUORLIX_FORCE_L4_RIDEOFF", "45");
     options_.play_frames = 1000;
-    EXPECT_EQ(run(4), BossRunResult::kAdvance);
+    EXPECT_EQ(run(4), PlayResult::kDone);
 }
 
 // A replayed run recorded again replays to the same trace.
@@ -277,11 +276,11 @@ TEST_F(BossLevelTest, RecordedInputsReplayToTheSameTrace) {
     options_.replay = script.string();
     options_.record_inputs = (out_ / "recorded.jsonl").string();
     options_.trace = (out_ / "first.jsonl").string();
-    EXPECT_EQ(run(2), BossRunResult::kStop);  // the replay ran out
+    EXPECT_EQ(run(2), PlayResult::kLost);  // the replay ran out
     options_.replay = options_.record_inputs;
     options_.record_inputs.clear();
     options_.trace = (out_ / "second.jsonl").string();
-    EXPECT_EQ(run(2), BossRunResult::kStop);
+    EXPECT_EQ(run(2), PlayResult::kLost);
     const std::string first = read_text(out_ / "first.jsonl");
     EXPECT_GT(lines_of(first).size(), 90U);
     EXPECT_EQ(read_text(out_ / "second.jsonl"), first);
@@ -317,7 +316,7 @@ TEST(BossLevelTwoReplay, TheCheckedInReplayIsTheScriptedPlayersWin) {
 TEST_F(BossLevelTest, LevelTwoIsWonByPlayFromTheCheckedInReplay) {
     options_.replay = level_two_replay().string();
     options_.trace = (out_ / "play.jsonl").string();
-    EXPECT_EQ(run(2), BossRunResult::kAdvance);
+    EXPECT_EQ(run(2), PlayResult::kDone);
     const std::vector<std::string> lines = lines_of(read_text(options_.trace));
     ASSERT_FALSE(lines.empty());
     EXPECT_NE(lines.back().find("\"energy\":272,"), std::string::npos) << lines.back();
@@ -330,7 +329,7 @@ TEST_F(BossLevelTest, FirstFramesOfTheThreeArenas) {
     for (int level : {2, 4, 6}) {
         options_.play_shot = (out_ / ("arena" + std::to_string(level) + ".png")).string();
         options_.play_shot_frame = 1;
-        EXPECT_EQ(run(level), 0U);
+        EXPECT_EQ(run(level), PlayResult::kLost);
         const std::optional<test::RgbaImage> shot = test::read_png(options_.play_shot);
         ASSERT_TRUE(shot.has_value()) << level;
         EXPECT_EQ(shot->width, 320);

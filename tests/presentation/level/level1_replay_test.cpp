@@ -57,7 +57,7 @@ TEST(Level1Replay, FinishesTheLevelInTheLoopWithTheSameTraceEveryRun) {
     GameOptions options = loop_options();
     options.replay = kReplay;
     options.trace = (dir.path() / "t.jsonl").string();
-    EXPECT_EQ(rig.play(options), level_result::kDone);
+    EXPECT_EQ(rig.play(options), PlayResult::kDone);
     EXPECT_EQ(read_text(options.trace), expected);
     EXPECT_EQ(rig.carried.lives, 5) << "a life won past 10000 points and one for finishing an odd level";
 }

@@ -28,7 +28,7 @@ TEST(LevelPause, GodModeFromTheCheatsThenExitGameQuitsTheProgram) {
     test::TempDir dir;
     GameOptions options = loop_options();
     options.trace = (dir.path() / "t.jsonl").string();
-    EXPECT_EQ(rig.play(options), level_result::kQuit);
+    EXPECT_EQ(rig.play(options), PlayResult::kQuit);
     EXPECT_TRUE(options.god);
     EXPECT_EQ(testing::lines_of(testing::read_text(options.trace)).size(), 1U);
 }
@@ -47,7 +47,7 @@ TEST(LevelPause, QuickloadBringsBackTheQuicksavedStateWhole) {
     tokens += "key:F6 wait wait wait key:F9 wait";
     {
         const test::ScopedEnv script("QUORLIX_MENU_SCRIPT", tokens);
-        EXPECT_EQ(rig.play(options), level_result::kSaveLoaded);
+        EXPECT_EQ(rig.play(options), PlayResult::kSaveLoaded);
     }
     const std::optional<SaveState> saved = load_from_file(options.quicksave_path);
     ASSERT_TRUE(saved.has_value());
@@ -60,7 +60,7 @@ TEST(LevelPause, QuickloadBringsBackTheQuicksavedStateWhole) {
     options.quicksave_path = (dir.path() / "again.sav").string();
     {
         const test::ScopedEnv script("QUORLIX_MENU_SCRIPT", "key:F6");
-        EXPECT_EQ(rig.play(options), level_result::kQuit);  // the script ran out
+        EXPECT_EQ(rig.play(options), PlayResult::kQuit);  // the script ran out
     }
     const std::optional<SaveState> again = load_from_file(options.quicksave_path);
     ASSERT_TRUE(again.has_value());
@@ -78,7 +78,7 @@ TEST(LevelPause, ScriptShotsAreSavedInPlayAndPaused) {
     const test::ScopedEnv folder("QUORLIX_MENU_SCRIPT_DIR", dir.path().string());
     const test::ScopedEnv script("QUORLIX_MENU_SCRIPT", "wait shot esc shot");
     GameOptions options = loop_options();
-    EXPECT_EQ(rig.play(options), level_result::kQuit);
+    EXPECT_EQ(rig.play(options), PlayResult::kQuit);
     const std::optional<test::RgbaImage> playing = test::read_png(dir / "000.png");
     const std::optional<test::RgbaImage> paused = test::read_png(dir / "001.png");
     ASSERT_TRUE(playing.has_value());

@@ -51,11 +51,14 @@ public:
     LoopRig(const LoopRig&) = delete;
     LoopRig& operator=(const LoopRig&) = delete;
 
-    // Level 1 (or `level`) from a fresh generator; the result code.
-    int play(GameOptions& options, int level = 1) {
+    // Level 1 (or `level`) from a fresh generator; the result.
+    PlayResult play(GameOptions& options, int level = 1) {
         core::reset_global_rng();
         const std::optional<int> internal = internal_level_of(level);
-        return run_platform_level(options, level, internal.value_or(1), carried, pipe, save, loaded, warp);
+        PlayOutcome outcome = run_platform_level(options, level, internal.value_or(1), carried, pipe, save);
+        loaded = std::move(outcome.loaded);
+        warp = outcome.warp;
+        return outcome.result;
     }
 
     bool ok = false;

@@ -41,7 +41,7 @@ TEST(PlatformLevel, PlayFramesEndsAfterThatManyTicksWithOneTraceLineEach) {
     GameOptions options = loop_options();
     options.play_frames = 100;
     options.trace = (dir.path() / "t.jsonl").string();
-    EXPECT_EQ(rig.play(options), level_result::kStopped);
+    EXPECT_EQ(rig.play(options), PlayResult::kStopped);
     const std::vector<std::string> lines = lines_of(read_text(options.trace));
     ASSERT_EQ(lines.size(), 100U);
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -57,7 +57,7 @@ TEST(PlatformLevel, ForcedCompletionAtTickZeroWritesNoLine) {
     test::ScopedEnv complete("QUORLIX_FORCE_LEVEL_COMPLETE", "0");
     GameOptions options = loop_options();
     options.trace = (dir.path() / "t.jsonl").string();
-    EXPECT_EQ(rig.play(options), level_result::kDone);
+    EXPECT_EQ(rig.play(options), PlayResult::kDone);
     EXPECT_EQ(read_text(options.trace), "");
 }
 
@@ -68,7 +68,7 @@ TEST(PlatformLevel, SmoothFramesLimitStopsTheLevel) {
     test::ScopedEnv frames("QUORLIX_SMOOTH_FRAMES", " 12\t");
     GameOptions options = loop_options();
     options.trace = (dir.path() / "t.jsonl").string();
-    EXPECT_EQ(rig.play(options), level_result::kStopped);
+    EXPECT_EQ(rig.play(options), PlayResult::kStopped);
     EXPECT_EQ(lines_of(read_text(options.trace)).size(), 12U);
 }
 
@@ -81,7 +81,7 @@ TEST(PlatformLevel, AClosedWindowQuitsBeforeTheFirstTick) {
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     ASSERT_EQ(SDL_PushEvent(&quit), 1);
-    EXPECT_EQ(rig.play(options), level_result::kQuit);
+    EXPECT_EQ(rig.play(options), PlayResult::kQuit);
     EXPECT_EQ(read_text(options.trace), "");
 }
 
@@ -93,7 +93,7 @@ TEST(PlatformLevel, TwoRunsAndARecordingReplayedGiveTheSameTrace) {
     options.replay = write_inputs(dir.path()).string();
     options.trace = (dir.path() / "a.jsonl").string();
     options.record_inputs = (dir.path() / "recorded.jsonl").string();
-    EXPECT_EQ(rig.play(options), level_result::kStopped);
+    EXPECT_EQ(rig.play(options), PlayResult::kStopped);
     const std::string first = read_text(options.trace);
     EXPECT_EQ(lines_of(first).size(), 96U) << "a replay ends 18 ticks after its last event (tick 76)";
 
@@ -118,7 +118,7 @@ TEST(PlatformLevel, ATraceFileThatCannotBeWrittenStopsTheRun) {
     GameOptions options = loop_options();
     options.trace = "/nonexistent-folder/t.jsonl";
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(rig.play(options), level_result::kCannotRun);
+    EXPECT_EQ(rig.play(options), PlayResult::kCannotRun);
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("game: cannot write the trace file /nonexistent-folder/t.jsonl"), std::string::npos)
         << err;
@@ -132,7 +132,7 @@ TEST(PlatformLevel, MissingLevelDataStopsWithoutTouchingTheCarriedState) {
     options.game_dir = dir.path().string();
     rig.carried = {5, 77};
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(rig.play(options), level_result::kStopped);
+    EXPECT_EQ(rig.play(options), PlayResult::kStopped);
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("game: could not load level data from " + dir.path().string()), std::string::npos)
         << err;
@@ -169,7 +169,7 @@ test::RgbaImage play_shot(GameOptions options, int scale, int frame) {
     test::TempDir dir;
     options.play_shot = (dir.path() / "s.png").string();
     options.play_shot_frame = frame;
-    EXPECT_EQ(rig.play(options), level_result::kStopped);
+    EXPECT_EQ(rig.play(options), PlayResult::kStopped);
     return test::read_png(options.play_shot).value_or(test::RgbaImage{});
 }
 

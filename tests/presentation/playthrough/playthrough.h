@@ -174,16 +174,14 @@ inline Playthrough play_through(const GameOptions& base, PlayMode mode, const fs
     SequenceState state;
     state.level = 1;
     SequenceRunners run;
-    run.platform = [&](int level, int internal, CarriedState& carried, const std::optional<SaveState>& save,
-                       std::optional<SaveState>& loaded, int& warp) {
+    run.platform = [&](int level, int internal, CarriedState& carried, const std::optional<SaveState>& save) {
         GameOptions o = options_for(level);
         test::PlatformPlayer player(internal);
         LevelInputHook hook;
         if (mode == PlayMode::record) {
             hook = [&player](const core::SystemsState& s, core::FrameInputs& in) { in = player.next(s); };
         }
-        const int result =
-            run_platform_level(o, level, internal, carried, rig.pipe, save, loaded, warp, hook);
+        PlayOutcome result = run_platform_level(o, level, internal, carried, rig.pipe, save, hook);
         finish(o, level, carried);
         return result;
     };
@@ -196,9 +194,9 @@ inline Playthrough play_through(const GameOptions& base, PlayMode mode, const fs
                 in = player.next(f.player, f.l2, f.l4, f.l6);
             };
         }
-        const std::uint32_t word = run_boss_level(o, internal, carried, rig.pipe, hook);
+        PlayOutcome result = run_boss_level(o, internal, carried, rig.pipe, hook);
         finish(o, internal, carried);
-        return word;
+        return result;
     };
     run.game_over_screen = [&](bool&) { out.game_over = true; };
     run.win_ending = [&](bool& quit) {

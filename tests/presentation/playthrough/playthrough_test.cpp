@@ -95,11 +95,8 @@ test::RgbaImage play_shot(const ShotCase& c) {
     if (c.level % 2 == 0) {
         run_boss_level(options, internal, carried, rig.pipe);
     } else {
-        std::optional<SaveState> loaded;
-        int warp = 0;
-        EXPECT_EQ(
-            run_platform_level(options, c.level, internal, carried, rig.pipe, std::nullopt, loaded, warp),
-            level_result::kStopped);
+        EXPECT_EQ(run_platform_level(options, c.level, internal, carried, rig.pipe, std::nullopt).result,
+                  PlayResult::kStopped);
     }
     return test::read_png(options.play_shot).value_or(test::RgbaImage{});
 }

@@ -71,7 +71,7 @@ TEST(ScreensInPlay, WalkingOffScreenZeroScrollsAndTheTraceGoesOnOnScreenOne) {
         options.replay = (dir / "walk.jsonl").string();
         options.trace = (dir / "trace.jsonl").string();
         options.play_frames = 100;
-        EXPECT_EQ(rig.play(options), level_result::kStopped);
+        EXPECT_EQ(rig.play(options), PlayResult::kStopped);
         trace = read_text(dir / "trace.jsonl");
     }
     EXPECT_EQ(traces[0], traces[1]);
@@ -105,7 +105,7 @@ TEST(ScreensInPlay, DroppingIntoASecretRoomSlidesInTheEnhancedLook) {
     options.replay = (dir / "pit.jsonl").string();
     options.trace = (dir / "trace.jsonl").string();
     options.play_frames = 130;
-    EXPECT_EQ(rig.play(options), level_result::kStopped);
+    EXPECT_EQ(rig.play(options), PlayResult::kStopped);
     const std::vector<TraceTick> ticks = read_trace(dir / "trace.jsonl");
     ASSERT_TRUE(std::any_of(ticks.begin(), ticks.end(), [](const TraceTick& t) { return t.screen == 100; }));
     EXPECT_EQ(count_files(dir / "dump", "trans_k3_"), 12);
@@ -120,7 +120,7 @@ TEST(ScreensInPlay, FinishingLevelOneFadesAndTalliesIntoTheCarriedScore) {
     ASSERT_TRUE(rig.ok) << SDL_GetError();
     GameOptions options = loop_options();
     rig.carried = {2, 1000};
-    EXPECT_EQ(rig.play(options), level_result::kDone);
+    EXPECT_EQ(rig.play(options), PlayResult::kDone);
     // Level 1 is odd: a life more, then 500 bonus points x 10 and 3 lives x 1000.
     EXPECT_EQ(rig.carried.lives, 3);
     EXPECT_EQ(rig.carried.score, 1000 + 5000 + 3000);
@@ -137,7 +137,7 @@ TEST(ScreensInPlay, TheLevelThreeTrunkDescentLandsThePlayerOnTheTrunk) {
         options.sim_switches.force_l3_descent = true;
         options.trace = (dir / "trace.jsonl").string();
         options.play_frames = 40;
-        EXPECT_EQ(rig.play(options, 5), level_result::kStopped);
+        EXPECT_EQ(rig.play(options, 5), PlayResult::kStopped);
         trace = read_text(dir / "trace.jsonl");
     }
     EXPECT_EQ(traces[0], traces[1]);

@@ -1,0 +1,82 @@
+#include "presentation/play/play_loop.h"
+
+#include "presentation/input/gamepad.h"
+#include "presentation/render/window_events.h"
+
+namespace quorlix::presentation {
+
+ControllerContext::ControllerContext(std::int32_t value) : saved_(gamepad::g_context) {
+    gamepad::g_context = value;
+}
+
+ControllerContext::~ControllerContext() { gamepad::g_context = saved_; }
+
+namespace {
+
+// Every pending event, in order: the fullscreen toggle, the window's close,
+// the bug-report form while it is open, then keys for the open pause menu or
+// the mode's own keys. False when the turn ends at once.
+bool poll_events(LevelMode& mode) {
+    const ControllerContext context(mode.overlay_open() ? 0 : 1);
+    SDL_Window* window = mode.window();
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) {
+        if (window != nullptr && is_fullscreen_toggle(event)) {
+            toggle_desktop_fullscreen(window);
+            continue;
+        }
+        if (event.type == SDL_QUIT) {
+            if (mode.close_window()) return false;
+            continue;
+        }
+        if (mode.form().open) {
+            mode.form().handle_event(event);
+            continue;
+        }
+        if (event.type != SDL_KEYDOWN) continue;
+        if (mode.paused()) {
+            mode.pause_routing().keydown(event.key.keysym.sym);
+        } else {
+            mode.handle_key(event.key.keysym);
+        }
+    }
+    return true;
+}
+
+// One turn; false once the loop is to end.
+bool play_turn(LevelMode& mode) {
+    cursor_autohide_frame();
+    mode.pause_routing().discard_on_close();
+    mode.stats().begin_tick();
+    mode.begin_turn();
+    if (mode.script().has_tokens() && drive_menu_script(mode.script(), &mode.form())) {
+        mode.end_by_script();
+        return false;
+    }
+    if (!poll_events(mode)) return false;
+    mode.after_events();
+    if (mode.running() && mode.form().open) {
+        if (mode.form().service_freeze(mode.report())) return true;
+    }
+    if (mode.running() && mode.paused()) return mode.paused_turn();
+
+    if (!mode.step()) return false;
+    const bool late = mode.present();
+    mode.end_tick();
+    mode.stats().end_tick();
+    LevelSurface& surface = mode.surface();
+    mode.pacer().end_tick(surface.renderer, surface.texture, late, mode.vga_scan(), surface.hd);
+    return true;
+}
+
+}  // namespace
+
+PlayOutcome run_play_loop(LevelMode& mode) {
+    if (!mode.start()) return mode.finish(false);
+    while (mode.running()) {
+        if (!play_turn(mode)) break;
+    }
+    return mode.finish(true);
+}
+
+}  // namespace quorlix::presentation

@@ -1,0 +1,100 @@
+// The one loop that drives a level of either kind, a platform level or a
+// boss fight, one game tick per turn on the main thread.
+//
+// Every turn runs the same frame: the cursor's autohide, the pause menu's
+// discard of changes a closed menu left behind, the frame statistics, the
+// scripted menu tokens, the events (with the controller context set for the
+// poll), the bug-report freeze, the paused turn, and otherwise the tick: the
+// game step, the drawing with its smooth sub-frames and the present, the end
+// of the tick, then the frame statistics and the tick pacing. What differs
+// between the two kinds sits behind `LevelMode`.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+
+#include "presentation/diagnostics/frame_stats.h"
+#include "presentation/diagnostics/report_form.h"
+#include "presentation/menus/menu_script_driver.h"
+#include "presentation/menus/pause_service.h"
+#include "presentation/play/play_result.h"
+#include "presentation/render/level_surface.h"
+#include "presentation/render/tick_pacer.h"
+
+namespace quorlix::presentation {
+
+// Sets the controller context flag for the event poll and puts the old value
+// back however the poll is left.
+class ControllerContext {
+public:
+    explicit ControllerContext(std::int32_t value);
+    ~ControllerContext();
+    ControllerContext(const ControllerContext&) = delete;
+    ControllerContext& operator=(const ControllerContext&) = delete;
+
+private:
+    std::int32_t saved_;
+};
+
+// One kind of level as the loop drives it. The loop calls `start` once, then
+// turns while `running`, then `finish` once.
+class LevelMode {
+public:
+    virtual ~LevelMode() = default;
+
+    // Capture files, the level's data, the view, the loading screen and the
+    // music. False when the level cannot be played at all: no turn runs.
+    virtual bool start() = 0;
+    // The loop turns while this holds.
+    virtual bool running() const = 0;
+    // After the last turn (or a failed start): the ending, the reports, the
+    // carried state, and the result.
+    virtual PlayOutcome finish(bool started) = 0;
+
+    // What the frame of a turn works on; the view and surface may be
+    // replaced by a rebuild, so the loop asks for them every turn.
+    virtual SDL_Window* window() = 0;
+    virtual LevelSurface& surface() = 0;
+    virtual FrameStats& stats() = 0;
+    virtual TickPacer& pacer() = 0;
+    virtual MenuScript& script() = 0;
+    virtual ReportFormService& form() = 0;
+    virtual PauseRouting& pause_routing() = 0;
+
+    // Before the events of a turn.
+    virtual void begin_turn() = 0;
+    // The scripted menu tokens ended the run.
+    virtual void end_by_script() = 0;
+    // An overlay takes the keys: the controller drives menus, not the player.
+    virtual bool overlay_open() const = 0;
+    virtual bool paused() const = 0;
+    // The window's close; true when the turn ends at once.
+    virtual bool close_window() = 0;
+    // A key pressed while neither the form nor the pause menu is open.
+    virtual void handle_key(const SDL_Keysym& key) = 0;
+    // After the events: the open pause screen is tracked for the settings flow.
+    virtual void after_events() = 0;
+
+    // The bug-report form's view of the frozen level.
+    virtual ReportFormService::FreezeDeps report() = 0;
+    // The pause menu's turn (and an in-place rebuild it asked for); false
+    // when the loop is to end.
+    virtual bool paused_turn() = 0;
+
+    // The game step of the tick; false when the level ends at once and
+    // nothing else of the turn runs.
+    virtual bool step() = 0;
+    // Draws the tick, with its smooth sub-frames when they are on, and
+    // presents it; true when the sub-frames spent the tick's time.
+    virtual bool present() = 0;
+    // What follows the present: the trace line, the shots and the run's limits.
+    virtual void end_tick() = 0;
+
+    virtual bool vga_scan() const = 0;
+};
+
+// Plays the level from `start` to `finish`.
+PlayOutcome run_play_loop(LevelMode& mode);
+
+}  // namespace quorlix::presentation
