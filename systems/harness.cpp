@@ -118,7 +118,7 @@ bool LevelHarness::step(const core::FrameInputs& in) {
     if (last_turn_.screen_changed) change_screen();
     run_.step_bubbles();
     run_.finish_undrawn_tick(object_sprites_);
-    count_down_transition_wait(run_.state());
+    run_.end_turn();
     return !finished_;
 }
 

@@ -7,9 +7,9 @@
 // screen change to the screen-change service, which binds the new screen's
 // entities through `bind_entities`, plays the raised sounds, steps the
 // bubbles, draws the tick (the drawing counts the swing down, see
-// systems/weapon_step.h) and counts the transition wait down after the trace
-// line. A turn that draws nothing (the headless harness) calls
-// `finish_undrawn_tick` where the drawing would have run.
+// systems/weapon_step.h) and calls `end_turn` after the trace line. A turn
+// that draws nothing (the headless harness) calls `finish_undrawn_tick` where
+// the drawing would have run.
 //
 // One `step`, in order: the level timer (unless frozen); the positions
 // before the tick; the birds' bounds; the tick; the caller's hook (the
@@ -117,6 +117,11 @@ public:
     // reach its weapon step (`object_sprites` in the level's sheet), then the
     // cave-exit effects and the level-start sign.
     void finish_undrawn_tick(std::size_t object_sprites);
+
+    // The last step of a turn, after its trace line: the transition wait
+    // counts down, so the line and the next turn's snapshot see the tick's
+    // own wait.
+    void end_turn();
 
     core::SystemsState& state() { return state_; }
     const core::SystemsState& state() const { return state_; }

@@ -398,7 +398,7 @@ void PlatformMode::end_tick() {
     core::SystemsState& s = state();
     write_trace_line(capture_.trace.get(), frame_, s);
     capture_.check_files();
-    systems::count_down_transition_wait(s);
+    level_data_.run.end_turn();
     if (!options_.play_shot.empty() && frame_ + 1 == options_.play_shot_frame) {
         const bool shot = view().tick.capture_shot(options_.play_shot, surface().hd, pipe_.renderer(), hook_);
         play_shot_written(options_.play_shot, shot, image_write_error());

@@ -51,6 +51,22 @@ TEST(LevelRun, SoundNamesPlayInTheLoopsOrder) {
     EXPECT_TRUE(TurnSounds{}.names().empty());
 }
 
+// The trace line of a tick shows the wait the tick left; the count down
+// comes after it, at the end of the turn, and stops at zero.
+TEST(LevelRun, TheTransitionWaitCountsDownAtTheEndOfTheTurnOnly) {
+    LevelRun run = standing_run();
+    auto& s = run.state();
+    s.transition_wait = 2;
+    std::vector<std::int32_t> seen;
+    for (int turn = 0; turn < 3; ++turn) {
+        run.step(core::FrameInputs{});
+        seen.push_back(s.transition_wait);
+        run.end_turn();
+    }
+    EXPECT_EQ(seen, (std::vector<std::int32_t>{2, 1, 0}));
+    EXPECT_EQ(s.transition_wait, 0);
+}
+
 TEST(LevelRun, FrozenTurnsKeepTheTimerAndTheFrame) {
     for (const bool frozen : {false, true}) {
         SCOPED_TRACE(frozen);

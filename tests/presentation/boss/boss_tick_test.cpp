@@ -34,6 +34,29 @@ TEST(BossTrace, TheLineHasTheTwentyKeysWithZerosWhereTheArenaHasNone) {
         "\"frame_counter\":0,\"cave_warp_freeze\":0,\"sprite_queue_count\":0}\n");
 }
 
+// The flags a fight raises, read quit, restart, stop, advance: the first
+// that is set decides, and a fight neither stopped nor won is lost.
+TEST(BossRunResult, TheFirstRaisedFlagInQuitRestartStopAdvanceOrderDecides) {
+    struct Row {
+        std::uint8_t advance, stop, restart, quit;
+        PlayResult result;
+    };
+    const Row rows[] = {
+        {0, 0, 0, 0, PlayResult::kLost},    {1, 0, 0, 0, PlayResult::kDone},
+        {1, 1, 0, 0, PlayResult::kLost},    {0, 1, 0, 0, PlayResult::kLost},
+        {1, 0, 1, 0, PlayResult::kRestart}, {0, 1, 1, 0, PlayResult::kRestart},
+        {0, 1, 0, 1, PlayResult::kQuit},    {1, 1, 1, 1, PlayResult::kQuit},
+    };
+    for (const Row& r : rows) {
+        BossRunResult flags;
+        flags.advance = r.advance;
+        flags.stop = r.stop;
+        flags.restart = r.restart;
+        flags.quit = r.quit;
+        EXPECT_EQ(flags.result(), r.result) << int{r.advance} << int{r.stop} << int{r.restart} << int{r.quit};
+    }
+}
+
 TEST(BossLandingMarker, StartsWhenTheDescentEndsAndRisesUntilGone) {
     core::BossPlayerState p = test::grounded_boss_player(90);
     p.y = 128;
