@@ -151,6 +151,15 @@ public:
     bool vga_scan() const override { return options_.vga_scan; }
 
 private:
+    // Rebuilds the display (and the audio, when the device or effects changed)
+    // for the pause's target without leaving the fight: the view and surface
+    // are dropped, the window rebuilt through the pipeline, the surface, view
+    // and fight operations made anew, the arena's drained columns erased again
+    // without vector text, and the level music restarted on a reopened device.
+    // The fight, its lives, score and bar are kept; the pause stays open.
+    // False when the window could not be rebuilt: no view is left and the
+    // fight must end.
+    bool rebuild_in_place();
     // An in-place rebuild replaces both: always reach them through the display.
     BossView& view() { return *display_.view; }
 
@@ -305,19 +314,7 @@ ReportFormService::FreezeDeps BossMode::report() {
 bool BossMode::paused_turn() {
     BossPause& pause = *pause_;
     if (pause.rebuild_requested) {
-        BossRebuildParts rebuild;
-        rebuild.pipe = &pipe_;
-        rebuild.options = &options_;
-        rebuild.hooks = &hooks_;
-        rebuild.display = &display_;
-        rebuild.assets = &assets_;
-        rebuild.fight = &fight_;
-        rebuild.victory_tick = &victory_tick_;
-        rebuild.smooth = &smooth_;
-        rebuild.marker_drawer = marker_drawer_;
-        rebuild.ops = &ops_;
-        rebuild.pacer = &pacer_;
-        if (rebuild_boss_in_place(pause, rebuild)) return true;
+        if (rebuild_in_place()) return true;
         result_.stop = 1;
         result_.quit = 1;
         running_ = false;
@@ -340,6 +337,34 @@ bool BossMode::paused_turn() {
     });
     present_output(renderer);
     if (!g_unthrottled) SDL_Delay(kPausedFrameMs);
+    return true;
+}
+
+bool BossMode::rebuild_in_place() {
+    BossPause& pause = *pause_;
+    const BossReinit request = pause.reinit();
+    const Uint32 start = SDL_GetTicks();
+    const bool audio_changed = request.settings.music_device != options_.music_device ||
+                               request.settings.sfx_backend != options_.sfx_backend;
+    display_.view.reset();
+    display_.surface.reset();
+    if (!pipe_.rebuild(request.settings, &request.aspect)) return false;
+    display_.open_surface();
+    LevelSurface& surface = *display_.surface;
+    if (surface.renderer != nullptr) set_aspect_logical(surface.renderer, surface.scale, options_.aspect);
+    restore_live_arena(fight_, assets_, !surface.has_vector_text());
+    smooth_ = boss_smooth_motion(options_, hooks_);
+    display_.view = std::make_unique<BossView>(surface, *display_.deps);
+    std::fprintf(stderr, "display: rebuilt in place at scale %d%s (%u ms)\n", surface.scale,
+                 audio_changed ? ", audio reopened" : "", static_cast<unsigned>(SDL_GetTicks() - start));
+    ops_ = draw_after(make_boss_ops(fight_, assets_, victory_tick_, smooth_, options_.sim_switches),
+                      marker_drawer_);
+    pause.refresh(pipe_);
+    pause.rebuild_requested = false;
+    pause.seed_target();
+    display_.view->widescreen.use_wide_logical();
+    pacer_.vga_scan = true;
+    if (audio_changed) play_level_music(pipe_.sdl_audio(), options_.game_dir, fight_.kind);
     return true;
 }
 

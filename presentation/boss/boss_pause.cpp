@@ -6,9 +6,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "presentation/audio/game_music.h"
 #include "presentation/audio/sound_cards.h"
-#include "presentation/boss/boss_tick.h"
 #include "presentation/menus/mix_balance.h"
 
 namespace quorlix::presentation {
@@ -94,35 +92,6 @@ void BossPause::attach(const Pipeline& pipe) {
 
 void BossPause::refresh(const Pipeline& pipe) {
     staging.refresh(mix_balance_of(pipe.sdl_audio()), pipe.sdl_window(), *options);
-}
-
-bool rebuild_boss_in_place(BossPause& pause, const BossRebuildParts& p) {
-    const BossReinit request = pause.reinit();
-    const Uint32 start = SDL_GetTicks();
-    GameOptions& options = *p.options;
-    const bool audio_changed = request.settings.music_device != options.music_device ||
-                               request.settings.sfx_backend != options.sfx_backend;
-    BossDisplay& display = *p.display;
-    display.view.reset();
-    display.surface.reset();
-    if (!p.pipe->rebuild(request.settings, &request.aspect)) return false;
-    display.open_surface();
-    LevelSurface& surface = *display.surface;
-    if (surface.renderer != nullptr) set_aspect_logical(surface.renderer, surface.scale, options.aspect);
-    restore_live_arena(*p.fight, *p.assets, !surface.has_vector_text());
-    *p.smooth = boss_smooth_motion(options, *p.hooks);
-    display.view = std::make_unique<BossView>(surface, *display.deps);
-    std::fprintf(stderr, "display: rebuilt in place at scale %d%s (%u ms)\n", surface.scale,
-                 audio_changed ? ", audio reopened" : "", static_cast<unsigned>(SDL_GetTicks() - start));
-    *p.ops = draw_after(make_boss_ops(*p.fight, *p.assets, *p.victory_tick, *p.smooth, options.sim_switches),
-                        p.marker_drawer);
-    pause.refresh(*p.pipe);
-    pause.rebuild_requested = false;
-    pause.seed_target();
-    display.view->widescreen.use_wide_logical();
-    p.pacer->vga_scan = true;
-    if (audio_changed) play_level_music(p.pipe->sdl_audio(), options.game_dir, p.fight->kind);
-    return true;
 }
 
 }  // namespace quorlix::presentation

@@ -5,9 +5,9 @@
 // hooks differ from the level pause's in one point: every change of the six
 // display and audio keys rebuilds. An Apply lays the staged changes over
 // the options into `target` and `target_aspect` and raises
-// `rebuild_requested`; the boss loop then drops its view and surface,
+// `rebuild_requested`; the boss fight then drops its view and surface,
 // rebuilds the window through the game's pipeline and opens them again
-// without leaving the fight (`rebuild_boss_in_place`). Main thread only.
+// without leaving the fight. Main thread only.
 #pragma once
 
 #include <functional>
@@ -15,11 +15,7 @@
 #include <memory>
 #include <string>
 
-#include "presentation/boss/boss_assets.h"
 #include "presentation/boss/boss_fight.h"
-#include "presentation/boss/boss_hooks.h"
-#include "presentation/boss/boss_ops.h"
-#include "presentation/boss/boss_view.h"
 #include "presentation/game_options.h"
 #include "presentation/level/pipeline.h"
 #include "presentation/menus/confirm_dialog.h"
@@ -29,9 +25,6 @@
 #include "presentation/menus/settings_flow.h"
 #include "presentation/menus/settings_rules.h"
 #include "presentation/menus/staging_bindings.h"
-#include "presentation/render/level_surface.h"
-#include "presentation/render/texture_present.h"
-#include "presentation/render/tick_pacer.h"
 
 namespace quorlix::presentation {
 
@@ -83,30 +76,5 @@ private:
     std::map<std::string, std::function<void()>> actions(BossRunResult& result, bool& running);
     SettingsFlow::Hooks hooks();
 };
-
-// What the in-place rebuild replaces and reads of the boss loop.
-struct BossRebuildParts {
-    Pipeline* pipe = nullptr;
-    GameOptions* options = nullptr;
-    const BossHooks* hooks = nullptr;
-    BossDisplay* display = nullptr;  // its surface and view are replaced; its deps kept
-    BossAssets* assets = nullptr;
-    BossFight* fight = nullptr;
-    const int* victory_tick = nullptr;
-    bool* smooth = nullptr;
-    BossDrawer marker_drawer;
-    BossOps* ops = nullptr;
-    TickPacer* pacer = nullptr;
-};
-
-// Rebuilds the display (and the audio, when the device or effects changed)
-// for the pause's target without leaving the fight: the view and surface
-// are dropped, the window rebuilt through the pipeline, the surface, view
-// and fight operations made anew, the arena's drained columns erased again
-// without vector text, and the level music restarted on a reopened device.
-// The fight, its lives, score and bar are kept; the pause stays open.
-// False when the window could not be rebuilt: no view is left and the fight
-// must end.
-bool rebuild_boss_in_place(BossPause& pause, const BossRebuildParts& parts);
 
 }  // namespace quorlix::presentation

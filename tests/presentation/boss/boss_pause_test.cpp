@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "presentation/boss/boss_view.h"
 #include "presentation/level/level_view.h"
 
 namespace quorlix::presentation {
