@@ -117,6 +117,8 @@ void LevelRun::finish_undrawn_tick(std::size_t object_sprites) {
     advance_intro_countdown(state_);
 }
 
-void LevelRun::end_turn() { count_down_transition_wait(state_); }
+void LevelRun::end_turn() {
+    count_down_transition_wait(state_);
+}
 
 }  // namespace quorlix::systems

@@ -1,6 +1,6 @@
 // The state of one boss fight in progress, as the boss loop owns it and lends
 // it to the fight operations, the view, the HUD and the victory ending; the
-// fight's result word; and the small records of smooth sub-frame drawing.
+// fight's result flags; and the small records of smooth sub-frame drawing.
 #pragma once
 
 #include <cstdint>

@@ -1,8 +1,6 @@
 #include "presentation/boss/boss_level.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -76,23 +74,6 @@ void write_trace_line(std::FILE* file, int frame, const core::BossPlayerState& p
     std::fwrite(text.data(), 1, text.size(), file);
 }
 
-// Opens the run's replay, trace and record files; false, with a message,
-// when a file asked for cannot be written.
-bool open_capture(RunCapture& capture, const GameOptions& options) {
-    capture.open(options.replay, options.trace, options.record_inputs);
-    if (!options.trace.empty() && !capture.trace) {
-        std::fprintf(stderr, "game: cannot write the trace file %s: %s\n", options.trace.c_str(),
-                     std::strerror(errno));
-        return false;
-    }
-    if (!options.record_inputs.empty() && !capture.recorder.file) {
-        std::fprintf(stderr, "game: cannot write the input recording %s: %s\n", options.record_inputs.c_str(),
-                     std::strerror(errno));
-        return false;
-    }
-    return true;
-}
-
 bool load_arena(const GameOptions& options, int level, BossAssets& assets) {
     try {
         if (load_boss_assets(options.game_dir, level, assets)) return true;
@@ -102,7 +83,6 @@ bool load_arena(const GameOptions& options, int level, BossAssets& assets) {
     std::fputs("boss: could not load arena assets\n", stderr);
     return false;
 }
-
 
 // A boss fight as the play loop drives it.
 class BossMode final : public LevelMode {
@@ -199,7 +179,7 @@ private:
 };
 
 bool BossMode::start() {
-    if (!open_capture(capture_, options_)) {
+    if (!open_run_capture(capture_, options_)) {
         result_.stop = 1;
         return false;
     }
@@ -236,8 +216,8 @@ bool BossMode::start() {
     const PresentFn screen_present = view().screen.fn();
     const bool loaded = text_screen(view().screen, view().text_deps, view().vector_text(),
                                     "QUORLIX_DUMP_LOADING", "loading", [&](const TextScreenHd& hooks_hd) {
-                                        const TextPage page = make_text_page(&assets_.glyphs, &assets_.palette,
-                                                                             &screen_present, hooks_hd);
+                                        const TextPage page = make_text_page(
+                                            &assets_.glyphs, &assets_.palette, &screen_present, hooks_hd);
                                         return show_loading_screen(level_, page);
                                     });
     running_ = loaded;
@@ -332,9 +312,8 @@ bool BossMode::paused_turn() {
         running_ = false;
         return false;
     }
-    save_script_shot(script_.pending_shot, [renderer](const std::string& path) {
-        return capture_renderer_output(renderer, path);
-    });
+    save_script_shot(script_.pending_shot,
+                     [renderer](const std::string& path) { return capture_renderer_output(renderer, path); });
     present_output(renderer);
     if (!g_unthrottled) SDL_Delay(kPausedFrameMs);
     return true;
@@ -430,7 +409,8 @@ void BossMode::end_tick() {
         running_ = false;
     }
     if (options_.play_frames > 0 && tick_ >= options_.play_frames) running_ = false;
-    if (fight_.kind == 4 && fight_.l4.phase == 0 && tick_ >= hooks_.force_l4_rideoff) force_l4_rideoff(fight_);
+    if (fight_.kind == 4 && fight_.l4.phase == 0 && tick_ >= hooks_.force_l4_rideoff)
+        force_l4_rideoff(fight_);
     if (won || tick_ >= hooks_.force_win) {
         result_.advance = 1;
         running_ = false;
@@ -482,7 +462,8 @@ PlayOutcome BossMode::finish(bool started) {
 }  // namespace
 
 PlayOutcome run_boss_level(GameOptions& options, int internal, CarriedState& carried, Pipeline& pipe,
-                           const std::function<void(int tick)>& before_pass, const BossInputHook& input_hook) {
+                           const std::function<void(int tick)>& before_pass,
+                           const BossInputHook& input_hook) {
     BossMode mode(options, internal, carried, pipe, before_pass, input_hook);
     return run_play_loop(mode);
 }

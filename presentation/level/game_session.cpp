@@ -178,7 +178,8 @@ SequenceRunners GameSession::runners() {
         ctx.continue_save = &state.title_save;
         run_title_menu(ctx);
     };
-    run.platform = [this](int level, int internal, CarriedState& carried, const std::optional<SaveState>& save) {
+    run.platform = [this](int level, int internal, CarriedState& carried,
+                          const std::optional<SaveState>& save) {
         return run_platform_level(options, level, internal, carried, pipe, save);
     };
     run.boss = [this](int internal, CarriedState& carried) {

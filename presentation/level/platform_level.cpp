@@ -2,9 +2,7 @@
 
 #include <SDL.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <optional>
 
 #include "formats/whole_number.h"
@@ -46,21 +44,6 @@ namespace quorlix::presentation {
 namespace {
 
 constexpr int kFrameMs = 55;
-
-// A capture file that was asked for and did not open: the run cannot keep its promise.
-bool capture_opened(const RunCapture& capture, const GameOptions& options) {
-    if (!options.trace.empty() && capture.trace == nullptr) {
-        std::fprintf(stderr, "game: cannot write the trace file %s: %s\n", options.trace.c_str(),
-                     std::strerror(errno));
-        return false;
-    }
-    if (!options.record_inputs.empty() && capture.recorder.file == nullptr) {
-        std::fprintf(stderr, "game: cannot write the input recording %s: %s\n", options.record_inputs.c_str(),
-                     std::strerror(errno));
-        return false;
-    }
-    return true;
-}
 
 // A platform level as the play loop drives it.
 class PlatformMode final : public LevelMode {
@@ -158,8 +141,7 @@ private:
 };
 
 bool PlatformMode::start() {
-    capture_.open(options_.replay, options_.trace, options_.record_inputs);
-    if (!capture_opened(capture_, options_)) {
+    if (!open_run_capture(capture_, options_)) {
         result_ = PlayResult::kCannotRun;
         return false;
     }
@@ -375,8 +357,8 @@ bool PlatformMode::step() {
         view().tick.ensure_frame();
         TransitionEnv env{&running_, &window_closed_, diag_->draw_log_file.get(), kFrameMs,
                           options_.smooth_motion};
-        play_screen_transition(level_data_, snapshot, view().transition, view().presenter, view().frame, hook_,
-                               env);
+        play_screen_transition(level_data_, snapshot, view().transition, view().presenter, view().frame,
+                               hook_, env);
         view().banner.suppressed = was_done;
         if (window_closed_) {
             result_ = PlayResult::kQuit;
@@ -450,8 +432,7 @@ void PlatformMode::leave() {
             ending.frame_ms = kFrameMs;
             ending.hd = vector_text();
             ending.level = level_;
-            result_ =
-                play_platform_ending(ending, end_x_, end_y_) ? PlayResult::kDone : PlayResult::kQuit;
+            result_ = play_platform_ending(ending, end_x_, end_y_) ? PlayResult::kDone : PlayResult::kQuit;
         }
     }
     if (diag_->hooks.pace_trace && pacer_.scan_ticks > 0) {

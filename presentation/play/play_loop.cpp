@@ -1,5 +1,9 @@
 #include "presentation/play/play_loop.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 #include "presentation/input/gamepad.h"
 #include "presentation/render/window_events.h"
 
@@ -9,7 +13,24 @@ ControllerContext::ControllerContext(std::int32_t value) : saved_(gamepad::g_con
     gamepad::g_context = value;
 }
 
-ControllerContext::~ControllerContext() { gamepad::g_context = saved_; }
+ControllerContext::~ControllerContext() {
+    gamepad::g_context = saved_;
+}
+
+bool open_run_capture(RunCapture& capture, const GameOptions& options) {
+    capture.open(options.replay, options.trace, options.record_inputs);
+    if (!options.trace.empty() && capture.trace == nullptr) {
+        std::fprintf(stderr, "game: cannot write the trace file %s: %s\n", options.trace.c_str(),
+                     std::strerror(errno));
+        return false;
+    }
+    if (!options.record_inputs.empty() && capture.recorder.file == nullptr) {
+        std::fprintf(stderr, "game: cannot write the input recording %s: %s\n", options.record_inputs.c_str(),
+                     std::strerror(errno));
+        return false;
+    }
+    return true;
+}
 
 namespace {
 

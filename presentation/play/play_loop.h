@@ -16,6 +16,8 @@
 
 #include "presentation/diagnostics/frame_stats.h"
 #include "presentation/diagnostics/report_form.h"
+#include "presentation/game_options.h"
+#include "presentation/input/replay.h"
 #include "presentation/menus/menu_script_driver.h"
 #include "presentation/menus/pause_service.h"
 #include "presentation/play/play_result.h"
@@ -36,6 +38,10 @@ public:
 private:
     std::int32_t saved_;
 };
+
+// Opens the run's replay, trace and record files; false, with a message,
+// when a file asked for cannot be written: the run cannot keep its promise.
+bool open_run_capture(RunCapture& capture, const GameOptions& options);
 
 // One kind of level as the loop drives it. The loop calls `start` once, then
 // turns while `running`, then `finish` once.

@@ -165,8 +165,7 @@ TEST_F(BossLevelTest, ThePauseMenuResumesRestartsOrQuits) {
         {"wait esc down down enter wait", PlayResult::kRestart, 5, 2},
         {"wait esc down down down enter enter enter wait", PlayResult::kLost, 10, 1},  // No: still paused
         {"wait esc down down down enter enter left enter wait", PlayResult::kLost, 9, 2},
-        {"wait esc down down down enter down enter left enter wait",
-         PlayResult::kQuit, 10, 2},
+        {"wait esc down down down enter down enter left enter wait", PlayResult::kQuit, 10, 2},
     };
     for (const Case& c : cases) {
         const test::ScopedEnv script("QUORLIX_MENU_SCRIPT", c.script);

@@ -90,7 +90,12 @@ constexpr PlayResult kCannotRun = PlayResult::kCannotRun;
 TEST(GameSequence, ResultsOfLevelsDecideWhatComesNext) {
     const std::vector<Case> cases = {
         // Level results in a player's run; the title quits when it comes.
-        {"done, then the next level", 1, kPlayer, {{kDone}, {kDone}, {kStopped}}, "P1/1:3 B2:3 P3/5:3 A T A", 0},
+        {"done, then the next level",
+         1,
+         kPlayer,
+         {{kDone}, {kDone}, {kStopped}},
+         "P1/1:3 B2:3 P3/5:3 A T A",
+         0},
         {"game over: its screen, then the title", 1, kPlayer, {{kGameOver}}, "P1/1:3 A O T A", 0},
         {"stopped: no screen", 3, kPlayer, {{kStopped}}, "P3/5:3 A T A", 0},
         {"quit ends the run", 1, kPlayer, {{kQuit}}, "P1/1:3 A", 0},
@@ -117,7 +122,12 @@ TEST(GameSequence, ResultsOfLevelsDecideWhatComesNext) {
         {"automated: a completed level ends the run", 1, kAutomated, {{kDone}}, "P1/1:3 A", 0},
         {"automated: a completed fight ends the run", 2, kAutomated, {{kDone}}, "B2:3 A", 0},
         {"automated: a lost fight, no screen", 6, kAutomated, {{kLost}}, "B6:3 A", 0},
-        {"automated: a capture file that cannot be opened exits 1", 1, kAutomated, {{kCannotRun}}, "P1/1:3 A", 1},
+        {"automated: a capture file that cannot be opened exits 1",
+         1,
+         kAutomated,
+         {{kCannotRun}},
+         "P1/1:3 A",
+         1},
         {"stop after level: the first completed level ends the run",
          1,
          kStopAfterLevel,
