@@ -33,7 +33,6 @@
 #include "presentation/render/window.h"
 #include "presentation/render/window_events.h"
 #include "presentation/run_outputs.h"
-#include "presentation/screens/loading_screen.h"
 #include "presentation/unthrottled.h"
 
 namespace quorlix::presentation {
@@ -213,13 +212,8 @@ bool BossMode::start() {
     deps.frame_delay = kFrameDelay;
     display_.view = std::make_unique<BossView>(*display_.surface, deps);
 
-    const PresentFn screen_present = view().screen.fn();
-    const bool loaded = text_screen(view().screen, view().text_deps, view().vector_text(),
-                                    "QUORLIX_DUMP_LOADING", "loading", [&](const TextScreenHd& hooks_hd) {
-                                        const TextPage page = make_text_page(
-                                            &assets_.glyphs, &assets_.palette, &screen_present, hooks_hd);
-                                        return show_loading_screen(level_, page);
-                                    });
+    const bool loaded = show_level_loading(view().screen, view().text_deps, view().vector_text(), level_,
+                                           assets_.glyphs, assets_.palette, view().screen.fn());
     running_ = loaded;
     if (loaded) {
         play_level_music(pipe_.sdl_audio(), options_.game_dir, level_);

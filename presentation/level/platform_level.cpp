@@ -32,7 +32,6 @@
 #include "presentation/render/window_events.h"
 #include "presentation/run_outputs.h"
 #include "presentation/screens/level_ending.h"
-#include "presentation/screens/loading_screen.h"
 #include "presentation/screens/screen_change.h"
 #include "presentation/screens/transition_player.h"
 #include "presentation/unthrottled.h"
@@ -189,13 +188,8 @@ bool PlatformMode::start() {
     display_.deps = std::move(deps);
     display_.view = std::make_unique<LevelView>(surface(), *display_.deps);
 
-    const auto loading = [this](const TextScreenHd& hooks) {
-        const TextPage page =
-            make_text_page(&level_data_.font, &level_data_.assets.palette, &view().present_screen, hooks);
-        return show_loading_screen(level_, page);
-    };
-    if (text_screen(view().screen, view().text_deps, vector_text(), "QUORLIX_DUMP_LOADING", "loading",
-                    loading)) {
+    if (show_level_loading(view().screen, view().text_deps, vector_text(), level_, level_data_.font,
+                           level_data_.assets.palette, view().present_screen)) {
         result_ = PlayResult::kStopped;
         play_level_music(pipe_.sdl_audio(), options_.game_dir, level_);
     } else {

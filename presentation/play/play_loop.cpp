@@ -6,6 +6,7 @@
 
 #include "presentation/input/gamepad.h"
 #include "presentation/render/window_events.h"
+#include "presentation/screens/loading_screen.h"
 
 namespace quorlix::presentation {
 
@@ -30,6 +31,16 @@ bool open_run_capture(RunCapture& capture, const GameOptions& options) {
         return false;
     }
     return true;
+}
+
+bool show_level_loading(ScreenPresenter& screen, const TextScreenDeps& deps, bool vector_text, int level,
+                        const std::vector<formats::Sprite>& glyphs, const std::vector<formats::Rgb>& palette,
+                        const PresentFn& present) {
+    return text_screen(screen, deps, vector_text, "QUORLIX_DUMP_LOADING", "loading",
+                       [&](const TextScreenHd& hooks) {
+                           const TextPage page = make_text_page(&glyphs, &palette, &present, hooks);
+                           return show_loading_screen(level, page);
+                       });
 }
 
 namespace {

@@ -23,6 +23,7 @@
 #include "presentation/play/play_result.h"
 #include "presentation/render/level_surface.h"
 #include "presentation/render/tick_pacer.h"
+#include "presentation/screens/text_screen.h"
 
 namespace quorlix::presentation {
 
@@ -42,6 +43,12 @@ private:
 // Opens the run's replay, trace and record files; false, with a message,
 // when a file asked for cannot be written: the run cannot keep its promise.
 bool open_run_capture(RunCapture& capture, const GameOptions& options);
+
+// The level's loading screen, in vector text when `vector_text`, its frames
+// dumped under QUORLIX_DUMP_LOADING; false when the run is to end.
+bool show_level_loading(ScreenPresenter& screen, const TextScreenDeps& deps, bool vector_text, int level,
+                        const std::vector<formats::Sprite>& glyphs, const std::vector<formats::Rgb>& palette,
+                        const PresentFn& present);
 
 // One kind of level as the loop drives it. The loop calls `start` once, then
 // turns while `running`, then `finish` once.
