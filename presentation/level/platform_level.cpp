@@ -263,22 +263,23 @@ void PlatformLoop::handle_key(const SDL_Event& event) {
 }
 
 bool PlatformLoop::paused_turn() {
-    if (pause_->quit_desktop) {
-        result_ = level_result::kQuit;
-        return false;
-    }
-    if (pause_->restart) {
-        result_ = level_result::kRestart;
-        return false;
-    }
-    if (pause_->load_requested) {
-        result_ = level_result::kSaveLoaded;
-        return false;
-    }
-    if (pause_->warp_level != 0) {
-        warp_ = pause_->warp_level;
-        result_ = level_result::kWarp;
-        return false;
+    const PauseRequest asked = pause_->request();
+    switch (asked.kind) {
+        case PauseRequestKind::quit_desktop:
+            result_ = level_result::kQuit;
+            return false;
+        case PauseRequestKind::restart:
+            result_ = level_result::kRestart;
+            return false;
+        case PauseRequestKind::load_save:
+            result_ = level_result::kSaveLoaded;
+            return false;
+        case PauseRequestKind::warp:
+            warp_ = asked.warp_level;
+            result_ = level_result::kWarp;
+            return false;
+        case PauseRequestKind::none:
+            break;
     }
     if (rebuild_requested_) return rebuild_in_place();
     if (quit_to_title_) {
