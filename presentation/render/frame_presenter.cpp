@@ -102,12 +102,7 @@ void FramePresenter::draw_hud_for(FrameBuffer& frame) {
     if (draw_hud) draw_hud(scratch, *state, font, assets->object_sprites, assets->palette, vector);
     if (vector || state->intro_countdown < 2 || state->intro_countdown > 17) return;
     const int s = surface->scale;
-    RenderTarget target = target_over(frame);
-    if (frame.width == s * 320 && cache != nullptr) {
-        target.scale = s;
-        target.cache = cache;
-        target.scaler = &surface->hd_profile;
-    }
+    RenderTarget target = hd_target(frame, cache != nullptr, {s, cache, &surface->hd_profile});
     const std::vector<formats::Sprite>& objects = assets->object_sprites;
     if (objects.size() > static_cast<std::size_t>(kStartSignLeft)) {
         blit_sprite(target, objects[kStartSignLeft], assets->palette, 128.0F, 100.0F, false);

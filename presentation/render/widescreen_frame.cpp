@@ -127,14 +127,7 @@ void WidescreenPresenter::present_fast(const BackgroundHook& behind,
     }
 
     const DirtyFrame::MakeTarget make_target = [&](std::uint8_t* pixels) {
-        RenderTarget t;
-        t.pixels = pixels;
-        t.width = w;
-        t.height = h;
-        t.scale = s;
-        t.cache = ctx.cache;
-        t.scaler = &surface.hd_profile;
-        t.x_offset = margin;
+        RenderTarget t = hd_target(pixels, w, h, {s, ctx.cache, &surface.hd_profile}, margin);
         t.advance = false;
         t.smooth = smooth;
         t.player_x = player_x;

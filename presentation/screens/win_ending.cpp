@@ -164,14 +164,7 @@ void EndingCanvas::show(int y) {
     const int w = width();
     const int h = height();
     const DirtyFrame::MakeTarget make_target = [this, w, h](std::uint8_t* pixels) {
-        RenderTarget target;
-        target.pixels = pixels;
-        target.width = w;
-        target.height = h;
-        target.scale = scale_;
-        target.cache = &cache_;
-        target.scaler = &profile_;
-        return target;
+        return hd_target(pixels, w, h, {scale_, &cache_, &profile_});
     };
     const DirtyFrame::Draw draw = [this, y](RenderTarget& target) {
         blit_sprite(target, scene_.caveman, scene_.palette, static_cast<float>(kCavemanX),
