@@ -15,6 +15,7 @@
 #include "prepare/game_archives.h"
 #include "prepare/game_files.h"
 #include "presentation/audio/opl_sfx.h"
+#include "presentation/failure.h"
 #include "presentation/level/screen_binding.h"
 #include "systems/level_run.h"
 
@@ -192,8 +193,7 @@ bool load_level_impl(const std::filesystem::path& game_dir, Loaded& out, int lev
     const auto screen_count = static_cast<int>(out.tiles.screens.size());
     if (start_screen > 0 && screen_count > 0) screen = std::min(start_screen, screen_count - 1);
     if (start_screen > screen && screen_count > 0) {
-        std::fprintf(
-            stderr,
+        report_failure(
             "quorlix: --start-screen %d is past the last screen of level %d \xE2\x80\x94 starting on "
             "screen %d\n",
             start_screen, level, screen);
@@ -210,13 +210,12 @@ bool load_level_impl(const std::filesystem::path& game_dir, Loaded& out, int lev
     return true;
 }
 
-bool load_level(const std::filesystem::path& game_dir, Loaded& out, int level, int start_screen) {
+Result<> load_level(const std::filesystem::path& game_dir, Loaded& out, int level, int start_screen) {
     try {
-        return load_level_impl(game_dir, out, level, start_screen);
+        if (load_level_impl(game_dir, out, level, start_screen)) return {};
+        return Failure{};
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "game: failed to parse game files in %s: %s\n", game_dir.string().c_str(),
-                     e.what());
-        return false;
+        return Failure{"game: failed to parse game files in " + game_dir.string(), e.what()};
     }
 }
 

@@ -504,8 +504,10 @@ bool load_level_data(Loaded& level, const GameOptions& options, int internal, co
                      const std::optional<SaveState>& save, bool god, bool vector_text) {
     level.run = systems::LevelRun(core::SystemsState{}, systems::ScreenStore{}, god, options.sim_switches);
     level.assets.vector_hud_tiles = vector_text;
-    if (!load_level(options.game_dir, level, internal, options.start_screen)) {
-        std::fprintf(stderr, "game: could not load level data from %s\n", options.game_dir.c_str());
+    const Result<> loaded = load_level(options.game_dir, level, internal, options.start_screen);
+    if (!loaded) {
+        report_failure(loaded.failure());
+        report_failure("game: could not load level data from %s\n", options.game_dir.c_str());
         return false;
     }
     setup_enhanced_glider_water(level, options.enhanced, internal);

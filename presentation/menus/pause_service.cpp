@@ -43,14 +43,14 @@ void quicksave_action(PauseActionsDeps* d) {
     const std::string& path = d->options->quicksave_path;
     bool ok = false;
     if (path.empty()) {
-        std::fputs("save: no save path configured\n", stderr);
+        report_failure("save: no save path configured\n");
     } else {
-        std::string why;
-        ok = save_to_file(save, path, &why);
+        const Result<> written = save_to_file(save, path);
+        ok = static_cast<bool>(written);
         if (ok) {
             std::fprintf(stderr, "save: game written to %s\n", path.c_str());
         } else {
-            std::fprintf(stderr, "save: FAILED to write %s: %s\n", path.c_str(), why.c_str());
+            report_failure(written.failure());
         }
     }
     show_toast(*d->loaded, ok, false);

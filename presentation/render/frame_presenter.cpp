@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "enhance/upscale.h"
+#include "presentation/failure.h"
 #include "presentation/menus/confirm_draw.h"
 #include "presentation/render/bg_compose.h"
 #include "presentation/render/entity_draw.h"
@@ -229,7 +230,7 @@ void FramePresenter::finish(bool wide_uploaded, const enhance::EnhancedHudLayout
     if (!shot.empty()) {
         // Before presenting: the back buffer is undefined after a present on GPU renderers.
         if (!capture_renderer_output(renderer, shot)) {
-            std::fprintf(stderr, "quorlix: could not write the screenshot %s\n", shot.c_str());
+            report_failure("quorlix: could not write the screenshot %s\n", shot.c_str());
         }
         if (pending_shot != nullptr) pending_shot->clear();
     }

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "formats/whole_number.h"
+#include "presentation/failure.h"
 
 namespace quorlix::presentation {
 
@@ -47,11 +48,10 @@ int compute_ws_margin(bool wide, int width, int height, const char* forced, bool
     if (!wide || width <= 0 || height <= 0) return 0;
     if (forced == nullptr && rounded_aspect_width(width, height) > kUltrawideAbove && !ultrawide_told) {
         ultrawide_told = true;
-        std::fputs(
+        report_failure(
             "widescreen: display aspect wider than the tuned 16:9..21:9 range; peek margins capped, side "
             "bars "
-            "may remain (ultrawide is untested/unsupported).\n",
-            stderr);
+            "may remain (ultrawide is untested/unsupported).\n");
     }
     return boss_ws_margin(width, height, forced);
 }
