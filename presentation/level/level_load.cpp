@@ -86,6 +86,7 @@ bool load_archive_assets(const ArchiveLookup& find, Loaded& out) {
     }
 
     if (!def.cave_mat.empty()) out.cave_sprites = sheet(find(def.cave_mat), def.cave_mat);
+    // Quirk: level 3 alone has a second cave sheet, for its caves and its tree shaft's trunk.
     if (def.level == 3) out.l3_cave_sprites = sheet(find("GROT3.MAT"), "GROT3.MAT");
     out.assets.object_sprites = sheet(sprites, def.sprite_mat);
     build_top_strip(find("FOND7.PC1"), out.assets.top_strip);
@@ -162,6 +163,7 @@ bool load_level_impl(const std::filesystem::path& game_dir, Loaded& out, int lev
 
     const ArchiveLookup find(game_dir);
     if (!load_archive_assets(find, out)) return false;
+    // Quirk: level 3's caves are laid out by two tables in the executable, not by the cave sizes.
     if (level == 3) out.l3_caves = prepare::read_l3_cave_tables(exe);
 
     out.tiles = prepare::read_tile_table(exe, level);

@@ -49,7 +49,7 @@ void WidescreenPresenter::set_clips(RenderTarget& target, int t) const {
         return;
     }
     if (!has_left) target.player_clip_left = t * margin;
-    // The player hanging from the glider on level 5's screen 18 may leave the picture.
+    // Quirk: the player hanging from the glider on level 5's screen 18 flies out of the picture.
     const bool glider_exit = ctx.level == 5 && s.screen == 18 && s.gliding != 0;
     if (!has_right && !glider_exit) target.player_clip_right = t * (margin + kGameWidth);
 }

@@ -57,6 +57,8 @@ int compute_ws_margin(bool wide, int width, int height, const char* forced, bool
 }
 
 bool ws_seam_closed(int level, int lower) {
+    // Quirk: these seams join screens that do not meet in the game: the ends of level 7's bridge
+    // (screens 10 to 12), level 3's tree shaft (10 and 11) and its trunk descent from 17 to 18.
     if (level == 7) return lower == 9 || lower == 12;
     if (level == 3) return lower == 9 || lower == 10 || lower == 11 || lower == 17;
     return false;
