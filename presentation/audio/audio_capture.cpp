@@ -5,12 +5,13 @@
 
 #include "presentation/audio/sdl_audio.h"
 #include "presentation/audio/wav_writer.h"
+#include "presentation/failure.h"
 
 namespace quorlix::presentation {
 
 void SdlAudio::write_capture() {
     if (!write_wav16(capture_path, capture, rate, 2)) {
-        std::fprintf(stderr, "audio-capture: could not write %s\n", capture_path.c_str());
+        report_failure("audio-capture: could not write %s\n", capture_path.c_str());
         return;
     }
     if (std::FILE* sync = std::fopen((capture_path + ".sync").c_str(), "w")) {

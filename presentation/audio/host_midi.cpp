@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "presentation/audio/midi_stepper.h"
+#include "presentation/failure.h"
 
 namespace quorlix::presentation {
 namespace {
@@ -112,11 +113,10 @@ bool HostMidiPlayer::open(const std::string& wanted) {
         out_ = factory_();
         unsigned count = out_->port_count();
         if (count == 0) {
-            std::fputs(
+            report_failure(
                 "host-midi: no MIDI output ports found.  Connect a MIDI device, run MUNT, or create a "
                 "virtual "
-                "MIDI port (CoreMIDI / ALSA seq).\n",
-                stderr);
+                "MIDI port (CoreMIDI / ALSA seq).\n");
             out_.reset();
             return false;
         }
@@ -126,8 +126,8 @@ bool HostMidiPlayer::open(const std::string& wanted) {
                 if (out_->port_name(i) == wanted) chosen = static_cast<int>(i);
             }
             if (chosen < 0)
-                std::fprintf(stderr, "host-midi: port \"%s\" not found; falling back to the default port.\n",
-                             wanted.c_str());
+                report_failure("host-midi: port \"%s\" not found; falling back to the default port.\n",
+                               wanted.c_str());
         }
         if (chosen < 0) {
             count = out_->port_count();
@@ -144,7 +144,7 @@ bool HostMidiPlayer::open(const std::string& wanted) {
         open_ = true;
         return true;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "host-midi: failed to open port: %s\n", e.what());
+        report_failure("host-midi: failed to open port: %s\n", e.what());
         out_.reset();
         return false;
     }

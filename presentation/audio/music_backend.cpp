@@ -7,6 +7,7 @@
 #include "presentation/audio/midi_stepper.h"
 #include "presentation/audio/sdl_audio.h"
 #include "presentation/audio/synth_search.h"
+#include "presentation/failure.h"
 
 namespace quorlix::presentation {
 namespace {
@@ -17,7 +18,7 @@ constexpr int kOfflineBlock = 1024;
 
 bool SdlAudio::try_host_midi(const char* name, const std::string& port) {
     if (!host.open(port)) {
-        std::fprintf(stderr, "%s: no MIDI output available; falling back to the auto synth chain.\n", name);
+        report_failure("%s: no MIDI output available; falling back to the auto synth chain.\n", name);
         return false;
     }
     host_active = true;
@@ -57,25 +58,24 @@ void SdlAudio::select_music_backend(const AudioSetup& setup) {
     }
     if (backend != "none" || dev == "off" || dev == "none") return;
     if (dev == "gm-builtin") {
-        std::fputs(
+        report_failure(
             "audio: gm-builtin unavailable \xE2\x80\x94 FluidSynth loaded, but no SoundFont was found.  Pass "
-            "--soundfont <file.sf2> or install one.\n",
-            stderr);
+            "--soundfont <file.sf2> or install one.\n");
     } else if (dev == "mt32-builtin") {
         std::string line =
             "audio: mt32-builtin unavailable \xE2\x80\x94 no MT-32/CM-32L ROM pair found.  Searched: ";
         for (const std::string& dir : rom_search_dirs(setup.rom_dir)) line += dir + " ";
         line +=
             "\n  Need CM32L_CONTROL.ROM + CM32L_PCM.ROM, or MT32_CONTROL.ROM + MT32_PCM.ROM (any case).\n";
-        std::fputs(line.c_str(), stderr);
+        report_failure("%s", line.c_str());
     } else {
-        std::fprintf(stderr, "audio: music device '%s' could not start.  Check the device name for typos.\n",
-                     dev.c_str());
+        report_failure("audio: music device '%s' could not start.  Check the device name for typos.\n",
+                       dev.c_str());
     }
     opl = std::make_unique<OplMusicPlayer>(rate);
     backend = "opl";
     music_fell_back = true;
-    std::fputs("audio: falling back to AdLib FM music.\n", stderr);
+    report_failure("audio: falling back to AdLib FM music.\n");
 }
 
 void SdlAudio::play_music(const std::vector<std::uint8_t>& song, int track) {

@@ -8,6 +8,7 @@
 #include "presentation/audio/fluid_synth.h"
 #include "presentation/audio/midi_stepper.h"
 #include "presentation/audio/mt32_synth.h"
+#include "presentation/failure.h"
 #include "presentation/unthrottled.h"
 
 namespace quorlix::presentation {
@@ -49,7 +50,7 @@ std::unique_ptr<PcmMidiSynth> start_system_mt32(const AudioSetup& setup, int rat
     if (!api) {
         // "auto" never reports a backend that could not start.
         if (setup.music_device != "auto")
-            std::fprintf(stderr, "mt32: the MT-32 emulation library could not be loaded (%s)\n", why.c_str());
+            report_failure("mt32: the MT-32 emulation library could not be loaded (%s)\n", why.c_str());
         return nullptr;
     }
     return start_mt32_synth(*api, setup.rom_dir, mt32_model_of(setup.mt32_model), rate);
@@ -71,8 +72,7 @@ SdlAudio::SdlAudio(const AudioSetup& setup, const AudioBackends& backends)
     : host(backends.midi_out ? backends.midi_out : MidiOutFactory(rtmidi_out_port)), backends_(backends) {
     voices.reserve(kMaxVoices);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        std::fprintf(stderr, "audio: SDL audio init failed (%s) \xE2\x80\x94 running silent\n",
-                     SDL_GetError());
+        report_failure("audio: SDL audio init failed (%s) \xE2\x80\x94 running silent\n", SDL_GetError());
         return;
     }
     sdl_audio_started_ = true;
@@ -86,8 +86,8 @@ SdlAudio::SdlAudio(const AudioSetup& setup, const AudioBackends& backends)
     if (!setup.no_device) {
         const SDL_AudioDeviceID id = open_output_device();
         if (id == 0) {
-            std::fprintf(stderr, "audio: could not open an audio device (%s) \xE2\x80\x94 running silent\n",
-                         SDL_GetError());
+            report_failure("audio: could not open an audio device (%s) \xE2\x80\x94 running silent\n",
+                           SDL_GetError());
             return;
         }
         // No changes were allowed: the device runs at the rate asked for.
@@ -152,9 +152,9 @@ void SdlAudio::reopen_device() {
     if (const SDL_AudioDeviceID old = device.exchange(0); old != 0) SDL_CloseAudioDevice(old);
     const SDL_AudioDeviceID id = open_output_device();
     if (id == 0) {
-        std::fprintf(stderr,
-                     "audio: output device lost and no replacement opened (%s) \xE2\x80\x94 running silent\n",
-                     SDL_GetError());
+        report_failure(
+            "audio: output device lost and no replacement opened (%s) \xE2\x80\x94 running silent\n",
+            SDL_GetError());
         return;
     }
     device = id;

@@ -72,6 +72,7 @@ bool load_boss_assets(const Members& members, int level, BossAssets& out) {
     }
     const formats::Pc1Image picture = formats::parse_pc1(*ring);
     a.palette = picture.palette;
+    // Quirk: the arenas of levels 2 and 4 replace RING.PC1's entry 5 with their own dark red.
     if ((level == 2 || level == 4) && a.palette.size() >= 6) a.palette[5] = kBossEntry5;
     a.arena = arena_rgba(picture, a.palette);
     a.arena_live = a.arena;

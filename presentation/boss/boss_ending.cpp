@@ -57,13 +57,8 @@ void stop(BossEnding& e) {
 
 // A target over the ending's frame: HD when the surface is and the frame is at its scale.
 RenderTarget ending_target(BossEnding& e) {
-    RenderTarget t = target_over(*e.frame);
-    if (e.surface != nullptr && e.surface->hd && e.frame->width == 320 * e.surface->scale) {
-        t.scale = e.surface->scale;
-        t.cache = e.cache;
-        t.scaler = &e.surface->hd_profile;
-    }
-    return t;
+    if (e.surface == nullptr) return target_over(*e.frame);
+    return hd_target(*e.frame, e.surface->hd, {e.surface->scale, e.cache, &e.surface->hd_profile});
 }
 
 // The level-6 scene's background: the arena with the beaten boss's body and

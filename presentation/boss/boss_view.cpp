@@ -109,12 +109,7 @@ BossView::BossView(LevelSurface& surface_in, const BossViewDeps& deps_in)
 }
 
 RenderTarget BossView::frame_target() {
-    RenderTarget t = target_over(frame);
-    if (surface.hd && frame.width == 320 * surface.scale) {
-        t.scale = surface.scale;
-        t.cache = &cache;
-        t.scaler = &surface.hd_profile;
-    }
+    RenderTarget t = hd_target(frame, surface.hd, {surface.scale, &cache, &surface.hd_profile});
     t.smooth = smooth_pos.active;
     t.player_x = smooth_pos.x;
     t.player_y = smooth_pos.y;

@@ -34,14 +34,8 @@ bool BossArenaPresenter::wide_ready() const {
 }
 
 RenderTarget BossArenaPresenter::wide_target(std::uint8_t* pixels) const {
-    RenderTarget t;
-    t.pixels = pixels;
-    t.width = widescreen->wide_width * surface->scale;
-    t.height = kGameHeight * surface->scale;
-    t.scale = surface->scale;
-    t.cache = cache;
-    t.scaler = &surface->hd_profile;
-    t.x_offset = widescreen->margin;
+    RenderTarget t = hd_target(pixels, widescreen->wide_width * surface->scale, kGameHeight * surface->scale,
+                               {surface->scale, cache, &surface->hd_profile}, widescreen->margin);
     t.advance = false;
     if (smooth != nullptr && *smooth) {
         t.smooth = true;

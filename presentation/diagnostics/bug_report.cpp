@@ -14,6 +14,7 @@
 #include "prepare/file_write.h"
 #include "presentation/build_info.h"
 #include "presentation/diagnostics/debug_overlays.h"
+#include "presentation/failure.h"
 #include "presentation/render/image_dump.h"
 #include "presentation/render/present_output.h"
 
@@ -111,7 +112,7 @@ constexpr std::array<const char*, 5> kReportFiles = {"screenshot.png", "screensh
                                                      "screenshot_presented.png"};
 
 void say_not_written(const std::string& path, const std::string& reason) {
-    std::fprintf(stderr, "bug report: could not write %s: %s\n", path.c_str(), reason.c_str());
+    report_failure("bug report: could not write %s: %s\n", path.c_str(), reason.c_str());
 }
 
 // A half-written report helps nobody and would pass for a whole one: its
@@ -401,8 +402,8 @@ std::string write_report_files(const BugReport& report, const ReportSeams& seams
         const fs::path fallback = fallback_root();
         folder = make_unique_folder(fallback, name, error);
         if (folder.empty()) {
-            std::fprintf(stderr, "bug capture: could not create %s: %s\n", (fallback / name).string().c_str(),
-                         error.message().c_str());
+            report_failure("bug capture: could not create %s: %s\n", (fallback / name).string().c_str(),
+                           error.message().c_str());
             return {};
         }
     }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "presentation/failure.h"
 #include "presentation/input/keys.h"
 #include "presentation/menus/confirm_draw.h"
 #include "presentation/menus/menu_draw.h"
@@ -176,7 +177,7 @@ bool ReportFormService::service_freeze(const FreezeDeps& deps) {
     if (const char* hook = missing_hook(deps)) {
         // A loop that forgot a hook is a fault of this program, not of the
         // player's files: say so and let the game go on.
-        std::fprintf(stderr, "bug capture: the form's %s hook is missing; the form is closed\n", hook);
+        report_failure("bug capture: the form's %s hook is missing; the form is closed\n", hook);
         open = false;
         save_requested = false;
         if (editing) SDL_StopTextInput();

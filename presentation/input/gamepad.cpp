@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "presentation/failure.h"
 #include "presentation/input/keys.h"
 
 namespace quorlix::presentation::gamepad {
@@ -150,7 +151,7 @@ void init_from_options(const GameOptions& options) {
             if (is_input_name(name)) {
                 kept.push_back(std::move(name));
             } else {
-                std::fprintf(stderr, "gamepad: unknown button name '%s'\n", name.c_str());
+                report_failure("gamepad: unknown button name '%s'\n", name.c_str());
             }
         }
         if (!kept.empty()) cfg.*slot.field = std::move(kept);
@@ -160,13 +161,13 @@ void init_from_options(const GameOptions& options) {
 
     if (g_inited) return;
     if (SDL_WasInit(SDL_INIT_GAMECONTROLLER) != 0) {
-        std::fprintf(stderr,
-                     "gamepad: controllers were initialised before the button-position hint; a Switch-type "
-                     "pad may read by its printed labels\n");
+        report_failure(
+            "gamepad: controllers were initialised before the button-position hint; a Switch-type "
+            "pad may read by its printed labels\n");
     }
     SDL_SetHint(SDL_HINT_GAMECONTROLLER_USE_BUTTON_LABELS, "0");
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
-        std::fprintf(stderr, "gamepad: init failed: %s (keyboard only)\n", SDL_GetError());
+        report_failure("gamepad: init failed: %s (keyboard only)\n", SDL_GetError());
         return;
     }
     SDL_AddEventWatch(gamepad_event_watch, nullptr);

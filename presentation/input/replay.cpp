@@ -6,6 +6,7 @@
 #include <limits>
 #include <optional>
 
+#include "presentation/failure.h"
 #include "presentation/run_outputs.h"
 
 namespace quorlix::presentation {
@@ -160,11 +161,9 @@ void RunCapture::open(const std::string& replay_path, const std::string& trace_p
     std::string reason;
     if (!replay_path.empty() && !replay.load(replay_path, &reason)) {
         if (!reason.empty()) {
-            std::fprintf(stderr, "quorlix: cannot read --replay '%s': %s\n", replay_path.c_str(),
-                         reason.c_str());
+            report_failure("quorlix: cannot read --replay '%s': %s\n", replay_path.c_str(), reason.c_str());
         } else {
-            std::fprintf(
-                stderr,
+            report_failure(
                 "quorlix: --replay '%s' contained no input events \u2014 nothing to replay.  This file is "
                 "likely a --trace capture (game state), not inputs.  Record a replayable session with "
                 "--record-inputs <file>, then --replay that file.\n",
@@ -182,7 +181,7 @@ namespace {
 // The first failure of a capture file is said once. The file stays open, so
 // that the run, which plays differently while it captures, goes on as it was.
 void say_failed(const std::string& path, const char* what, int error, bool& said) {
-    std::fprintf(stderr, "game: cannot write the %s %s: %s\n", what, path.c_str(), std::strerror(error));
+    report_failure("game: cannot write the %s %s: %s\n", what, path.c_str(), std::strerror(error));
     g_run_outputs.write_failed = true;
     said = true;
 }

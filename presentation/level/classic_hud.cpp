@@ -87,6 +87,7 @@ void draw_hud(FrameBuffer& frame, core::SystemsState& state, const std::vector<f
 
     if (state.food > kMaxFood) state.food = kMaxFood;
     const int shown = std::min(state.food, kMaxFood);
+    // Quirk: on level 1 the food bar's background takes palette entry 4, on the others entry 0.
     fill(frame, 128, 0, 173, 5, colour(palette, state.level == 1 ? 4 : 0));
     if (state.food > 0) fill(frame, 128, 0, 127 + shown, 4, fill_colour);
     fill(frame, 128, 0, 128, 5, ink);

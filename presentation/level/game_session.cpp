@@ -13,6 +13,7 @@
 #include "prepare/game_files.h"
 #include "presentation/audio/opl_sfx.h"
 #include "presentation/boss/boss_level.h"
+#include "presentation/failure.h"
 #include "presentation/input/gamepad.h"
 #include "presentation/input/keys.h"
 #include "presentation/level/platform_level.h"
@@ -99,7 +100,7 @@ void GameSession::open_audio() {
             return it == archives.members.end() ? nullptr : &it->second;
         });
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "audio: SFX bank not loaded (%s)\n", e.what());
+        report_failure("audio: SFX bank not loaded (%s)\n", e.what());
     }
 }
 
@@ -146,8 +147,8 @@ bool GameSession::rebuild(const DisplaySettings& settings, const std::string* as
     close_window();
     window = create_window(scale);
     if (window.renderer == nullptr) {
-        std::fprintf(stderr, "settings: window rebuild failed: %s\n", SDL_GetError());
-        std::fputs("settings: aborting after failed window rebuild\n", stderr);
+        report_failure("settings: window rebuild failed: %s\n", SDL_GetError());
+        report_failure("settings: aborting after failed window rebuild\n");
         return false;
     }
     if (fullscreen) SDL_SetWindowFullscreen(window.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
@@ -160,7 +161,7 @@ void GameSession::install_exe_tables() {
         core::install_game_tables(prepare::read_cave_size_table(exe), prepare::read_secret_score_table(exe));
         install_adlib_sfx_voices(prepare::read_adlib_sfx_voices(exe));
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "game data: EXE tables not installed (%s)\n", e.what());
+        report_failure("game data: EXE tables not installed (%s)\n", e.what());
     }
 }
 
@@ -219,7 +220,7 @@ int GameSession::run() {
     scale = look.scale;
     window = create_window(scale);
     if (window.renderer == nullptr) {
-        std::fprintf(stderr, "game: window creation failed: %s\n", SDL_GetError());
+        report_failure("game: window creation failed: %s\n", SDL_GetError());
         shut_down();
         return 1;
     }
@@ -253,9 +254,8 @@ int GameSession::run() {
 
 int GameSession::outputs_status(int status) const {
     if (!options.play_shot.empty() && !g_run_outputs.shot_taken) {
-        std::fprintf(stderr,
-                     "game: no screenshot was taken for --play-shot %s: the run ended before tick %d\n",
-                     options.play_shot.c_str(), options.play_shot_frame);
+        report_failure("game: no screenshot was taken for --play-shot %s: the run ended before tick %d\n",
+                       options.play_shot.c_str(), options.play_shot_frame);
         g_run_outputs.write_failed = true;
     }
     return g_run_outputs.write_failed && status == 0 ? 1 : status;

@@ -71,6 +71,7 @@ void LevelFx::step_marker(const core::SystemsState& state) {
         rising_y -= 8;
         if (before < -72 || state.screen != rising_screen) rising = false;
     }
+    // Quirk: the marker is the glider sprite; on level 1 the player still hangs under its glider.
     const bool cond = state.level == 1 && state.gliding != 0;
     if (state.enhanced != 0 && state.death_phase == 0 && rising_cond && !cond) {
         rising = true;

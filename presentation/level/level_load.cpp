@@ -15,6 +15,7 @@
 #include "prepare/game_archives.h"
 #include "prepare/game_files.h"
 #include "presentation/audio/opl_sfx.h"
+#include "presentation/failure.h"
 #include "presentation/level/screen_binding.h"
 #include "systems/level_run.h"
 
@@ -85,6 +86,7 @@ bool load_archive_assets(const ArchiveLookup& find, Loaded& out) {
     }
 
     if (!def.cave_mat.empty()) out.cave_sprites = sheet(find(def.cave_mat), def.cave_mat);
+    // Quirk: level 3 alone has a second cave sheet, for its caves and its tree shaft's trunk.
     if (def.level == 3) out.l3_cave_sprites = sheet(find("GROT3.MAT"), "GROT3.MAT");
     out.assets.object_sprites = sheet(sprites, def.sprite_mat);
     build_top_strip(find("FOND7.PC1"), out.assets.top_strip);
@@ -161,6 +163,7 @@ bool load_level_impl(const std::filesystem::path& game_dir, Loaded& out, int lev
 
     const ArchiveLookup find(game_dir);
     if (!load_archive_assets(find, out)) return false;
+    // Quirk: level 3's caves are laid out by two tables in the executable, not by the cave sizes.
     if (level == 3) out.l3_caves = prepare::read_l3_cave_tables(exe);
 
     out.tiles = prepare::read_tile_table(exe, level);
@@ -192,8 +195,7 @@ bool load_level_impl(const std::filesystem::path& game_dir, Loaded& out, int lev
     const auto screen_count = static_cast<int>(out.tiles.screens.size());
     if (start_screen > 0 && screen_count > 0) screen = std::min(start_screen, screen_count - 1);
     if (start_screen > screen && screen_count > 0) {
-        std::fprintf(
-            stderr,
+        report_failure(
             "quorlix: --start-screen %d is past the last screen of level %d \xE2\x80\x94 starting on "
             "screen %d\n",
             start_screen, level, screen);
@@ -210,13 +212,12 @@ bool load_level_impl(const std::filesystem::path& game_dir, Loaded& out, int lev
     return true;
 }
 
-bool load_level(const std::filesystem::path& game_dir, Loaded& out, int level, int start_screen) {
+Result<> load_level(const std::filesystem::path& game_dir, Loaded& out, int level, int start_screen) {
     try {
-        return load_level_impl(game_dir, out, level, start_screen);
+        if (load_level_impl(game_dir, out, level, start_screen)) return {};
+        return Failure{};
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "game: failed to parse game files in %s: %s\n", game_dir.string().c_str(),
-                     e.what());
-        return false;
+        return Failure{"game: failed to parse game files in " + game_dir.string(), e.what()};
     }
 }
 

@@ -8,17 +8,18 @@
 #include <string>
 #include <utility>
 
+#include "presentation/failure.h"
 #include "presentation/level/loaded.h"
 
 namespace quorlix::presentation {
 
 // Loads internal level `level` (1, 3, 5 or 7) from the game folder and binds
 // screen `start_screen` (0 = first; past the last screen binds the last).
-// False for a level without a row in `kLevels` (the record is left
-// untouched), an unusable executable or a missing required sheet or shape
-// table. A decoder or table reader that throws is reported as "game: failed
-// to parse game files in %s: %s" and gives false.
-bool load_level(const std::filesystem::path& game_dir, Loaded& out, int level, int start_screen);
+// Fails without a word for a level without a row in `kLevels` (the record
+// is left untouched), an unusable executable or a missing required sheet or
+// shape table. A decoder or table reader that throws fails as "game: failed
+// to parse game files in DIR" with the exception's text as the reason.
+Result<> load_level(const std::filesystem::path& game_dir, Loaded& out, int level, int start_screen);
 // The same without the catch: decoder and table-reader exceptions pass through.
 bool load_level_impl(const std::filesystem::path& game_dir, Loaded& out, int level, int start_screen);
 

@@ -21,6 +21,7 @@ using core::ObjectType;
 // The level's tile set on surface screens (level 3 appends its cave sheet).
 std::vector<formats::Sprite> surface_tiles(const Loaded& level) {
     std::vector<formats::Sprite> set = level.tile_sprites;
+    // Quirk: level 3's tree shaft draws its trunk from the cave sheet.
     if (level.def.level == 3)
         set.insert(set.end(), level.l3_cave_sprites.begin(), level.l3_cave_sprites.end());
     return set;

@@ -230,22 +230,23 @@ void PlatformMode::handle_key(const SDL_Keysym& keysym) {
 }
 
 bool PlatformMode::paused_turn() {
-    if (pause_->quit_desktop) {
-        result_ = PlayResult::kQuit;
-        return false;
-    }
-    if (pause_->restart) {
-        result_ = PlayResult::kRestart;
-        return false;
-    }
-    if (pause_->load_requested) {
-        result_ = PlayResult::kSaveLoaded;
-        return false;
-    }
-    if (pause_->warp_level != 0) {
-        warp_ = pause_->warp_level;
-        result_ = PlayResult::kWarp;
-        return false;
+    const PauseRequest asked = pause_->request();
+    switch (asked.kind) {
+        case PauseRequestKind::quit_desktop:
+            result_ = PlayResult::kQuit;
+            return false;
+        case PauseRequestKind::restart:
+            result_ = PlayResult::kRestart;
+            return false;
+        case PauseRequestKind::load_save:
+            result_ = PlayResult::kSaveLoaded;
+            return false;
+        case PauseRequestKind::warp:
+            warp_ = asked.warp_level;
+            result_ = PlayResult::kWarp;
+            return false;
+        case PauseRequestKind::none:
+            break;
     }
     if (rebuild_requested_) return rebuild_in_place();
     if (quit_to_title_) {
@@ -453,8 +454,10 @@ bool load_level_data(Loaded& level, const GameOptions& options, int internal, co
                      const std::optional<SaveState>& save, bool god, bool vector_text) {
     level.run = systems::LevelRun(core::SystemsState{}, systems::ScreenStore{}, god, options.sim_switches);
     level.assets.vector_hud_tiles = vector_text;
-    if (!load_level(options.game_dir, level, internal, options.start_screen)) {
-        std::fprintf(stderr, "game: could not load level data from %s\n", options.game_dir.c_str());
+    const Result<> loaded = load_level(options.game_dir, level, internal, options.start_screen);
+    if (!loaded) {
+        report_failure(loaded.failure());
+        report_failure("game: could not load level data from %s\n", options.game_dir.c_str());
         return false;
     }
     setup_enhanced_glider_water(level, options.enhanced, internal);

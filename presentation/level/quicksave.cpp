@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "prepare/game_files.h"
+#include "presentation/failure.h"
 #include "presentation/level/save_check.h"
 
 namespace quorlix::presentation {
@@ -96,15 +97,13 @@ std::optional<SaveState> deserialize(formats::ByteSpan bytes, std::string* why) 
     return save;
 }
 
-bool save_to_file(const SaveState& save, const std::string& path, std::string* why) {
-    return save_to_file(save, path, prepare::default_file_write_steps(), why);
+Result<> save_to_file(const SaveState& save, const std::string& path) {
+    return save_to_file(save, path, prepare::default_file_write_steps());
 }
 
-bool save_to_file(const SaveState& save, const std::string& path, const prepare::FileWriteSteps& steps,
-                  std::string* why) {
-    auto fail = [&](std::string text) {
-        if (why != nullptr) *why = std::move(text);
-        return false;
+Result<> save_to_file(const SaveState& save, const std::string& path, const prepare::FileWriteSteps& steps) {
+    auto fail = [&path](std::string reason) {
+        return Failure{"save: FAILED to write " + path, std::move(reason)};
     };
     // What a load would refuse is never written, so "saved" always loads.
     if (auto problem = save_state_problem(save)) return fail("the state cannot be saved: " + *problem);
@@ -117,12 +116,12 @@ bool save_to_file(const SaveState& save, const std::string& path, const prepare:
     const prepare::FileWriteResult written =
         prepare::write_file_atomically(path, serialize(save), prepare::Sync::yes, steps);
     if (!written) return fail(written.reason());
-    return true;
+    return {};
 }
 
 std::optional<SaveState> load_quicksave(const std::string& path) {
     if (path.empty()) {
-        std::fputs("save: no save path configured\n", stderr);
+        report_failure("save: no save path configured\n");
         return std::nullopt;
     }
     return load_from_file(path);
@@ -136,7 +135,7 @@ std::optional<SaveState> load_from_file(const std::string& path) {
     auto save = deserialize(bytes, &why);
     if (!save) {
         if (bytes.empty()) why = "cannot read it";
-        std::fprintf(stderr, "save: cannot load %s: %s\n", path.c_str(), why.c_str());
+        report_failure(Failure{"save: cannot load " + path, why});
     }
     return save;
 }

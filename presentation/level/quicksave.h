@@ -19,6 +19,7 @@
 
 #include "formats/bytes.h"
 #include "prepare/file_write.h"
+#include "presentation/failure.h"
 #include "presentation/level/save_state.h"
 
 namespace quorlix::presentation {
@@ -32,10 +33,10 @@ std::optional<SaveState> deserialize(formats::ByteSpan bytes, std::string* why =
 
 // True when the file was written, reached the device and was moved into
 // place. A state that a load would refuse is not written. Temporary files
-// that a killed save left beside `path` are removed first. On false the
-// previous file at `path` is untouched, no temporary file stays and `why`
-// says what failed.
-bool save_to_file(const SaveState& save, const std::string& path, std::string* why = nullptr);
+// that a killed save left beside `path` are removed first. On failure the
+// previous file at `path` is untouched, no temporary file stays and the
+// reason says what failed.
+Result<> save_to_file(const SaveState& save, const std::string& path);
 
 // The saved state, or none when the file is missing, unreadable or fails a
 // check; a file that exists but is refused is reported on standard error.
@@ -46,7 +47,6 @@ std::optional<SaveState> load_from_file(const std::string& path);
 std::optional<SaveState> load_quicksave(const std::string& path);
 
 // The same with the file operations given; tests replace one to make it fail.
-bool save_to_file(const SaveState& save, const std::string& path, const prepare::FileWriteSteps& steps,
-                  std::string* why = nullptr);
+Result<> save_to_file(const SaveState& save, const std::string& path, const prepare::FileWriteSteps& steps);
 
 }  // namespace quorlix::presentation

@@ -126,6 +126,7 @@ std::vector<formats::Rgb> to_list(const Palette16& palette) {
 // level 3 followed by the cave sheet's.
 std::vector<formats::Sprite> surface_tile_set(const Loaded& level) {
     std::vector<formats::Sprite> set = level.tile_sprites;
+    // Quirk: level 3's tree shaft, a surface screen, draws its trunk from the cave sheet.
     if (level.def.level == 3)
         set.insert(set.end(), level.l3_cave_sprites.begin(), level.l3_cave_sprites.end());
     return set;
@@ -214,6 +215,8 @@ void bind_cave(Loaded& level, int screen) {
     assets.palette = to_list(cave_palette(level.def.level));
     assets.tiles.clear();
     assets.base_tile_count = 0;
+    // Quirk: each level builds its caves its own way: level 3 from the two layouts in the executable,
+    // level 7 from wall tiles as wide as the cave, levels 1 and 5 from the cave sheet.
     if (level.def.level == 3) {
         bind_level3_cave(level, screen);
         return;
@@ -253,9 +256,11 @@ void bind_surface_screen(Loaded& level, int screen) {
     assets.tile_sprites = surface_tile_set(level);
 
     state.collision.fill(0);
+    // Quirk: level 7's bridge (screens 10 to 12) stands on shape 29 stamped by the game, not on the table.
     if (lv == 7 && screen >= 10 && screen <= 12 && level.shapes.size() >= 30) {
         for (int x = 0; x <= 320; x += 64) stamp_shape(state.collision, level.shapes[29], x, 79);
     }
+    // Quirk: level 1's screen 11 collides as screen 10, whose tiles it also shows.
     const int source = (lv == 1 && screen == 11) ? 10 : screen;
     if (source >= 0 && static_cast<std::size_t>(source) < level.tiles.screens.size()) {
         for (const auto& p : level.tiles.screens[static_cast<std::size_t>(source)].tiles) {
@@ -309,6 +314,8 @@ const Palette16& cave_palette(int level) {
 }
 
 std::vector<formats::Rgb> surface_palette(const Loaded& level, int screen) {
+    // Quirk: level 3 has fixed palettes instead of its picture's: inside the tree shaft (screens 10
+    // and 11) the cave one.
     if (level.def.level == 3) return to_list(screen == 10 || screen == 11 ? kCavePaletteL3 : kL3Palette);
     return level.assets.background.palette;
 }
@@ -374,6 +381,8 @@ void refresh_secret_tiles(Loaded& level, bool sparkles) {
 }
 
 int setup_enhanced_glider_water(Loaded& level, bool enhanced, int internal_level) {
+    // Quirk: level 5's water (screens 9 to 18) lies at uneven heights; the enhanced look lines it up
+    // with screen 9's.
     if (!enhanced || internal_level != 5) return level.water_y;
     if (level.tiles.screens.size() > 9) {
         int water = -1;

@@ -55,12 +55,7 @@ bool TickRender::smooth() const {
 }
 
 RenderTarget TickRender::target(bool advance) {
-    RenderTarget t = target_over(*frame);
-    if (surface->hd && frame->width == 320 * scale) {
-        t.scale = scale;
-        t.cache = &loaded->hd_cache;
-        t.scaler = &surface->hd_profile;
-    }
+    RenderTarget t = hd_target(*frame, surface->hd, {scale, &loaded->hd_cache, &surface->hd_profile});
     t.advance = advance;
     blit_log.clear();
     t.blit_log = &blit_log;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "presentation/failure.h"
 #include "presentation/input/keys.h"
 
 namespace quorlix::presentation {
@@ -86,8 +87,8 @@ const MenuScreen& Menu::screen() const {
     }
     if (!reported) {
         reported = true;
-        std::fprintf(stderr, "menu: no screen '%s' in the model%s\n", id.c_str(),
-                     id.empty() ? " (the menu is closed)" : "");
+        report_failure("menu: no screen '%s' in the model%s\n", id.c_str(),
+                       id.empty() ? " (the menu is closed)" : "");
     }
     return empty;
 }

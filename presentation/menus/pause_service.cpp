@@ -43,14 +43,14 @@ void quicksave_action(PauseActionsDeps* d) {
     const std::string& path = d->options->quicksave_path;
     bool ok = false;
     if (path.empty()) {
-        std::fputs("save: no save path configured\n", stderr);
+        report_failure("save: no save path configured\n");
     } else {
-        std::string why;
-        ok = save_to_file(save, path, &why);
+        const Result<> written = save_to_file(save, path);
+        ok = static_cast<bool>(written);
         if (ok) {
             std::fprintf(stderr, "save: game written to %s\n", path.c_str());
         } else {
-            std::fprintf(stderr, "save: FAILED to write %s: %s\n", path.c_str(), why.c_str());
+            report_failure(written.failure());
         }
     }
     show_toast(*d->loaded, ok, false);
@@ -66,7 +66,7 @@ void quickload_action(PauseActionsDeps* d) {
         return;
     }
     *d->loaded_save = std::move(save);
-    *d->load_requested = true;
+    d->request->raise({PauseRequestKind::load_save});
 }
 
 }  // namespace
@@ -141,9 +141,9 @@ PauseActions make_pause_actions(PauseActionsDeps* deps) {
         ask(deps->dialog, "Quit to title?", [deps] { *deps->quit_to_title = true; });
     };
     actions["quit_desktop"] = [deps] {
-        ask(deps->dialog, "Exit game?", [deps] { *deps->quit_desktop = true; });
+        ask(deps->dialog, "Exit game?", [deps] { deps->request->raise({PauseRequestKind::quit_desktop}); });
     };
-    actions["restart_level"] = [deps] { *deps->restart = true; };
+    actions["restart_level"] = [deps] { deps->request->raise({PauseRequestKind::restart}); };
     for (int n = 0; n <= 5; ++n) {
         actions["cheat_bonus_" + std::to_string(n)] = [deps, n] { cheat_spawn_bonus(deps, n); };
     }
@@ -156,7 +156,9 @@ PauseActions make_pause_actions(PauseActionsDeps* deps) {
         if (pause_cheats_blocked(deps->capture)) return;
         const std::optional<int> level =
             formats::parse_whole_number(deps->bindings->get("cheat.start_level"));
-        if (level && *level >= 1 && *level <= kLastLevel) *deps->warp_level = *level;
+        if (level && *level >= 1 && *level <= kLastLevel) {
+            deps->request->raise({PauseRequestKind::warp, *level});
+        }
     };
     actions["save_game"] = [deps] { quicksave_action(deps); };
     actions["load_game"] = [deps] { quickload_action(deps); };
@@ -207,19 +209,8 @@ void PauseRouting::discard_on_close() {
 PauseService::PauseService(const MenuModel* model_in, bool has_menu_in, const External& external_in)
     : external(external_in),
       has_menu(has_menu_in && model_in != nullptr),
-      action_deps{external.loaded,
-                  external.capture,
-                  &bindings,
-                  external.options,
-                  external.loaded_save,
-                  &menu_open,
-                  external.quit_to_title,
-                  &quit_desktop,
-                  &restart,
-                  &load_requested,
-                  external.god,
-                  &warp_level,
-                  external.level,
+      action_deps{external.loaded, external.capture,       &bindings, external.options, external.loaded_save,
+                  &menu_open,      external.quit_to_title, &request_, external.god,     external.level,
                   &dialog},
       menu(&model_or_empty(model_in), &bindings, {}),
       flow_deps{&menu, external.options, &bindings, external.display, external.apply_requested},
@@ -246,7 +237,7 @@ void PauseService::quicksave() {
 
 void PauseService::quickload() {
     make_pause_actions(&action_deps)["load_game"]();
-    if (load_requested) menu_open = true;
+    if (request_.kind <= PauseRequestKind::load_save) menu_open = true;
 }
 
 void PauseService::quit_shortcut() {

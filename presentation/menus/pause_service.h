@@ -4,9 +4,9 @@
 // the settings flow with the pause's own hooks, the menu and the routing the
 // level loop sends keys through.
 //
-// The service never ends the level: its actions only raise flags (quit,
-// restart, load, warp, rebuild) or write the level's own quit-to-title flag,
-// and the level loop acts on them while `menu_open` is set. The boss pause
+// The service never ends the level: its actions raise a `PauseRequest`
+// (quit, restart, load, warp), which the level loop reads while `menu_open`
+// is set, or write the level's own quit-to-title and rebuild flags. The boss pause
 // builds its own bindings, flow and actions but routes keys through the same
 // `PauseRouting`. Main thread only.
 #pragma once
@@ -61,6 +61,21 @@ void configure_pause_bind(PauseBindings& bindings, const PauseBindWireDeps& wire
 // are being recorded.
 bool pause_cheats_blocked(const RunCapture* capture);
 
+// What the pause asks the level loop to do. The kinds are in the order the
+// loop heeds them: a request gives way only to one that comes before it (or
+// to a later one of its own kind), so several asked in one pass end as the
+// loop always ended them.
+enum class PauseRequestKind { quit_desktop, restart, load_save, warp, none };
+
+struct PauseRequest {
+    PauseRequestKind kind = PauseRequestKind::none;
+    int warp_level = 0;  // 1-7 with `warp`
+
+    void raise(const PauseRequest& asked) {
+        if (asked.kind <= kind) *this = asked;
+    }
+};
+
 // What the actions reach.
 struct PauseActionsDeps {
     Loaded* loaded = nullptr;
@@ -70,11 +85,8 @@ struct PauseActionsDeps {
     std::optional<SaveState>* loaded_save = nullptr;
     bool* menu_open = nullptr;
     bool* quit_to_title = nullptr;
-    bool* quit_desktop = nullptr;
-    bool* restart = nullptr;
-    bool* load_requested = nullptr;
+    PauseRequest* request = nullptr;
     bool* god = nullptr;
-    int* warp_level = nullptr;
     int level = 1;
     ConfirmDialog* dialog = nullptr;
 };
@@ -144,10 +156,6 @@ public:
     External external;
     bool has_menu = false;
     bool menu_open = false;
-    bool quit_desktop = false;
-    bool restart = false;
-    bool load_requested = false;
-    int warp_level = 0;
     PauseBindings bindings;
     SettingsSession changes;
     ConfirmDialog dialog;
@@ -157,12 +165,18 @@ public:
     SettingsFlow flow;
     PauseRouting routing;
 
+    // What the menu has asked so far; `none` while the level goes on.
+    PauseRequest request() const { return request_; }
+
     // After the level loop rebuilt the display or audio in place.
     void pipeline_changed();
     // The level's quick keys.
     void quicksave();
     void quickload();
     void quit_shortcut();
+
+private:
+    PauseRequest request_;
 };
 
 }  // namespace quorlix::presentation

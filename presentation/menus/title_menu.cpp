@@ -15,6 +15,7 @@
 #include "presentation/audio/sdl_audio.h"
 #include "presentation/audio/sound_cards.h"
 #include "presentation/base_dir.h"
+#include "presentation/failure.h"
 #include "presentation/level/quicksave.h"
 #include "presentation/menus/about_screen.h"
 #include "presentation/menus/confirm_dialog.h"
@@ -184,7 +185,7 @@ SettingsFlow::Hooks MainMenu::hooks() {
         bindings_.refresh(mix_balance_of(ctx_.pipe->sdl_audio()), ctx_.pipe->sdl_window(), options);
         if (*ctx_.scale != old_scale) {
             if (!presenter_.create_texture()) {
-                std::fprintf(stderr, "settings: title texture recreate failed: %s\n", SDL_GetError());
+                report_failure("settings: title texture recreate failed: %s\n", SDL_GetError());
                 *ctx_.quit = true;
                 return;
             }
@@ -318,12 +319,12 @@ void MainMenu::run() {
         renderer = ctx_.pipe->renderer();
         if (!pending_shot.empty()) {
             if (!capture_renderer_output(renderer, pending_shot)) {
-                std::fprintf(stderr, "title: could not write the screenshot %s\n", pending_shot.c_str());
+                report_failure("title: could not write the screenshot %s\n", pending_shot.c_str());
             }
             pending_shot.clear();
         } else if (mainmenu_shot && script_.next >= script_.tokens.size()) {
             if (!capture_renderer_output(renderer, *mainmenu_shot)) {
-                std::fprintf(stderr, "title: could not write the screenshot %s\n", mainmenu_shot->c_str());
+                report_failure("title: could not write the screenshot %s\n", mainmenu_shot->c_str());
             }
             quit_requested_ = true;
         }
@@ -357,7 +358,7 @@ void run_title_menu(TitleMenuCtx& ctx) {
     TitlePresenter presenter(ctx);
     const TitleMusic music_stop(ctx);
     if (!presenter.create_texture()) {
-        std::fprintf(stderr, "title: could not create the title picture's texture: %s\n", SDL_GetError());
+        report_failure("title: could not create the title picture's texture: %s\n", SDL_GetError());
     }
     TitleScript script = TitleScript::from_env();
     const bool automated = std::getenv("QUORLIX_MAINMENU_SHOT") != nullptr || !script.tokens.empty();

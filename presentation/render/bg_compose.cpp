@@ -324,6 +324,7 @@ void continue_tile_runs(RenderTarget& target, const core::SystemsState& state,
         const bool r = has_tile_at(tiles, t.sprite, t.x + tw, t.y);
         const bool l = has_tile_at(tiles, t.sprite, t.x - tw, t.y);
         const bool kept_dark = dark_right && (t.sprite == 24 || t.sprite == 25);
+        // Quirk: level 7's wall rows run through every screen edge, so even a lone edge tile continues.
         if (!have_right && !r && t.x + tw >= kWidth && (state.level == 7 || l) && !kept_dark) {
             for (int x = t.x + tw; x < margin + kWidth; x += tw) draw_tile(target, assets, t.sprite, x, t.y);
         }
@@ -424,6 +425,8 @@ void compose_static_wide_bg_native(const core::SystemsState& state, const LevelR
     draw_bg_base(centre_target, state, assets);
     draw_bg_tiles(centre_target, state, assets);
 
+    // Quirk: level 1 ends in water on screens 18 and 19; level 3's screens 9 and 17 end at the dark
+    // tree shaft and trunk descent; level 7's bridge screens draw their own full rows.
     const bool water = state.level == 1 && (state.screen == 18 || state.screen == 19);
     const bool dark_right = state.level == 3 && right == nullptr && (state.screen == 9 || state.screen == 17);
     const bool wide_seven = state.level == 7 && state.screen >= 10 && state.screen <= 12;
@@ -463,6 +466,7 @@ void compose_static_wide_bg_native(const core::SystemsState& state, const LevelR
 
 void continue_l1_end_water(const core::SystemsState& state, const LevelRenderAssets& assets, int x_offset,
                            int width, std::vector<std::uint8_t>& canvas) {
+    // Quirk: only level 1 ends in water (screens 18 and 19) that runs on past its last screen.
     if (state.level != 1 || (state.screen != 18 && state.screen != 19)) return;
     if (assets.tile_sprites.size() <= static_cast<std::size_t>(kWaterTile)) return;
     if (width <= 0 || canvas.size() < static_cast<std::size_t>(width) * kHeight * 4U) return;

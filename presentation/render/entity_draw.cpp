@@ -87,6 +87,7 @@ void draw_entity(const Drawer& d, const Entity& e, bool smooth, const LevelRende
     const float x = smooth ? e.smooth.x : f(e.x);
     const float y = smooth ? e.smooth.y : f(e.y);
     if (e.type == ObjectType::lift) {
+        // Quirk: level 3's sheet keeps the lift's two tiles at 12 and 14, the other levels' at 0 and 2.
         const std::size_t first = level == 3 ? 12 : 0;
         const std::size_t second = level == 3 ? 14 : 2;
         if (assets.tile_sprites.size() <= second) return;
@@ -134,6 +135,8 @@ void draw_entity(const Drawer& d, const Entity& e, bool smooth, const LevelRende
 void draw_extras(const Drawer& d, const SystemsState& s, const LevelRenderAssets& assets, bool smooth) {
     if (s.in_secret != 0 && d.holds(kSecretSign + 1))
         d.draw(kSecretSign, 6.0F, s.secret_sign_high != 0 ? 148.0F : 164.0F);
+    // Quirk: the warning stands on the screen of each level's way out (18), which on level 3 is the
+    // trunk descent from screen 17.
     const bool surface_level = s.level == 1 || s.level == 3 || s.level == 5 || s.level == 7;
     const int food_screen = s.level == 3 ? 17 : 18;
     if (!assets.vector_hud && surface_level && s.screen == food_screen && s.food <= 44 &&
@@ -156,8 +159,11 @@ void draw_extras(const Drawer& d, const SystemsState& s, const LevelRenderAssets
         const float gx = smooth ? s.smooth.lost_glider_x : f(s.lost_glider_x);
         const float gy = smooth ? s.smooth.lost_glider_y : f(s.lost_glider_y);
         if (d.holds(kGlider + 1)) d.draw(kGlider, gx, gy);
+        // Quirk: level 5's glider is two sprites wide, level 1's one.
         if (s.level == 5 && d.holds(kGliderWing + 1)) d.draw(kGliderWing, gx + 21.0F, gy);
     }
+    // Quirk: the glider left behind exists only on level 5's screen 12, where the player lets go of it,
+    // and is drawn until it has flown above y -29.
     if (s.level == 5 && s.screen == 12 && s.glider_y >= -29 && d.holds(kGlider + 1)) {
         const float gx = smooth ? s.smooth.glider_x : f(s.glider_x);
         const float gy = smooth ? s.smooth.glider_y : f(s.glider_y);
@@ -168,6 +174,7 @@ void draw_extras(const Drawer& d, const SystemsState& s, const LevelRenderAssets
 
 void draw_hurt_overlay(const Drawer& d, const SystemsState& s, float px, float py) {
     if (s.hurt_timer <= 0 || (s.hurt_timer < 16 && s.hurt_blink == 0)) return;
+    // Quirk: hurt while riding level 5's glider, the glider shows the hurt, not the player.
     if (s.level == 5 && s.gliding == 1) {
         d.draw(kGliderHurt, px + 6.0F, py + 10.0F);
     } else if (s.hurt_blink >= -127) {
@@ -178,6 +185,8 @@ void draw_hurt_overlay(const Drawer& d, const SystemsState& s, float px, float p
 // The glider drawn in place of the player; false when the player is drawn as usual.
 bool draw_player_glider(const Drawer& d, const SystemsState& s, float px, float py) {
     if (s.death_phase != 0 || s.gliding == 0) return false;
+    // Quirk: on level 1 the player hangs 30 pixels below the glider; on level 5 the player rides a
+    // two-sprite glider at its own position.
     if (s.level == 1 && d.holds(kPlayerGlider + 1)) {
         d.draw(kPlayerGlider, px, py - 30.0F);
         return true;

@@ -21,4 +21,21 @@ RenderTarget target_over(FrameBuffer& frame) {
     return target;
 }
 
+RenderTarget hd_target(std::uint8_t* pixels, int width, int height, const HdSource& hd, int x_offset) {
+    RenderTarget target;
+    target.pixels = pixels;
+    target.width = width;
+    target.height = height;
+    target.scale = hd.scale;
+    target.cache = hd.cache;
+    target.scaler = hd.scaler;
+    target.x_offset = x_offset;
+    return target;
+}
+
+RenderTarget hd_target(FrameBuffer& frame, bool hd_on, const HdSource& hd) {
+    if (!hd_on || frame.width != 320 * hd.scale) return target_over(frame);
+    return hd_target(frame.pixels.data(), frame.width, frame.height, hd);
+}
+
 }  // namespace quorlix::presentation

@@ -83,4 +83,21 @@ struct RenderTarget {
 // A fresh target over the whole frame (scale 1, nothing clipped, no cache).
 RenderTarget target_over(FrameBuffer& frame);
 
+// Where HD drawing takes its sprites from: output pixels per game pixel, the
+// upscaled copies and the HD profile's name.
+struct HdSource {
+    int scale = 1;
+    enhance::HdAssetCache* cache = nullptr;
+    const std::string* scaler = nullptr;
+};
+
+// A fresh target over `width` by `height` output pixels that draws through
+// `hd`; every sprite is shifted right by `x_offset` game pixels (a wide
+// canvas's margin).
+RenderTarget hd_target(std::uint8_t* pixels, int width, int height, const HdSource& hd, int x_offset = 0);
+
+// Over the whole frame: through `hd` when `hd_on` and the frame is 320 game
+// pixels at its scale, else as `target_over`.
+RenderTarget hd_target(FrameBuffer& frame, bool hd_on, const HdSource& hd);
+
 }  // namespace quorlix::presentation

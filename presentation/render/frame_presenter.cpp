@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "enhance/upscale.h"
+#include "presentation/failure.h"
 #include "presentation/menus/confirm_draw.h"
 #include "presentation/render/bg_compose.h"
 #include "presentation/render/entity_draw.h"
@@ -102,12 +103,7 @@ void FramePresenter::draw_hud_for(FrameBuffer& frame) {
     if (draw_hud) draw_hud(scratch, *state, font, assets->object_sprites, assets->palette, vector);
     if (vector || state->intro_countdown < 2 || state->intro_countdown > 17) return;
     const int s = surface->scale;
-    RenderTarget target = target_over(frame);
-    if (frame.width == s * 320 && cache != nullptr) {
-        target.scale = s;
-        target.cache = cache;
-        target.scaler = &surface->hd_profile;
-    }
+    RenderTarget target = hd_target(frame, cache != nullptr, {s, cache, &surface->hd_profile});
     const std::vector<formats::Sprite>& objects = assets->object_sprites;
     if (objects.size() > static_cast<std::size_t>(kStartSignLeft)) {
         blit_sprite(target, objects[kStartSignLeft], assets->palette, 128.0F, 100.0F, false);
@@ -154,8 +150,9 @@ bool FramePresenter::upload(FrameBuffer& frame, const enhance::EnhancedHudLayout
     return false;
 }
 
-void FramePresenter::draw_overlay(const enhance::EnhancedHudLayout* layout, bool picker, bool dialog,
-                                  bool menu, std::uint64_t key, bool wide) {
+void FramePresenter::draw_overlay(const enhance::EnhancedHudLayout* layout, bool picker,
+                                  const PausedOverlay* paused, bool dialog, bool menu, std::uint64_t key,
+                                  bool wide) {
     SDL_Renderer* renderer = surface->renderer;
     TextOverlay& overlay = surface->overlay;
     enhance::HdText& text = surface->text;
@@ -187,12 +184,13 @@ void FramePresenter::draw_overlay(const enhance::EnhancedHudLayout* layout, bool
     }
     if (picker && draw_picker_vector) draw_picker_vector(canvas);
     const MenuFrame game_frame{area.x, area.y, area.width, area.height};
-    if (menu) draw_menu_vector(canvas, text, *paused_menu, 0.0F, game_frame);
-    if (dialog) draw_confirm_vector(canvas, text, *paused_dialog, game_frame);
+    if (menu) draw_menu_vector(canvas, text, paused->menu, 0.0F, game_frame);
+    if (dialog) draw_confirm_vector(canvas, text, paused->dialog, game_frame);
     overlay.flush(renderer, target.width, target.height);
 }
 
-void FramePresenter::finish(bool wide_uploaded, const enhance::EnhancedHudLayout* layout, bool present_now) {
+void FramePresenter::finish(bool wide_uploaded, const enhance::EnhancedHudLayout* layout, bool present_now,
+                            const PausedOverlay* paused) {
     if (surface == nullptr) return;
     SDL_Renderer* renderer = surface->renderer;
     const bool wide = widescreen.is_active();
@@ -208,8 +206,8 @@ void FramePresenter::finish(bool wide_uploaded, const enhance::EnhancedHudLayout
 
     const bool vector = surface->has_vector_text();
     const bool picker = vector && picker_open != nullptr && *picker_open;
-    const bool dialog = vector && paused_dialog != nullptr && paused_dialog->open;
-    const bool menu = vector && !dialog && paused_menu != nullptr && !paused_menu->stack.empty();
+    const bool dialog = vector && paused != nullptr && paused->dialog.open;
+    const bool menu = vector && !dialog && paused != nullptr && !paused->menu.stack.empty();
     const bool something = picker || dialog || menu;
     if (vector && (layout != nullptr || something)) {
         std::uint64_t key = 0;
@@ -220,19 +218,19 @@ void FramePresenter::finish(bool wide_uploaded, const enhance::EnhancedHudLayout
                                        wide);
             }
         }
-        draw_overlay(layout, picker, dialog, menu, key, wide);
+        draw_overlay(layout, picker, paused, dialog, menu, key, wide);
     }
 
     std::string shot;
     if (pending_shot != nullptr && !pending_shot->empty()) {
         shot = *pending_shot;
-    } else if (paused_shot != nullptr) {
-        shot = *paused_shot;
+    } else if (paused != nullptr && paused->shot != nullptr) {
+        shot = *paused->shot;
     }
     if (!shot.empty()) {
         // Before presenting: the back buffer is undefined after a present on GPU renderers.
         if (!capture_renderer_output(renderer, shot)) {
-            std::fprintf(stderr, "quorlix: could not write the screenshot %s\n", shot.c_str());
+            report_failure("quorlix: could not write the screenshot %s\n", shot.c_str());
         }
         if (pending_shot != nullptr) pending_shot->clear();
     }
@@ -240,12 +238,17 @@ void FramePresenter::finish(bool wide_uploaded, const enhance::EnhancedHudLayout
 }
 
 void FramePresenter::present(FrameBuffer& frame, bool with_hud, bool present_now) {
+    present_frame(frame, with_hud, present_now, nullptr);
+}
+
+void FramePresenter::present_frame(FrameBuffer& frame, bool with_hud, bool present_now,
+                                   const PausedOverlay* paused) {
     if (surface == nullptr) return;
     std::optional<enhance::EnhancedHudLayout> layout;
     if (with_hud && state != nullptr) layout = surface->hud_layout(*state);
     const enhance::EnhancedHudLayout* shown = layout ? &*layout : nullptr;
     const bool wide = upload(frame, shown);
-    finish(wide, shown, present_now);
+    finish(wide, shown, present_now, paused);
 }
 
 void FramePresenter::present_steady(FrameBuffer& frame, std::vector<BlitRecord>& blit_log,
@@ -307,13 +310,8 @@ void FramePresenter::present_paused(const Menu& menu, const ConfirmDialog& dialo
         const formats::Sprite* pointer = objects.size() > kMenuPointer ? &objects[kMenuPointer] : nullptr;
         draw_menu(frame, menu, font, true, glyph_text, pointer, &assets->palette);
     }
-    paused_menu = &menu;
-    paused_dialog = &dialog;
-    paused_shot = shot;
-    present(frame, true, true);
-    paused_menu = nullptr;
-    paused_dialog = nullptr;
-    paused_shot = nullptr;
+    const PausedOverlay paused{menu, dialog, shot};
+    present_frame(frame, true, true, &paused);
 }
 
 }  // namespace quorlix::presentation

@@ -114,10 +114,6 @@ struct FramePresenter {
     std::uint64_t previous_key = 0;
     bool have_previous = false;
     std::vector<DirtyRect> hud_rects;
-    // Set only for the duration of one `present_paused`.
-    const Menu* paused_menu = nullptr;
-    const ConfirmDialog* paused_dialog = nullptr;
-    const std::string* paused_shot = nullptr;
 
     // The classic HUD onto the frame (and, classic, the quicksave toast); on
     // an HD surface into the scratch layer, with the level-start sign on the
@@ -146,13 +142,23 @@ struct FramePresenter {
     // Frame to texture; true when a wide canvas went into the wide texture.
     bool upload(FrameBuffer& frame, const enhance::EnhancedHudLayout* layout);
 
-    // Texture to window, the overlay, the screenshot (taken before
-    // presenting) and, with `present_now`, the present.
-    void finish(bool wide_uploaded, const enhance::EnhancedHudLayout* layout, bool present_now);
+    // What `present_paused` puts over the frozen frame.
+    struct PausedOverlay {
+        const Menu& menu;
+        const ConfirmDialog& dialog;
+        const std::string* shot;  // the picture is written here when not null
+    };
+
+    // Texture to window, the overlay (with the pause's menu or dialog when
+    // `paused` is given), the screenshot (taken before presenting) and, with
+    // `present_now`, the present.
+    void finish(bool wide_uploaded, const enhance::EnhancedHudLayout* layout, bool present_now,
+                const PausedOverlay* paused = nullptr);
 
 private:
-    void draw_overlay(const enhance::EnhancedHudLayout* layout, bool picker, bool dialog, bool menu,
-                      std::uint64_t key, bool wide);
+    void present_frame(FrameBuffer& frame, bool with_hud, bool present_now, const PausedOverlay* paused);
+    void draw_overlay(const enhance::EnhancedHudLayout* layout, bool picker, const PausedOverlay* paused,
+                      bool dialog, bool menu, std::uint64_t key, bool wide);
 };
 
 }  // namespace quorlix::presentation

@@ -7,6 +7,7 @@
 
 #include "enhance/upscale.h"
 #include "presentation/base_dir.h"
+#include "presentation/failure.h"
 #include "presentation/render/dirty_rects.h"
 #include "presentation/render/env_int.h"
 #include "presentation/render/texture_format.h"
@@ -110,7 +111,7 @@ LevelSurface::LevelSurface(SDL_Window* window_in, SDL_Renderer* renderer_in, boo
     if (hd) {
         const std::string base = sdl_base_dir();
         if (!text.load(base, scale, font_file)) {
-            std::fputs(enhance::font_missing_message(font_file, base).c_str(), stderr);
+            report_failure("%s", enhance::font_missing_message(font_file, base).c_str());
         }
     }
 }

@@ -116,6 +116,9 @@ int build_screen_tiles(const ScreenTileContext& ctx, int screen, std::vector<Til
     };
     const prepare::TileScreen* own = screen_at(screen);
 
+    // Quirk: the game draws some scenery itself rather than from the tile table: level 7's bridge on
+    // screens 10 to 12 and its three wall rows elsewhere, level 3's trunk column in the tree shaft
+    // (screens 10 and 11) and its two ceiling tiles on the other screens.
     if (ctx.level == 7) {
         if (screen >= 10 && screen <= 12) {
             for (int x : kRowXs) {
@@ -151,6 +154,7 @@ int build_screen_tiles(const ScreenTileContext& ctx, int screen, std::vector<Til
     if (source != nullptr) {
         for (const prepare::TilePlacement& p : source->tiles) {
             if (p.tile < 0) continue;
+            // Quirk: level 3's table numbers four tiles differently from its sheet (l3_tile).
             if (ctx.level == 3) {
                 const std::optional<int> tile = l3_tile(p.tile);
                 if (tile) out.push_back({*tile, p.x, p.y});

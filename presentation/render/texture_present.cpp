@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "enhance/upscale.h"
+#include "presentation/failure.h"
 #include "presentation/level/smooth_present.h"
 #include "presentation/render/sharp_filter.h"
 #include "presentation/unthrottled.h"
@@ -224,11 +225,10 @@ bool smooth_try_enable_vsync(SDL_Renderer* renderer, bool smooth_wanted) {
     static bool told = false;
     if (env == nullptr && config_off && !told) {
         told = true;
-        std::fputs(
+        report_failure(
             "smooth: smooth_vsync=off ignored under kmsdrm (it would mean async page flips, which this "
             "driver "
-            "rejects); vsync on\n",
-            stderr);
+            "rejects); vsync on\n");
     }
     return SDL_RenderSetVSync(renderer, 1) == 0;
 }

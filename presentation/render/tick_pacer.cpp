@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "presentation/failure.h"
 #include "presentation/render/present_output.h"
 #include "presentation/render/texture_present.h"
 #include "presentation/unthrottled.h"
@@ -103,7 +104,7 @@ void TickPacer::vga_scan_path(SDL_Renderer* renderer, SDL_Texture* texture) {
         if (++fast_in_a_row == 3) {
             // The renderer does not wait for the refresh: pace by the timer.
             vga_scan = false;
-            std::fputs("pacing: vsync appears refused — vga-scan off, timer pacing\n", stderr);
+            report_failure("pacing: vsync appears refused — vga-scan off, timer pacing\n");
             break;
         }
     }

@@ -49,7 +49,7 @@ void WidescreenPresenter::set_clips(RenderTarget& target, int t) const {
         return;
     }
     if (!has_left) target.player_clip_left = t * margin;
-    // The player hanging from the glider on level 5's screen 18 may leave the picture.
+    // Quirk: the player hanging from the glider on level 5's screen 18 flies out of the picture.
     const bool glider_exit = ctx.level == 5 && s.screen == 18 && s.gliding != 0;
     if (!has_right && !glider_exit) target.player_clip_right = t * (margin + kGameWidth);
 }
@@ -127,14 +127,7 @@ void WidescreenPresenter::present_fast(const BackgroundHook& behind,
     }
 
     const DirtyFrame::MakeTarget make_target = [&](std::uint8_t* pixels) {
-        RenderTarget t;
-        t.pixels = pixels;
-        t.width = w;
-        t.height = h;
-        t.scale = s;
-        t.cache = ctx.cache;
-        t.scaler = &surface.hd_profile;
-        t.x_offset = margin;
+        RenderTarget t = hd_target(pixels, w, h, {s, ctx.cache, &surface.hd_profile}, margin);
         t.advance = false;
         t.smooth = smooth;
         t.player_x = player_x;

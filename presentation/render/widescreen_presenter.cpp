@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "presentation/failure.h"
 #include "presentation/render/screen_tiles.h"
 #include "presentation/render/sprite_blit.h"
 #include "presentation/render/texture_present.h"
@@ -47,8 +48,7 @@ void step_monster(core::Entity& e, std::int32_t light_cycle, std::uint8_t mirror
 
 void print_no_margins_message(int width, int height) {
     const double aspect = height < 1 ? 0.0 : static_cast<double>(width) / height;
-    std::fprintf(
-        stderr,
+    report_failure(
         "widescreen: this window is %dx%d (aspect %.2f) \u2014 at or below the game's own 16:10, so there "
         "are no side margins to show.  Try a wider window (--window 1680x720 is ~21:9) or fullscreen on a "
         "wider display.\n",

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "presentation/failure.h"
 #include "presentation/render/env_int.h"
 #include "presentation/render/texture_present.h"
 
@@ -82,8 +83,8 @@ bool init_sdl_video(std::uint32_t flags) {
     if (SDL_InitSubSystem(all) != 0) {
         const std::string first_error = SDL_GetError();
         const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
-        std::fprintf(stderr, "video: driver %s did not start (%s); trying each\n",
-                     asked != nullptr ? asked : "(default)", first_error.c_str());
+        report_failure("video: driver %s did not start (%s); trying each\n",
+                       asked != nullptr ? asked : "(default)", first_error.c_str());
         std::vector<std::string> compiled;
         for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
             if (const char* name = SDL_GetVideoDriver(i)) compiled.emplace_back(name);
@@ -97,7 +98,7 @@ bool init_sdl_video(std::uint32_t flags) {
             }
         }
         if (!started) {
-            std::fprintf(stderr, "video: no driver started: %s\n", first_error.c_str());
+            report_failure("video: no driver started: %s\n", first_error.c_str());
             return false;
         }
     }

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "formats/whole_number.h"
+#include "presentation/failure.h"
 
 namespace quorlix::presentation {
 
@@ -47,16 +48,17 @@ int compute_ws_margin(bool wide, int width, int height, const char* forced, bool
     if (!wide || width <= 0 || height <= 0) return 0;
     if (forced == nullptr && rounded_aspect_width(width, height) > kUltrawideAbove && !ultrawide_told) {
         ultrawide_told = true;
-        std::fputs(
+        report_failure(
             "widescreen: display aspect wider than the tuned 16:9..21:9 range; peek margins capped, side "
             "bars "
-            "may remain (ultrawide is untested/unsupported).\n",
-            stderr);
+            "may remain (ultrawide is untested/unsupported).\n");
     }
     return boss_ws_margin(width, height, forced);
 }
 
 bool ws_seam_closed(int level, int lower) {
+    // Quirk: these seams join screens that do not meet in the game: the ends of level 7's bridge
+    // (screens 10 to 12), level 3's tree shaft (10 and 11) and its trunk descent from 17 to 18.
     if (level == 7) return lower == 9 || lower == 12;
     if (level == 3) return lower == 9 || lower == 10 || lower == 11 || lower == 17;
     return false;

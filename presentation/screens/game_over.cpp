@@ -6,6 +6,7 @@
 #include "formats/pc1.h"
 #include "presentation/audio/game_music.h"
 #include "presentation/audio/sdl_audio.h"
+#include "presentation/failure.h"
 #include "presentation/input/keys.h"
 #include "presentation/render/frame.h"
 #include "presentation/render/image_dump.h"
@@ -53,13 +54,13 @@ void show_game_over_screen(const std::string& game_dir, SdlAudio* audio, ScaledW
     const formats::CurArchive cur = open_game_archive(game_dir, "FILESA.CUR");
     const formats::ArchiveEntry* picture_entry = vga.find("THEEND.PC1");
     if (picture_entry == nullptr) {
-        std::fputs("game-over: THEEND.PC1 not in FILESA.VGA\n", stderr);
+        report_failure("game-over: THEEND.PC1 not in FILESA.VGA\n");
         stop_music(audio);
         return;
     }
     const formats::Pc1Image picture = formats::parse_pc1(picture_entry->data);
     if (picture.width != 320) {
-        std::fputs("game-over: THEEND.PC1 unexpected width\n", stderr);
+        report_failure("game-over: THEEND.PC1 unexpected width\n");
         stop_music(audio);
         return;
     }
@@ -74,7 +75,7 @@ void show_game_over_screen(const std::string& game_dir, SdlAudio* audio, ScaledW
         // Read back before the present: a presented back buffer is undefined
         // on accelerated renderers.
         if (!capture_renderer_output(renderer, shot))
-            std::fprintf(stderr, "game-over: cannot save the screenshot to %s\n", shot);
+            report_failure("game-over: cannot save the screenshot to %s\n", shot);
         clock.present_frame(renderer);
         stop_music(audio);
         return;

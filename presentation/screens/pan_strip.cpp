@@ -189,6 +189,8 @@ std::vector<std::uint8_t> build_pan_strip(TransitionShellCtx& ctx, int outgoing,
     b.fill(1, lo, outgoing, incoming, incoming_picture);
     b.fill(2, lo + 1, outgoing, incoming, incoming_picture);
     const PanNeighbours n = pan_neighbours(level, lo, s.in_secret != 0, ctx.screen_count);
+    // Quirk: a missing neighbour of levels 1 and 5 is the screen mirrored under the backdrop's sky;
+    // levels 3 and 7 take the steady margin fill instead.
     const bool mirrors = level == 1 || level == 5;
 
     if (n.left >= 0) {
@@ -201,12 +203,14 @@ std::vector<std::uint8_t> build_pan_strip(TransitionShellCtx& ctx, int outgoing,
     if (n.right >= 0) {
         b.fill(3, n.right, outgoing, incoming, incoming_picture);
     } else if (level == 1 && lo + 1 == 18 && ctx.wide->has_backdrop) {
+        // Quirk: level 1 ends on screen 18 in open water, which the backdrop shows beyond it.
         b.copy_rows(3, ctx.wide->backdrop, kHeight);
     } else if (mirrors) {
         b.mirror_fallback(3, lo + 1);
     } else {
         b.steady_margin_slot(3, lo + 1, false);
     }
+    // Quirk: level 1's end water (screens 18 and 19) runs on into the strip's later slots.
     if (level == 1 && lo >= 16 && lo <= 19 && ctx.assets != nullptr) {
         continue_l1_end_water(s, *ctx.assets, (19 - lo) * kSlot, kStripWidth, strip);
     }

@@ -46,13 +46,11 @@ struct DrawnFields {
 void redraw_outgoing(Loaded& level, FramePresenter& presenter, FrameBuffer& frame,
                      const BackgroundHook& hook) {
     std::fill(frame.pixels.begin(), frame.pixels.end(), std::uint8_t{0});
-    RenderTarget target = target_over(frame);
     const LevelSurface* surface = presenter.surface;
-    if (surface != nullptr && surface->hd && frame.width == 320 * surface->scale) {
-        target.scale = surface->scale;
-        target.cache = &level.hd_cache;
-        target.scaler = &surface->hd_profile;
-    }
+    RenderTarget target =
+        surface == nullptr
+            ? target_over(frame)
+            : hd_target(frame, surface->hd, {surface->scale, &level.hd_cache, &surface->hd_profile});
     draw_background(target, level.state(), level.assets, hook);
     draw_entities(target, level.state(), level.assets, false);
     presenter.draw_hud_for(frame);

@@ -259,15 +259,7 @@ TransitionShellCtx make_transition_ctx(Loaded& level, FramePresenter& presenter,
     const int scale = ctx.scale;
     const std::string* profile = ctx.hd_profile;
     enhance::HdAssetCache* cache = ctx.cache;
-    ctx.target = [=](FrameBuffer& frame) {
-        RenderTarget target = target_over(frame);
-        if (hd && frame.width == 320 * scale) {
-            target.scale = scale;
-            target.cache = cache;
-            target.scaler = profile;
-        }
-        return target;
-    };
+    ctx.target = [=](FrameBuffer& frame) { return hd_target(frame, hd, {scale, cache, profile}); };
     return ctx;
 }
 

@@ -23,6 +23,8 @@ constexpr double kArcBulge = 120.0;
 
 bool fade_forced(const TransitionInput& in) {
     const bool adjacent = std::abs(in.before.screen - in.after.screen) == 1;
+    // Quirk: level 7's bridge ends at the 12-13 seam, whose screens do not join (leaving 12 lands the
+    // player on 13 at (48, 130)); the enhanced look fades there instead of scrolling.
     const bool level7_seam =
         in.enhanced && in.level == 7 && adjacent && std::min(in.before.screen, in.after.screen) == 12;
     return in.warp || in.force_fade || level7_seam || in.before.cave_or_secret() || in.after.cave_or_secret();
@@ -37,6 +39,7 @@ char scroll_direction(int dx, int dy) {
 
 TransitionChoice choose_transition(const TransitionInput& in) {
     TransitionChoice choice;
+    // Quirk: on level 3 the player leaves screen 17 for 18 riding the trunk down the shaft.
     if (in.level == 3 && in.before.screen == 17 && in.after.screen == 18) {
         choice.descent = true;
         return choice;

@@ -174,14 +174,8 @@ void WidePlayer::slide(const std::vector<std::uint8_t>& out, const std::vector<s
         compose(out, in, slide_offsets(kind, dir, n_, kGameHeight, a));
         if (kind == TransitionKind::secret_exit && ctx_.assets != nullptr &&
             ctx_.assets->object_sprites.size() > kArcSprite) {
-            RenderTarget target;
-            target.pixels = work_.data();
-            target.width = n_ * m_;
-            target.height = kGameHeight * m_;
-            target.scale = m_;
-            target.cache = ctx_.cache;
-            target.scaler = ctx_.hd_profile;
-            target.x_offset = wide_.margin;
+            RenderTarget target = hd_target(work_.data(), n_ * m_, kGameHeight * m_,
+                                            {m_, ctx_.cache, ctx_.hd_profile}, wide_.margin);
             const SecretSlide::Point point = arc.point(pos, kWideArcDivisor);
             blit_sprite(target, ctx_.assets->object_sprites[kArcSprite], ctx_.assets->palette,
                         static_cast<float>(point.x), static_cast<float>(point.y), arc.mirrored);

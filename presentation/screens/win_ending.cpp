@@ -9,6 +9,7 @@
 #include "formats/pc1.h"
 #include "presentation/audio/game_music.h"
 #include "presentation/audio/sdl_audio.h"
+#include "presentation/failure.h"
 #include "presentation/input/keys.h"
 #include "presentation/level/smooth_present.h"
 #include "presentation/render/image_dump.h"
@@ -27,7 +28,7 @@ constexpr std::uint64_t kBackgroundKey = 1;  // the background never changes
 
 void save_shot(SDL_Renderer* renderer, const char* path) {
     if (!capture_renderer_output(renderer, path))
-        std::fprintf(stderr, "ending: cannot save the screenshot to %s\n", path);
+        report_failure("ending: cannot save the screenshot to %s\n", path);
 }
 
 // The rise's events: Alt+Return toggles fullscreen, the back key skips the
@@ -117,23 +118,16 @@ void black_end(SDL_Renderer* renderer, const EndingSwitches& switches, EndingOut
 
 }  // namespace
 
-std::optional<WinEndingScene> load_win_ending_scene(const formats::CurArchive& vga) {
+Result<WinEndingScene> load_win_ending_scene(const formats::CurArchive& vga) {
     const formats::ArchiveEntry* picture = vga.find("COOL3.PC1");
     const formats::ArchiveEntry* sheet = vga.find("COOL2.MAT");
     if (picture == nullptr || sheet == nullptr) {
-        std::fputs("ending: assets missing (COOL3.PC1 / COOL2.MAT not in FILESA.VGA)\n", stderr);
-        return std::nullopt;
+        return Failure{"ending: assets missing (COOL3.PC1 / COOL2.MAT not in FILESA.VGA)"};
     }
     formats::Pc1Image image = formats::parse_pc1(picture->data);
-    if (image.width != 320) {
-        std::fputs("ending: COOL3.PC1 unexpected width\n", stderr);
-        return std::nullopt;
-    }
+    if (image.width != 320) return Failure{"ending: COOL3.PC1 unexpected width"};
     std::vector<formats::Sprite> sprites = formats::load_mat_sprites(sheet->data, "COOL2.MAT");
-    if (sprites.empty()) {
-        std::fputs("ending: COOL2.MAT has no sprites\n", stderr);
-        return std::nullopt;
-    }
+    if (sprites.empty()) return Failure{"ending: COOL2.MAT has no sprites"};
     WinEndingScene scene;
     scene.background = pc1_frame(image);
     scene.caveman = std::move(sprites.front());
@@ -164,14 +158,7 @@ void EndingCanvas::show(int y) {
     const int w = width();
     const int h = height();
     const DirtyFrame::MakeTarget make_target = [this, w, h](std::uint8_t* pixels) {
-        RenderTarget target;
-        target.pixels = pixels;
-        target.width = w;
-        target.height = h;
-        target.scale = scale_;
-        target.cache = &cache_;
-        target.scaler = &profile_;
-        return target;
+        return hd_target(pixels, w, h, {scale_, &cache_, &profile_});
     };
     const DirtyFrame::Draw draw = [this, y](RenderTarget& target) {
         blit_sprite(target, scene_.caveman, scene_.palette, static_cast<float>(kCavemanX),
@@ -248,7 +235,10 @@ void show_win_ending(const std::string& game_dir, SdlAudio* audio, ScaledWindow&
     if (const formats::ArchiveEntry* song = cur.find("FIN.MDI")) play_mdi(audio, &song->data, "FIN.MDI");
 
     EndingOutcome outcome;
-    if (const std::optional<WinEndingScene> scene = load_win_ending_scene(vga)) {
+    const Result<WinEndingScene> scene = load_win_ending_scene(vga);
+    if (!scene) {
+        report_failure(scene.failure());
+    } else {
         EndingCanvas canvas(*scene, texture.get(), s, hd_profile);
         const EndingSwitches switches = EndingSwitches::from_env();
         const RiseStep rise = rise_caveman(canvas, window, smooth, outcome, switches, clock);

@@ -20,6 +20,7 @@
 #include "enhance/hd_asset_cache.h"
 #include "formats/cur.h"
 #include "formats/mat.h"
+#include "presentation/failure.h"
 #include "presentation/render/dirty_frame.h"
 #include "presentation/render/frame.h"
 #include "presentation/render/window.h"
@@ -37,10 +38,10 @@ struct WinEndingScene {
     std::vector<formats::Rgb> palette;  // COOL3.PC1's, for the caveman
 };
 
-// The scene from FILESA.VGA, or nothing after printing why (a member
+// The scene from FILESA.VGA, or the failure that says why not (a member
 // missing, a picture not 320 wide, a sheet without sprites). The picture
 // reader's errors reach the caller.
-std::optional<WinEndingScene> load_win_ending_scene(const formats::CurArchive& vga);
+Result<WinEndingScene> load_win_ending_scene(const formats::CurArchive& vga);
 
 // Draws the scene with the caveman at a height into the ending's texture.
 class EndingCanvas {

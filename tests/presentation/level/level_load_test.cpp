@@ -178,7 +178,7 @@ TEST(LevelLoad, MissingOptionalFilesLeaveTheirMembersEmpty) {
     EXPECT_TRUE(three.cave_sprites.empty());
 }
 
-TEST(LevelLoad, ADamagedFileIsReportedAndGivesFalse) {
+TEST(LevelLoad, ADamagedFileFailsWithTheParseReason) {
     test::TempDir dir;
     write_changed_game(dir.path(), [](test::FixtureGame& g) {
         for (auto& a : g.archives) {
@@ -188,10 +188,11 @@ TEST(LevelLoad, ADamagedFileIsReportedAndGivesFalse) {
         }
     });
     Loaded level;
-    ::testing::internal::CaptureStderr();
-    EXPECT_FALSE(load_level(dir.path(), level, 1, 0));
-    const std::string err = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(err.rfind("game: failed to parse game files in " + dir.path().string() + ": ", 0), 0U) << err;
+    const Result<> loaded = load_level(dir.path(), level, 1, 0);
+    ASSERT_FALSE(loaded);
+    const std::string line = loaded.failure().line();
+    EXPECT_EQ(line.rfind("game: failed to parse game files in " + dir.path().string() + ": ", 0), 0U) << line;
+    EXPECT_FALSE(loaded.reason().empty());
 }
 
 TEST(LevelLoad, TopStripKeepsTheFirstPixelsColourClear) {

@@ -173,8 +173,8 @@ TEST(Quicksave, WrittenFileReadsBackEqual) {
     test::TempDir dir;
     const std::string path = (dir / "saves" / "quicksave.sav").string();
     const SaveState save = sample_save();
-    std::string why;
-    ASSERT_TRUE(save_to_file(save, path, &why)) << why;
+    const Result<> written = save_to_file(save, path);
+    ASSERT_TRUE(written) << written.reason();
     EXPECT_FALSE(fs::exists(path + ".tmp"));
     const auto back = load_from_file(path);
     ASSERT_TRUE(back.has_value());
@@ -295,9 +295,9 @@ TEST(Quicksave, SaveRefusesWhatLoadWouldRefuseAndKeepsTheOldFile) {
 
     SaveState bad = sample_save();
     bad.header.score = std::int64_t{1} << 31;
-    std::string why;
-    EXPECT_FALSE(save_to_file(bad, path, &why));
-    EXPECT_NE(why.find("score"), std::string::npos) << why;
+    const Result<> refused = save_to_file(bad, path);
+    EXPECT_FALSE(refused);
+    EXPECT_NE(refused.reason().find("score"), std::string::npos) << refused.reason();
     bad = sample_save();
     bad.current[1].x = 50000;
     EXPECT_FALSE(save_to_file(bad, path));
@@ -383,9 +383,9 @@ TEST(Quicksave, WritesAFreshTemporaryFileSyncsClosesAndRenamesCheckingEachStep) 
         SCOPED_TRACE(step);
         StepLog log;
         log.fail = step;
-        std::string why;
-        EXPECT_FALSE(save_to_file(next, path, log.steps(), &why));
-        EXPECT_EQ(why, std::strerror(ENOSPC));
+        const Result<> failed = save_to_file(next, path, log.steps());
+        EXPECT_FALSE(failed);
+        EXPECT_EQ(failed.reason(), std::strerror(ENOSPC));
         EXPECT_EQ(log.calls, calls);
         const auto still = load_from_file(path);
         ASSERT_TRUE(still.has_value());
@@ -416,9 +416,11 @@ TEST(Quicksave, NamesPlantedBesideTheSaveAreNeverWrittenThrough) {
 
     // The parent folder cannot be created: a file stands in its way.
     test::write_file(dir / "blocked", {1});
-    std::string why;
-    EXPECT_FALSE(save_to_file(old, (dir / "blocked" / "quicksave.sav").string(), &why));
-    EXPECT_EQ(why, std::strerror(ENOTDIR));
+    const std::string blocked = (dir / "blocked" / "quicksave.sav").string();
+    const Result<> failed = save_to_file(old, blocked);
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(failed.reason(), std::strerror(ENOTDIR));
+    EXPECT_EQ(failed.failure().line(), "save: FAILED to write " + blocked + ": " + std::strerror(ENOTDIR));
 }
 
 TEST(Quicksave, StaleTemporaryFilesNeitherLoadNorBlockAndTheNextSaveRemovesThem) {
@@ -496,7 +498,7 @@ TEST(Quicksave, KillingASaveMidwayLeavesAWholeFile) {
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            for (int i = 0;; ++i) save_to_file(i % 2 == 0 ? b : a, path, steps);
+            for (int i = 0;; ++i) (void)save_to_file(i % 2 == 0 ? b : a, path, steps);
         }
         std::this_thread::sleep_for(std::chrono::microseconds(delay_us(random)));
         ASSERT_EQ(kill(child, SIGKILL), 0);

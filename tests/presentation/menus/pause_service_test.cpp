@@ -90,8 +90,7 @@ TEST(PauseActions, QuitToTitleAsksAndOnlyYesSetsTheLevelsFlag) {
     EXPECT_FALSE(rig.quit_to_title);
     rig.keys("enter left enter");  // Yes
     EXPECT_TRUE(rig.quit_to_title);
-    EXPECT_FALSE(rig.pause->quit_desktop);
-    EXPECT_FALSE(rig.pause->restart);
+    EXPECT_EQ(rig.pause->request().kind, PauseRequestKind::none);
 }
 
 TEST(PauseActions, TheQuitKeyAsksExitGameOverThePauseMenu) {
@@ -102,7 +101,7 @@ TEST(PauseActions, TheQuitKeyAsksExitGameOverThePauseMenu) {
     ASSERT_TRUE(rig.pause->dialog.open);
     EXPECT_EQ(rig.pause->dialog.title, "Exit game?");
     rig.keys("left enter");
-    EXPECT_TRUE(rig.pause->quit_desktop);
+    EXPECT_EQ(rig.pause->request().kind, PauseRequestKind::quit_desktop);
     EXPECT_FALSE(rig.quit_to_title);
 
     // Without a model nothing happens.
@@ -117,11 +116,31 @@ TEST(PauseActions, RestartAndResumeActAtOnce) {
     PauseRig rig;
     rig.pause->routing.open_screen("pause");
     rig.run("restart_level");
-    EXPECT_TRUE(rig.pause->restart);
+    EXPECT_EQ(rig.pause->request().kind, PauseRequestKind::restart);
     EXPECT_FALSE(rig.pause->dialog.open);
     EXPECT_TRUE(rig.pause->menu_open);
     rig.keys("enter");  // Resume
     EXPECT_FALSE(rig.pause->menu_open);
+}
+
+// Several requests in one pass end as the loop heeds them: quitting before
+// restarting before loading before warping; a later warp replaces an earlier one.
+TEST(PauseActions, RequestsRaisedInOnePassKeepTheLoopsOrder) {
+    PauseRig rig;
+    rig.pause->routing.open_screen("cheats");
+    rig.pause->bindings.values["cheat.start_level"] = "3";
+    rig.run("cheat_warp");
+    rig.pause->bindings.values["cheat.start_level"] = "6";
+    rig.run("cheat_warp");
+    EXPECT_EQ(rig.pause->request().warp_level, 6);
+    rig.run("restart_level");
+    rig.pause->bindings.values["cheat.start_level"] = "2";
+    rig.run("cheat_warp");
+    EXPECT_EQ(rig.pause->request().kind, PauseRequestKind::restart);
+    rig.pause->quit_shortcut();
+    rig.keys("left enter");
+    rig.run("restart_level");
+    EXPECT_EQ(rig.pause->request().kind, PauseRequestKind::quit_desktop);
 }
 
 TEST(PauseCheats, RefillSpawnAndWarp) {
@@ -156,13 +175,14 @@ TEST(PauseCheats, RefillSpawnAndWarp) {
     for (const char* bad : {"0", "8", "x"}) {
         rig.pause->bindings.values["cheat.start_level"] = bad;
         rig.run("cheat_warp");
-        EXPECT_EQ(rig.pause->warp_level, 0) << bad;
+        EXPECT_EQ(rig.pause->request().kind, PauseRequestKind::none) << bad;
     }
     rig.pause->bindings.values["cheat.start_level"] = "1";
     rig.keys("down down down down right right right right");  // "Warp to level" 1 -> 5
     EXPECT_EQ(rig.pause->bindings.get("cheat.start_level"), "5");
     rig.keys("down enter");
-    EXPECT_EQ(rig.pause->warp_level, 5);
+    EXPECT_EQ(rig.pause->request().kind, PauseRequestKind::warp);
+    EXPECT_EQ(rig.pause->request().warp_level, 5);
     EXPECT_TRUE(rig.pause->menu_open);
     EXPECT_TRUE(rig.pause->changes.changes.empty());
 }
@@ -188,7 +208,7 @@ TEST(PauseCheats, NothingWhileInputsReplayOrAreRecorded) {
         rig.keys("enter");  // God mode
         EXPECT_EQ(rig.loaded.state().energy, 3);
         EXPECT_EQ(rig.loaded.state().entities.size(), before);
-        EXPECT_EQ(rig.pause->warp_level, 0);
+        EXPECT_EQ(rig.pause->request().kind, PauseRequestKind::none);
         EXPECT_FALSE(rig.god);
         EXPECT_TRUE(rig.pause->menu_open) << recording;
     }
@@ -224,7 +244,7 @@ TEST(PauseQuicksave, WithoutAPathTheToastSaysSoAndTheMenuCloses) {
     EXPECT_GE(rig.loaded.toast_until, 1500U);
     EXPECT_FALSE(rig.pause->menu_open);
     rig.pause->quickload();
-    EXPECT_FALSE(rig.pause->load_requested);
+    EXPECT_EQ(rig.pause->request().kind, PauseRequestKind::none);
 }
 
 TEST(PauseQuicksave, SaveThenLoadGivesBackTheSameState) {
@@ -241,7 +261,7 @@ TEST(PauseQuicksave, SaveThenLoadGivesBackTheSameState) {
     rig.loaded.state().x = 5;
     rig.pause->quickload();
     ASSERT_TRUE(rig.loaded_save.has_value());
-    EXPECT_TRUE(rig.pause->load_requested);
+    EXPECT_EQ(rig.pause->request().kind, PauseRequestKind::load_save);
     EXPECT_TRUE(rig.pause->menu_open);
     EXPECT_EQ(encode_header(rig.loaded_save->header), encode_header(saved.header));
     ASSERT_EQ(rig.loaded_save->current.size(), saved.current.size());
@@ -280,7 +300,7 @@ TEST(PauseQuicksave, AFailedQuickloadChangesNothingButShowsLoadFailed) {
         EXPECT_EQ(err.rfind(c.reason, 0), 0U) << err;
         EXPECT_EQ(err.empty(), *c.reason == '\0') << err;
         EXPECT_FALSE(rig.loaded_save.has_value());
-        EXPECT_FALSE(rig.pause->load_requested);
+        EXPECT_EQ(rig.pause->request().kind, PauseRequestKind::none);
         EXPECT_FALSE(rig.pause->menu_open);
         EXPECT_EQ(rig.loaded.state().x, x);
         EXPECT_TRUE(rig.loaded.toast_shown);

@@ -332,8 +332,11 @@ TEST(FramePresenter, PausedLevelAloneAndWithADialog) {
     const std::optional<test::RgbaImage> png = test::read_png(shot);
     ASSERT_TRUE(png.has_value());
     EXPECT_EQ(first_difference(FrameBuffer{png->width, png->height, png->pixels}, alone), "");
-    EXPECT_EQ(p.presenter.paused_menu, nullptr);
-    EXPECT_EQ(p.presenter.paused_shot, nullptr);
+    // The shot belongs to that one present, not to the next.
+    std::filesystem::remove(shot);
+    FrameBuffer again = frozen;
+    p.presenter.present(again, false, true);
+    EXPECT_FALSE(std::filesystem::exists(shot));
 
     dialog.ask("Quit to the title?", [] {});
     p.presenter.present_paused(menu, dialog, nullptr);
