@@ -123,8 +123,20 @@ DevSwitches read_dev_switches(const EnvLookup& lookup) {
     return s;
 }
 
+namespace {
+
+const char* process_env(const char* name) {
+    return std::getenv(name);
+}
+
+}  // namespace
+
 DevSwitches read_dev_switches() {
-    return read_dev_switches([](const char* name) -> const char* { return std::getenv(name); });
+    return read_dev_switches(process_env);
+}
+
+HostPlaces read_host_places() {
+    return read_dev_switches(process_env).host;
 }
 
 }  // namespace quorlix::presentation

@@ -183,7 +183,7 @@ std::uint32_t play_fight(GameOptions& options, int internal, CarriedState& carri
                          const std::function<void(int tick)>& before_pass, const BossInputHook& input_hook) {
     const int level = internal;
     BossRunResult result;
-    const BossHooks hooks = BossHooks::from_env();
+    const BossHooks hooks = BossHooks::from(options.dev.play);
     RunCapture capture;
     if (!open_capture(capture, options)) {
         result.stop = 1;
@@ -204,7 +204,7 @@ std::uint32_t play_fight(GameOptions& options, int internal, CarriedState& carri
     if (pipe.renderer() != nullptr)
         set_aspect_logical(pipe.renderer(), display.surface->scale, options.aspect);
 
-    FrameStats stats = FrameStats::from_env();
+    FrameStats stats = FrameStats::from(options.dev.render);
     BossFight fight = make_boss_fight(level, carried.lives, carried.score);
     bool smooth = boss_smooth_motion(options, hooks);
     int victory_tick = 0;
@@ -232,7 +232,7 @@ std::uint32_t play_fight(GameOptions& options, int internal, CarriedState& carri
 
     const PresentFn screen_present = view().screen.fn();
     const bool loaded = text_screen(view().screen, view().text_deps, view().vector_text(),
-                                    "QUORLIX_DUMP_LOADING", "loading", [&](const TextScreenHd& hooks_hd) {
+                                    options.dev.play.dump_loading, "loading", [&](const TextScreenHd& hooks_hd) {
                                         const TextPage page = make_text_page(&assets.glyphs, &assets.palette,
                                                                              &screen_present, hooks_hd);
                                         return show_loading_screen(level, page);
@@ -251,7 +251,7 @@ std::uint32_t play_fight(GameOptions& options, int internal, CarriedState& carri
     pause.attach(pipe);
     ReportFormService form(&pause.model);
     MenuScript script;
-    script.load_from_env();
+    script.load(options.dev.play);
     const bool cursor_sprite = assets.player_sprites.size() > kMenuCursorSprite;
     const formats::Sprite* menu_cursor = cursor_sprite ? &assets.player_sprites[kMenuCursorSprite] : nullptr;
     const std::vector<formats::Rgb>* menu_palette = cursor_sprite ? &assets.backdrop_palette : nullptr;
@@ -430,6 +430,7 @@ std::uint32_t play_fight(GameOptions& options, int internal, CarriedState& carri
     ending.result = &result;
     ending.audio = pipe.sdl_audio();
     ending.game_dir = options.game_dir;
+    ending.tally_dump = options.dev.play.dump_tally;
     ending.enhanced = options.enhanced;
     ending.sfx = options.sfx_backend != "none";
     ending.stats = &stats;

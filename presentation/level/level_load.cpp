@@ -149,7 +149,8 @@ std::optional<std::pair<int, int>> parse_start_xy(const std::string& text) {
     return std::pair{x, y};
 }
 
-bool load_level_impl(const std::filesystem::path& game_dir, Loaded& out, int level, int start_screen) {
+bool load_level_impl(const std::filesystem::path& game_dir, Loaded& out, int level, int start_screen,
+                     const char* start_xy) {
     const LevelDef* def = find_level_def(level);
     if (def == nullptr) return false;
     out.def = *def;
@@ -200,8 +201,8 @@ bool load_level_impl(const std::filesystem::path& game_dir, Loaded& out, int lev
     }
     if (screen > 0) s.intro_countdown = 0;
 
-    if (const char* xy = std::getenv("QUORLIX_START_XY")) {
-        if (const auto pos = parse_start_xy(xy)) {
+    if (start_xy != nullptr) {
+        if (const auto pos = parse_start_xy(start_xy)) {
             s.x = pos->first;
             s.y = pos->second;
         }
@@ -210,9 +211,10 @@ bool load_level_impl(const std::filesystem::path& game_dir, Loaded& out, int lev
     return true;
 }
 
-bool load_level(const std::filesystem::path& game_dir, Loaded& out, int level, int start_screen) {
+bool load_level(const std::filesystem::path& game_dir, Loaded& out, int level, int start_screen,
+                const char* start_xy) {
     try {
-        return load_level_impl(game_dir, out, level, start_screen);
+        return load_level_impl(game_dir, out, level, start_screen, start_xy);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "game: failed to parse game files in %s: %s\n", game_dir.string().c_str(),
                      e.what());

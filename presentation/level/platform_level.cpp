@@ -167,14 +167,14 @@ bool PlatformLoop::start() {
     links.level = level_;
     pause_ = std::make_unique<PauseService>(model_ ? &*model_ : nullptr, model_.has_value(), links);
     form_ = std::make_unique<ReportFormService>(model_ ? &*model_ : nullptr);
-    diag_ = std::make_unique<LevelDiag>();
+    diag_ = std::make_unique<LevelDiag>(options_.dev.play);
     if (diag_->hooks.pause_shot && model_) {
         pause_->routing.open_screen(diag_->hooks.pause_screen.value_or("pause").c_str());
     }
 
-    diag_->stats = FrameStats::from_env();
+    diag_->stats = FrameStats::from(options_.dev.render);
     stats_on_ = diag_->stats.enabled;
-    diag_->script.load_from_env();
+    diag_->script.load(options_.dev.play);
 
     auto deps = std::make_unique<LevelViewDeps>();
     deps->options = &options_;
@@ -192,7 +192,7 @@ bool PlatformLoop::start() {
             make_text_page(&level_data_.font, &level_data_.assets.palette, &view().present_screen, hooks);
         return show_loading_screen(level_, page);
     };
-    if (text_screen(view().screen, view().text_deps, vector_text(), "QUORLIX_DUMP_LOADING", "loading",
+    if (text_screen(view().screen, view().text_deps, vector_text(), options_.dev.play.dump_loading, "loading",
                     loading)) {
         result_ = level_result::kStopped;
         play_level_music(pipe_.sdl_audio(), options_.game_dir, level_);
@@ -469,6 +469,8 @@ int PlatformLoop::leave() {
             ending.frame_ms = kFrameMs;
             ending.hd = vector_text();
             ending.level = level_;
+            ending.fade_dump = options_.dev.play.dump_level_fade;
+            ending.tally_dump = options_.dev.play.dump_tally;
             result_ =
                 play_platform_ending(ending, end_x_, end_y_) ? level_result::kDone : level_result::kQuit;
         }
@@ -503,7 +505,8 @@ bool load_level_data(Loaded& level, const GameOptions& options, int internal, co
                      const std::optional<SaveState>& save, bool god, bool vector_text) {
     level.run = systems::LevelRun(core::SystemsState{}, systems::ScreenStore{}, god, options.sim_switches);
     level.assets.vector_hud_tiles = vector_text;
-    if (!load_level(options.game_dir, level, internal, options.start_screen)) {
+    if (!load_level(options.game_dir, level, internal, options.start_screen,
+                    text_or_null(options.dev.play.start_xy))) {
         std::fprintf(stderr, "game: could not load level data from %s\n", options.game_dir.c_str());
         return false;
     }
@@ -518,7 +521,7 @@ bool load_level_data(Loaded& level, const GameOptions& options, int internal, co
         s.lives = 99;
         s.food = 45;
     }
-    if (const std::optional<int> food = formats::env_whole_number("QUORLIX_FORCE_FOOD"); food && *food >= 0) {
+    if (const std::optional<int> food = options.dev.play.force_food; food && *food >= 0) {
         s.food = *food;
     }
     if (save) {

@@ -359,8 +359,8 @@ void run_title_menu(TitleMenuCtx& ctx) {
     if (!presenter.create_texture()) {
         std::fprintf(stderr, "title: could not create the title picture's texture: %s\n", SDL_GetError());
     }
-    TitleScript script = TitleScript::from_env();
-    const bool automated = std::getenv("QUORLIX_MAINMENU_SHOT") != nullptr || !script.tokens.empty();
+    TitleScript script = TitleScript::from(ctx.base->dev.play);
+    const bool automated = ctx.base->dev.play.mainmenu_shot.has_value() || !script.tokens.empty();
 
     const formats::CurArchive vga = read_archive(ctx.base->game_dir, "FILESA.VGA");
     const formats::CurArchive cur = read_archive(ctx.base->game_dir, "FILESA.CUR");
