@@ -146,7 +146,7 @@ int run(int argc, const char* const* argv) {
         }
     }
 
-    if (!args.render_audio.empty()) return render_audio_command(args, settings);
+    if (!args.render_audio.empty()) return render_audio_command(args, settings, switches);
     if (!args.render_sfx.empty()) return render_sfx_command(args, settings);
     if (args.list_midi_ports) return list_midi_ports_command();
     return game_path(args, settings, switches);

@@ -50,7 +50,7 @@ SessionLook session_look(const GameOptions& options) {
 
 GameSession::GameSession(const GameOptions& base_options) : base(base_options), options(base_options) {
     automated = options.play_frames > 0 || !options.play_shot.empty();
-    const std::optional<int> stop = formats::env_whole_number("QUORLIX_STOP_AFTER_LEVEL");
+    const std::optional<int> stop = base_options.dev.play.stop_after_level;
     stop_after_level = stop.has_value() && *stop != 0;
     pipe.window = &window;
     pipe.audio = &audio;
@@ -83,7 +83,7 @@ void GameSession::close_window() {
 
 void GameSession::open_audio() {
     audio.reset();
-    AudioSetup setup = audio_setup_of(options);
+    AudioSetup setup = audio_setup_of(options, options.dev);
     setup.audio_rate = options.audio_rate;
     setup.audio_buffer = options.audio_buffer;
     setup.midi_port = options.midi_port;
@@ -189,11 +189,12 @@ SequenceRunners GameSession::runners() {
         if (window.renderer != nullptr) set_aspect_logical(window.renderer, scale, options.aspect);
     };
     run.game_over_screen = [this](bool& quit) {
-        show_game_over_screen(base.game_dir, audio.get(), window, scale, options.hd_profile, quit);
+        show_game_over_screen(base.game_dir, audio.get(), window, scale, options.hd_profile, quit,
+                              base.dev.play.gameover_shot);
     };
     run.win_ending = [this](bool& quit) {
         show_win_ending(base.game_dir, audio.get(), window, scale, options.hd_profile, options.smooth_motion,
-                        options.enhanced, quit);
+                        options.enhanced, quit, base.dev);
     };
     return run;
 }
@@ -227,7 +228,7 @@ int GameSession::run() {
 
     const bool scripted = automated || !base.replay.empty() || !base.record_inputs.empty();
     sequence.level = first_display_level(options.start_level, scripted);
-    if (std::getenv("QUORLIX_AUTOLOAD") != nullptr && !base.quicksave_path.empty()) {
+    if (base.dev.play.autoload && !base.quicksave_path.empty()) {
         if (std::optional<SaveState> save = load_from_file(base.quicksave_path)) {
             sequence.level = save->header.display_level;
             sequence.title_save = std::move(save);

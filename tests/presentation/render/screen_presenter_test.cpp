@@ -70,7 +70,7 @@ struct ScreenRig {
         if (!rig.ok()) return;
         set_aspect_logical(rig.renderer(), 1, "keep");
         surface = std::make_unique<LevelSurface>(rig.window(), rig.renderer(), false, 1, "", profile,
-                                                 LogicalDims{320, 200});
+                                                 LogicalDims{320, 200}, presentation::read_dev_switches());
         screen.surface = surface.get();
         screen.frame_delay = 0;
         screen.present = [this](const FrameBuffer& frame, bool now) {

@@ -166,7 +166,7 @@ TEST(TextScreen, TheLoadingDumpWritesEightFramesAndEndsTheScreen) {
     const screens_test::Unthrottled unthrottled;
     Screen screen(320, 200);
     ASSERT_NE(screen.renderer, nullptr) << SDL_GetError();
-    LevelSurface surface(screen.window, screen.renderer, false, 1, "", screen.profile, LogicalDims{});
+    LevelSurface surface(screen.window, screen.renderer, false, 1, "", screen.profile, LogicalDims{}, presentation::read_dev_switches());
     ScreenPresenter presenter;
     presenter.surface = &surface;
     presenter.present = [&](const FrameBuffer& frame, bool now) {
@@ -200,7 +200,7 @@ TEST(TextScreen, TheEnhancedHooksDrawTheRowsAtOutputSizeOverTheBackground) {
     const screens_test::Unthrottled unthrottled;
     Screen screen(640, 400);
     ASSERT_NE(screen.renderer, nullptr) << SDL_GetError();
-    LevelSurface surface(screen.window, screen.renderer, true, 2, "", screen.profile, LogicalDims{});
+    LevelSurface surface(screen.window, screen.renderer, true, 2, "", screen.profile, LogicalDims{}, presentation::read_dev_switches());
     ASSERT_TRUE(surface.text.load_bytes(shipped_font(), 2));
     const TextScreenDeps deps = text_screen_deps(surface, 55);
     const TextScreenHd hooks = make_text_screen_hd(deps, "QUORLIX_DUMP_TALLY", "tally");
