@@ -160,9 +160,9 @@ std::vector<std::string> files_needed_lines(const std::string& game_dir, const s
 
 std::optional<std::string> first_run_dialog(const std::string& game_dir, const std::string& problems,
                                             std::string* preset, const std::string& family,
-                                            const presentation::StartupSwitches& switches) {
+                                            const presentation::DevSwitches& switches) {
     std::string text = first_dialog_text(game_dir, problems);
-    const char* answer = presentation::text_or_null(switches.firstrun_answer);
+    const char* answer = presentation::text_or_null(switches.startup.firstrun_answer);
     int scripted_misses = 0;
     for (;;) {
         if (answer != nullptr) {
@@ -175,13 +175,13 @@ std::optional<std::string> first_run_dialog(const std::string& game_dir, const s
         } else {
             const Choice choice = ask_with_box(text);
             if (choice == Choice::NoBox) {
-                presentation::show_files_needed(files_needed_lines(game_dir, problems));
+                presentation::show_files_needed(files_needed_lines(game_dir, problems), switches);
                 return std::nullopt;
             }
             if (choice == Choice::Quit) return std::nullopt;
         }
 
-        const ChosenFolder chosen = pick_folder(switches);
+        const ChosenFolder chosen = pick_folder(switches.startup);
         if (!chosen.chooser_found) {
             text = no_chooser_text();
             say(text);
@@ -200,7 +200,7 @@ std::optional<std::string> first_run_dialog(const std::string& game_dir, const s
             ++scripted_misses;
             continue;
         }
-        const std::string profile = save_choice(*folder, family, switches);
+        const std::string profile = save_choice(*folder, family, switches.startup);
         if (preset != nullptr) *preset = profile;
         return folder;
     }

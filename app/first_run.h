@@ -24,7 +24,7 @@ inline constexpr int kScriptedFolderTries = 3;
 // when the player cancelled; fills `preset` with the chosen profile name.
 std::optional<std::string> first_run_dialog(const std::string& game_dir, const std::string& problems,
                                             std::string* preset, const std::string& family,
-                                            const presentation::StartupSwitches& switches);
+                                            const presentation::DevSwitches& switches);
 
 // The message of the first box, and of the box after a folder that still
 // lacks files (`problems` lines end in line breaks).

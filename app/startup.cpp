@@ -46,7 +46,7 @@ int game_path(CliArgs& args, PlaySettings& settings, const presentation::DevSwit
         std::fflush(stdout);
         if (launched_from_gui(switches.startup)) {
             std::string preset;
-            if (auto chosen = first_run_dialog(args.game_dir, problems, &preset, settings.family, switches.startup)) {
+            if (auto chosen = first_run_dialog(args.game_dir, problems, &preset, settings.family, switches)) {
                 args.game_dir = *chosen;
                 adopt_preset(settings, args.profile, preset);
                 settings.style_chosen = true;

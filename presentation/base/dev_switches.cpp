@@ -68,6 +68,8 @@ DevSwitches read_dev_switches(const EnvLookup& lookup) {
     r.wide_transition_dump = env.text("QUORLIX_WIDE_TRANSITION_DUMP");
     r.dirty_upload = env.text("QUORLIX_DIRTY_UPLOAD");
     r.ws_force_margin = env.text("QUORLIX_WS_FORCE_MARGIN");
+    r.dump_transition = env.text("QUORLIX_DUMP_TRANSITION");
+    r.dump_descent = env.text("QUORLIX_DUMP_DESCENT");
     r.no_vsync = env.present("QUORLIX_NO_VSYNC");
     r.overlay_verify = env.present("QUORLIX_OVERLAY_VERIFY");
     r.bg_cache_verify = env.present("QUORLIX_BG_CACHE_VERIFY");
@@ -94,8 +96,6 @@ DevSwitches read_dev_switches(const EnvLookup& lookup) {
     p.dump_loading = env.text("QUORLIX_DUMP_LOADING");
     p.dump_tally = env.text("QUORLIX_DUMP_TALLY");
     p.dump_level_fade = env.text("QUORLIX_DUMP_LEVEL_FADE");
-    p.dump_transition = env.text("QUORLIX_DUMP_TRANSITION");
-    p.dump_descent = env.text("QUORLIX_DUMP_DESCENT");
     p.nofiles_shot = env.text("QUORLIX_NOFILES_SHOT");
     p.gameover_shot = env.text("QUORLIX_GAMEOVER_SHOT");
     p.ending_shot = env.text("QUORLIX_ENDING_SHOT");

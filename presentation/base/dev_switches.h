@@ -58,6 +58,8 @@ struct RenderSwitches {
     OptionalText wide_transition_dump;  // "QUORLIX_WIDE_TRANSITION_DUMP": a folder
     OptionalText dirty_upload;          // "QUORLIX_DIRTY_UPLOAD": "bands" or the merged rectangles
     OptionalText ws_force_margin;       // "QUORLIX_WS_FORCE_MARGIN": a margin in game pixels
+    OptionalText dump_transition;       // "QUORLIX_DUMP_TRANSITION": a folder
+    OptionalText dump_descent;          // "QUORLIX_DUMP_DESCENT": a folder
     bool no_vsync = false;              // "QUORLIX_NO_VSYNC" present
     bool overlay_verify = false;        // "QUORLIX_OVERLAY_VERIFY" present
     bool bg_cache_verify = false;       // "QUORLIX_BG_CACHE_VERIFY" present
@@ -88,8 +90,6 @@ struct PlaySwitches {
     OptionalText dump_loading;      // "QUORLIX_DUMP_LOADING": a folder
     OptionalText dump_tally;        // "QUORLIX_DUMP_TALLY": a folder
     OptionalText dump_level_fade;   // "QUORLIX_DUMP_LEVEL_FADE": a folder
-    OptionalText dump_transition;   // "QUORLIX_DUMP_TRANSITION": a folder
-    OptionalText dump_descent;      // "QUORLIX_DUMP_DESCENT": a folder
     OptionalText nofiles_shot;      // "QUORLIX_NOFILES_SHOT"
     OptionalText gameover_shot;     // "QUORLIX_GAMEOVER_SHOT"
     OptionalText ending_shot;       // "QUORLIX_ENDING_SHOT"

@@ -343,7 +343,7 @@ std::uint32_t play_fight(GameOptions& options, int internal, CarriedState& carri
             continue;
         }
 
-        maybe_auto_fullscreen(pipe.sdl_window(), tick);
+        maybe_auto_fullscreen(pipe.sdl_window(), tick, options.dev.render.auto_fullscreen);
         core::BossInputs in = read_boss_inputs(capture.replay, tick);
         // Tick 0's inputs are never recorded, so a scripted player starts at tick 1.
         if (input_hook && tick > 0) input_hook(fight, in);

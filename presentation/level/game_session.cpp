@@ -20,6 +20,8 @@
 #include "presentation/level/smooth_present.h"
 #include "presentation/menus/settings_rules.h"
 #include "presentation/menus/title_menu.h"
+#include "presentation/render/bg_compose.h"
+#include "presentation/render/present_output.h"
 #include "presentation/render/sharp_filter.h"
 #include "presentation/render/texture_present.h"
 #include "presentation/run_outputs.h"
@@ -113,6 +115,7 @@ ScaledWindow GameSession::create_window(int window_scale) const {
     spec.aspect = options.aspect;
     spec.window_width = base.window_w;
     spec.window_height = base.window_h;
+    spec.report_renderer = base.dev.render.frame_stats;
     return create_scaled_window(spec);
 }
 
@@ -205,6 +208,8 @@ int GameSession::run() {
     smooth_present_config().vsync_off = options.smooth_vsync_off;
     g_unthrottled = options.unthrottled;
     g_run_outputs.reset();
+    set_present_output_switches(options.dev.render);
+    set_bg_cache_verify(options.dev.render.bg_cache_verify);
     if (options.unthrottled) std::fputs("timedemo: unthrottled replay\n", stderr);
 
     if (!init_sdl_video(0)) return 1;

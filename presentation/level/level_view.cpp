@@ -195,6 +195,7 @@ DescentCtx LevelView::descent(bool& running, bool& quit) {
     ctx.tick_ms = deps.frame_ms;
     ctx.present = present;
     ctx.wide = &wide;
+    ctx.dump_folder = surface.switches.dump_descent;
     return ctx;
 }
 
@@ -242,6 +243,7 @@ bool LevelView::write_report(Loaded& level, const FrameBuffer& frame, const BugA
     report.display.hd = surface.hd;
     report.display.hd_scale = surface.scale;
     report.display.aspect = deps.options->aspect;
+    report.bug_dir = deps.options->dev.play.bug_dir;
     report.display.widescreen_active = wide.active;
     report.display.ws_margin = wide.active ? wide.margin : 0;
     report.display.wide_native_width = wide.active ? wide.canvas_width : 320;

@@ -202,7 +202,7 @@ bool PlatformLoop::start() {
     }
     perf_on_ = options_.debug_collision || options_.debug_entities || options_.debug_perf;
     diag_->perf.last_turn_ms = SDL_GetTicks();
-    reinit_ = ReinitTestHook::from_env();
+    reinit_ = ReinitTestHook::from(options_.dev.play);
     return true;
 }
 
@@ -396,7 +396,7 @@ void PlatformLoop::game_tick() {
             return;
         }
     }
-    maybe_auto_fullscreen(pipe_.sdl_window(), frame_);
+    maybe_auto_fullscreen(pipe_.sdl_window(), frame_, options_.dev.render.auto_fullscreen);
     view().wide.sync_output();
     const bool presented_late = view().tick.present(snapshot, hook, bubbles_on, frame_);
     preview.reset();
