@@ -72,7 +72,8 @@ const Key* find_key(std::string_view name) {
 }
 
 std::string config_path(const presentation::HostPlaces& host) {
-    if (host.xdg_config_home && !host.xdg_config_home->empty()) return *host.xdg_config_home + "/quorlix/play.json";
+    if (host.xdg_config_home && !host.xdg_config_home->empty())
+        return *host.xdg_config_home + "/quorlix/play.json";
     return host.home.value_or(".") + "/.config/quorlix/play.json";
 }
 
@@ -334,7 +335,8 @@ void assign(PlaySettings& settings, const Key& key, const std::string& value) {
     if (key.side_flag != nullptr) settings.*(key.side_flag) = true;
 }
 
-void remove_legacy_cache_dir(const presentation::OptionalText& cache_dir, const presentation::HostPlaces& host) {
+void remove_legacy_cache_dir(const presentation::OptionalText& cache_dir,
+                             const presentation::HostPlaces& host) {
     fs::path dir;
     if (cache_dir && !cache_dir->empty()) {
         dir = *cache_dir;

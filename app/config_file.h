@@ -77,6 +77,7 @@ void assign(PlaySettings& settings, const Key& key, const std::string& value);
 // is ours: only regular files named as HD cache entries (and their temporary
 // files) go, then the folder when nothing else is left; links are neither
 // followed nor removed. Silent whatever happens.
-void remove_legacy_cache_dir(const presentation::OptionalText& cache_dir, const presentation::HostPlaces& host);
+void remove_legacy_cache_dir(const presentation::OptionalText& cache_dir,
+                             const presentation::HostPlaces& host);
 
 }  // namespace quorlix::app

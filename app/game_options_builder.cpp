@@ -225,7 +225,8 @@ bool one_of(const std::string& text, std::initializer_list<const char*> words) {
 }
 
 BuildOutcome build_game_options(const CliArgs& args, PlaySettings& settings,
-                                const presentation::DevSwitches& switches, presentation::GameOptions& options) {
+                                const presentation::DevSwitches& switches,
+                                presentation::GameOptions& options) {
     BuildOutcome outcome;
     if (!read_enhance_list(settings, outcome) || !check_words(settings, outcome) ||
         !check_hd_profile(settings, outcome)) {

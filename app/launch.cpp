@@ -24,7 +24,8 @@ const SDL_MessageBoxButtonData buttons[] = {
     {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Enhanced HD"},
 };
 
-void choose_style(const CliArgs& args, PlaySettings& settings, const presentation::StartupSwitches& switches) {
+void choose_style(const CliArgs& args, PlaySettings& settings,
+                  const presentation::StartupSwitches& switches) {
     const std::string preset = ask_preset(switches);
     if (preset.empty()) return;
     const char* profile = style_profile_name(settings.family, preset);

@@ -63,12 +63,13 @@ std::string per_effect_name(const std::string& given, const std::string& id) {
 
 }  // namespace
 
-int render_audio_command(const CliArgs& args, const PlaySettings& settings, const presentation::DevSwitches& switches,
+int render_audio_command(const CliArgs& args, const PlaySettings& settings,
                          const presentation::DevSwitches& switches) {
     return render_audio_command(args, settings, switches, presentation::default_audio_backends());
 }
 
-int render_audio_command(const CliArgs& args, const PlaySettings& settings, const presentation::DevSwitches& switches,
+int render_audio_command(const CliArgs& args, const PlaySettings& settings,
+                         const presentation::DevSwitches& switches,
                          const presentation::AudioBackends& backends) {
     std::vector<std::uint8_t> song;
     switch (read_whole(args.render_audio, song)) {

@@ -97,8 +97,7 @@ void FluidSynth::render(std::span<std::int16_t> out) {
 }
 
 std::unique_ptr<PcmMidiSynth> start_soundfont_synth(const std::string& soundfont, const SynthPlaces& places,
-                                                    int rate,
-                                                    const FluidApi& api) {
+                                                    int rate, const FluidApi& api) {
     const std::string path = find_soundfont(soundfont, places);
     if (path.empty()) return nullptr;
     std::fprintf(stderr, "gm-builtin: soundfont = %s\n", path.c_str());

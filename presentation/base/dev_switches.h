@@ -30,16 +30,16 @@ struct HostPlaces {
 
 // Start-up: the launch, the first-run dialog and the options builder.
 struct StartupSwitches {
-    bool no_gui = false;             // "QUORLIX_NO_GUI" starting with '1'
-    bool force_gui = false;          // "QUORLIX_FORCE_GUI" starting with '1'
-    OptionalText firstrun_answer;    // "QUORLIX_FIRSTRUN_ANSWER"
-    OptionalText firstrun_preset;    // "QUORLIX_FIRSTRUN_PRESET"
-    OptionalText firstrun_dir;       // "QUORLIX_FIRSTRUN_DIR"
-    OptionalText panel;              // "QUORLIX_PANEL": "WxH"
-    OptionalText cache_dir;          // "QUORLIX_CACHE_DIR"
-    bool unthrottled = false;        // "QUORLIX_UNTHROTTLED" exactly "1"
-    bool force_l3_descent = false;   // "QUORLIX_FORCE_L3_DESCENT" present
-    bool log_l2_spawn = false;       // "QUORLIX_LOG_L2_SPAWN" present
+    bool no_gui = false;            // "QUORLIX_NO_GUI" starting with '1'
+    bool force_gui = false;         // "QUORLIX_FORCE_GUI" starting with '1'
+    OptionalText firstrun_answer;   // "QUORLIX_FIRSTRUN_ANSWER"
+    OptionalText firstrun_preset;   // "QUORLIX_FIRSTRUN_PRESET"
+    OptionalText firstrun_dir;      // "QUORLIX_FIRSTRUN_DIR"
+    OptionalText panel;             // "QUORLIX_PANEL": "WxH"
+    OptionalText cache_dir;         // "QUORLIX_CACHE_DIR"
+    bool unthrottled = false;       // "QUORLIX_UNTHROTTLED" exactly "1"
+    bool force_l3_descent = false;  // "QUORLIX_FORCE_L3_DESCENT" present
+    bool log_l2_spawn = false;      // "QUORLIX_LOG_L2_SPAWN" present
 };
 
 // Upscaling and vector text (handed to the enhance layer as values).
@@ -79,26 +79,26 @@ struct AudioSwitches {
 
 // Scripted menus, shots of screens, and the levels' and fights' test hooks.
 struct PlaySwitches {
-    OptionalText menu_script;       // "QUORLIX_MENU_SCRIPT"
-    OptionalText menu_script_dir;   // "QUORLIX_MENU_SCRIPT_DIR"
-    OptionalText mainmenu_shot;     // "QUORLIX_MAINMENU_SHOT"
-    OptionalText start_xy;          // "QUORLIX_START_XY": "x,y"
-    OptionalText smooth_subframes;  // "QUORLIX_SMOOTH_SUBFRAMES"
-    OptionalText pause_shot;        // "QUORLIX_PAUSE_SHOT"
-    OptionalText pause_screen;      // "QUORLIX_PAUSE_SCREEN"
-    OptionalText draw_log;          // "QUORLIX_DRAW_LOG"
-    OptionalText dump_loading;      // "QUORLIX_DUMP_LOADING": a folder
-    OptionalText dump_tally;        // "QUORLIX_DUMP_TALLY": a folder
-    OptionalText dump_level_fade;   // "QUORLIX_DUMP_LEVEL_FADE": a folder
-    OptionalText nofiles_shot;      // "QUORLIX_NOFILES_SHOT"
-    OptionalText gameover_shot;     // "QUORLIX_GAMEOVER_SHOT"
-    OptionalText ending_shot;       // "QUORLIX_ENDING_SHOT"
-    OptionalText ending_skip;       // "QUORLIX_ENDING_SKIP": a step
-    OptionalText ending_shot_frame; // "QUORLIX_ENDING_SHOT_FRAME": a step
-    OptionalText boss_pause_shot;   // "QUORLIX_BOSS_PAUSE_SHOT"
-    OptionalText boss_pause_screen; // "QUORLIX_BOSS_PAUSE_SCREEN"
-    OptionalText reinit_test;       // "QUORLIX_REINIT_TEST": a result file
-    OptionalText bug_dir;           // "QUORLIX_BUG_DIR"
+    OptionalText menu_script;                 // "QUORLIX_MENU_SCRIPT"
+    OptionalText menu_script_dir;             // "QUORLIX_MENU_SCRIPT_DIR"
+    OptionalText mainmenu_shot;               // "QUORLIX_MAINMENU_SHOT"
+    OptionalText start_xy;                    // "QUORLIX_START_XY": "x,y"
+    OptionalText smooth_subframes;            // "QUORLIX_SMOOTH_SUBFRAMES"
+    OptionalText pause_shot;                  // "QUORLIX_PAUSE_SHOT"
+    OptionalText pause_screen;                // "QUORLIX_PAUSE_SCREEN"
+    OptionalText draw_log;                    // "QUORLIX_DRAW_LOG"
+    OptionalText dump_loading;                // "QUORLIX_DUMP_LOADING": a folder
+    OptionalText dump_tally;                  // "QUORLIX_DUMP_TALLY": a folder
+    OptionalText dump_level_fade;             // "QUORLIX_DUMP_LEVEL_FADE": a folder
+    OptionalText nofiles_shot;                // "QUORLIX_NOFILES_SHOT"
+    OptionalText gameover_shot;               // "QUORLIX_GAMEOVER_SHOT"
+    OptionalText ending_shot;                 // "QUORLIX_ENDING_SHOT"
+    OptionalText ending_skip;                 // "QUORLIX_ENDING_SKIP": a step
+    OptionalText ending_shot_frame;           // "QUORLIX_ENDING_SHOT_FRAME": a step
+    OptionalText boss_pause_shot;             // "QUORLIX_BOSS_PAUSE_SHOT"
+    OptionalText boss_pause_screen;           // "QUORLIX_BOSS_PAUSE_SCREEN"
+    OptionalText reinit_test;                 // "QUORLIX_REINIT_TEST": a result file
+    OptionalText bug_dir;                     // "QUORLIX_BUG_DIR"
     std::optional<int> force_level_complete;  // "QUORLIX_FORCE_LEVEL_COMPLETE"
     std::optional<int> smooth_frames;         // "QUORLIX_SMOOTH_FRAMES"
     std::optional<int> stop_after_level;      // "QUORLIX_STOP_AFTER_LEVEL"

@@ -232,7 +232,8 @@ std::uint32_t play_fight(GameOptions& options, int internal, CarriedState& carri
 
     const PresentFn screen_present = view().screen.fn();
     const bool loaded = text_screen(view().screen, view().text_deps, view().vector_text(),
-                                    options.dev.play.dump_loading, "loading", [&](const TextScreenHd& hooks_hd) {
+                                    options.dev.play.dump_loading, "loading",
+                                    [&](const TextScreenHd& hooks_hd) {
                                         const TextPage page = make_text_page(&assets.glyphs, &assets.palette,
                                                                              &screen_present, hooks_hd);
                                         return show_loading_screen(level, page);

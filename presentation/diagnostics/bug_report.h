@@ -20,6 +20,7 @@
 
 #include "core/state.h"
 #include "formats/mat.h"
+#include "presentation/base/dev_switches.h"
 #include "presentation/render/frame.h"
 
 namespace quorlix::presentation {

@@ -98,9 +98,8 @@ LevelView::LevelView(LevelSurface& surface_in, const LevelViewDeps& deps_in)
 
     SubframeSetup setup = subframe_setup(text_or_null(options.dev.play.smooth_subframes),
                                          smooth_present_config().subframes, display_refresh(surface.window));
-    setup.vsync =
-        smooth_try_enable_vsync(surface.renderer, options.smooth_motion && !unthrottled_run(options),
-                                options.dev.render.no_vsync);
+    setup.vsync = smooth_try_enable_vsync(
+        surface.renderer, options.smooth_motion && !unthrottled_run(options), options.dev.render.no_vsync);
 
     tick.loaded = &level;
     tick.surface = &surface;
@@ -174,7 +173,8 @@ LevelView::LevelView(LevelSurface& surface_in, const LevelViewDeps& deps_in)
     surface.overlay.timing = stats.enabled;
     surface.toast = {&level.toast_shown, &level.toast_ok, &level.toast_until, &level.toast_load};
 
-    if (surface.scale >= 2) warm_level_sprites(level, surface.scale, surface.hd_profile, surface.switches.frame_stats);
+    if (surface.scale >= 2)
+        warm_level_sprites(level, surface.scale, surface.hd_profile, surface.switches.frame_stats);
 }
 
 std::uint64_t LevelView::overlay_value() {

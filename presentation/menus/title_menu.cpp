@@ -139,7 +139,8 @@ MainMenu::MainMenu(TitleMenuCtx& ctx, TitlePresenter& presenter, MenuModel& mode
     bindings_.values["menu.start_level"] = "1";
     fill_about_screen(model_, about_lines(about_build(sdl_version_text()), kAboutWidth));
     menu_.open("main");
-    if (*ctx_.hd) text_.load(base_dir_, *ctx_.scale, options.font_file, text_or_null(options.dev.enhance.font));
+    if (*ctx_.hd)
+        text_.load(base_dir_, *ctx_.scale, options.font_file, text_or_null(options.dev.enhance.font));
     overlay_.verify = options.dev.render.overlay_verify;
 }
 
@@ -261,9 +262,9 @@ void MainMenu::draw() {
     int out_w = 0;
     int out_h = 0;
     if (renderer != nullptr) SDL_GetRendererOutputSize(renderer, &out_w, &out_h);
-    const int margin =
-        title_ws_margin(ctx_.options->aspect, s, out_w, out_h, text_or_null(ctx_.options->dev.render.ws_force_margin),
-                        ctx_.options->dev.render.ws_debug);
+    const int margin = title_ws_margin(ctx_.options->aspect, s, out_w, out_h,
+                                       text_or_null(ctx_.options->dev.render.ws_force_margin),
+                                       ctx_.options->dev.render.ws_debug);
     const int margin_px = margin * s;
     const LogicalDims logical = title_logical_size(s, margin_px, ctx_.options->aspect);
     set_logical_size(renderer, logical, s);

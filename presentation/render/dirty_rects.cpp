@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <utility>
 
-
 namespace quorlix::presentation {
 
 void add_dirty(std::vector<DirtyRect>& list, DirtyRect rect, int width, int height) {

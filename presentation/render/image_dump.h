@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "presentation/base/dev_switches.h"
+
 namespace quorlix::presentation {
 
 // True when the path's last four characters, lowered, are ".png".

@@ -206,7 +206,8 @@ void LevelSurface::upload_dirty(std::span<const std::uint8_t> rgba, int width,
         return;
     }
     // The texture holds an earlier state of this very buffer.
-    std::vector<DirtyRect> list = bands_wanted(switches) ? dirty_row_bands(*rects, row) : merge_dirty_rects(*rects);
+    std::vector<DirtyRect> list =
+        bands_wanted(switches) ? dirty_row_bands(*rects, row) : merge_dirty_rects(*rects);
     for (DirtyRect& r : list) {
         r = {std::max(r.x0, 0), std::max(r.y0, 0), std::min(r.x1, row), std::min(r.y1, rows)};
     }

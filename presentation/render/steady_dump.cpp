@@ -17,7 +17,8 @@ std::atomic<int> g_steady_wide_count{0};
 
 }  // namespace
 
-void dump_steady_wide(const OptionalText& folder, std::span<const std::uint8_t> pixels, int width, int height) {
+void dump_steady_wide(const OptionalText& folder, std::span<const std::uint8_t> pixels, int width,
+                      int height) {
     const char* dir = text_or_null(folder);
     if (dir == nullptr || *dir == '\0') return;
     const int n = g_steady_wide_count.fetch_add(1);

@@ -43,7 +43,8 @@ int boss_ws_margin(int width, int height, const char* forced, bool debug) {
     return margin;
 }
 
-int compute_ws_margin(bool wide, int width, int height, const char* forced, bool& ultrawide_told, bool debug) {
+int compute_ws_margin(bool wide, int width, int height, const char* forced, bool& ultrawide_told,
+                      bool debug) {
     if (!wide || width <= 0 || height <= 0) return 0;
     if (forced == nullptr && rounded_aspect_width(width, height) > kUltrawideAbove && !ultrawide_told) {
         ultrawide_told = true;

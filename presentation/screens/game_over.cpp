@@ -48,7 +48,8 @@ bool hold_screen(SDL_Window* window, SDL_Renderer* renderer, SDL_Texture* textur
 }  // namespace
 
 void show_game_over_screen(const std::string& game_dir, SdlAudio* audio, ScaledWindow& window, int scale,
-                           const std::string& hd_profile, bool& quit, const OptionalText& shot_switch, const ScreenClock& clock) {
+                           const std::string& hd_profile, bool& quit, const OptionalText& shot_switch,
+                           const ScreenClock& clock) {
     const formats::CurArchive vga = open_game_archive(game_dir, "FILESA.VGA");
     const formats::CurArchive cur = open_game_archive(game_dir, "FILESA.CUR");
     const formats::ArchiveEntry* picture_entry = vga.find("THEEND.PC1");

@@ -66,7 +66,8 @@ void draw_tally_rows_overlay(enhance::Canvas canvas, const enhance::HdText& text
     }
 }
 
-TextScreenHd make_text_screen_hd(const TextScreenDeps& deps, const OptionalText& dump_folder, const char* dump_tag) {
+TextScreenHd make_text_screen_hd(const TextScreenDeps& deps, const OptionalText& dump_folder,
+                                 const char* dump_tag) {
     TextScreenHd hd;
     hd.text = deps.text;
     hd.scale = deps.scale;
@@ -77,7 +78,7 @@ TextScreenHd make_text_screen_hd(const TextScreenDeps& deps, const OptionalText&
     };
     auto dumps = std::make_shared<int>(0);
     hd.present = [deps, dump_folder, dump_tag, dumps](const std::vector<std::uint8_t>& picture, int width,
-                                                   int height, const std::vector<HdTextRow>& rows) {
+                                                      int height, const std::vector<HdTextRow>& rows) {
         if (!poll_screen_events(deps.window)) return false;
         if (!picture.empty() && deps.surface != nullptr) {
             const int scale = std::max(deps.scale, 1);
@@ -107,8 +108,9 @@ TextScreenHd make_text_screen_hd(const TextScreenDeps& deps, const OptionalText&
     return hd;
 }
 
-bool text_screen(ScreenPresenter& presenter, const TextScreenDeps& deps, bool hd, const OptionalText& dump_folder,
-                 const char* dump_tag, const std::function<bool(const TextScreenHd&)>& body) {
+bool text_screen(ScreenPresenter& presenter, const TextScreenDeps& deps, bool hd,
+                 const OptionalText& dump_folder, const char* dump_tag,
+                 const std::function<bool(const TextScreenHd&)>& body) {
     const TextScreenHd hooks = hd ? make_text_screen_hd(deps, dump_folder, dump_tag) : TextScreenHd{};
     presenter.capture_folder = text_or_null(dump_folder);
     presenter.capture_tag = dump_tag;

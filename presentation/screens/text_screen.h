@@ -66,12 +66,14 @@ struct TextScreenHd {
 
 // The HD hooks over the deps; their frames are dumped into `dump_folder` (the
 // screen's dump switch) as "<tag>_%03d.png", and the eighth dump ends the screen.
-TextScreenHd make_text_screen_hd(const TextScreenDeps& deps, const OptionalText& dump_folder, const char* dump_tag);
+TextScreenHd make_text_screen_hd(const TextScreenDeps& deps, const OptionalText& dump_folder,
+                                 const char* dump_tag);
 
 // Runs one text screen: its hooks (HD when asked), the presenter's frame
 // dumps named for it while the body runs, and the body's result.
-bool text_screen(ScreenPresenter& presenter, const TextScreenDeps& deps, bool hd, const OptionalText& dump_folder,
-                 const char* dump_tag, const std::function<bool(const TextScreenHd&)>& body);
+bool text_screen(ScreenPresenter& presenter, const TextScreenDeps& deps, bool hd,
+                 const OptionalText& dump_folder, const char* dump_tag,
+                 const std::function<bool(const TextScreenHd&)>& body);
 
 // The glyph-text page a screen body draws on.
 struct TextPage {

@@ -26,8 +26,8 @@ int g_trans_dumps = 0;
 // One frame: present, dump, pace, poll.
 bool show_frame(TransitionShellCtx& ctx, FrameBuffer& work, TransitionKind kind) {
     if (ctx.present) ctx.present(work);
-    dump_frame(ctx.dump_folder, "trans", static_cast<int>(kind), g_trans_dumps, work.pixels.data(), work.width,
-               work.height);
+    dump_frame(ctx.dump_folder, "trans", static_cast<int>(kind), g_trans_dumps, work.pixels.data(),
+               work.width, work.height);
     return ctx.pace_and_poll();
 }
 
@@ -157,8 +157,8 @@ std::string transition_dump_name(const std::string& folder, const char* name, in
     return folder + "/" + name + tail;
 }
 
-void dump_frame(const OptionalText& folder, const char* name, int kind, int& counter, const std::uint8_t* pixels,
-                int width, int height) {
+void dump_frame(const OptionalText& folder, const char* name, int kind, int& counter,
+                const std::uint8_t* pixels, int width, int height) {
     if (!folder) return;
     const int number = counter++;
     save_rgba_image(pixels, width, height, transition_dump_name(*folder, name, kind, number));

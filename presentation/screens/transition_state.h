@@ -14,6 +14,7 @@
 
 #include "core/state.h"
 #include "enhance/hd_asset_cache.h"
+#include "presentation/base/dev_switches.h"
 #include "presentation/render/frame.h"
 #include "presentation/render/level_render_assets.h"
 #include "presentation/screens/transition_rules.h"
@@ -100,8 +101,8 @@ struct TransitionShellCtx {
 // Developer dump of a transition frame under `QUORLIX_DUMP_TRANSITION` (a
 // folder): "<folder>/<name>_k<kind>_<nnnn>.bmp", or "<name>_<nnnn>.bmp" for
 // a negative kind, numbered by the caller's counter. Failures are silent.
-void dump_frame(const OptionalText& folder, const char* name, int kind, int& counter, const std::uint8_t* pixels,
-                int width, int height);
+void dump_frame(const OptionalText& folder, const char* name, int kind, int& counter,
+                const std::uint8_t* pixels, int width, int height);
 
 // The part of a `width` x `height` frame that a `src_width` x `src_height`
 // picture pasted at (x, y) covers, clipped; empty when x0 >= x1 or y0 >= y1.

@@ -80,8 +80,8 @@ struct EndingSwitches {
     int skip_step = -1;               // none below 0
     const char* shot_path = nullptr;  // none when null
     int shot_step = 0;
-    bool no_vsync = false;            // QUORLIX_NO_VSYNC
-    bool subframes_set = false;       // QUORLIX_SMOOTH_SUBFRAMES is set
+    bool no_vsync = false;       // QUORLIX_NO_VSYNC
+    bool subframes_set = false;  // QUORLIX_SMOOTH_SUBFRAMES is set
 
     // Points into `switches`, which must outlive the result.
     static EndingSwitches from(const DevSwitches& switches);

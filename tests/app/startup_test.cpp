@@ -175,7 +175,8 @@ TEST(StartUp, GuiLaunchRule) {
         ScopedEnv no("QUORLIX_NO_GUI", "0");
         EXPECT_TRUE(launched_from_gui(presentation::read_dev_switches().startup));
         ScopedEnv off("QUORLIX_FORCE_GUI", "0");
-        EXPECT_TRUE(launched_from_gui(presentation::read_dev_switches().startup));  // FIRSTRUN_ANSWER set, even empty
+        EXPECT_TRUE(
+            launched_from_gui(presentation::read_dev_switches().startup));  // FIRSTRUN_ANSWER set, even empty
     }
 }
 

@@ -286,7 +286,8 @@ TEST(HdText, FontsAreFoundInTheirOrder) {
 
     auto loaded_cap = [&](std::string_view file, const std::string* forced = nullptr) {
         HdText text;
-        return text.load(base, 1, file, forced != nullptr ? forced->c_str() : nullptr) ? text.ref_cap() : -1.0F;
+        return text.load(base, 1, file, forced != nullptr ? forced->c_str() : nullptr) ? text.ref_cap()
+                                                                                       : -1.0F;
     };
     {
         EXPECT_EQ(loaded_cap("Face.ttf"), 70.0F);

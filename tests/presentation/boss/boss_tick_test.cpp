@@ -113,7 +113,8 @@ TEST(BossHooks, SwitchesFromTheEnvironment) {
                                            {"12abc", INT_MAX},
                                            {"2147483648", INT_MAX}}) {
         const test::ScopedEnv win("QUORLIX_FORCE_WIN", c.value);
-        EXPECT_EQ(BossHooks::from(read_dev_switches().play).force_win, c.force_win) << c.value.value_or("(unset)");
+        EXPECT_EQ(BossHooks::from(read_dev_switches().play).force_win, c.force_win)
+            << c.value.value_or("(unset)");
     }
     for (const auto& [value, on] :
          std::vector<std::pair<std::string, bool>>{{"1", true}, {"2", false}, {"yes", false}}) {
