@@ -71,11 +71,14 @@ const Key* find_key(std::string_view name) {
     return nullptr;
 }
 
+std::string config_path(const presentation::HostPlaces& host) {
+    if (host.xdg_config_home && !host.xdg_config_home->empty())
+        return *host.xdg_config_home + "/quorlix/play.json";
+    return host.home.value_or(".") + "/.config/quorlix/play.json";
+}
+
 std::string config_path() {
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    if (xdg != nullptr && *xdg != '\0') return std::string(xdg) + "/quorlix/play.json";
-    const char* home = std::getenv("HOME");
-    return std::string(home != nullptr ? home : ".") + "/.config/quorlix/play.json";
+    return config_path(presentation::read_host_places());
 }
 
 namespace {
@@ -332,14 +335,13 @@ void assign(PlaySettings& settings, const Key& key, const std::string& value) {
     if (key.side_flag != nullptr) settings.*(key.side_flag) = true;
 }
 
-void remove_legacy_cache_dir() {
+void remove_legacy_cache_dir(const presentation::OptionalText& cache_dir,
+                             const presentation::HostPlaces& host) {
     fs::path dir;
-    const char* custom = std::getenv("QUORLIX_CACHE_DIR");
-    const char* home = std::getenv("HOME");
-    if (custom != nullptr && *custom != '\0') {
-        dir = custom;
-    } else if (home != nullptr && *home != '\0') {
-        dir = fs::path(home) / "Library" / "Caches" / "quorlix";
+    if (cache_dir && !cache_dir->empty()) {
+        dir = *cache_dir;
+    } else if (host.home && !host.home->empty()) {
+        dir = fs::path(*host.home) / "Library" / "Caches" / "quorlix";
     } else {
         dir = fs::path(".cache") / "quorlix";
     }

@@ -14,6 +14,7 @@
 #include <variant>
 
 #include "app/settings.h"
+#include "presentation/base/dev_switches.h"
 
 namespace quorlix::app {
 
@@ -47,6 +48,7 @@ const Key* find_key(std::string_view name);
 // $XDG_CONFIG_HOME/quorlix/play.json, else $HOME/.config/quorlix/play.json
 // ("." for an unset HOME). Reads the environment on every call.
 std::string config_path();
+std::string config_path(const presentation::HostPlaces& host);
 
 // A larger play.json is not read.
 inline constexpr std::size_t kMaxConfigBytes = std::size_t{1} << 20;
@@ -75,6 +77,7 @@ void assign(PlaySettings& settings, const Key& key, const std::string& value);
 // is ours: only regular files named as HD cache entries (and their temporary
 // files) go, then the folder when nothing else is left; links are neither
 // followed nor removed. Silent whatever happens.
-void remove_legacy_cache_dir();
+void remove_legacy_cache_dir(const presentation::OptionalText& cache_dir,
+                             const presentation::HostPlaces& host);
 
 }  // namespace quorlix::app

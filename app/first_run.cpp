@@ -60,10 +60,10 @@ Choice ask_with_box(const std::string& text) {
 
 // `QUORLIX_FIRSTRUN_DIR` stands in for the chooser; an empty value is no
 // folder, as an empty chooser answer is.
-ChosenFolder pick_folder() {
-    if (const char* dir = std::getenv("QUORLIX_FIRSTRUN_DIR")) {
-        if (*dir == '\0') return {true, std::nullopt};
-        return {true, std::string(dir)};
+ChosenFolder pick_folder(const presentation::StartupSwitches& switches) {
+    if (const presentation::OptionalText& dir = switches.firstrun_dir) {
+        if (dir->empty()) return {true, std::nullopt};
+        return {true, *dir};
     }
     return choose_folder();
 }
@@ -76,8 +76,9 @@ void say(const std::string& text) {
 
 // Keeps the folder exactly as chosen: it is what the player will see in
 // play.json, and what later runs resolve again.
-std::string save_choice(const std::string& folder, const std::string& family) {
-    const char* profile = style_profile_name(family, ask_preset());
+std::string save_choice(const std::string& folder, const std::string& family,
+                        const presentation::StartupSwitches& switches) {
+    const char* profile = style_profile_name(family, ask_preset(switches));
     ConfigMap map = load_config_file();
     map["game_dir"] = folder;
     apply_profile(map, profile);
@@ -158,9 +159,10 @@ std::vector<std::string> files_needed_lines(const std::string& game_dir, const s
 }
 
 std::optional<std::string> first_run_dialog(const std::string& game_dir, const std::string& problems,
-                                            std::string* preset, const std::string& family) {
+                                            std::string* preset, const std::string& family,
+                                            const presentation::DevSwitches& switches) {
     std::string text = first_dialog_text(game_dir, problems);
-    const char* answer = std::getenv("QUORLIX_FIRSTRUN_ANSWER");
+    const char* answer = presentation::text_or_null(switches.startup.firstrun_answer);
     int scripted_misses = 0;
     for (;;) {
         if (answer != nullptr) {
@@ -173,13 +175,13 @@ std::optional<std::string> first_run_dialog(const std::string& game_dir, const s
         } else {
             const Choice choice = ask_with_box(text);
             if (choice == Choice::NoBox) {
-                presentation::show_files_needed(files_needed_lines(game_dir, problems));
+                presentation::show_files_needed(files_needed_lines(game_dir, problems), switches);
                 return std::nullopt;
             }
             if (choice == Choice::Quit) return std::nullopt;
         }
 
-        const ChosenFolder chosen = pick_folder();
+        const ChosenFolder chosen = pick_folder(switches.startup);
         if (!chosen.chooser_found) {
             text = no_chooser_text();
             say(text);
@@ -198,7 +200,7 @@ std::optional<std::string> first_run_dialog(const std::string& game_dir, const s
             ++scripted_misses;
             continue;
         }
-        const std::string profile = save_choice(*folder, family);
+        const std::string profile = save_choice(*folder, family, switches.startup);
         if (preset != nullptr) *preset = profile;
         return folder;
     }

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "presentation/base/dev_switches.h"
+
 namespace quorlix::app {
 
 // A scripted answer gives up after this many folders that were missing or
@@ -21,7 +23,8 @@ inline constexpr int kScriptedFolderTries = 3;
 // The chosen folder (already saved with the style into play.json), or none
 // when the player cancelled; fills `preset` with the chosen profile name.
 std::optional<std::string> first_run_dialog(const std::string& game_dir, const std::string& problems,
-                                            std::string* preset, const std::string& family);
+                                            std::string* preset, const std::string& family,
+                                            const presentation::DevSwitches& switches);
 
 // The message of the first box, and of the box after a folder that still
 // lacks files (`problems` lines end in line breaks).

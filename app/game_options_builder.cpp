@@ -209,10 +209,6 @@ void note_fallbacks(const PlaySettings& settings, BuildOutcome& outcome) {
     }
 }
 
-bool env_is_one(const char* name) {
-    return formats::env_whole_number(name) == 1;
-}
-
 std::string quicksave_path_for(const std::string& config_file) {
     std::string folder = std::filesystem::path(config_file).parent_path().string();
     if (!folder.empty() && folder.back() != '/') folder += '/';
@@ -229,6 +225,7 @@ bool one_of(const std::string& text, std::initializer_list<const char*> words) {
 }
 
 BuildOutcome build_game_options(const CliArgs& args, PlaySettings& settings,
+                                const presentation::DevSwitches& switches,
                                 presentation::GameOptions& options) {
     BuildOutcome outcome;
     if (!read_enhance_list(settings, outcome) || !check_words(settings, outcome) ||
@@ -239,7 +236,7 @@ BuildOutcome build_game_options(const CliArgs& args, PlaySettings& settings,
     bool smooth = settings.enhanced;
     if (settings.transitions == "classic") {
         smooth = false;
-    } else if (!args.trace.empty() && !env_is_one("QUORLIX_FORCE_SMOOTH")) {
+    } else if (!args.trace.empty() && !switches.play.force_smooth) {
         // Traces are compared frame by frame; sub-tick motion would make them
         // depend on the display.
         if (smooth) {
@@ -320,9 +317,8 @@ BuildOutcome build_game_options(const CliArgs& args, PlaySettings& settings,
     o.window_w = args.window_w;
     o.window_h = args.window_h;
 
-    const char* unthrottled = std::getenv("QUORLIX_UNTHROTTLED");
-    if (unthrottled != nullptr && std::string_view(unthrottled) == "1") {
-        const bool scripted = !args.replay.empty() || std::getenv("QUORLIX_MENU_SCRIPT") != nullptr ||
+    if (switches.startup.unthrottled) {
+        const bool scripted = !args.replay.empty() || switches.play.menu_script.has_value() ||
                               args.play_frames > 0 || !args.play_shot.empty();
         if (scripted) {
             o.unthrottled = true;
@@ -342,8 +338,9 @@ BuildOutcome build_game_options(const CliArgs& args, PlaySettings& settings,
     o.smooth_vsync_off = vsync_off;
     o.persist_setting = persist_setting;
     o.quicksave_path = quicksave_path_for(config_path());
-    o.sim_switches.force_l3_descent = std::getenv("QUORLIX_FORCE_L3_DESCENT") != nullptr;
-    o.sim_switches.log_l2_spawn = std::getenv("QUORLIX_LOG_L2_SPAWN") != nullptr;
+    o.sim_switches.force_l3_descent = switches.startup.force_l3_descent;
+    o.sim_switches.log_l2_spawn = switches.startup.log_l2_spawn;
+    o.dev = switches;
 
     options = std::move(o);
     return outcome;

@@ -15,6 +15,7 @@ bool one_of(const std::string& text, std::initializer_list<const char*> words);
 // and fills `options`; `options` is untouched when the outcome is not ok. May
 // change `settings` (enhanced, hd_profile, transitions).
 BuildOutcome build_game_options(const CliArgs& args, PlaySettings& settings,
+                                const presentation::DevSwitches& switches,
                                 presentation::GameOptions& options);
 
 // The options' save callback: writes one changed setting into play.json at

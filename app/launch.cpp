@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <string_view>
 
@@ -25,8 +24,9 @@ const SDL_MessageBoxButtonData buttons[] = {
     {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Enhanced HD"},
 };
 
-void choose_style(const CliArgs& args, PlaySettings& settings) {
-    const std::string preset = ask_preset();
+void choose_style(const CliArgs& args, PlaySettings& settings,
+                  const presentation::StartupSwitches& switches) {
+    const std::string preset = ask_preset(switches);
     if (preset.empty()) return;
     const char* profile = style_profile_name(settings.family, preset);
     ConfigMap map = load_config_file();
@@ -45,21 +45,17 @@ const char* style_profile_name(const std::string& family, const std::string& pre
     return profile->name;
 }
 
-bool launched_from_gui() {
-    const char* no_gui = std::getenv("QUORLIX_NO_GUI");
-    if (no_gui != nullptr && no_gui[0] == '1') return false;
-    const char* force = std::getenv("QUORLIX_FORCE_GUI");
-    if (force != nullptr && force[0] == '1') return true;
-    if (std::getenv("QUORLIX_FIRSTRUN_ANSWER") != nullptr) return true;
+bool launched_from_gui(const presentation::StartupSwitches& switches) {
+    if (switches.no_gui) return false;
+    if (switches.force_gui) return true;
+    if (switches.firstrun_answer) return true;
     // Standard output is not asked: redirecting only the output of a
     // terminal run keeps it a terminal run.
     return isatty(0) == 0 && isatty(2) == 0;
 }
 
-std::string ask_preset() {
-    if (const char* preset = std::getenv("QUORLIX_FIRSTRUN_PRESET")) {
-        return std::string_view(preset) == "hd" ? "hd" : "dos";
-    }
+std::string ask_preset(const presentation::StartupSwitches& switches) {
+    if (switches.firstrun_preset) return *switches.firstrun_preset == "hd" ? "hd" : "dos";
     SDL_MessageBoxData box{};
     box.flags = SDL_MESSAGEBOX_INFORMATION;
     box.window = nullptr;
@@ -76,21 +72,21 @@ std::string ask_preset() {
     return chosen == 1 ? "hd" : "dos";
 }
 
-int play_command(const CliArgs& args, PlaySettings& settings) {
+int play_command(const CliArgs& args, PlaySettings& settings, const presentation::DevSwitches& switches) {
     if (!settings.style_chosen) {
-        if (!launched_from_gui()) {
+        if (!launched_from_gui(switches.startup)) {
             std::puts(
                 "Tip: choose Classic or Enhanced with --profile dos|hd (or in Options -> Style; saved for "
                 "next "
                 "time).");
         } else {
-            choose_style(args, settings);
+            choose_style(args, settings, switches.startup);
         }
     }
     std::fflush(stdout);
 
     presentation::GameOptions options;
-    const BuildOutcome outcome = build_game_options(args, settings, options);
+    const BuildOutcome outcome = build_game_options(args, settings, switches, options);
     for (const std::string& note : outcome.notes) std::fputs(note.c_str(), stderr);
     if (!outcome.ok) {
         std::fputs(outcome.error.c_str(), stderr);

@@ -5,21 +5,22 @@
 #include <string>
 
 #include "app/settings.h"
+#include "presentation/base/dev_switches.h"
 
 namespace quorlix::app {
 
 // The exit status of the run.
-int play_command(const CliArgs& args, PlaySettings& settings);
+int play_command(const CliArgs& args, PlaySettings& settings, const presentation::DevSwitches& switches);
 
 // The Classic/Enhanced question: "hd", "dos", or empty when it could not be
 // asked. QUORLIX_FIRSTRUN_PRESET answers it without a box.
-std::string ask_preset();
+std::string ask_preset(const presentation::StartupSwitches& switches);
 
 // The built-in profile a style answer stands for in the family: its enhanced
 // or classic member, else the desktop one, else the first profile.
 const char* style_profile_name(const std::string& family, const std::string& preset);
 
-// The GUI-launch rule, read from the environment on every call.
-bool launched_from_gui();
+// The GUI-launch rule: the switches first, then whether a terminal started us.
+bool launched_from_gui(const presentation::StartupSwitches& switches);
 
 }  // namespace quorlix::app

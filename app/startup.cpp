@@ -14,6 +14,7 @@
 #include "app/layering.h"
 #include "app/tool_modes.h"
 #include "app/version.h"
+#include "enhance/row_pool.h"
 #include "formats/whole_number.h"
 #include "prepare/game_files.h"
 
@@ -34,7 +35,7 @@ bool names_handheld(const std::string& name) {
     return profile != nullptr && std::string_view(profile->family) == "handheld";
 }
 
-int game_path(CliArgs& args, PlaySettings& settings) {
+int game_path(CliArgs& args, PlaySettings& settings, const presentation::DevSwitches& switches) {
     args.game_dir = prepare::resolve_game_dir(args.game_dir).string();
     prepare::GameFiles files = prepare::detect_game_files(args.game_dir);
     if (!files.complete()) {
@@ -43,9 +44,9 @@ int game_path(CliArgs& args, PlaySettings& settings) {
                     args.game_dir.c_str(), problems.c_str());
         std::printf("Copy them there (or pass --game-dir) and run again.\n");
         std::fflush(stdout);
-        if (launched_from_gui()) {
+        if (launched_from_gui(switches.startup)) {
             std::string preset;
-            if (auto chosen = first_run_dialog(args.game_dir, problems, &preset, settings.family)) {
+            if (auto chosen = first_run_dialog(args.game_dir, problems, &preset, settings.family, switches)) {
                 args.game_dir = *chosen;
                 adopt_preset(settings, args.profile, preset);
                 settings.style_chosen = true;
@@ -57,7 +58,7 @@ int game_path(CliArgs& args, PlaySettings& settings) {
         }
         if (!files.complete()) return 1;
     }
-    if (args.play) return play_command(args, settings);
+    if (args.play) return play_command(args, settings, switches);
     std::printf("Game files found in %s\n\n", args.game_dir.c_str());
     print_usage();
     return 0;
@@ -105,7 +106,9 @@ std::string panel_line(presentation::PanelSize panel) {
 }
 
 int run(int argc, const char* const* argv) {
-    remove_legacy_cache_dir();
+    const presentation::DevSwitches switches = presentation::read_dev_switches();
+    enhance::set_upscale_threads_switch(presentation::text_or_null(switches.enhance.upscale_threads));
+    remove_legacy_cache_dir(switches.startup.cache_dir, switches.host);
     CliArgs args;
     PlaySettings settings;
     const ParseOutcome parsed = parse_args(argc, argv, args, settings);
@@ -120,13 +123,13 @@ int run(int argc, const char* const* argv) {
         }
         return parsed.status;
     }
-    if (!args.play && !args.list_midi_ports && launched_from_gui()) args.play = true;
+    if (!args.play && !args.list_midi_ports && launched_from_gui(switches.startup)) args.play = true;
 
     {
         const ConfigMap file = args.no_config ? ConfigMap{} : load_config_file();
         if (detect_panel(args)) {
-            const char* env = std::getenv("QUORLIX_PANEL");
-            presentation::session_panel() = env != nullptr ? parse_panel(env) : probe_desktop();
+            presentation::session_panel() =
+                switches.startup.panel ? parse_panel(switches.startup.panel->c_str()) : probe_desktop();
             std::fputs(panel_line(presentation::session_panel()).c_str(), stderr);
         }
         const LayeredConfig layered = layer_config(file, args.profile, args.default_profile);
@@ -143,10 +146,10 @@ int run(int argc, const char* const* argv) {
         }
     }
 
-    if (!args.render_audio.empty()) return render_audio_command(args, settings);
+    if (!args.render_audio.empty()) return render_audio_command(args, settings, switches);
     if (!args.render_sfx.empty()) return render_sfx_command(args, settings);
     if (args.list_midi_ports) return list_midi_ports_command();
-    return game_path(args, settings);
+    return game_path(args, settings, switches);
 }
 
 int main_entry(int argc, const char* const* argv) {

@@ -63,11 +63,13 @@ std::string per_effect_name(const std::string& given, const std::string& id) {
 
 }  // namespace
 
-int render_audio_command(const CliArgs& args, const PlaySettings& settings) {
-    return render_audio_command(args, settings, presentation::default_audio_backends());
+int render_audio_command(const CliArgs& args, const PlaySettings& settings,
+                         const presentation::DevSwitches& switches) {
+    return render_audio_command(args, settings, switches, presentation::default_audio_backends());
 }
 
 int render_audio_command(const CliArgs& args, const PlaySettings& settings,
+                         const presentation::DevSwitches& switches,
                          const presentation::AudioBackends& backends) {
     std::vector<std::uint8_t> song;
     switch (read_whole(args.render_audio, song)) {
@@ -81,7 +83,7 @@ int render_audio_command(const CliArgs& args, const PlaySettings& settings,
             break;
     }
     const int rate = render_rate(settings);
-    presentation::AudioSetup setup = presentation::audio_setup_of(settings);
+    presentation::AudioSetup setup = presentation::audio_setup_of(settings, switches);
     setup.audio_rate = rate;
     setup.no_device = true;
     presentation::SdlAudio audio(setup, backends);

@@ -7,9 +7,11 @@
 
 namespace quorlix::app {
 
-int render_audio_command(const CliArgs& args, const PlaySettings& settings);
+int render_audio_command(const CliArgs& args, const PlaySettings& settings,
+                         const presentation::DevSwitches& switches);
 // The same with the audio backends given (tests put in their own).
 int render_audio_command(const CliArgs& args, const PlaySettings& settings,
+                         const presentation::DevSwitches& switches,
                          const presentation::AudioBackends& backends);
 int render_sfx_command(const CliArgs& args, const PlaySettings& settings);
 int list_midi_ports_command();

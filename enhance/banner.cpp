@@ -2,19 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <utility>
 
 namespace quorlix::enhance {
-namespace {
-
-std::string style_from_env_or(std::string style) {
-    if (const char* forced = std::getenv("QUORLIX_BANNER_FX")) return forced;
-    return style;
-}
-
-}  // namespace
-
 bool food_banner_due(const core::SystemsState& state) {
     const int level = state.level;
     if (level != 1 && level != 3 && level != 5 && level != 7) return false;
@@ -30,7 +20,7 @@ int ready_banner_y(std::uint32_t elapsed_ms) {
 BannerPresenter::BannerPresenter(HdText& text, const core::SystemsState& state, std::string style,
                                  bool frame_clock_on, WallClock wall_clock)
     : frame_clock(frame_clock_on),
-      ready_style(style_from_env_or(std::move(style))),
+      ready_style(std::move(style)),
       food_style(ready_style),
       text_(text),
       state_(state),

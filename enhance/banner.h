@@ -37,8 +37,8 @@ class BannerPresenter {
 public:
     using WallClock = std::function<std::uint32_t()>;
 
-    // The style comes from QUORLIX_BANNER_FX when that is set (to anything,
-    // the empty text included), else from `style` (the "banner_fx" setting).
+    // `style` is the "banner_fx" setting, or the QUORLIX_BANNER_FX switch
+    // when that is set (to anything, the empty text included).
     BannerPresenter(HdText& text, const core::SystemsState& state, std::string style, bool frame_clock,
                     WallClock wall_clock);
 

@@ -58,9 +58,10 @@ std::string_view hd_font_file(std::string_view setting) {
     return setting == "noto" ? kNotoFont : kFreckleFont;
 }
 
-std::vector<std::string> font_candidates(std::string_view base_dir, std::string_view font_file) {
+std::vector<std::string> font_candidates(std::string_view base_dir, std::string_view font_file,
+                                         const char* forced) {
     std::vector<std::string> paths;
-    if (const char* forced = std::getenv("QUORLIX_FONT")) paths.emplace_back(forced);
+    if (forced != nullptr) paths.emplace_back(forced);
     const std::string base(base_dir);
     const std::string file(font_file);
     paths.push_back(base + "/fonts/" + file);
@@ -83,8 +84,8 @@ std::string font_missing_message(std::string_view font_file, std::string_view ba
 HdText::HdText() = default;
 HdText::~HdText() = default;
 
-bool HdText::load(std::string_view base_dir, int hd_scale, std::string_view font_file) {
-    for (const std::string& path : font_candidates(base_dir, font_file)) {
+bool HdText::load(std::string_view base_dir, int hd_scale, std::string_view font_file, const char* forced) {
+    for (const std::string& path : font_candidates(base_dir, font_file, forced)) {
         std::vector<std::uint8_t> bytes = prepare::slurp_file(path);
         if (bytes.empty()) continue;
         return load_bytes(std::move(bytes), hd_scale);

@@ -33,10 +33,12 @@ inline constexpr std::string_view kNotoFont = "NotoSans-Regular.ttf";
 // else (the default "freckle" included) Freckle Face.
 std::string_view hd_font_file(std::string_view setting);
 
-// Where `HdText::load` looks, in order: $QUORLIX_FONT when set (a full path,
-// unchanged), then base + "/fonts/", base + "/../assets/fonts/" and
-// "assets/fonts/" (relative to the working folder), each + the file name.
-std::vector<std::string> font_candidates(std::string_view base_dir, std::string_view font_file);
+// Where `HdText::load` looks, in order: `forced` (the QUORLIX_FONT switch, a
+// full path, unchanged) when not null, then base + "/fonts/",
+// base + "/../assets/fonts/" and "assets/fonts/" (relative to the working
+// folder), each + the file name.
+std::vector<std::string> font_candidates(std::string_view base_dir, std::string_view font_file,
+                                         const char* forced);
 
 // The message the owners print when `load` fails.
 std::string font_missing_message(std::string_view font_file, std::string_view base_dir);
@@ -62,7 +64,7 @@ public:
     // Finds the font along `font_candidates` (the first non-empty file ends the
     // search, even when it then fails to parse) and loads it as `load_bytes`
     // does. Prints nothing: the caller reports a false result.
-    bool load(std::string_view base_dir, int hd_scale, std::string_view font_file);
+    bool load(std::string_view base_dir, int hd_scale, std::string_view font_file, const char* forced);
 
     // Parses a font file's bytes. On success the font replaces the previous one
     // and the size becomes a cap height of 8 x hd_scale. A file that fails the

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <optional>
+#include <string>
 #include <system_error>
 
 #include "formats/whole_number.h"
@@ -164,9 +165,23 @@ void RowPool::worker_main(int k) {
     }
 }
 
+namespace {
+
+std::optional<std::string>& threads_switch() {
+    static std::optional<std::string> value;
+    return value;
+}
+
+}  // namespace
+
+void set_upscale_threads_switch(const char* value) {
+    threads_switch() = value != nullptr ? std::optional<std::string>(value) : std::nullopt;
+}
+
 RowPool& pool() {
+    const std::optional<std::string>& threads = threads_switch();
     static RowPool instance(
-        pool_size_for(std::getenv("QUORLIX_UPSCALE_THREADS"), std::thread::hardware_concurrency()));
+        pool_size_for(threads ? threads->c_str() : nullptr, std::thread::hardware_concurrency()));
     return instance;
 }
 

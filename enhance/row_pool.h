@@ -83,8 +83,12 @@ private:
     std::exception_ptr error_;
 };
 
-// The process-wide pool, built on first use with the size from
-// `QUORLIX_UPSCALE_THREADS` or the hardware-thread count (1 to 8).
+// The `QUORLIX_UPSCALE_THREADS` value (null when unset) the process-wide
+// pool is built with; start-up hands it over before the first upscale.
+void set_upscale_threads_switch(const char* value);
+
+// The process-wide pool, built on first use with the size from the switch
+// above or the hardware-thread count (1 to 8).
 RowPool& pool();
 
 // Runs fn over rows [0, n): inline when n <= 0 (nothing), when the pool is

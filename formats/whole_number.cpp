@@ -3,7 +3,6 @@
 #include <cctype>
 #include <climits>
 #include <cstdint>
-#include <cstdlib>
 
 namespace quorlix::formats {
 
@@ -62,12 +61,6 @@ bool parse_whole_number(std::string_view text, int& out, TrailingSpace trailing)
     if (!value) return false;
     out = *value;
     return true;
-}
-
-std::optional<int> env_whole_number(const char* name) {
-    const char* value = std::getenv(name);
-    if (value == nullptr) return std::nullopt;
-    return parse_whole_number(value);
 }
 
 }  // namespace quorlix::formats

@@ -29,8 +29,4 @@ bool parse_whole_number(std::string_view text, int& out, TrailingSpace trailing 
 // it is no number.
 std::optional<int> parse_leading_whole_number(std::string_view text);
 
-// A whole-number environment switch: none when the variable is unset, empty
-// or not a number.
-std::optional<int> env_whole_number(const char* name);
-
 }  // namespace quorlix::formats

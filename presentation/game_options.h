@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "presentation/base/dev_switches.h"
 #include "systems/sim_switches.h"
 
 namespace quorlix::presentation {
@@ -84,6 +85,8 @@ struct GameOptions : PlayConfig {
     std::string quicksave_path;
     // The simulation's developer switches, read from the environment once.
     systems::SimSwitches sim_switches;
+    // Every developer switch, as start-up read them.
+    DevSwitches dev;
 };
 
 }  // namespace quorlix::presentation

@@ -30,7 +30,7 @@ void SdlAudio::write_capture() {
 }
 
 void SdlAudio::print_stats() const {
-    if (std::getenv("QUORLIX_AUDIO_STATS") == nullptr) return;
+    if (!stats_switch) return;
     const std::uint64_t count = callbacks.load();
     if (count == 0) return;
     const double budget_ms = rate > 0 ? static_cast<double>(buffer_frames) * 1000.0 / rate : 0.0;

@@ -13,4 +13,12 @@ AudioSetup audio_setup_of(const PlayConfig& settings) {
     return setup;
 }
 
+AudioSetup audio_setup_of(const PlayConfig& settings, const DevSwitches& switches) {
+    AudioSetup setup = audio_setup_of(settings);
+    setup.places = synth_places(switches);
+    setup.capture = switches.audio.audio_capture;
+    setup.stats = switches.audio.audio_stats;
+    return setup;
+}
+
 }  // namespace quorlix::presentation

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "presentation/audio/synth_search.h"
 #include "presentation/game_options.h"
 
 namespace quorlix::presentation {
@@ -18,10 +19,15 @@ struct AudioSetup {
     std::string midi_port;
     bool no_device = false;  // offline rendering: open no output device
     std::string mt32_model = "auto";
+    SynthPlaces places;    // the soft synths' other places
+    OptionalText capture;  // QUORLIX_AUDIO_CAPTURE: a WAV file of the whole run
+    bool stats = false;    // QUORLIX_AUDIO_STATS: the callback figures at the end
 };
 
 // The audio part of the settings; rate, buffer, port and the device flag keep
 // their defaults.
 AudioSetup audio_setup_of(const PlayConfig& settings);
+// The same with the audio switches.
+AudioSetup audio_setup_of(const PlayConfig& settings, const DevSwitches& switches);
 
 }  // namespace quorlix::presentation

@@ -96,9 +96,9 @@ void FluidSynth::render(std::span<std::int16_t> out) {
     api_.write_s16(synth_, static_cast<int>(out.size() / 2), out.data(), 0, 2, out.data(), 1, 2);
 }
 
-std::unique_ptr<PcmMidiSynth> start_soundfont_synth(const std::string& soundfont, int rate,
-                                                    const FluidApi& api) {
-    const std::string path = find_soundfont(soundfont);
+std::unique_ptr<PcmMidiSynth> start_soundfont_synth(const std::string& soundfont, const SynthPlaces& places,
+                                                    int rate, const FluidApi& api) {
+    const std::string path = find_soundfont(soundfont, places);
     if (path.empty()) return nullptr;
     std::fprintf(stderr, "gm-builtin: soundfont = %s\n", path.c_str());
     if (api.new_settings == nullptr || api.new_synth == nullptr) return nullptr;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "presentation/audio/pcm_midi_synth.h"
+#include "presentation/audio/synth_search.h"
 
 namespace quorlix::presentation {
 
@@ -53,7 +54,7 @@ private:
 
 // Finds the SoundFont (see find_soundfont), reports it and starts a synth at
 // `rate` on it. Null when none is found or the library refuses it.
-std::unique_ptr<PcmMidiSynth> start_soundfont_synth(const std::string& soundfont, int rate,
-                                                    const FluidApi& api = fluid_library_api());
+std::unique_ptr<PcmMidiSynth> start_soundfont_synth(const std::string& soundfont, const SynthPlaces& places,
+                                                    int rate, const FluidApi& api = fluid_library_api());
 
 }  // namespace quorlix::presentation

@@ -144,12 +144,12 @@ bool add_rom_pair(const Mt32Api& api, Mt32Context* context, const std::string& d
 }
 
 std::unique_ptr<PcmMidiSynth> start_mt32_synth(const Mt32Api& api, const std::string& rom_dir,
-                                               Mt32Model model, int rate) {
+                                               const SynthPlaces& places, Mt32Model model, int rate) {
     Mt32Context* context = api.create(kSilentReportHandler, nullptr);
     if (context == nullptr) return nullptr;
     std::string label;
     bool loaded = false;
-    for (const std::string& dir : rom_search_dirs(rom_dir)) {
+    for (const std::string& dir : rom_search_dirs(rom_dir, places)) {
         if (dir_files(dir).empty()) continue;
         if (model == Mt32Model::kMt32) {
             loaded = add_rom_pair(api, context, dir, kMt32Pair, label);

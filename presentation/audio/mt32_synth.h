@@ -71,6 +71,6 @@ bool add_rom_pair(const Mt32Api& api, Mt32Context* context, const std::string& d
 // before MT-32 for auto) and opens the synth at `rate`. Null when no pair was
 // found or the synth did not open.
 std::unique_ptr<PcmMidiSynth> start_mt32_synth(const Mt32Api& api, const std::string& rom_dir,
-                                               Mt32Model model, int rate);
+                                               const SynthPlaces& places, Mt32Model model, int rate);
 
 }  // namespace quorlix::presentation

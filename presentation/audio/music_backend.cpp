@@ -64,7 +64,7 @@ void SdlAudio::select_music_backend(const AudioSetup& setup) {
     } else if (dev == "mt32-builtin") {
         std::string line =
             "audio: mt32-builtin unavailable \xE2\x80\x94 no MT-32/CM-32L ROM pair found.  Searched: ";
-        for (const std::string& dir : rom_search_dirs(setup.rom_dir)) line += dir + " ";
+        for (const std::string& dir : rom_search_dirs(setup.rom_dir, setup.places)) line += dir + " ";
         line +=
             "\n  Need CM32L_CONTROL.ROM + CM32L_PCM.ROM, or MT32_CONTROL.ROM + MT32_PCM.ROM (any case).\n";
         report_failure("%s", line.c_str());

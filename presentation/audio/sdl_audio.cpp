@@ -53,7 +53,7 @@ std::unique_ptr<PcmMidiSynth> start_system_mt32(const AudioSetup& setup, int rat
             report_failure("mt32: the MT-32 emulation library could not be loaded (%s)\n", why.c_str());
         return nullptr;
     }
-    return start_mt32_synth(*api, setup.rom_dir, mt32_model_of(setup.mt32_model), rate);
+    return start_mt32_synth(*api, setup.rom_dir, setup.places, mt32_model_of(setup.mt32_model), rate);
 }
 
 }  // namespace
@@ -62,7 +62,7 @@ AudioBackends default_audio_backends() {
     AudioBackends backends;
     backends.start_mt32 = start_system_mt32;
     backends.start_soundfont = [](const AudioSetup& setup, int rate) {
-        return start_soundfont_synth(setup.soundfont, rate);
+        return start_soundfont_synth(setup.soundfont, setup.places, rate);
     };
     backends.midi_out = rtmidi_out_port;
     return backends;
@@ -78,7 +78,8 @@ SdlAudio::SdlAudio(const AudioSetup& setup, const AudioBackends& backends)
     sdl_audio_started_ = true;
     rate = (setup.audio_rate >= 8000 && setup.audio_rate <= 192000) ? setup.audio_rate : kDefaultRate;
     buffer_frames = buffer_frames_for(setup.audio_buffer);
-    if (const char* path = std::getenv("QUORLIX_AUDIO_CAPTURE")) capture_path = path;
+    if (setup.capture) capture_path = *setup.capture;
+    stats_switch = setup.stats;
 
     // Held until the device runs, so a removal reported meanwhile waits for a
     // finished object.

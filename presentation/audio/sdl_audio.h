@@ -116,6 +116,7 @@ public:
     std::uint64_t worst_lock_wait_ns = 0;
 
     std::string capture_path;
+    bool stats_switch = false;  // QUORLIX_AUDIO_STATS
     std::vector<std::int16_t> capture;
     std::uint64_t capture_t0 = 0;
     bool capture_capped = false;

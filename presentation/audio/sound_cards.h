@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "presentation/audio/host_midi.h"
+#include "presentation/audio/synth_search.h"
 
 namespace quorlix::presentation {
 
@@ -40,6 +41,6 @@ struct SoundCardAvail {
 // SoundFonts or MIDI devices added later are not noticed for a setting
 // already probed. Main thread only.
 SoundCardAvail probe_sound_cards(const std::string& rom_dir, const std::string& soundfont,
-                                 const MidiOutFactory& midi_out = rtmidi_out_port);
+                                 const SynthPlaces& places, const MidiOutFactory& midi_out = rtmidi_out_port);
 
 }  // namespace quorlix::presentation

@@ -5,15 +5,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 
 namespace quorlix::presentation {
 namespace {
-
-std::string home_dir() {
-    const char* home = std::getenv("HOME");
-    return home != nullptr ? std::string(home) : std::string();
-}
 
 bool file_opens(const std::string& path) {
     std::FILE* f = std::fopen(path.c_str(), "rb");
@@ -28,16 +22,20 @@ char ascii_lower(char c) {
 
 }  // namespace
 
-std::vector<std::string> rom_search_dirs(const std::string& rom_dir) {
+SynthPlaces synth_places(const DevSwitches& switches) {
+    return {switches.audio.mt32_roms, switches.audio.soundfont, switches.host.home};
+}
+
+std::vector<std::string> rom_search_dirs(const std::string& rom_dir, const SynthPlaces& places) {
     std::vector<std::string> dirs;
     const auto add = [&dirs](const std::string& dir) {
         if (dir.empty() || std::find(dirs.begin(), dirs.end(), dir) != dirs.end()) return;
         dirs.push_back(dir);
     };
     add(rom_dir);
-    if (const char* env = std::getenv("QUORLIX_MT32_ROMS")) add(env);
-    if (std::getenv("HOME") != nullptr) {
-        const std::string home = home_dir();
+    if (places.mt32_roms) add(*places.mt32_roms);
+    if (places.home) {
+        const std::string& home = *places.home;
         add(home + "/.config/quorlix/mt32-roms");
         add(home + "/mt32-roms");
     }
@@ -72,12 +70,12 @@ bool has_rom_pair(const std::vector<std::string>& files, const RomPair& pair) {
     return !find_ci(files, pair.control).empty() && !find_ci(files, pair.pcm).empty();
 }
 
-std::vector<std::string> soundfont_dirs() {
+std::vector<std::string> soundfont_dirs(const OptionalText& home) {
     std::vector<std::string> dirs = {"/opt/homebrew/share/scummvm",    "/opt/homebrew/share/sounds/sf2",
                                      "/opt/homebrew/share/soundfonts", "/usr/local/share/scummvm",
                                      "/usr/local/share/sounds/sf2",    "/usr/local/share/soundfonts",
                                      "/Library/Audio/Sounds/Banks"};
-    if (std::getenv("HOME") != nullptr) dirs.push_back(home_dir() + "/Library/Audio/Sounds/Banks");
+    if (home) dirs.push_back(*home + "/Library/Audio/Sounds/Banks");
     for (const char* dir : {"/usr/share/sounds/sf2", "/usr/share/soundfonts", "/usr/share/scummvm"})
         dirs.emplace_back(dir);
     return dirs;
@@ -100,13 +98,12 @@ std::string select_soundfont(const std::string& user_dir, const std::vector<std:
     return {};
 }
 
-std::string find_soundfont(const std::string& soundfont) {
+std::string find_soundfont(const std::string& soundfont, const SynthPlaces& places) {
     if (!soundfont.empty() && file_opens(soundfont)) return soundfont;
-    if (const char* env = std::getenv("QUORLIX_SOUNDFONT"); env != nullptr && file_opens(env)) return env;
-    const std::string user_dir =
-        std::getenv("HOME") != nullptr ? home_dir() + "/.config/quorlix/soundfonts" : std::string();
-    return select_soundfont(user_dir, {kSoundFontNames.begin(), kSoundFontNames.end()}, soundfont_dirs(),
-                            file_opens);
+    if (places.soundfont && file_opens(*places.soundfont)) return *places.soundfont;
+    const std::string user_dir = places.home ? *places.home + "/.config/quorlix/soundfonts" : std::string();
+    return select_soundfont(user_dir, {kSoundFontNames.begin(), kSoundFontNames.end()},
+                            soundfont_dirs(places.home), file_opens);
 }
 
 }  // namespace quorlix::presentation

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "presentation/base/dev_switches.h"
+
 namespace quorlix::presentation {
 
 struct RomPair {
@@ -22,10 +24,20 @@ inline constexpr RomPair kMt32Pair{"MT32_CONTROL.ROM", "MT32_PCM.ROM", "MT-32"};
 inline constexpr std::array<const char*, 5> kSoundFontNames = {
     "Roland_SC-55.sf2", "GeneralUser-GS.sf2", "GeneralUser GS.sf2", "FluidR3_GM.sf2", "default-GM.sf2"};
 
+// Where the soft synths look besides the settings: the switches and the
+// user's home, as start-up read them.
+struct SynthPlaces {
+    OptionalText mt32_roms;  // QUORLIX_MT32_ROMS
+    OptionalText soundfont;  // QUORLIX_SOUNDFONT
+    OptionalText home;       // HOME
+};
+
+SynthPlaces synth_places(const DevSwitches& switches);
+
 // The ROM folders in search order: the folder asked for, $QUORLIX_MT32_ROMS,
 // $HOME/.config/quorlix/mt32-roms, $HOME/mt32-roms, ./mt32-roms; empty and
 // repeated entries dropped. Never empty.
-std::vector<std::string> rom_search_dirs(const std::string& rom_dir);
+std::vector<std::string> rom_search_dirs(const std::string& rom_dir, const SynthPlaces& places);
 
 // Names (without folder) of the folder's regular files, links followed, in
 // the order the directory lists them; empty for a missing or unreadable folder.
@@ -38,7 +50,7 @@ std::string find_ci(const std::vector<std::string>& names, std::string_view name
 bool has_rom_pair(const std::vector<std::string>& files, const RomPair& pair);
 
 // The SoundFont folders after the user folder, $HOME's entry only when set.
-std::vector<std::string> soundfont_dirs();
+std::vector<std::string> soundfont_dirs(const OptionalText& home);
 
 using FileExists = std::function<bool(const std::string& path)>;
 
@@ -49,6 +61,6 @@ std::string select_soundfont(const std::string& user_dir, const std::vector<std:
 
 // The SoundFont asked for when it opens, else $QUORLIX_SOUNDFONT when it
 // opens, else the search; empty when nothing is found.
-std::string find_soundfont(const std::string& soundfont);
+std::string find_soundfont(const std::string& soundfont, const SynthPlaces& places);
 
 }  // namespace quorlix::presentation

@@ -208,6 +208,7 @@ void play_boss_ending(BossEnding& e, const BossEndingFight& f) {
     tally.audio = e.audio;
     tally.game_dir = &e.game_dir;
     tally.sfx = e.sfx;
+    tally.dump_folder = e.tally_dump;
     if (!play_level_tally(tally)) {
         e.result->stop = 1;
         e.result->quit = 1;

@@ -53,6 +53,7 @@ struct BossEnding {
     std::string game_dir;
     bool enhanced = false;
     bool sfx = false;  // the tally plays its sound effect
+    OptionalText tally_dump;  // the "QUORLIX_DUMP_TALLY" switch
     FrameStats* stats = nullptr;
 
     // How the scenes show the fight's frame and read the window; the boss

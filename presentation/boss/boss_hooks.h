@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "presentation/base/dev_switches.h"
+
 namespace quorlix::presentation {
 
 struct BossHooks {
@@ -20,7 +22,7 @@ struct BossHooks {
     bool force_smooth = false;                // QUORLIX_FORCE_SMOOTH=1: smooth motion in scripted runs
     bool real_shot = false;                   // QUORLIX_REAL_SHOT (presence): shots of the presented output
 
-    static BossHooks from_env();
+    static BossHooks from(const PlaySwitches& switches);
 };
 
 }  // namespace quorlix::presentation

@@ -151,7 +151,7 @@ private:
 
     BossRunResult result_;
     bool running_ = false;
-    const BossHooks hooks_ = BossHooks::from_env();
+    const BossHooks hooks_ = BossHooks::from(options_.dev.play);
     RunCapture capture_;
     BossAssets assets_;
     FrameStats stats_;
@@ -194,7 +194,7 @@ bool BossMode::start() {
     if (pipe_.renderer() != nullptr)
         set_aspect_logical(pipe_.renderer(), display_.surface->scale, options_.aspect);
 
-    stats_ = FrameStats::from_env();
+    stats_ = FrameStats::from(options_.dev.render);
     fight_ = make_boss_fight(level_, carried_.lives, carried_.score);
     smooth_ = boss_smooth_motion(options_, hooks_);
     marker_drawer_ = [this](RenderTarget& t) { draw_landing_marker(t, marker_, assets_, fraction_); };
@@ -212,7 +212,8 @@ bool BossMode::start() {
     deps.frame_delay = kFrameDelay;
     display_.view = std::make_unique<BossView>(*display_.surface, deps);
 
-    const bool loaded = show_level_loading(view().screen, view().text_deps, view().vector_text(), level_,
+    const bool loaded = show_level_loading(view().screen, view().text_deps, view().vector_text(),
+                                           options_.dev.play.dump_loading, level_,
                                            assets_.glyphs, assets_.palette, view().screen.fn());
     running_ = loaded;
     if (loaded) {
@@ -227,7 +228,7 @@ bool BossMode::start() {
     pause_.emplace(options_, result_, running_);
     pause_->attach(pipe_);
     form_.emplace(&pause_->model);
-    script_.load_from_env();
+    script_.load(options_.dev.play);
     const bool cursor_sprite = assets_.player_sprites.size() > kMenuCursorSprite;
     menu_cursor_ = cursor_sprite ? &assets_.player_sprites[kMenuCursorSprite] : nullptr;
     menu_palette_ = cursor_sprite ? &assets_.backdrop_palette : nullptr;
@@ -342,7 +343,7 @@ bool BossMode::rebuild_in_place() {
 }
 
 bool BossMode::step() {
-    maybe_auto_fullscreen(pipe_.sdl_window(), tick_);
+    maybe_auto_fullscreen(pipe_.sdl_window(), tick_, options_.dev.render.auto_fullscreen);
     core::BossInputs in = read_boss_inputs(capture_.replay, tick_);
     // Tick 0's inputs are never recorded, so a scripted player starts at tick 1.
     if (input_hook_ && tick_ > 0) input_hook_(fight_, in);
@@ -435,6 +436,7 @@ PlayOutcome BossMode::finish(bool started) {
     ending.result = &result_;
     ending.audio = pipe_.sdl_audio();
     ending.game_dir = options_.game_dir;
+    ending.tally_dump = options_.dev.play.dump_tally;
     ending.enhanced = options_.enhanced;
     ending.sfx = options_.sfx_backend != "none";
     ending.stats = &stats_;

@@ -17,7 +17,9 @@ BossWidescreen::BossWidescreen(LevelSurface& surface_in, bool wanted_in, Logical
 }
 
 void BossWidescreen::compute() {
-    margin = wanted ? boss_ws_margin(out_w, out_h, std::getenv("QUORLIX_WS_FORCE_MARGIN")) : 0;
+    margin = wanted ? boss_ws_margin(out_w, out_h, text_or_null(surface->switches.ws_force_margin),
+                                     surface->switches.ws_debug)
+                    : 0;
     active = wanted && margin > 0;
     wide_width = 320 + 2 * margin;
 }

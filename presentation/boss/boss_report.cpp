@@ -30,7 +30,10 @@ BugReport boss_bug_report(const BossFight& fight, const BossOps& ops, int tick, 
     report.display = read_display_info(surface.renderer, surface.window);
     report.display.hd = surface.hd;
     report.display.hd_scale = surface.scale;
-    if (view.deps.options != nullptr) report.display.aspect = view.deps.options->aspect;
+    if (view.deps.options != nullptr) {
+        report.display.aspect = view.deps.options->aspect;
+        report.bug_dir = view.deps.options->dev.play.bug_dir;
+    }
     report.display.widescreen_active = view.widescreen.active;
     report.display.ws_margin = view.widescreen.margin;
     report.display.wide_native_width = view.widescreen.wide_width;

@@ -33,13 +33,14 @@ FrameBuffer make_view_frame(const LevelSurface& surface) {
 
 SmoothPacer make_pacer(const LevelSurface& surface, const BossViewDeps& deps) {
     const SubframeSetup setup =
-        subframe_setup(std::getenv("QUORLIX_SMOOTH_SUBFRAMES"), smooth_present_config().subframes,
-                       display_refresh_hz(surface.window));
+        subframe_setup(text_or_null(deps.options->dev.play.smooth_subframes),
+                       smooth_present_config().subframes, display_refresh_hz(surface.window));
     SmoothPacer p;
     p.tick_ms = deps.frame_delay;
     p.subframes = setup.count;
     p.explicit_count = setup.explicit_count;
-    p.vsync = smooth_try_enable_vsync(surface.renderer, deps.smooth != nullptr && *deps.smooth);
+    p.vsync = smooth_try_enable_vsync(surface.renderer, deps.smooth != nullptr && *deps.smooth,
+                                      deps.options->dev.render.no_vsync);
     return p;
 }
 

@@ -109,7 +109,7 @@ void BossArenaPresenter::present_wide_hd(const BossDrawer& draw, bool show_count
         if (draw) draw(t);
     };
     const std::vector<DirtyRect>* rects = dirty.compose(DirtyFrame::Background{wide_bg, wide_bg_builds, w, h},
-                                                        make, sprites, {}, true, nullptr);
+                                                        make, sprites, {}, surface->dirty_on(), nullptr);
     show_wide_up(dirty.frame(), show_count, present_now, true, rects, this);
 }
 

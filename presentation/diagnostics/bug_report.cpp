@@ -55,9 +55,9 @@ constexpr std::size_t kEntityRows = 20;
 constexpr int kMaxFolderSuffix = 999;
 constexpr const char* kNotInArena = "n/a (boss arena)";
 
-const char* env_value(const char* name) {
-    const char* v = std::getenv(name);
-    return v != nullptr && *v != '\0' ? v : nullptr;
+// A place that is set and not empty.
+const char* set_value(const OptionalText& value) {
+    return value && !value->empty() ? value->c_str() : nullptr;
 }
 
 std::string format_tm(const std::tm& t, const char* format) {
@@ -97,12 +97,12 @@ std::string make_unique_folder(const fs::path& root, const std::string& name, st
 }
 
 fs::path fallback_root() {
+    const HostPlaces host = read_host_places();
     fs::path base;
-    if (const char* xdg = env_value("XDG_CONFIG_HOME")) {
+    if (const char* xdg = set_value(host.xdg_config_home)) {
         base = xdg;
     } else {
-        const char* home = std::getenv("HOME");
-        base = fs::path(home != nullptr ? home : ".") / ".config";
+        base = fs::path(host.home.value_or(".")) / ".config";
     }
     return base / "quorlix" / "bug_reports";
 }
@@ -260,15 +260,17 @@ const core::SystemsState& state_of(const BugReport& r) {
 std::string expand_tilde(const std::string& path) {
     if (path.empty() || path[0] != '~') return path;
     if (path.size() > 1 && path[1] != '/' && path[1] != '\\') return path;
-    const char* home = env_value("HOME");
+    const HostPlaces host = read_host_places();
+    const char* home = set_value(host.home);
     if (home == nullptr) return path;
     return std::string(home) + path.substr(1);
 }
 
-std::string bug_report_root() {
-    if (const char* dir = env_value("QUORLIX_BUG_DIR")) return expand_tilde(dir);
+std::string bug_report_root(const OptionalText& bug_dir) {
+    if (const char* dir = set_value(bug_dir)) return expand_tilde(dir);
     if (!g_bug_report_dir.empty()) return g_bug_report_dir;
-    if (const char* home = env_value("HOME")) return (fs::path(home) / "quorlix" / "bug_reports").string();
+    const HostPlaces host = read_host_places();
+    if (const char* home = set_value(host.home)) return (fs::path(home) / "quorlix" / "bug_reports").string();
     return "bug_reports";
 }
 
@@ -397,7 +399,7 @@ std::string write_report_files(const BugReport& report, const ReportSeams& seams
     const std::string name = stamp + "_L" + str(report.display_level) + "_S" + str(s.screen);
 
     std::error_code error;
-    std::string folder = make_unique_folder(bug_report_root(), name, error);
+    std::string folder = make_unique_folder(bug_report_root(report.bug_dir), name, error);
     if (folder.empty()) {
         const fs::path fallback = fallback_root();
         folder = make_unique_folder(fallback, name, error);

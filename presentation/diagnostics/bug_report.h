@@ -20,6 +20,7 @@
 
 #include "core/state.h"
 #include "formats/mat.h"
+#include "presentation/base/dev_switches.h"
 #include "presentation/render/frame.h"
 
 namespace quorlix::presentation {
@@ -55,6 +56,7 @@ struct BugReport {
     const std::vector<formats::Sprite>* sprites = nullptr;  // sizes the entity rings
     int display_level = 0;
     int internal_level = 0;
+    OptionalText bug_dir;  // the QUORLIX_BUG_DIR switch
     BugAnnotations annotations;
     bool as_shown = false;  // HD or widescreen: also save what the window showed
     DisplayInfo display;
@@ -72,9 +74,10 @@ extern std::string g_bug_report_dir;
 // the rest; anything else, "~user/x" included, unchanged.
 std::string expand_tilde(const std::string& path);
 
-// Where report folders go: QUORLIX_BUG_DIR (`~` expanded), the configured
-// folder, HOME/quorlix/bug_reports, or the relative "bug_reports".
-std::string bug_report_root();
+// Where report folders go: the QUORLIX_BUG_DIR switch when set and not empty
+// (`~` expanded), the configured folder, HOME/quorlix/bug_reports, or the
+// relative "bug_reports".
+std::string bug_report_root(const OptionalText& bug_dir);
 
 // The local time of the current second, formatted by strftime (32 bytes at most).
 std::string local_time(const char* format);

@@ -46,9 +46,9 @@ FrameStats::Timer::~Timer() {
     if (bucket_ != nullptr) *bucket_ += static_cast<double>(stats_->now() - start_) * stats_->ms_per_count;
 }
 
-FrameStats FrameStats::from_env() {
+FrameStats FrameStats::from(const RenderSwitches& switches) {
     FrameStats stats;
-    stats.enabled = std::getenv("QUORLIX_FRAME_STATS") != nullptr;
+    stats.enabled = switches.frame_stats;
     stats.clock = sdl_counter;
     const std::uint64_t frequency = SDL_GetPerformanceFrequency();
     stats.ms_per_count = frequency == 0 ? 0.0 : 1000.0 / static_cast<double>(frequency);

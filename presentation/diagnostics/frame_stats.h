@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "presentation/base/dev_switches.h"
+
 namespace quorlix::presentation {
 
 class FrameStats {
@@ -106,8 +108,8 @@ public:
     std::uint64_t overlay_skipped_total = 0;
     std::uint64_t tick_start = 0;
 
-    // Reads "QUORLIX_FRAME_STATS" and takes SDL's counter.
-    static FrameStats from_env();
+    // On when the "QUORLIX_FRAME_STATS" switch is; takes SDL's counter.
+    static FrameStats from(const RenderSwitches& switches);
 
     // A bucket pointer for a `Timer`: the bucket when on, else null.
     double* bucket(double& b) { return enabled ? &b : nullptr; }

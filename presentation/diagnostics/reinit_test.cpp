@@ -37,9 +37,9 @@ std::uint32_t entity_hash(const core::SystemsState& state) {
     return h;
 }
 
-ReinitTestHook ReinitTestHook::from_env() {
+ReinitTestHook ReinitTestHook::from(const PlaySwitches& switches) {
     ReinitTestHook hook;
-    if (const char* path = std::getenv("QUORLIX_REINIT_TEST")) hook.result_path = path;
+    hook.result_path = switches.reinit_test;
     return hook;
 }
 
@@ -52,9 +52,9 @@ bool ReinitTestHook::maybe_trigger(const core::SystemsState& state, const GameOp
     record->pre_count = static_cast<std::int32_t>(state.entities.size());
     record->pre_hash = entity_hash(state);
 
-    if (std::getenv("QUORLIX_REINIT_CLASSIC") != nullptr) {
+    if (options.dev.play.reinit_classic) {
         display.enhanced = false;
-    } else if (std::getenv("QUORLIX_REINIT_ENHANCED") != nullptr) {
+    } else if (options.dev.play.reinit_enhanced) {
         display.enhanced = true;
     } else {
         display.enhanced = options.enhanced;

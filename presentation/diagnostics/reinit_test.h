@@ -42,7 +42,7 @@ struct ReinitTestHook {
     std::optional<std::string> result_path;  // set, even empty, when the switch is
     ReinitTestRecord* record = &reinit_test_record();
 
-    static ReinitTestHook from_env();
+    static ReinitTestHook from(const PlaySwitches& switches);
 
     // At the top of every tick. At tick 5, with a menu model and not yet
     // triggered: records the state, stages the rebuild's display settings

@@ -21,6 +21,8 @@
 #include "presentation/level/smooth_present.h"
 #include "presentation/menus/settings_rules.h"
 #include "presentation/menus/title_menu.h"
+#include "presentation/render/bg_compose.h"
+#include "presentation/render/present_output.h"
 #include "presentation/render/sharp_filter.h"
 #include "presentation/render/texture_present.h"
 #include "presentation/run_outputs.h"
@@ -51,7 +53,7 @@ SessionLook session_look(const GameOptions& options) {
 
 GameSession::GameSession(const GameOptions& base_options) : base(base_options), options(base_options) {
     automated = options.play_frames > 0 || !options.play_shot.empty();
-    const std::optional<int> stop = formats::env_whole_number("QUORLIX_STOP_AFTER_LEVEL");
+    const std::optional<int> stop = base_options.dev.play.stop_after_level;
     stop_after_level = stop.has_value() && *stop != 0;
     pipe.window = &window;
     pipe.audio = &audio;
@@ -84,7 +86,7 @@ void GameSession::close_window() {
 
 void GameSession::open_audio() {
     audio.reset();
-    AudioSetup setup = audio_setup_of(options);
+    AudioSetup setup = audio_setup_of(options, options.dev);
     setup.audio_rate = options.audio_rate;
     setup.audio_buffer = options.audio_buffer;
     setup.midi_port = options.midi_port;
@@ -114,6 +116,7 @@ ScaledWindow GameSession::create_window(int window_scale) const {
     spec.aspect = options.aspect;
     spec.window_width = base.window_w;
     spec.window_height = base.window_h;
+    spec.report_renderer = base.dev.render.frame_stats;
     return create_scaled_window(spec);
 }
 
@@ -190,11 +193,12 @@ SequenceRunners GameSession::runners() {
         if (window.renderer != nullptr) set_aspect_logical(window.renderer, scale, options.aspect);
     };
     run.game_over_screen = [this](bool& quit) {
-        show_game_over_screen(base.game_dir, audio.get(), window, scale, options.hd_profile, quit);
+        show_game_over_screen(base.game_dir, audio.get(), window, scale, options.hd_profile, quit,
+                              base.dev.play.gameover_shot);
     };
     run.win_ending = [this](bool& quit) {
         show_win_ending(base.game_dir, audio.get(), window, scale, options.hd_profile, options.smooth_motion,
-                        options.enhanced, quit);
+                        options.enhanced, quit, base.dev);
     };
     return run;
 }
@@ -205,6 +209,8 @@ int GameSession::run() {
     smooth_present_config().vsync_off = options.smooth_vsync_off;
     g_unthrottled = options.unthrottled;
     g_run_outputs.reset();
+    set_present_output_switches(options.dev.render);
+    set_bg_cache_verify(options.dev.render.bg_cache_verify);
     if (options.unthrottled) std::fputs("timedemo: unthrottled replay\n", stderr);
 
     if (!init_sdl_video(0)) return 1;
@@ -228,7 +234,7 @@ int GameSession::run() {
 
     const bool scripted = automated || !base.replay.empty() || !base.record_inputs.empty();
     sequence.level = first_display_level(options.start_level, scripted);
-    if (std::getenv("QUORLIX_AUTOLOAD") != nullptr && !base.quicksave_path.empty()) {
+    if (base.dev.play.autoload && !base.quicksave_path.empty()) {
         if (std::optional<SaveState> save = load_from_file(base.quicksave_path)) {
             sequence.level = save->header.display_level;
             sequence.title_save = std::move(save);

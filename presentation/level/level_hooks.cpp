@@ -3,36 +3,19 @@
 #include <SDL.h>
 
 #include <cstdio>
-#include <cstdlib>
-
-#include "formats/whole_number.h"
 
 namespace quorlix::presentation {
 
-namespace {
-
-bool present(const char* name) {
-    return std::getenv(name) != nullptr;
-}
-
-std::optional<std::string> text(const char* name) {
-    if (const char* value = std::getenv(name)) return std::string(value);
-    return std::nullopt;
-}
-
-}  // namespace
-
-LevelHooks LevelHooks::from_env() {
+LevelHooks LevelHooks::from(const PlaySwitches& switches) {
     LevelHooks hooks;
-    hooks.force_level_complete =
-        formats::env_whole_number("QUORLIX_FORCE_LEVEL_COMPLETE").value_or(hooks.force_level_complete);
-    hooks.smooth_frames = formats::env_whole_number("QUORLIX_SMOOTH_FRAMES").value_or(hooks.smooth_frames);
-    hooks.bubble_trace = present("QUORLIX_BUBBLE_TRACE");
-    hooks.pace_trace = present("QUORLIX_PACE_TRACE");
-    hooks.perf_log = present("QUORLIX_PERF_LOG");
-    hooks.pause_shot = text("QUORLIX_PAUSE_SHOT");
-    hooks.pause_screen = text("QUORLIX_PAUSE_SCREEN");
-    hooks.draw_log = text("QUORLIX_DRAW_LOG");
+    hooks.force_level_complete = switches.force_level_complete.value_or(hooks.force_level_complete);
+    hooks.smooth_frames = switches.smooth_frames.value_or(hooks.smooth_frames);
+    hooks.bubble_trace = switches.bubble_trace;
+    hooks.pace_trace = switches.pace_trace;
+    hooks.perf_log = switches.perf_log;
+    hooks.pause_shot = switches.pause_shot;
+    hooks.pause_screen = switches.pause_screen;
+    hooks.draw_log = switches.draw_log;
     return hooks;
 }
 
@@ -49,7 +32,7 @@ bool PerfFigures::add_turn(std::uint32_t now) {
     return true;
 }
 
-LevelDiag::LevelDiag() : hooks(LevelHooks::from_env()) {
+LevelDiag::LevelDiag(const PlaySwitches& switches) : hooks(LevelHooks::from(switches)) {
     if (hooks.draw_log) draw_log_file.reset(std::fopen(hooks.draw_log->c_str(), "w"));
 }
 

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "presentation/base/dev_switches.h"
 #include "presentation/diagnostics/frame_stats.h"
 #include "presentation/input/replay.h"
 #include "presentation/menus/menu_script_driver.h"
@@ -29,7 +30,7 @@ struct LevelHooks {
 
     // Whole numbers follow formats/whole_number.h (anything else keeps the
     // default); presence switches count when the variable exists, even empty.
-    static LevelHooks from_env();
+    static LevelHooks from(const PlaySwitches& switches);
 };
 
 // The performance overlay's figures, updated every loop turn.
@@ -53,9 +54,9 @@ struct LevelDiag {
     MenuScript script;
     FileHandle draw_log_file;  // none unless `hooks.draw_log` names a file that opened
 
-    // Reads the switches; opens the draw log with "w" (a path that cannot be
+    // Takes the switches; opens the draw log with "w" (a path that cannot be
     // opened leaves no handle).
-    LevelDiag();
+    explicit LevelDiag(const PlaySwitches& switches);
 
     // With the pace trace on: "[PACE] sub=%d dt=%u\n", dt the milliseconds
     // since the previous call of the process (0 on the first).

@@ -151,7 +151,8 @@ std::optional<std::pair<int, int>> parse_start_xy(const std::string& text) {
     return std::pair{x, y};
 }
 
-bool load_level_impl(const std::filesystem::path& game_dir, Loaded& out, int level, int start_screen) {
+bool load_level_impl(const std::filesystem::path& game_dir, Loaded& out, int level, int start_screen,
+                     const char* start_xy) {
     const LevelDef* def = find_level_def(level);
     if (def == nullptr) return false;
     out.def = *def;
@@ -202,8 +203,8 @@ bool load_level_impl(const std::filesystem::path& game_dir, Loaded& out, int lev
     }
     if (screen > 0) s.intro_countdown = 0;
 
-    if (const char* xy = std::getenv("QUORLIX_START_XY")) {
-        if (const auto pos = parse_start_xy(xy)) {
+    if (start_xy != nullptr) {
+        if (const auto pos = parse_start_xy(start_xy)) {
             s.x = pos->first;
             s.y = pos->second;
         }
@@ -212,9 +213,10 @@ bool load_level_impl(const std::filesystem::path& game_dir, Loaded& out, int lev
     return true;
 }
 
-Result<> load_level(const std::filesystem::path& game_dir, Loaded& out, int level, int start_screen) {
+Result<> load_level(const std::filesystem::path& game_dir, Loaded& out, int level, int start_screen,
+                    const char* start_xy) {
     try {
-        if (load_level_impl(game_dir, out, level, start_screen)) return {};
+        if (load_level_impl(game_dir, out, level, start_screen, start_xy)) return {};
         return Failure{};
     } catch (const std::exception& e) {
         return Failure{"game: failed to parse game files in " + game_dir.string(), e.what()};

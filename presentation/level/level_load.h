@@ -19,9 +19,12 @@ namespace quorlix::presentation {
 // is left untouched), an unusable executable or a missing required sheet or
 // shape table. A decoder or table reader that throws fails as "game: failed
 // to parse game files in DIR" with the exception's text as the reason.
-Result<> load_level(const std::filesystem::path& game_dir, Loaded& out, int level, int start_screen);
+// `start_xy` is the QUORLIX_START_XY switch (null when unset).
+Result<> load_level(const std::filesystem::path& game_dir, Loaded& out, int level, int start_screen,
+                    const char* start_xy = nullptr);
 // The same without the catch: decoder and table-reader exceptions pass through.
-bool load_level_impl(const std::filesystem::path& game_dir, Loaded& out, int level, int start_screen);
+bool load_level_impl(const std::filesystem::path& game_dir, Loaded& out, int level, int start_screen,
+                     const char* start_xy = nullptr);
 
 // The player position of "QUORLIX_START_XY": "x,y", each part a base-10 int
 // with optional leading white space and sign and nothing after it but spaces,

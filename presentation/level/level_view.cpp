@@ -89,16 +89,17 @@ LevelView::LevelView(LevelSurface& surface_in, const LevelViewDeps& deps_in)
       deps(deps_in),
       wide(ws_ctx(surface_in, deps_in)),
       frame(make_frame(320 * surface_in.scale, 200 * surface_in.scale)),
-      banner(surface_in.text, deps_in.loaded->state(), deps_in.options->banner_fx,
+      banner(surface_in.text, deps_in.loaded->state(),
+             deps_in.options->dev.enhance.banner_fx.value_or(deps_in.options->banner_fx),
              unthrottled_run(*deps_in.options), [] { return SDL_GetTicks(); }) {
     const GameOptions& options = *deps.options;
     Loaded& level = *deps.loaded;
     present = [this](FrameBuffer& f, bool with_hud, bool show) { presenter.present(f, with_hud, show); };
 
-    SubframeSetup setup = subframe_setup(std::getenv("QUORLIX_SMOOTH_SUBFRAMES"),
+    SubframeSetup setup = subframe_setup(text_or_null(options.dev.play.smooth_subframes),
                                          smooth_present_config().subframes, display_refresh(surface.window));
-    setup.vsync =
-        smooth_try_enable_vsync(surface.renderer, options.smooth_motion && !unthrottled_run(options));
+    setup.vsync = smooth_try_enable_vsync(
+        surface.renderer, options.smooth_motion && !unthrottled_run(options), options.dev.render.no_vsync);
 
     tick.loaded = &level;
     tick.surface = &surface;
@@ -172,7 +173,8 @@ LevelView::LevelView(LevelSurface& surface_in, const LevelViewDeps& deps_in)
     surface.overlay.timing = stats.enabled;
     surface.toast = {&level.toast_shown, &level.toast_ok, &level.toast_until, &level.toast_load};
 
-    if (surface.scale >= 2) warm_level_sprites(level, surface.scale, surface.hd_profile);
+    if (surface.scale >= 2)
+        warm_level_sprites(level, surface.scale, surface.hd_profile, surface.switches.frame_stats);
 }
 
 std::uint64_t LevelView::overlay_value() {
@@ -193,6 +195,7 @@ DescentCtx LevelView::descent(bool& running, bool& quit) {
     ctx.tick_ms = deps.frame_ms;
     ctx.present = present;
     ctx.wide = &wide;
+    ctx.dump_folder = surface.switches.dump_descent;
     return ctx;
 }
 
@@ -240,6 +243,7 @@ bool LevelView::write_report(Loaded& level, const FrameBuffer& frame, const BugA
     report.display.hd = surface.hd;
     report.display.hd_scale = surface.scale;
     report.display.aspect = deps.options->aspect;
+    report.bug_dir = deps.options->dev.play.bug_dir;
     report.display.widescreen_active = wide.active;
     report.display.ws_margin = wide.active ? wide.margin : 0;
     report.display.wide_native_width = wide.active ? wide.canvas_width : 320;

@@ -126,7 +126,8 @@ struct Display {
         const bool hd = options->enhanced && options->hd_profile != "native";
         const int scale = hd_scale_for(options->enhanced, options->hd_profile, options->render_scale);
         auto fresh = std::make_unique<LevelSurface>(pipeline->sdl_window(), pipeline->renderer(), hd, scale,
-                                                    options->font_file, options->hd_profile, dims(*options));
+                                                    options->font_file, options->hd_profile, dims(*options),
+                                                    options->dev);
         surface = std::move(fresh);
     }
 };

@@ -58,7 +58,7 @@ std::unique_ptr<StaticBgWarmer> start_neighbour_bg_warm(Loaded& level, int scale
 
 // Upscales the bound screen's tiles and the level's object sprites into the
 // level's HD cache.
-void warm_level_sprites(Loaded& level, int scale, const std::string& profile);
+void warm_level_sprites(Loaded& level, int scale, const std::string& profile, bool frame_stats);
 
 // Wakes the monsters the coming tick would wake, for one frame's drawing.
 class SpawnPostPreview {

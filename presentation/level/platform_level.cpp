@@ -168,14 +168,14 @@ bool PlatformMode::start() {
     links.level = level_;
     pause_ = std::make_unique<PauseService>(model_ ? &*model_ : nullptr, model_.has_value(), links);
     form_ = std::make_unique<ReportFormService>(model_ ? &*model_ : nullptr);
-    diag_ = std::make_unique<LevelDiag>();
+    diag_ = std::make_unique<LevelDiag>(options_.dev.play);
     if (diag_->hooks.pause_shot && model_) {
         pause_->routing.open_screen(diag_->hooks.pause_screen.value_or("pause").c_str());
     }
 
-    diag_->stats = FrameStats::from_env();
+    diag_->stats = FrameStats::from(options_.dev.render);
     stats_on_ = diag_->stats.enabled;
-    diag_->script.load_from_env();
+    diag_->script.load(options_.dev.play);
 
     auto deps = std::make_unique<LevelViewDeps>();
     deps->options = &options_;
@@ -188,7 +188,8 @@ bool PlatformMode::start() {
     display_.deps = std::move(deps);
     display_.view = std::make_unique<LevelView>(surface(), *display_.deps);
 
-    if (show_level_loading(view().screen, view().text_deps, vector_text(), level_, level_data_.font,
+    if (show_level_loading(view().screen, view().text_deps, vector_text(), options_.dev.play.dump_loading, level_,
+                           level_data_.font,
                            level_data_.assets.palette, view().present_screen)) {
         result_ = PlayResult::kStopped;
         play_level_music(pipe_.sdl_audio(), options_.game_dir, level_);
@@ -198,7 +199,7 @@ bool PlatformMode::start() {
     }
     perf_on_ = options_.debug_collision || options_.debug_entities || options_.debug_perf;
     diag_->perf.last_turn_ms = SDL_GetTicks();
-    reinit_ = ReinitTestHook::from_env();
+    reinit_ = ReinitTestHook::from(options_.dev.play);
     return true;
 }
 
@@ -364,7 +365,7 @@ bool PlatformMode::step() {
 }
 
 bool PlatformMode::present() {
-    maybe_auto_fullscreen(pipe_.sdl_window(), frame_);
+    maybe_auto_fullscreen(pipe_.sdl_window(), frame_, options_.dev.render.auto_fullscreen);
     view().wide.sync_output();
     const bool presented_late = view().tick.present(snapshot_, hook_, bubbles_on_, frame_);
     preview_.reset();
@@ -427,6 +428,8 @@ void PlatformMode::leave() {
             ending.frame_ms = kFrameMs;
             ending.hd = vector_text();
             ending.level = level_;
+            ending.fade_dump = options_.dev.play.dump_level_fade;
+            ending.tally_dump = options_.dev.play.dump_tally;
             result_ = play_platform_ending(ending, end_x_, end_y_) ? PlayResult::kDone : PlayResult::kQuit;
         }
     }
@@ -454,7 +457,8 @@ bool load_level_data(Loaded& level, const GameOptions& options, int internal, co
                      const std::optional<SaveState>& save, bool god, bool vector_text) {
     level.run = systems::LevelRun(core::SystemsState{}, systems::ScreenStore{}, god, options.sim_switches);
     level.assets.vector_hud_tiles = vector_text;
-    const Result<> loaded = load_level(options.game_dir, level, internal, options.start_screen);
+    const Result<> loaded = load_level(options.game_dir, level, internal, options.start_screen,
+                                       text_or_null(options.dev.play.start_xy));
     if (!loaded) {
         report_failure(loaded.failure());
         report_failure("game: could not load level data from %s\n", options.game_dir.c_str());
@@ -471,7 +475,7 @@ bool load_level_data(Loaded& level, const GameOptions& options, int internal, co
         s.lives = 99;
         s.food = 45;
     }
-    if (const std::optional<int> food = formats::env_whole_number("QUORLIX_FORCE_FOOD"); food && *food >= 0) {
+    if (const std::optional<int> food = options.dev.play.force_food; food && *food >= 0) {
         s.food = *food;
     }
     if (save) {

@@ -129,7 +129,7 @@ void TickRender::compose_steady(const RenderTarget& base, const BackgroundHook& 
     }
     const std::vector<DirtyRect>* region =
         composer.compose(frame->pixels, {bg, key, frame->width, frame->height}, make, draw, hud_extras,
-                         frame_is_composers, nullptr);
+                         frame_is_composers && surface->dirty_on(), nullptr);
     if (region == nullptr) {
         unpresented_whole = true;
     } else {
@@ -292,7 +292,7 @@ void TickRender::present_frame(const BackgroundHook& fn) {
         return;
     }
     ensure_frame();
-    maybe_dump_steady(frame->pixels.data(), frame->width, frame->height);
+    maybe_dump_steady(surface->switches.dump_steady, frame->pixels.data(), frame->width, frame->height);
     if (steady_composed && steady(fn)) {
         // Compositions that were not presented (the tick's own, before its
         // sub-frames) changed the frame too.

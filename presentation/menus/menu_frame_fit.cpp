@@ -4,9 +4,10 @@
 
 namespace quorlix::presentation {
 
-int title_ws_margin(std::string_view aspect, int scale, int out_width, int out_height, const char* forced) {
+int title_ws_margin(std::string_view aspect, int scale, int out_width, int out_height, const char* forced,
+                    bool debug) {
     if (aspect != "widescreen" || scale < 2) return 0;
-    return boss_ws_margin(out_width, out_height, forced);
+    return boss_ws_margin(out_width, out_height, forced, debug);
 }
 
 LogicalDims title_logical_size(int scale, int margin_px, std::string_view aspect) {

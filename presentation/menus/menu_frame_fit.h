@@ -14,7 +14,8 @@ namespace quorlix::presentation {
 
 // The title's widescreen margin in game pixels: `boss_ws_margin` of the
 // output for the "widescreen" aspect at HD scale 2 or more, else 0.
-int title_ws_margin(std::string_view aspect, int scale, int out_width, int out_height, const char* forced);
+int title_ws_margin(std::string_view aspect, int scale, int out_width, int out_height, const char* forced,
+                    bool debug = false);
 
 // The logical size of a 320x200 picture at scale `scale` with `margin_px`
 // output pixels of margin on each side: wider by both margins when there

@@ -11,9 +11,9 @@
 
 namespace quorlix::presentation {
 
-void MenuScript::load_from_env() {
-    tokens = parse_menu_script(std::getenv("QUORLIX_MENU_SCRIPT"));
-    if (const char* dir = std::getenv("QUORLIX_MENU_SCRIPT_DIR")) shot_dir = dir;
+void MenuScript::load(const PlaySwitches& switches) {
+    tokens = parse_menu_script(text_or_null(switches.menu_script));
+    if (switches.menu_script_dir) shot_dir = *switches.menu_script_dir;
 }
 
 std::string script_type_text(const std::string& token) {

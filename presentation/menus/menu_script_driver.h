@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "presentation/base/dev_switches.h"
+
 namespace quorlix::presentation {
 
 struct ReportFormService;
@@ -27,7 +29,7 @@ struct MenuScript {
 
     // Replaces the tokens with the script's and takes the shot folder when
     // one is set; the counters are left alone (a fresh script loads once).
-    void load_from_env();
+    void load(const PlaySwitches& switches);
     bool has_tokens() const { return !tokens.empty(); }
 };
 

@@ -110,7 +110,8 @@ void configure_pause_bind(PauseBindings& bindings, const PauseBindWireDeps& wire
     bindings.options_god = &options.god;
     bindings.options_autofire = &options.autofire;
     bindings.attach(mix_balance_of(wire.audio), wire.window != nullptr ? wire.window->window : nullptr,
-                    wire.changes, options, probe_sound_cards(options.rom_dir, options.soundfont));
+                    wire.changes, options,
+                    probe_sound_cards(options.rom_dir, options.soundfont, synth_places(options.dev)));
     bindings.live_hd_profile = &options.hd_profile;
     bindings.on_aspect = [&options](const std::string& aspect) { options.aspect = aspect; };
     // The warp choice starts at the level being played; never a staged change.

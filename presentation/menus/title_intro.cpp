@@ -69,10 +69,10 @@ bool TitlePresenter::present_intro(const FrameBuffer& frame) {
     return true;
 }
 
-TitleScript TitleScript::from_env() {
+TitleScript TitleScript::from(const PlaySwitches& switches) {
     TitleScript script;
-    script.tokens = parse_menu_script(std::getenv("QUORLIX_MENU_SCRIPT"));
-    if (const char* dir = std::getenv("QUORLIX_MENU_SCRIPT_DIR")) script.shot_dir = dir;
+    script.tokens = parse_menu_script(text_or_null(switches.menu_script));
+    if (switches.menu_script_dir) script.shot_dir = *switches.menu_script_dir;
     return script;
 }
 

@@ -134,13 +134,15 @@ MainMenu::MainMenu(TitleMenuCtx& ctx, TitlePresenter& presenter, MenuModel& mode
       base_dir_(sdl_base_dir()) {
     GameOptions& options = *ctx_.options;
     bindings_.attach(mix_balance_of(ctx_.pipe->sdl_audio()), ctx_.pipe->sdl_window(), &staging_, options,
-                     probe_sound_cards(options.rom_dir, options.soundfont));
+                     probe_sound_cards(options.rom_dir, options.soundfont, synth_places(options.dev)));
     bindings_.live_hd_profile = &options.hd_profile;
     bindings_.on_aspect = [this](const std::string& aspect) { aspect_preview(aspect); };
     bindings_.values["menu.start_level"] = "1";
     fill_about_screen(model_, about_lines(about_build(sdl_version_text()), kAboutWidth));
     menu_.open("main");
-    if (*ctx_.hd) text_.load(base_dir_, *ctx_.scale, options.font_file);
+    if (*ctx_.hd)
+        text_.load(base_dir_, *ctx_.scale, options.font_file, text_or_null(options.dev.enhance.font));
+    overlay_.verify = options.dev.render.overlay_verify;
 }
 
 std::map<std::string, std::function<void()>> MainMenu::actions() {
@@ -189,7 +191,8 @@ SettingsFlow::Hooks MainMenu::hooks() {
                 *ctx_.quit = true;
                 return;
             }
-            if (*ctx_.hd) text_.load(base_dir_, *ctx_.scale, options.font_file);
+            if (*ctx_.hd)
+                text_.load(base_dir_, *ctx_.scale, options.font_file, text_or_null(options.dev.enhance.font));
         }
         if (audio_changes) play_mdi(ctx_.pipe->sdl_audio(), music_, "INTRO.MDI");
     };
@@ -260,8 +263,9 @@ void MainMenu::draw() {
     int out_w = 0;
     int out_h = 0;
     if (renderer != nullptr) SDL_GetRendererOutputSize(renderer, &out_w, &out_h);
-    const int margin =
-        title_ws_margin(ctx_.options->aspect, s, out_w, out_h, std::getenv("QUORLIX_WS_FORCE_MARGIN"));
+    const int margin = title_ws_margin(ctx_.options->aspect, s, out_w, out_h,
+                                       text_or_null(ctx_.options->dev.render.ws_force_margin),
+                                       ctx_.options->dev.render.ws_debug);
     const int margin_px = margin * s;
     const LogicalDims logical = title_logical_size(s, margin_px, ctx_.options->aspect);
     set_logical_size(renderer, logical, s);
@@ -304,9 +308,7 @@ void MainMenu::draw_load_failed_vector(const MenuFrame& area) {
 }
 
 void MainMenu::run() {
-    const char* shot_env = std::getenv("QUORLIX_MAINMENU_SHOT");
-    const std::optional<std::string> mainmenu_shot =
-        shot_env != nullptr ? std::optional<std::string>(shot_env) : std::nullopt;
+    const std::optional<std::string> mainmenu_shot = ctx_.options->dev.play.mainmenu_shot;
     std::string pending_shot;
     SDL_Renderer* renderer = nullptr;
     while (!*ctx_.quit) {
@@ -360,8 +362,8 @@ void run_title_menu(TitleMenuCtx& ctx) {
     if (!presenter.create_texture()) {
         report_failure("title: could not create the title picture's texture: %s\n", SDL_GetError());
     }
-    TitleScript script = TitleScript::from_env();
-    const bool automated = std::getenv("QUORLIX_MAINMENU_SHOT") != nullptr || !script.tokens.empty();
+    TitleScript script = TitleScript::from(ctx.base->dev.play);
+    const bool automated = ctx.base->dev.play.mainmenu_shot.has_value() || !script.tokens.empty();
 
     const formats::CurArchive vga = read_archive(ctx.base->game_dir, "FILESA.VGA");
     const formats::CurArchive cur = read_archive(ctx.base->game_dir, "FILESA.CUR");

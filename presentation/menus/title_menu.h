@@ -75,7 +75,7 @@ struct TitleScript {
     int shot_count = 0;
     std::string shot_dir = ".";
 
-    static TitleScript from_env();
+    static TitleScript from(const PlaySwitches& switches);
 };
 
 // A fire key or button is held (attack, confirm without Alt, the pad's

@@ -33,10 +33,11 @@ bool open_run_capture(RunCapture& capture, const GameOptions& options) {
     return true;
 }
 
-bool show_level_loading(ScreenPresenter& screen, const TextScreenDeps& deps, bool vector_text, int level,
+bool show_level_loading(ScreenPresenter& screen, const TextScreenDeps& deps, bool vector_text,
+                        const OptionalText& dump_folder, int level,
                         const std::vector<formats::Sprite>& glyphs, const std::vector<formats::Rgb>& palette,
                         const PresentFn& present) {
-    return text_screen(screen, deps, vector_text, "QUORLIX_DUMP_LOADING", "loading",
+    return text_screen(screen, deps, vector_text, dump_folder, "loading",
                        [&](const TextScreenHd& hooks) {
                            const TextPage page = make_text_page(&glyphs, &palette, &present, hooks);
                            return show_loading_screen(level, page);

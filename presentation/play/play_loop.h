@@ -45,8 +45,9 @@ private:
 bool open_run_capture(RunCapture& capture, const GameOptions& options);
 
 // The level's loading screen, in vector text when `vector_text`, its frames
-// dumped under QUORLIX_DUMP_LOADING; false when the run is to end.
-bool show_level_loading(ScreenPresenter& screen, const TextScreenDeps& deps, bool vector_text, int level,
+// dumped in `dump_folder` when set; false when the run is to end.
+bool show_level_loading(ScreenPresenter& screen, const TextScreenDeps& deps, bool vector_text,
+                        const OptionalText& dump_folder, int level,
                         const std::vector<formats::Sprite>& glyphs, const std::vector<formats::Rgb>& palette,
                         const PresentFn& present);
 

@@ -29,9 +29,13 @@ std::deque<StaticBgEntry>& cache_entries() {
     return entries;
 }
 
-bool verify_switch() {
-    static const bool on = std::getenv("QUORLIX_BG_CACHE_VERIFY") != nullptr;
+bool& verify_flag() {
+    static bool on = false;
     return on;
+}
+
+bool verify_switch() {
+    return verify_flag();
 }
 
 std::uint64_t widened(std::int64_t v) {
@@ -191,6 +195,10 @@ std::vector<std::uint8_t> compose_static_bg(const core::SystemsState& state,
     if (assets.vector_hud_tiles && assets.show_background)
         mirror_top_rows(frame.pixels.data(), kWidth, kTopRows);
     return std::move(frame.pixels);
+}
+
+void set_bg_cache_verify(bool on) {
+    verify_flag() = on;
 }
 
 const std::vector<std::uint8_t>& static_bg_pixels(const core::SystemsState& state,

@@ -62,6 +62,10 @@ struct StaticBgEntry {
 
 inline constexpr std::size_t kStaticBgCacheSize = 6;
 
+// The `QUORLIX_BG_CACHE_VERIFY` switch for the caches, handed over at start-up:
+// each cached background is composed again once and compared.
+void set_bg_cache_verify(bool on);
+
 // The cache, most recently used first (for inspection).
 const std::deque<StaticBgEntry>& static_bg_cache();
 

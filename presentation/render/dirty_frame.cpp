@@ -63,8 +63,8 @@ const std::vector<DirtyRect>* DirtyFrame::compose(std::vector<std::uint8_t>& out
                                                   bool incremental, double* background_copy_seconds) {
     const std::size_t size = byte_size(background.width, background.height);
     const std::vector<DirtyRect>* result = nullptr;
-    const bool take_incremental = dirty_on() && incremental && previous_incremental_ &&
-                                  background.key == previous_key_ && out.size() == size;
+    const bool take_incremental =
+        incremental && previous_incremental_ && background.key == previous_key_ && out.size() == size;
     current_log_.clear();
     if (take_incremental && background.pixels.size() == size) {
         RenderTarget recorder = make_target(out.data());

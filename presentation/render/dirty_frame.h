@@ -67,9 +67,10 @@ private:
     bool previous_incremental_ = false;
 };
 
-// With `QUORLIX_DUMP_STEADY` naming a folder, writes the picture there as
-// "steady_ws_%04d.bmp" (numbered per call from 0 for the process) and
-// appends "<file> <high-resolution counter>" to its "frames.txt".
-void dump_steady_wide(std::span<const std::uint8_t> pixels, int width, int height);
+// With `folder` (the `QUORLIX_DUMP_STEADY` switch) set and not empty, writes
+// the picture there as "steady_ws_%04d.bmp" (numbered per call from 0 for
+// the process) and appends "<file> <high-resolution counter>" to its "frames.txt".
+void dump_steady_wide(const OptionalText& folder, std::span<const std::uint8_t> pixels, int width,
+                      int height);
 
 }  // namespace quorlix::presentation

@@ -4,8 +4,6 @@
 #include <cstddef>
 #include <utility>
 
-#include "presentation/render/env_int.h"
-
 namespace quorlix::presentation {
 
 void add_dirty(std::vector<DirtyRect>& list, DirtyRect rect, int width, int height) {
@@ -84,9 +82,8 @@ const std::vector<DirtyRect>& BlitDiff::region(const std::vector<BlitRecord>& cu
     return result;
 }
 
-bool dirty_on() {
-    static const bool on = env_int("QUORLIX_DIRTY", 1) != 0;
-    return on;
+bool dirty_on(const RenderSwitches& switches) {
+    return switches.dirty != 0;
 }
 
 }  // namespace quorlix::presentation

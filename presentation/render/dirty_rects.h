@@ -7,6 +7,7 @@
 #include <span>
 #include <vector>
 
+#include "presentation/base/dev_switches.h"
 #include "presentation/render/frame.h"
 
 namespace quorlix::presentation {
@@ -41,8 +42,8 @@ struct BlitDiff {
                                          std::span<const DirtyRect> extras);
 };
 
-// Whether the dirty-rectangle paths may be taken: `QUORLIX_DIRTY` (default 1)
-// read once per process; only the value 0 turns them off.
-bool dirty_on();
+// Whether the dirty-rectangle paths may be taken: only the `QUORLIX_DIRTY`
+// value 0 turns them off.
+bool dirty_on(const RenderSwitches& switches);
 
 }  // namespace quorlix::presentation

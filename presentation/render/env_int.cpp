@@ -1,7 +1,5 @@
 #include "presentation/render/env_int.h"
 
-#include <cstdlib>
-
 #include "formats/whole_number.h"
 
 namespace quorlix::presentation {
@@ -9,10 +7,6 @@ namespace quorlix::presentation {
 int parse_env_int(const char* text, int fallback) {
     if (text == nullptr) return fallback;
     return formats::parse_whole_number(text).value_or(fallback);
-}
-
-int env_int(const char* name, int fallback) {
-    return formats::env_whole_number(name).value_or(fallback);
 }
 
 }  // namespace quorlix::presentation

@@ -7,7 +7,4 @@ namespace quorlix::presentation {
 // `fallback` when it is null or no whole number.
 int parse_env_int(const char* text, int fallback);
 
-// `parse_env_int` of the variable's value (unset gives the fallback).
-int env_int(const char* name, int fallback);
-
 }  // namespace quorlix::presentation

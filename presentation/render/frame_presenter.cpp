@@ -264,7 +264,7 @@ void FramePresenter::present_steady(FrameBuffer& frame, std::vector<BlitRecord>&
         hud_dirty_rects(*layout, s, 0, frame.width, frame.height, hud_rects);
     }
     const std::vector<DirtyRect>* region = nullptr;
-    if (LevelSurface::dirty_on() && have_previous && key == previous_key)
+    if (surface->dirty_on() && have_previous && key == previous_key)
         region = &diff.region(blit_log, hud_rects);
     surface->upload_dirty(frame.pixels, 320, region, this);
     std::swap(blit_log, diff.previous_log);
@@ -283,7 +283,7 @@ void FramePresenter::present_composed(FrameBuffer& frame, const std::vector<Dirt
         enhance::draw_enhanced_hud_bars(enhance::canvas_over(frame.pixels, frame.width, frame.height),
                                         surface->scale, *layout, 0);
     }
-    surface->upload_dirty(frame.pixels, 320, LevelSurface::dirty_on() ? region : nullptr, this);
+    surface->upload_dirty(frame.pixels, 320, surface->dirty_on() ? region : nullptr, this);
     // The steady path's own record no longer describes what the texture holds.
     have_previous = false;
     finish(false, layout ? &*layout : nullptr, true);

@@ -152,9 +152,9 @@ void append_frame_index(const std::string& folder, const std::string& name) {
     }
 }
 
-void maybe_dump_steady(const std::uint8_t* pixels, int width, int height) {
+void maybe_dump_steady(const OptionalText& dump_folder, const std::uint8_t* pixels, int width, int height) {
     // An empty value would put the pictures at the root of the file system.
-    const char* dir = std::getenv("QUORLIX_DUMP_STEADY");
+    const char* dir = text_or_null(dump_folder);
     if (dir == nullptr || *dir == '\0') return;
     const int n = g_steady_count.fetch_add(1);
     char name[32];

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "presentation/base/dev_switches.h"
+
 namespace quorlix::presentation {
 
 // True when the path's last four characters, lowered, are ".png".
@@ -39,10 +41,10 @@ bool save_rgba_image(const std::uint8_t* pixels, int width, int height, const st
 // scaling switched off for the read and restored afterwards, and saves it.
 bool capture_renderer_output(SDL_Renderer* renderer, const std::string& path);
 
-// With `QUORLIX_DUMP_STEADY` naming a folder: writes the frame there as
-// "steady_fb_%04d.bmp" (numbered from 0 for the process) and appends
-// "<file> <high-resolution counter>" to its "frames.txt". Reports nothing.
-void maybe_dump_steady(const std::uint8_t* pixels, int width, int height);
+// With `folder` (the `QUORLIX_DUMP_STEADY` switch) set and not empty: writes
+// the frame there as "steady_fb_%04d.bmp" (numbered from 0 for the process)
+// and appends "<file> <high-resolution counter>" to its "frames.txt". Reports nothing.
+void maybe_dump_steady(const OptionalText& folder, const std::uint8_t* pixels, int width, int height);
 
 // Appends "<name> <counter>\n" to `folder`/frames.txt; a file that cannot be
 // opened drops the line.

@@ -9,7 +9,6 @@
 #include "presentation/base_dir.h"
 #include "presentation/failure.h"
 #include "presentation/render/dirty_rects.h"
-#include "presentation/render/env_int.h"
 #include "presentation/render/texture_format.h"
 
 namespace quorlix::presentation {
@@ -24,12 +23,8 @@ DirtyRect bounding_box(const DirtyRect& a, const DirtyRect& b) {
     return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
 }
 
-bool bands_wanted() {
-    static const bool bands = [] {
-        const char* mode = std::getenv("QUORLIX_DIRTY_UPLOAD");
-        return mode != nullptr && std::strcmp(mode, "bands") == 0;
-    }();
-    return bands;
+bool bands_wanted(const RenderSwitches& switches) {
+    return switches.dirty_upload == "bands";
 }
 
 // Frames are copied, not blended (the alpha byte never shows), so the
@@ -97,20 +92,23 @@ void append_save_toast(enhance::EnhancedHudLayout& layout, const enhance::HdText
 }
 
 LevelSurface::LevelSurface(SDL_Window* window_in, SDL_Renderer* renderer_in, bool hd_in, int scale_in,
-                           std::string_view font_file, const std::string& hd_profile_in, LogicalDims dims)
+                           std::string_view font_file, const std::string& hd_profile_in, LogicalDims dims,
+                           const DevSwitches& dev)
     : window(window_in),
       renderer(renderer_in),
       hd(hd_in),
       scale(std::max(1, scale_in)),
       hd_profile(hd_profile_in),
-      overlay_target{renderer_in, dims.width, dims.height} {
+      overlay_target{renderer_in, dims.width, dims.height},
+      switches(dev.render) {
     texture_format = level_texture_format(renderer, window);
     main_state.format = texture_format;
     texture = make_streaming(renderer, 320 * scale, 200 * scale, texture_format);
-    dirty_verify = env_int("QUORLIX_DIRTY_VERIFY", 0) != 0;
+    dirty_verify = switches.dirty_verify != 0;
+    overlay.verify = switches.overlay_verify;
     if (hd) {
         const std::string base = sdl_base_dir();
-        if (!text.load(base, scale, font_file)) {
+        if (!text.load(base, scale, font_file, text_or_null(dev.enhance.font))) {
             report_failure("%s", enhance::font_missing_message(font_file, base).c_str());
         }
     }
@@ -126,8 +124,8 @@ LevelSurface::~LevelSurface() {
     if (wide_texture != nullptr) SDL_DestroyTexture(wide_texture);
 }
 
-bool LevelSurface::dirty_on() {
-    return presentation::dirty_on();
+bool LevelSurface::dirty_on() const {
+    return presentation::dirty_on(switches);
 }
 
 SDL_Texture* LevelSurface::wide_texture_for(int width) {
@@ -209,7 +207,8 @@ void LevelSurface::upload_dirty(std::span<const std::uint8_t> rgba, int width,
         return;
     }
     // The texture holds an earlier state of this very buffer.
-    std::vector<DirtyRect> list = bands_wanted() ? dirty_row_bands(*rects, row) : merge_dirty_rects(*rects);
+    std::vector<DirtyRect> list =
+        bands_wanted(switches) ? dirty_row_bands(*rects, row) : merge_dirty_rects(*rects);
     for (DirtyRect& r : list) {
         r = {std::max(r.x0, 0), std::max(r.y0, 0), std::min(r.x1, row), std::min(r.y1, rows)};
     }

@@ -19,6 +19,7 @@
 #include "core/state.h"
 #include "enhance/enhanced_hud.h"
 #include "enhance/hd_text.h"
+#include "presentation/base/dev_switches.h"
 #include "presentation/render/frame.h"
 #include "presentation/render/text_overlay.h"
 #include "presentation/render/texture_present.h"
@@ -101,6 +102,7 @@ struct LevelSurface {
     Uint32 texture_format = SDL_PIXELFORMAT_ABGR8888;  // the renderer's own where it has one
     UploadState main_state;
     UploadState wide_state;
+    RenderSwitches switches;    // as the surface was made with
     bool dirty_verify = false;  // QUORLIX_DIRTY_VERIFY
     std::uint64_t checked = 0;
     std::uint64_t mismatches = 0;
@@ -109,9 +111,11 @@ struct LevelSurface {
     SaveToastRef toast;           // set by the level view; empty in boss fights
 
     // Makes the main texture and, with hd, loads the vector font from the
-    // program's base folder (a missing font is reported and vector text is off).
+    // program's base folder, or the QUORLIX_FONT switch's file first (a
+    // missing font is reported and vector text is off).
     LevelSurface(SDL_Window* window_in, SDL_Renderer* renderer_in, bool hd_in, int scale_in,
-                 std::string_view font_file, const std::string& hd_profile_in, LogicalDims dims);
+                 std::string_view font_file, const std::string& hd_profile_in, LogicalDims dims,
+                 const DevSwitches& dev = {});
     ~LevelSurface();
     LevelSurface(const LevelSurface&) = delete;
     LevelSurface& operator=(const LevelSurface&) = delete;
@@ -140,8 +144,8 @@ struct LevelSurface {
     // upload state cleared) when the width changed; null when it cannot be made.
     SDL_Texture* wide_texture_for(int width);
 
-    // Whether the dirty-rectangle paths may be taken (`QUORLIX_DIRTY`, once).
-    static bool dirty_on();
+    // Whether the dirty-rectangle paths may be taken (`QUORLIX_DIRTY`).
+    bool dirty_on() const;
 
 private:
     SDL_Texture* texture_for(int width, UploadState*& state);

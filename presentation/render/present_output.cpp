@@ -11,10 +11,10 @@ namespace quorlix::presentation {
 namespace {
 
 struct OutputCounters {
+    OptionalText dump_folder;
     bool dumped = false;
     std::uint64_t last_dump = 0;
     int next_dump = 0;
-    bool gap_read = false;
     double gap_limit = 0.0;
     unsigned long presents = 0;
     std::uint64_t last_end = 0;
@@ -27,9 +27,9 @@ OutputCounters& counters() {
 
 void maybe_dump_output(SDL_Renderer* renderer) {
     // An empty value would put the pictures at the root of the file system.
-    const char* dir = std::getenv("QUORLIX_DUMP_OUTPUT");
-    if (dir == nullptr || *dir == '\0') return;
     OutputCounters& c = counters();
+    const char* dir = text_or_null(c.dump_folder);
+    if (dir == nullptr || *dir == '\0') return;
     const std::uint64_t now = SDL_GetPerformanceCounter();
     if (!output_dump_due(c.dumped, now, c.last_dump, SDL_GetPerformanceFrequency())) return;
     c.dumped = true;
@@ -42,11 +42,6 @@ void maybe_dump_output(SDL_Renderer* renderer) {
 
 void trace_gap(std::uint64_t end) {
     OutputCounters& c = counters();
-    if (!c.gap_read) {
-        c.gap_read = true;
-        c.gap_limit = parse_gap_limit(std::getenv("QUORLIX_GAP_TRACE"));
-        if (c.gap_limit > 0.0) enhance::set_upscale_log_enabled(true);
-    }
     if (c.gap_limit <= 0.0) return;
     ++c.presents;
     const double gap = c.presents == 1 ? 0.0
@@ -96,6 +91,13 @@ std::string gap_trace_line(unsigned long present, double gap_ms,
     }
     line += '\n';
     return line;
+}
+
+void set_present_output_switches(const RenderSwitches& switches) {
+    OutputCounters& c = counters();
+    c.dump_folder = switches.dump_output;
+    c.gap_limit = parse_gap_limit(text_or_null(switches.gap_trace));
+    if (c.gap_limit > 0.0) enhance::set_upscale_log_enabled(true);
 }
 
 void present_output(SDL_Renderer* renderer) {

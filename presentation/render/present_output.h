@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "enhance/upscale.h"
+#include "presentation/base/dev_switches.h"
 
 namespace quorlix::presentation {
 
@@ -19,11 +20,15 @@ inline double g_present_wait_ms = 0.0;
 // VGA-scan presents too); read by the frame statistics.
 inline std::uint64_t g_presents = 0;
 
+// Hands the presents their switches, once at start-up: the output dump
+// folder and the gap-trace limit, which stay with the present counters.
+void set_present_output_switches(const RenderSwitches& switches);
+
 // Under `QUORLIX_DUMP_OUTPUT` (a folder), saves what the renderer holds as
 // "out_%05d.bmp" at most once per 1/60 s, with its line in "frames.txt";
 // presents the renderer and adds the present's time to `g_present_wait_ms`;
-// with `QUORLIX_GAP_TRACE` (milliseconds, read once) reports presents that
-// came later than that after the previous one, with the upscales between.
+// with `QUORLIX_GAP_TRACE` (milliseconds) reports presents that came later
+// than that after the previous one, with the upscales between.
 void present_output(SDL_Renderer* renderer);
 
 // Whether the next output dump is due: none made yet, or at least 1/60 s of

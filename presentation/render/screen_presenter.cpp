@@ -26,9 +26,7 @@ std::string capture_file_name(const std::string& folder, const char* tag, int nu
     return folder + "/" + (tag != nullptr ? tag : "") + suffix;
 }
 
-bool capture_gate_frame(SDL_Renderer* renderer, const char* variable, const char* tag, int& count) {
-    if (variable == nullptr) return true;
-    const char* folder = std::getenv(variable);
+bool capture_gate_frame(SDL_Renderer* renderer, const char* folder, const char* tag, int& count) {
     if (folder == nullptr) return true;
     const int n = count++;
     capture_renderer_output(renderer, capture_file_name(folder, tag, n));
@@ -39,11 +37,11 @@ bool ScreenPresenter::operator()(const FrameBuffer& frame) {
     const std::uint32_t start = SDL_GetTicks();
     if (!poll_screen_events(surface != nullptr ? surface->window : nullptr)) return false;
     SDL_Renderer* renderer = surface != nullptr ? surface->renderer : nullptr;
-    if (capture_variable != nullptr && std::getenv(capture_variable) != nullptr) {
+    if (capture_folder != nullptr) {
         // The capture is taken before presenting: the back buffer is undefined
         // after a present on GPU renderers.
         if (present) present(frame, false);
-        const bool go_on = capture_gate_frame(renderer, capture_variable, capture_tag, capture_count);
+        const bool go_on = capture_gate_frame(renderer, capture_folder, capture_tag, capture_count);
         present_output(renderer);
         if (!go_on) return false;
     } else if (present) {

@@ -21,17 +21,17 @@ std::uint32_t screen_frame_rest(std::uint32_t elapsed, std::uint32_t frame_delay
 // The capture file "<folder>/<tag>_<nnn>.png", whole however long the folder.
 std::string capture_file_name(const std::string& folder, const char* tag, int number);
 
-// When `variable` names a set environment variable (a folder): saves the
-// renderer's output there as the next capture and counts it; false once the
-// eighth capture is taken. True without saving otherwise.
-bool capture_gate_frame(SDL_Renderer* renderer, const char* variable, const char* tag, int& count);
+// When `folder` is not null (a dump switch that is set): saves the renderer's
+// output there as the next capture and counts it; false once the eighth
+// capture is taken. True without saving otherwise.
+bool capture_gate_frame(SDL_Renderer* renderer, const char* folder, const char* tag, int& count);
 
 struct ScreenPresenter {
     LevelSurface* surface = nullptr;
     // Shows a finished 320x200 frame; presents only when the flag is set.
     std::function<void(const FrameBuffer&, bool present_now)> present;
     std::uint32_t frame_delay = 55;  // milliseconds per screen frame
-    const char* capture_variable = nullptr;
+    const char* capture_folder = nullptr;  // the screen's dump switch, null when unset
     const char* capture_tag = "none";
     int capture_count = 0;
 

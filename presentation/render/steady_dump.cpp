@@ -17,8 +17,9 @@ std::atomic<int> g_steady_wide_count{0};
 
 }  // namespace
 
-void dump_steady_wide(std::span<const std::uint8_t> pixels, int width, int height) {
-    const char* dir = std::getenv("QUORLIX_DUMP_STEADY");
+void dump_steady_wide(const OptionalText& folder, std::span<const std::uint8_t> pixels, int width,
+                      int height) {
+    const char* dir = text_or_null(folder);
     if (dir == nullptr || *dir == '\0') return;
     const int n = g_steady_wide_count.fetch_add(1);
     char name[32];

@@ -130,10 +130,6 @@ TextOverlay::~TextOverlay() {
 bool TextOverlay::begin(SDL_Renderer* renderer, enhance::HdText& text, int& out_width, int& out_height,
                         std::uint64_t key) {
     if (renderer == nullptr) return false;
-    if (!verify_read) {
-        verify_read = true;
-        verify = std::getenv("QUORLIX_OVERLAY_VERIFY") != nullptr;
-    }
     int w = 0;
     int h = 0;
     if (SDL_GetRendererOutputSize(renderer, &w, &h) != 0 || w <= 0 || h <= 0) return false;

@@ -79,8 +79,7 @@ struct TextOverlay {
     bool uploaded = false;       // the texture holds an overlay of the current size
     bool reuse = false;          // the next flush only shows the texture again
     bool key_unchanged = false;  // `begin` saw the same key at the same size
-    bool verify = false;         // QUORLIX_OVERLAY_VERIFY
-    bool verify_read = false;
+    bool verify = false;         // QUORLIX_OVERLAY_VERIFY, set by the owner
     std::vector<std::uint8_t> rows_now;
     std::vector<std::uint8_t> rows_uploaded;
     // The rows `canvas()` handed pixels of since the last clear; every other

@@ -217,9 +217,9 @@ bool resolve_vsync_off(const char* no_vsync_env, bool config_off, const char* dr
     return std::strcmp(driver, "kmsdrm") != 0;
 }
 
-bool smooth_try_enable_vsync(SDL_Renderer* renderer, bool smooth_wanted) {
+bool smooth_try_enable_vsync(SDL_Renderer* renderer, bool smooth_wanted, bool no_vsync_switch) {
     if (renderer == nullptr || !smooth_wanted || g_unthrottled.load()) return false;
-    const char* env = std::getenv("QUORLIX_NO_VSYNC");
+    const char* env = no_vsync_switch ? "" : nullptr;
     const bool config_off = smooth_present_config().vsync_off;
     if (resolve_vsync_off(env, config_off, SDL_GetCurrentVideoDriver())) return false;
     static bool told = false;

@@ -96,7 +96,7 @@ void WidescreenPresenter::present_native(const BackgroundHook& behind,
     target.player_y = player_y;
     set_clips(target, 1);
     draw_wide_foreground(target);
-    dump_steady_wide(canvas, canvas_width, kGameHeight);
+    dump_steady_wide(surface.switches.dump_steady, canvas, canvas_width, kGameHeight);
     const int s = surface.scale;
     const Section upload(stats, &FrameStats::upload);
     if (s >= 2) {
@@ -148,12 +148,12 @@ void WidescreenPresenter::present_fast(const BackgroundHook& behind,
     };
 
     double copy_seconds = 0.0;
-    const std::vector<DirtyRect>* region =
-        frame.compose(DirtyFrame::Background{bg, key, w, h}, make_target, draw, hud_rects, !behind,
-                      stats != nullptr && stats->enabled ? &copy_seconds : nullptr);
+    const std::vector<DirtyRect>* region = frame.compose(
+        DirtyFrame::Background{bg, key, w, h}, make_target, draw, hud_rects, !behind && surface.dirty_on(),
+        stats != nullptr && stats->enabled ? &copy_seconds : nullptr);
     if (stats != nullptr && stats->enabled) stats->bg_copy += copy_seconds * 1000.0;
     bars(frame.frame());
-    dump_steady_wide(frame.frame(), w, h);
+    dump_steady_wide(surface.switches.dump_steady, frame.frame(), w, h);
     {
         const Section upload(stats, &FrameStats::upload);
         surface.upload_dirty(frame.frame(), canvas_width, region, this);

@@ -64,8 +64,8 @@ WidescreenPresenter::WidescreenPresenter(WidescreenShellCtx context)
     LevelSurface& surface = *ctx.surface;
     if (surface.renderer != nullptr) SDL_GetRendererOutputSize(surface.renderer, &out_w, &out_h);
     const bool wide = aspect_seen == "widescreen" && surface.hd;
-    margin =
-        compute_ws_margin(wide, out_w, out_h, std::getenv("QUORLIX_WS_FORCE_MARGIN"), process_ultrawide_told);
+    margin = compute_ws_margin(wide, out_w, out_h, text_or_null(surface.switches.ws_force_margin),
+                               process_ultrawide_told, surface.switches.ws_debug);
     active = wide && margin > 0;
     if (wide && margin == 0) {
         print_no_margins_message(out_w, out_h);
@@ -138,8 +138,8 @@ void WidescreenPresenter::sync_output() {
     out_w = w;
     out_h = h;
     const bool was_active = active;
-    const int m =
-        compute_ws_margin(true, w, h, std::getenv("QUORLIX_WS_FORCE_MARGIN"), process_ultrawide_told);
+    const int m = compute_ws_margin(true, w, h, text_or_null(surface.switches.ws_force_margin),
+                                    process_ultrawide_told, surface.switches.ws_debug);
     if (m != margin) {
         margin = m;
         canvas_width = kGameWidth + 2 * margin;

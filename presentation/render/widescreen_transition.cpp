@@ -147,7 +147,7 @@ void WidescreenPresenter::present_transition(std::vector<std::uint8_t>& canvas, 
         for (int y = 0; y < h; ++y)
             std::memcpy(shown->data() + y * src_row + offset, scratch.data() + y * dst_row, dst_row);
     }
-    if (const char* folder = std::getenv("QUORLIX_WIDE_TRANSITION_DUMP")) {
+    if (const char* folder = text_or_null(surface.switches.wide_transition_dump)) {
         static int number = 0;
         char name[64];
         std::snprintf(name, sizeof name, "/wpresent_%04d.png", number++);

@@ -169,7 +169,7 @@ ScaledWindow create_scaled_window(const WindowSpec& spec) {
     }
     if (out.renderer == nullptr) return out;
     SDL_RendererInfo info{};
-    if (std::getenv("QUORLIX_FRAME_STATS") != nullptr && SDL_GetRendererInfo(out.renderer, &info) == 0) {
+    if (spec.report_renderer && SDL_GetRendererInfo(out.renderer, &info) == 0) {
         std::fputs(renderer_report(info).c_str(), stderr);
     }
     set_aspect_logical(out.renderer, spec.width / 320, spec.aspect);
@@ -180,9 +180,9 @@ int auto_fullscreen_tick(const char* text) {
     return parse_env_int(text, -1);
 }
 
-void maybe_auto_fullscreen(SDL_Window* window, int tick) {
+void maybe_auto_fullscreen(SDL_Window* window, int tick, const OptionalText& at_switch) {
     if (window == nullptr) return;
-    const int at = auto_fullscreen_tick(std::getenv("QUORLIX_AUTO_FULLSCREEN"));
+    const int at = auto_fullscreen_tick(text_or_null(at_switch));
     if (at >= 0 && at == tick) {
         SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
     }

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "presentation/base/dev_switches.h"
+
 namespace quorlix::presentation {
 
 // The request for a window.
@@ -26,6 +28,7 @@ struct WindowSpec {
     std::string aspect = "keep";  // "keep", "4:3", "stretch" or "widescreen"
     int window_width = 0;         // forced by --window; 0 or less is none
     int window_height = 0;
+    bool report_renderer = false;  // QUORLIX_FRAME_STATS: the renderer's line on stderr
 };
 
 // The window and its renderer; the game session owns both and destroys the
@@ -87,7 +90,8 @@ bool set_window_icon(SDL_Window* window);
 // blanks and a sign, trailing blanks) that fits an int, else -1.
 int auto_fullscreen_tick(const char* text);
 
-// Switches the window to desktop fullscreen when the tick equals the switch.
-void maybe_auto_fullscreen(SDL_Window* window, int tick);
+// Switches the window to desktop fullscreen when the tick equals the switch
+// (`QUORLIX_AUTO_FULLSCREEN`).
+void maybe_auto_fullscreen(SDL_Window* window, int tick, const OptionalText& at_switch);
 
 }  // namespace quorlix::presentation

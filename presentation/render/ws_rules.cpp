@@ -25,7 +25,7 @@ long rounded_aspect_width(int width, int height) {
 
 }  // namespace
 
-int boss_ws_margin(int width, int height, const char* forced) {
+int boss_ws_margin(int width, int height, const char* forced, bool debug) {
     const std::optional<int> forced_value =
         forced != nullptr && forced[0] != '\0' ? formats::parse_whole_number(forced) : std::nullopt;
     long e = 0;
@@ -35,7 +35,7 @@ int boss_ws_margin(int width, int height, const char* forced) {
         e = (rounded_aspect_width(width, height) - kGameWidth) / 2;
     }
     const int margin = static_cast<int>(std::clamp<long>(e, 0, kMaxWsMargin));
-    if (std::getenv("QUORLIX_WS_DEBUG") != nullptr) {
+    if (debug) {
         const double aspect = height < 1 ? 0.0 : static_cast<double>(width) / height;
         const int canvas = kGameWidth + 2 * margin;
         std::fprintf(stderr, "[WS] out=%dx%d (%.4f) -> margin=%d canvas=%dx200 (%.4f)%s\n", width, height,
@@ -44,7 +44,8 @@ int boss_ws_margin(int width, int height, const char* forced) {
     return margin;
 }
 
-int compute_ws_margin(bool wide, int width, int height, const char* forced, bool& ultrawide_told) {
+int compute_ws_margin(bool wide, int width, int height, const char* forced, bool& ultrawide_told,
+                      bool debug) {
     if (!wide || width <= 0 || height <= 0) return 0;
     if (forced == nullptr && rounded_aspect_width(width, height) > kUltrawideAbove && !ultrawide_told) {
         ultrawide_told = true;
@@ -53,7 +54,7 @@ int compute_ws_margin(bool wide, int width, int height, const char* forced, bool
             "bars "
             "may remain (ultrawide is untested/unsupported).\n");
     }
-    return boss_ws_margin(width, height, forced);
+    return boss_ws_margin(width, height, forced, debug);
 }
 
 bool ws_seam_closed(int level, int lower) {

@@ -13,14 +13,15 @@ inline constexpr int kMaxWsMargin = 120;
 // of QUORLIX_WS_FORCE_MARGIN, or null) when that is a whole number, else
 // half of what the window's aspect adds to 320 game pixels; clamped to
 // 0 .. 120. An output without height (a minimised window) has no computed
-// margin. With QUORLIX_WS_DEBUG set, the result is written to stderr.
-int boss_ws_margin(int width, int height, const char* forced);
+// margin. With `debug` (QUORLIX_WS_DEBUG), the result is written to stderr.
+int boss_ws_margin(int width, int height, const char* forced, bool debug = false);
 
 // The level presenter's margin: 0 unless the look is `wide` (the aspect
 // "widescreen" on an HD surface) and both sizes are positive. A shape wider
 // than the tuned range (without a forced margin) is reported once, tracked
 // by `ultrawide_told`.
-int compute_ws_margin(bool wide, int width, int height, const char* forced, bool& ultrawide_told);
+int compute_ws_margin(bool wide, int width, int height, const char* forced, bool& ultrawide_told,
+                      bool debug = false);
 
 // The seam between screens `lower` and `lower + 1` of a level, across which
 // the two screens do not continue each other.

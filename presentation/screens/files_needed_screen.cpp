@@ -113,7 +113,7 @@ bool files_needed_closes(std::uint32_t event_type, std::uint64_t elapsed_ms) {
     return is_button_press(event_type) && elapsed_ms > kFilesNeededGuardMs;
 }
 
-void show_files_needed(std::span<const std::string> lines) {
+void show_files_needed(std::span<const std::string> lines, const DevSwitches& switches) {
     if (!init_sdl_video(SDL_INIT_JOYSTICK)) return;
     FallbackWindow w;
     w.window = SDL_CreateWindow("Quorlix", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 720,
@@ -127,10 +127,10 @@ void show_files_needed(std::span<const std::string> lines) {
     if (SDL_GetRendererOutputSize(w.renderer, &width, &height) != 0 || width <= 0 || height <= 0) return;
 
     enhance::HdText text;
-    if (!text.load(sdl_base_dir(), 1, enhance::kNotoFont)) return;
+    if (!text.load(sdl_base_dir(), 1, enhance::kNotoFont, text_or_null(switches.enhance.font))) return;
     std::vector<std::uint8_t> pixels = render_files_needed(text, lines, width, height);
 
-    if (const char* shot = std::getenv("QUORLIX_NOFILES_SHOT")) {
+    if (const char* shot = text_or_null(switches.play.nofiles_shot)) {
         save_rgba_image(pixels.data(), width, height, shot);
         return;
     }

@@ -12,6 +12,7 @@
 
 #include "enhance/canvas.h"
 #include "enhance/hd_text.h"
+#include "presentation/base/dev_switches.h"
 
 namespace quorlix::presentation {
 
@@ -52,6 +53,6 @@ bool files_needed_closes(std::uint32_t event_type, std::uint64_t elapsed_ms);
 // picture under `QUORLIX_NOFILES_SHOT`), then closes everything it opened
 // and shuts the video and joystick subsystems down. Shows nothing when video,
 // the window, the renderer or the font cannot be had.
-void show_files_needed(std::span<const std::string> lines);
+void show_files_needed(std::span<const std::string> lines, const DevSwitches& switches);
 
 }  // namespace quorlix::presentation

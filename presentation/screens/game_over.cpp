@@ -49,7 +49,8 @@ bool hold_screen(SDL_Window* window, SDL_Renderer* renderer, SDL_Texture* textur
 }  // namespace
 
 void show_game_over_screen(const std::string& game_dir, SdlAudio* audio, ScaledWindow& window, int scale,
-                           const std::string& hd_profile, bool& quit, const ScreenClock& clock) {
+                           const std::string& hd_profile, bool& quit, const OptionalText& shot_switch,
+                           const ScreenClock& clock) {
     const formats::CurArchive vga = open_game_archive(game_dir, "FILESA.VGA");
     const formats::CurArchive cur = open_game_archive(game_dir, "FILESA.CUR");
     const formats::ArchiveEntry* picture_entry = vga.find("THEEND.PC1");
@@ -70,7 +71,7 @@ void show_game_over_screen(const std::string& game_dir, SdlAudio* audio, ScaledW
     if (const formats::ArchiveEntry* song = cur.find("MORT.MDI")) play_mdi(audio, &song->data, "MORT.MDI");
     if (texture) upload_native_frame(texture.get(), pc1_frame(picture), s, hd_profile);
 
-    if (const char* shot = std::getenv("QUORLIX_GAMEOVER_SHOT")) {
+    if (const char* shot = text_or_null(shot_switch)) {
         show_texture(renderer, texture.get(), nullptr);
         // Read back before the present: a presented back buffer is undefined
         // on accelerated renderers.

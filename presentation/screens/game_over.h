@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "presentation/base/dev_switches.h"
 #include "presentation/render/window.h"
 #include "presentation/screens/end_screen_io.h"
 
@@ -21,6 +22,7 @@ inline constexpr int kGameOverFrameMs = 55;
 // pixels wide, stops the music and shows nothing (with a message); errors of
 // the archive and picture readers reach the caller. `audio` may be null.
 void show_game_over_screen(const std::string& game_dir, SdlAudio* audio, ScaledWindow& window, int scale,
-                           const std::string& hd_profile, bool& quit, const ScreenClock& clock = {});
+                           const std::string& hd_profile, bool& quit, const OptionalText& shot_switch,
+                           const ScreenClock& clock = {});
 
 }  // namespace quorlix::presentation

@@ -14,18 +14,15 @@ namespace quorlix::presentation {
 
 namespace {
 
-constexpr const char* kLevelFadeDump = "QUORLIX_DUMP_LEVEL_FADE";
-
 int g_level_fade_dumps = 0;
 
 }  // namespace
 
-void dump_level_fade(const std::uint8_t* pixels, int width, int height) {
-    const char* folder = std::getenv(kLevelFadeDump);
-    if (folder == nullptr) return;
+void dump_level_fade(const OptionalText& folder, const std::uint8_t* pixels, int width, int height) {
+    if (!folder) return;
     char name[32];
     std::snprintf(name, sizeof name, "/levelfade_%04d.png", g_level_fade_dumps++);
-    save_rgba_image(pixels, width, height, std::string(folder) + name);
+    save_rgba_image(pixels, width, height, *folder + name);
 }
 
 bool play_level_tally(const LevelTally& tally) {
@@ -38,7 +35,7 @@ bool play_level_tally(const LevelTally& tally) {
         tally.score == nullptr) {
         return false;
     }
-    return text_screen(*tally.screen, *tally.text_deps, tally.hd, "QUORLIX_DUMP_TALLY", "tally",
+    return text_screen(*tally.screen, *tally.text_deps, tally.hd, tally.dump_folder, "tally",
                        [&](const TextScreenHd& hooks) {
                            const TextPage page =
                                make_text_page(tally.font, tally.palette, tally.present, hooks);
@@ -49,11 +46,11 @@ bool play_level_tally(const LevelTally& tally) {
 
 bool play_platform_ending(const PlatformEnding& ending, int /*x*/, int /*y*/) {
     if (ending.loaded == nullptr || ending.frame == nullptr || ending.present == nullptr) return false;
-    const DecorateFn dump = [](FrameBuffer& frame) {
-        dump_level_fade(frame.pixels.data(), frame.width, frame.height);
+    const DecorateFn dump = [&ending](FrameBuffer& frame) {
+        dump_level_fade(ending.fade_dump, frame.pixels.data(), frame.width, frame.height);
     };
     if (!fade_to_black(*ending.frame, *ending.present, dump, kScreenFadeSteps)) return false;
-    if (std::getenv(kLevelFadeDump) != nullptr) return false;
+    if (ending.fade_dump) return false;
     core::SystemsState& s = ending.loaded->state();
     LevelTally tally;
     tally.screen = ending.screen;
@@ -68,6 +65,7 @@ bool play_platform_ending(const PlatformEnding& ending, int /*x*/, int /*y*/) {
     tally.audio = ending.audio;
     tally.game_dir = ending.game_dir;
     tally.sfx = ending.sfx;
+    tally.dump_folder = ending.tally_dump;
     return play_level_tally(tally);
 }
 

@@ -31,6 +31,7 @@ struct LevelTally {
     SdlAudio* audio = nullptr;
     const std::string* game_dir = nullptr;
     bool sfx = false;
+    OptionalText dump_folder;  // the "QUORLIX_DUMP_TALLY" switch
 };
 
 struct PlatformEnding {
@@ -46,6 +47,8 @@ struct PlatformEnding {
     int frame_ms = 55;
     bool hd = false;
     int level = 0;
+    OptionalText fade_dump;   // the "QUORLIX_DUMP_LEVEL_FADE" switch
+    OptionalText tally_dump;  // the "QUORLIX_DUMP_TALLY" switch
 };
 
 // Fade, bonus tune, tally. False when the player quits during the fade or the
@@ -56,8 +59,8 @@ bool play_platform_ending(const PlatformEnding& ending, int x, int y);
 // The bonus tune (when the audio plays music) and the tally as a text screen.
 bool play_level_tally(const LevelTally& tally);
 
-// Under `QUORLIX_DUMP_LEVEL_FADE` (a folder): the picture as
-// "levelfade_%04d.png", numbered for the whole run.
-void dump_level_fade(const std::uint8_t* pixels, int width, int height);
+// Into `folder` (the "QUORLIX_DUMP_LEVEL_FADE" switch; nothing when unset):
+// the picture as "levelfade_%04d.png", numbered for the whole run.
+void dump_level_fade(const OptionalText& folder, const std::uint8_t* pixels, int width, int height);
 
 }  // namespace quorlix::presentation

@@ -66,7 +66,8 @@ void draw_tally_rows_overlay(enhance::Canvas canvas, const enhance::HdText& text
     }
 }
 
-TextScreenHd make_text_screen_hd(const TextScreenDeps& deps, const char* dump_var, const char* dump_tag) {
+TextScreenHd make_text_screen_hd(const TextScreenDeps& deps, const OptionalText& dump_folder,
+                                 const char* dump_tag) {
     TextScreenHd hd;
     hd.text = deps.text;
     hd.scale = deps.scale;
@@ -76,8 +77,8 @@ TextScreenHd make_text_screen_hd(const TextScreenDeps& deps, const char* dump_va
                                      deps.profile != nullptr ? *deps.profile : kNative);
     };
     auto dumps = std::make_shared<int>(0);
-    hd.present = [deps, dump_var, dump_tag, dumps](const std::vector<std::uint8_t>& picture, int width,
-                                                   int height, const std::vector<HdTextRow>& rows) {
+    hd.present = [deps, dump_folder, dump_tag, dumps](const std::vector<std::uint8_t>& picture, int width,
+                                                      int height, const std::vector<HdTextRow>& rows) {
         if (!poll_screen_events(deps.window)) return false;
         if (!picture.empty() && deps.surface != nullptr) {
             const int scale = std::max(deps.scale, 1);
@@ -99,7 +100,7 @@ TextScreenHd make_text_screen_hd(const TextScreenDeps& deps, const char* dump_va
                 deps.overlay->flush(deps.renderer, lw, lh);
             }
         }
-        if (!capture_gate_frame(deps.renderer, dump_var, dump_tag, *dumps)) return false;
+        if (!capture_gate_frame(deps.renderer, text_or_null(dump_folder), dump_tag, *dumps)) return false;
         present_output(deps.renderer);
         if (!g_unthrottled.load() && deps.frame_ms > 0) SDL_Delay(static_cast<std::uint32_t>(deps.frame_ms));
         return true;
@@ -107,14 +108,15 @@ TextScreenHd make_text_screen_hd(const TextScreenDeps& deps, const char* dump_va
     return hd;
 }
 
-bool text_screen(ScreenPresenter& presenter, const TextScreenDeps& deps, bool hd, const char* dump_var,
-                 const char* dump_tag, const std::function<bool(const TextScreenHd&)>& body) {
-    const TextScreenHd hooks = hd ? make_text_screen_hd(deps, dump_var, dump_tag) : TextScreenHd{};
-    presenter.capture_variable = dump_var;
+bool text_screen(ScreenPresenter& presenter, const TextScreenDeps& deps, bool hd,
+                 const OptionalText& dump_folder, const char* dump_tag,
+                 const std::function<bool(const TextScreenHd&)>& body) {
+    const TextScreenHd hooks = hd ? make_text_screen_hd(deps, dump_folder, dump_tag) : TextScreenHd{};
+    presenter.capture_folder = text_or_null(dump_folder);
     presenter.capture_tag = dump_tag;
     presenter.capture_count = 0;
     const bool result = body(hooks);
-    presenter.capture_variable = nullptr;
+    presenter.capture_folder = nullptr;
     return result;
 }
 

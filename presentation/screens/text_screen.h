@@ -14,6 +14,7 @@
 
 #include "enhance/hd_text.h"
 #include "formats/mat.h"
+#include "presentation/base/dev_switches.h"
 #include "presentation/render/level_surface.h"
 #include "presentation/render/screen_presenter.h"
 #include "presentation/render/text_overlay.h"
@@ -63,14 +64,16 @@ struct TextScreenHd {
     UpscaleFn upscale;
 };
 
-// The HD hooks over the deps; their frames are dumped under the variable
-// named `dump_var` (a folder) as "<tag>_%03d.png", and the eighth dump ends the screen.
-TextScreenHd make_text_screen_hd(const TextScreenDeps& deps, const char* dump_var, const char* dump_tag);
+// The HD hooks over the deps; their frames are dumped into `dump_folder` (the
+// screen's dump switch) as "<tag>_%03d.png", and the eighth dump ends the screen.
+TextScreenHd make_text_screen_hd(const TextScreenDeps& deps, const OptionalText& dump_folder,
+                                 const char* dump_tag);
 
 // Runs one text screen: its hooks (HD when asked), the presenter's frame
 // dumps named for it while the body runs, and the body's result.
-bool text_screen(ScreenPresenter& presenter, const TextScreenDeps& deps, bool hd, const char* dump_var,
-                 const char* dump_tag, const std::function<bool(const TextScreenHd&)>& body);
+bool text_screen(ScreenPresenter& presenter, const TextScreenDeps& deps, bool hd,
+                 const OptionalText& dump_folder, const char* dump_tag,
+                 const std::function<bool(const TextScreenHd&)>& body);
 
 // The glyph-text page a screen body draws on.
 struct TextPage {

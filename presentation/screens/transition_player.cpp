@@ -26,7 +26,8 @@ int g_trans_dumps = 0;
 // One frame: present, dump, pace, poll.
 bool show_frame(TransitionShellCtx& ctx, FrameBuffer& work, TransitionKind kind) {
     if (ctx.present) ctx.present(work);
-    dump_frame("trans", static_cast<int>(kind), g_trans_dumps, work.pixels.data(), work.width, work.height);
+    dump_frame(ctx.dump_folder, "trans", static_cast<int>(kind), g_trans_dumps, work.pixels.data(),
+               work.width, work.height);
     return ctx.pace_and_poll();
 }
 
@@ -107,7 +108,7 @@ void play_wide_screen_change(Loaded& level, const PrevFrame& prev, TransitionSta
     RenderTarget target = target_over(canvas);
     draw_background(target, level.state(), level.assets, hook);
     draw_entities(target, level.state(), level.assets, true);
-    if (std::getenv("QUORLIX_WS_DEBUG") != nullptr) {
+    if (ctx.ws_debug) {
         std::fprintf(stderr, "[WS-TRANS] kind=%d dir=%c %d->%d cave=%d secret=%d => %s\n",
                      static_cast<int>(ts.kind), ts.dir, prev.screen, s.screen, s.in_cave, s.in_secret,
                      ts.panorama ? "panorama" : "legacy");
@@ -156,11 +157,11 @@ std::string transition_dump_name(const std::string& folder, const char* name, in
     return folder + "/" + name + tail;
 }
 
-void dump_frame(const char* name, int kind, int& counter, const std::uint8_t* pixels, int width, int height) {
-    const char* folder = std::getenv("QUORLIX_DUMP_TRANSITION");
-    if (folder == nullptr) return;
+void dump_frame(const OptionalText& folder, const char* name, int kind, int& counter,
+                const std::uint8_t* pixels, int width, int height) {
+    if (!folder) return;
     const int number = counter++;
-    save_rgba_image(pixels, width, height, transition_dump_name(folder, name, kind, number));
+    save_rgba_image(pixels, width, height, transition_dump_name(*folder, name, kind, number));
 }
 
 PastedRect pasted_rect(int width, int height, int src_width, int src_height, int x, int y) {
@@ -243,6 +244,10 @@ TransitionShellCtx make_transition_ctx(Loaded& level, FramePresenter& presenter,
     ctx.slide_y1 = ts.slide_y1;
     ctx.present = [&presenter](FrameBuffer& frame) { presenter.present(frame, true, true); };
     ctx.wide = presenter.wide;
+    if (surface != nullptr) {
+        ctx.dump_folder = surface->switches.dump_transition;
+        ctx.ws_debug = surface->switches.ws_debug;
+    }
     ctx.compose_static = [&level](int screen, FrameBuffer& out, LevelRenderAssets* keep,
                                   const std::vector<LevelRenderAssets::TileDraw>* extra, bool live,
                                   bool posts) {

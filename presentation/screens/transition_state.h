@@ -14,6 +14,7 @@
 
 #include "core/state.h"
 #include "enhance/hd_asset_cache.h"
+#include "presentation/base/dev_switches.h"
 #include "presentation/render/frame.h"
 #include "presentation/render/level_render_assets.h"
 #include "presentation/screens/transition_rules.h"
@@ -79,6 +80,8 @@ struct TransitionShellCtx {
     std::function<RenderTarget(FrameBuffer&)> target;
     // The level's widescreen presenter (the wide players run only while it is active).
     WidescreenPresenter* wide = nullptr;
+    OptionalText dump_folder;  // QUORLIX_DUMP_TRANSITION
+    bool ws_debug = false;     // QUORLIX_WS_DEBUG
     // Another surface screen at 320x200: (screen, out, assets kept or none,
     // extra tiles or none, the stored entities as left, the monsters at their posts).
     std::function<void(int, FrameBuffer&, LevelRenderAssets*, const std::vector<LevelRenderAssets::TileDraw>*,
@@ -98,7 +101,8 @@ struct TransitionShellCtx {
 // Developer dump of a transition frame under `QUORLIX_DUMP_TRANSITION` (a
 // folder): "<folder>/<name>_k<kind>_<nnnn>.bmp", or "<name>_<nnnn>.bmp" for
 // a negative kind, numbered by the caller's counter. Failures are silent.
-void dump_frame(const char* name, int kind, int& counter, const std::uint8_t* pixels, int width, int height);
+void dump_frame(const OptionalText& folder, const char* name, int kind, int& counter,
+                const std::uint8_t* pixels, int width, int height);
 
 // The part of a `width` x `height` frame that a `src_width` x `src_height`
 // picture pasted at (x, y) covers, clipped; empty when x0 >= x1 or y0 >= y1.

@@ -82,7 +82,7 @@ public:
                     frame.pixels.data() + static_cast<std::size_t>(y) * 320U * 4U, 320U * 4U);
             }
             wide->reapply_seam_bands(native, false, false);
-            dump_descent_frame(native.data(), wide->canvas_width);
+            dump_descent_frame(ctx_.dump_folder, native.data(), wide->canvas_width);
             const LevelSurface& surface = *ctx_.surface;
             std::vector<std::uint8_t> up =
                 upscaler_.upscale(native, wide->canvas_width, 200, surface.scale, surface.hd_profile);
@@ -105,7 +105,8 @@ public:
 
     void save_shot() {
         std::error_code error;
-        const std::filesystem::path folder = bug_report_root();
+        const std::filesystem::path folder =
+            bug_report_root(ctx_.options != nullptr ? ctx_.options->dev.play.bug_dir : std::nullopt);
         std::filesystem::create_directories(folder, error);
         char name[32];
         std::snprintf(name, sizeof name, "descent_ws_%03d.png", shot_count_++);
@@ -116,7 +117,7 @@ public:
     }
 
     void present_classic(const FrameBuffer& frame, bool hud) {
-        dump_descent_frame(frame.pixels.data(), frame.width);
+        dump_descent_frame(ctx_.dump_folder, frame.pixels.data(), frame.width);
         if (ctx_.present) {
             FrameBuffer copy = frame;
             ctx_.present(copy, hud, true);
@@ -302,12 +303,11 @@ void install_trunk(Loaded& level, const std::vector<prepare::TilePlacement>& scr
     tiles.insert(tiles.begin() + static_cast<std::ptrdiff_t>(at), trunk.begin(), trunk.end());
 }
 
-void dump_descent_frame(const std::uint8_t* pixels, int width) {
-    const char* folder = std::getenv("QUORLIX_DUMP_DESCENT");
-    if (folder == nullptr) return;
+void dump_descent_frame(const OptionalText& folder, const std::uint8_t* pixels, int width) {
+    if (!folder) return;
     char name[32];
     std::snprintf(name, sizeof name, "/descent_%04d.png", g_descent_dumps++);
-    save_rgba_image(pixels, width, 200, std::string(folder) + name);
+    save_rgba_image(pixels, width, 200, *folder + name);
 }
 
 void run_l3_trunk_descent_sequence(const DescentCtx& ctx) {

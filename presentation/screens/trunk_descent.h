@@ -40,6 +40,7 @@ struct DescentCtx {
     std::function<void(FrameBuffer&, bool, bool)> present;
     // The level view's widescreen presenter; the scene fills the wide canvas while it is active.
     WidescreenPresenter* wide = nullptr;
+    OptionalText dump_folder;  // QUORLIX_DUMP_DESCENT
 };
 
 void run_l3_trunk_descent_sequence(const DescentCtx& ctx);
@@ -91,6 +92,6 @@ void install_trunk(Loaded& level, const std::vector<prepare::TilePlacement>& scr
 
 // Frame dump under `QUORLIX_DUMP_DESCENT` (a folder): "descent_%04d.png",
 // numbered for the whole run.
-void dump_descent_frame(const std::uint8_t* pixels, int width);
+void dump_descent_frame(const OptionalText& folder, const std::uint8_t* pixels, int width);
 
 }  // namespace quorlix::presentation

@@ -78,7 +78,8 @@ public:
 
     bool show(TransitionKind kind) {
         wide_.present_transition(work_, true, true, true);
-        dump_frame("wtrans", static_cast<int>(kind), g_wtrans_dumps, work_.data(), n_ * m_, kGameHeight * m_);
+        dump_frame(ctx_.dump_folder, "wtrans", static_cast<int>(kind), g_wtrans_dumps, work_.data(), n_ * m_,
+                   kGameHeight * m_);
         return ctx_.pace_and_poll();
     }
 
@@ -258,14 +259,14 @@ void play_panorama_wide(TransitionShellCtx& ctx, int outgoing, int incoming,
             if (wide.warmer->done()) wide.warmer.reset();
         }
         const int x = pan_window_x(p, outgoing, incoming, lower, wide.margin, w);
-        if (std::getenv("QUORLIX_DUMP_TRANSITION") != nullptr) {
+        if (ctx.dump_folder) {
             std::vector<std::uint8_t> window(static_cast<std::size_t>(w) * kGameHeight * 4U);
             for (int row = 0; row < kGameHeight; ++row) {
                 std::memcpy(window.data() + static_cast<std::size_t>(row) * w * 4U,
                             strip.data() + (static_cast<std::size_t>(row) * strip_width + x) * 4U,
                             static_cast<std::size_t>(w) * 4U);
             }
-            dump_frame("ptrans", -1, pan_dumps, window.data(), w, kGameHeight);
+            dump_frame(ctx.dump_folder, "ptrans", -1, pan_dumps, window.data(), w, kGameHeight);
         }
         lazy.ensure(x, x + w);
         const std::vector<std::uint8_t>& up = lazy.output();

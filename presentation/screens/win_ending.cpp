@@ -187,17 +187,19 @@ std::span<const std::uint8_t> EndingCanvas::last_frame() const {
     return dirty_.frame();
 }
 
-EndingSwitches EndingSwitches::from_env() {
+EndingSwitches EndingSwitches::from(const DevSwitches& switches) {
     EndingSwitches s;
-    s.skip_step = ending_switch_value(std::getenv("QUORLIX_ENDING_SKIP"), -1);
-    s.shot_path = std::getenv("QUORLIX_ENDING_SHOT");
-    s.shot_step = ending_switch_value(std::getenv("QUORLIX_ENDING_SHOT_FRAME"), 0);
+    s.skip_step = ending_switch_value(text_or_null(switches.play.ending_skip), -1);
+    s.shot_path = text_or_null(switches.play.ending_shot);
+    s.shot_step = ending_switch_value(text_or_null(switches.play.ending_shot_frame), 0);
+    s.no_vsync = switches.render.no_vsync;
+    s.subframes_set = switches.play.smooth_subframes.has_value();
     return s;
 }
 
-RisePacing choose_rise_pacing(SDL_Renderer* renderer, bool smooth) {
+RisePacing choose_rise_pacing(SDL_Renderer* renderer, bool smooth, bool no_vsync_switch) {
     if (!smooth) return RisePacing::classic;
-    return smooth_try_enable_vsync(renderer, true) ? RisePacing::vsync : RisePacing::timer;
+    return smooth_try_enable_vsync(renderer, true, no_vsync_switch) ? RisePacing::vsync : RisePacing::timer;
 }
 
 RiseStep rise_caveman(EndingCanvas& canvas, ScaledWindow& window, bool smooth, EndingOutcome& outcome,
@@ -219,14 +221,13 @@ RiseStep rise_caveman(EndingCanvas& canvas, ScaledWindow& window, bool smooth, E
         return RiseStep::go;
     };
     const RiseClock rise_clock{[&clock] { return clock.now(); }, [&clock](int ms) { clock.wait(ms); }};
-    const int limit = vsync_subframe_limit(std::getenv("QUORLIX_SMOOTH_SUBFRAMES") != nullptr,
-                                           smooth_present_config().subframes);
-    return play_rise(choose_rise_pacing(renderer, smooth), frame, rise_clock, limit);
+    const int limit = vsync_subframe_limit(switches.subframes_set, smooth_present_config().subframes);
+    return play_rise(choose_rise_pacing(renderer, smooth, switches.no_vsync), frame, rise_clock, limit);
 }
 
 void show_win_ending(const std::string& game_dir, SdlAudio* audio, ScaledWindow& window, int scale,
                      const std::string& hd_profile, bool smooth, bool enhanced, bool& quit,
-                     const ScreenClock& clock) {
+                     const DevSwitches& dev, const ScreenClock& clock) {
     const formats::CurArchive vga = open_game_archive(game_dir, "FILESA.VGA");
     const formats::CurArchive cur = open_game_archive(game_dir, "FILESA.CUR");
     const int s = scale < 1 ? 1 : scale;
@@ -240,7 +241,7 @@ void show_win_ending(const std::string& game_dir, SdlAudio* audio, ScaledWindow&
         report_failure(scene.failure());
     } else {
         EndingCanvas canvas(*scene, texture.get(), s, hd_profile);
-        const EndingSwitches switches = EndingSwitches::from_env();
+        const EndingSwitches switches = EndingSwitches::from(dev);
         const RiseStep rise = rise_caveman(canvas, window, smooth, outcome, switches, clock);
         bool to_end = rise != RiseStep::stop;
         // A screenshot step the rise never reached must not leave a

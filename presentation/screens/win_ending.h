@@ -21,6 +21,7 @@
 #include "formats/cur.h"
 #include "formats/mat.h"
 #include "presentation/failure.h"
+#include "presentation/base/dev_switches.h"
 #include "presentation/render/dirty_frame.h"
 #include "presentation/render/frame.h"
 #include "presentation/render/window.h"
@@ -80,8 +81,11 @@ struct EndingSwitches {
     int skip_step = -1;               // none below 0
     const char* shot_path = nullptr;  // none when null
     int shot_step = 0;
+    bool no_vsync = false;       // QUORLIX_NO_VSYNC
+    bool subframes_set = false;  // QUORLIX_SMOOTH_SUBFRAMES is set
 
-    static EndingSwitches from_env();
+    // Points into `switches`, which must outlive the result.
+    static EndingSwitches from(const DevSwitches& switches);
     // Whether the rise saves its screenshot: a path and no skip step.
     bool rise_shot() const { return shot_path != nullptr && skip_step < 0; }
 };
@@ -95,7 +99,7 @@ struct EndingOutcome {
 // The pacing of the rise: vsync sub-frames when smooth motion is on and the
 // renderer accepts vsync (switching it on), else timer sub-frames; one frame
 // a step without smooth motion.
-RisePacing choose_rise_pacing(SDL_Renderer* renderer, bool smooth);
+RisePacing choose_rise_pacing(SDL_Renderer* renderer, bool smooth, bool no_vsync_switch);
 
 // Plays the rise on the window; fills `outcome` as frames close the window or
 // take the screenshot.
@@ -108,6 +112,6 @@ RiseStep rise_caveman(EndingCanvas& canvas, ScaledWindow& window, bool smooth, E
 // caller.
 void show_win_ending(const std::string& game_dir, SdlAudio* audio, ScaledWindow& window, int scale,
                      const std::string& hd_profile, bool smooth, bool enhanced, bool& quit,
-                     const ScreenClock& clock = {});
+                     const DevSwitches& switches, const ScreenClock& clock = {});
 
 }  // namespace quorlix::presentation

@@ -14,6 +14,12 @@ namespace fs = std::filesystem;
 using test::ConfigHome;
 using test::ScopedEnv;
 
+// Start-up's call, with the switches read after the test set them.
+void remove_legacy_cache_dir_now() {
+    const presentation::DevSwitches switches = presentation::read_dev_switches();
+    remove_legacy_cache_dir(switches.startup.cache_dir, switches.host);
+}
+
 struct ReadCase {
     const char* name;
     std::string text;
@@ -234,7 +240,7 @@ TEST(LegacyCache, RemovesOnlyFoldersNamedLikeOurs) {
         fs::create_directories(dir / c.folder);
         test::write_text(dir / c.folder / kEntry, "QHD1");
         ScopedEnv env("QUORLIX_CACHE_DIR", (dir.path() / c.env).string());
-        remove_legacy_cache_dir();
+        remove_legacy_cache_dir_now();
         EXPECT_EQ(!fs::exists(dir / c.folder), c.removed) << c.env;
         EXPECT_EQ(!fs::exists(dir / c.folder / kEntry), c.removed) << c.env;
     }
@@ -242,7 +248,7 @@ TEST(LegacyCache, RemovesOnlyFoldersNamedLikeOurs) {
     ScopedEnv home("HOME", dir.path().string());
     fs::create_directories(dir / "Library/Caches/quorlix");
     test::write_text(dir / "Library/Caches/quorlix" / kEntry, "QHD1");
-    remove_legacy_cache_dir();
+    remove_legacy_cache_dir_now();
     EXPECT_FALSE(fs::exists(dir / "Library/Caches/quorlix"));
     EXPECT_TRUE(fs::exists(dir / "Library/Caches"));
 }
@@ -276,7 +282,7 @@ TEST(LegacyCache, RemovesOnlyCacheEntriesAndKeepsEverythingElse) {
     test::write_text(cache / "mine" / kEntry, "x");
 
     ScopedEnv env("QUORLIX_CACHE_DIR", cache.string());
-    remove_legacy_cache_dir();
+    remove_legacy_cache_dir_now();
     for (const Entry& f : files) EXPECT_EQ(!fs::exists(cache / f.name), f.removed) << f.name;
     EXPECT_TRUE(fs::is_symlink(cache / "fedcba9876543210.bin"));
     EXPECT_TRUE(fs::is_symlink(cache / "aaaaaaaaaaaaaaaa.bin"));
@@ -292,7 +298,7 @@ TEST(LegacyCache, RemovesOnlyCacheEntriesAndKeepsEverythingElse) {
     fs::create_directories(link.parent_path());
     fs::create_directory_symlink(real, link);
     ScopedEnv through_link("QUORLIX_CACHE_DIR", link.string());
-    remove_legacy_cache_dir();
+    remove_legacy_cache_dir_now();
     EXPECT_TRUE(fs::exists(real / kEntry));
     EXPECT_TRUE(fs::is_symlink(link));
 }

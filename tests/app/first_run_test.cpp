@@ -111,7 +111,8 @@ protected:
         Ran ran;
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
-        ran.folder = first_run_dialog("/nowhere", "  FILESA.CUR \xE2\x80\x94 missing\n", &ran.preset, family);
+        ran.folder = first_run_dialog("/nowhere", "  FILESA.CUR \xE2\x80\x94 missing\n", &ran.preset, family,
+                                      presentation::read_dev_switches());
         ran.err = testing::internal::GetCapturedStderr();
         ran.out = testing::internal::GetCapturedStdout();
         return ran;

@@ -37,7 +37,7 @@ struct Built {
 Built build(PlaySettings settings, const CliArgs& args = {}) {
     Built b;
     b.options.game_dir = "untouched";
-    b.outcome = build_game_options(args, settings, b.options);
+    b.outcome = build_game_options(args, settings, {}, b.options);
     b.settings = settings;
     return b;
 }
@@ -464,7 +464,7 @@ TEST_F(BuildOptions, SaveCallbackWritesOneKeyAndUpdatesTheLiveRecord) {
     test::write_text(home_.file(), "{\"music_volume\": 80, \"aspect\": \"4:3\"}");
     GameOptions options;
     PlaySettings s;
-    ASSERT_TRUE(build_game_options(CliArgs{}, s, options).ok);
+    ASSERT_TRUE(build_game_options(CliArgs{}, s, {}, options).ok);
     const GameOptions copy = options;
     presentation::smooth_present_config() = {};
 
@@ -487,7 +487,7 @@ TEST_F(BuildOptions, SaveCallbackNeverThrowsOutOfAMenu) {
     test::write_text(home_.root() / "quorlix", "a file where the folder should be");
     GameOptions options;
     PlaySettings s;
-    ASSERT_TRUE(build_game_options(CliArgs{}, s, options).ok);
+    ASSERT_TRUE(build_game_options(CliArgs{}, s, {}, options).ok);
     testing::internal::CaptureStderr();
     EXPECT_NO_THROW(options.persist_setting("music_volume", "50"));
     const std::string err = testing::internal::GetCapturedStderr();

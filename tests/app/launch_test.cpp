@@ -23,7 +23,7 @@ TEST(StyleChoice, PresetSwitchAnswersWithoutABox) {
     for (const Case c :
          {Case{"hd", "hd"}, Case{"dos", "dos"}, Case{"HD", "dos"}, Case{"hd2", "dos"}, Case{"", "dos"}}) {
         ScopedEnv preset("QUORLIX_FIRSTRUN_PRESET", c.value);
-        EXPECT_EQ(ask_preset(), c.preset) << c.value;
+        EXPECT_EQ(ask_preset(presentation::read_dev_switches().startup), c.preset) << c.value;
     }
 }
 
@@ -48,7 +48,7 @@ protected:
         settings.family = family;
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
-        const int status = play_command(args, settings);
+        const int status = play_command(args, settings, presentation::read_dev_switches());
         testing::internal::GetCapturedStderr();
         return {status, testing::internal::GetCapturedStdout(), settings};
     }

@@ -21,7 +21,7 @@ GameOptions start_up() {
     const LayeredConfig layered = layer_config(load_config_file(), "", "");
     merge_config(settings, layered.values);
     GameOptions options;
-    EXPECT_TRUE(build_game_options(CliArgs{}, settings, options).ok);
+    EXPECT_TRUE(build_game_options(CliArgs{}, settings, {}, options).ok);
     return options;
 }
 

@@ -170,12 +170,13 @@ TEST(StartUp, GuiLaunchRule) {
     ScopedEnv no_gui("QUORLIX_NO_GUI", "1");
     ScopedEnv force("QUORLIX_FORCE_GUI", "1");
     ScopedEnv answer("QUORLIX_FIRSTRUN_ANSWER", "");
-    EXPECT_FALSE(launched_from_gui());
+    EXPECT_FALSE(launched_from_gui(presentation::read_dev_switches().startup));
     {
         ScopedEnv no("QUORLIX_NO_GUI", "0");
-        EXPECT_TRUE(launched_from_gui());
+        EXPECT_TRUE(launched_from_gui(presentation::read_dev_switches().startup));
         ScopedEnv off("QUORLIX_FORCE_GUI", "0");
-        EXPECT_TRUE(launched_from_gui());  // FIRSTRUN_ANSWER set, even empty
+        EXPECT_TRUE(
+            launched_from_gui(presentation::read_dev_switches().startup));  // FIRSTRUN_ANSWER set, even empty
     }
 }
 
@@ -197,12 +198,12 @@ TEST(StartUp, GuiLaunchRuleAsksTheTerminal) {
 
     dup2(pipe_in, 0);
     dup2(pipe_in, 2);
-    const bool neither = launched_from_gui();
+    const bool neither = launched_from_gui(presentation::read_dev_switches().startup);
     dup2(tty, 2);
-    const bool err_on_tty = launched_from_gui();
+    const bool err_on_tty = launched_from_gui(presentation::read_dev_switches().startup);
     dup2(saved_err, 2);
     dup2(tty, 0);
-    const bool in_on_tty = launched_from_gui();
+    const bool in_on_tty = launched_from_gui(presentation::read_dev_switches().startup);
     dup2(saved_in, 0);
 
     for (int fd : {master, tty, pipe_in, saved_in, saved_err}) close(fd);

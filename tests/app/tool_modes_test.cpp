@@ -243,7 +243,8 @@ TEST(ToolModesInProcess, OnlyAHostMidiPortCannotRenderOffline) {
     settings.music_device = "host-midi";
     testing::internal::CaptureStderr();
     testing::internal::CaptureStdout();
-    const int status = app::render_audio_command(args, settings, fake_backends(false, false, ports));
+    const int status = app::render_audio_command(args, settings, presentation::read_dev_switches(),
+                                                 fake_backends(false, false, ports));
     const std::string out = testing::internal::GetCapturedStdout();
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(status, 77);

@@ -71,7 +71,7 @@ TEST(Banner, FoodGate) {
 
 class BannerPresenterTest : public ::testing::Test {
 protected:
-    BannerPresenterTest() : no_fx_("QUORLIX_BANNER_FX", std::nullopt) {
+    BannerPresenterTest() {
         EXPECT_TRUE(text.load_bytes(ttf_file(sample_ttf_font()), 1));
         state.level = 2;  // no food gate
     }
@@ -90,7 +90,6 @@ protected:
         return banner;
     }
 
-    ScopedEnv no_fx_;
     HdText text;
     core::SystemsState state;
 };
@@ -214,18 +213,16 @@ TEST_F(BannerPresenterTest, FoodBannerBobsOnTheGateScreen) {
     EXPECT_EQ(none.pixels, Picture(320, 200).pixels);
 }
 
-TEST_F(BannerPresenterTest, StyleFromTheEnvironmentFirst) {
+// The style handed in is used as given: the forced QUORLIX_BANNER_FX, even
+// empty, is chosen by the caller.
+TEST_F(BannerPresenterTest, StyleAsGiven) {
     {
-        ScopedEnv fx("QUORLIX_BANNER_FX", "");
-        BannerPresenter banner = frame_clocked("fire");
+        BannerPresenter banner = frame_clocked("");
         EXPECT_EQ(banner.ready_style, "");
         EXPECT_EQ(banner.food_style, "");
         EXPECT_EQ(enhance::banner_style(banner.ready_style), enhance::BannerStyle::kPlain);
     }
-    {
-        ScopedEnv fx("QUORLIX_BANNER_FX", "gold");
-        EXPECT_EQ(frame_clocked("fire").food_style, "gold");
-    }
+    EXPECT_EQ(frame_clocked("gold").food_style, "gold");
     EXPECT_EQ(frame_clocked("fire").ready_style, "fire");
 }
 
@@ -250,7 +247,6 @@ TEST_F(BannerPresenterTest, TheFrameClockDrawsTheSameEveryTime) {
 // "GET READY!" 1.1 s after it was armed, in the default style, on a frame at
 // scale 2 and 4 with the default face.
 TEST(BannerGolden, GetReadyPictures) {
-    ScopedEnv no_fx("QUORLIX_BANNER_FX", std::nullopt);
     for (const int scale : {2, 4}) {
         HdText text;
         ASSERT_TRUE(text.load_bytes(shipped_font(enhance::kFreckleFont), scale));

@@ -284,33 +284,32 @@ TEST(HdText, FontsAreFoundInTheirOrder) {
     write_file(dir / "assets" / "fonts" / "Face.ttf", font_b);
     write_file(dir / "forced.ttf", font_c);
 
-    auto loaded_cap = [&](std::string_view file) {
+    auto loaded_cap = [&](std::string_view file, const std::string* forced = nullptr) {
         HdText text;
-        return text.load(base, 1, file) ? text.ref_cap() : -1.0F;
+        return text.load(base, 1, file, forced != nullptr ? forced->c_str() : nullptr) ? text.ref_cap()
+                                                                                       : -1.0F;
     };
     {
-        ScopedEnv env("QUORLIX_FONT", std::nullopt);
         EXPECT_EQ(loaded_cap("Face.ttf"), 70.0F);
         EXPECT_EQ(loaded_cap("Other.ttf"), -1.0F);
     }
     {
-        ScopedEnv env("QUORLIX_FONT", (dir / "forced.ttf").string());
-        EXPECT_EQ(loaded_cap("Face.ttf"), 60.0F);
+        const std::string forced = (dir / "forced.ttf").string();
+        EXPECT_EQ(loaded_cap("Face.ttf", &forced), 60.0F);
     }
     {
         // A forced path that does not open: the search goes on with the folders.
-        ScopedEnv env("QUORLIX_FONT", (dir / "missing.ttf").string());
-        EXPECT_EQ(loaded_cap("Face.ttf"), 70.0F);
+        const std::string missing = (dir / "missing.ttf").string();
+        EXPECT_EQ(loaded_cap("Face.ttf", &missing), 70.0F);
         // An empty file in the first folder is passed over...
         write_file(dir / "bin" / "fonts" / "Face.ttf", {});
-        EXPECT_EQ(loaded_cap("Face.ttf"), 50.0F);
+        EXPECT_EQ(loaded_cap("Face.ttf", &missing), 50.0F);
         // ...a non-empty corrupt one ends the search.
         write_file(dir / "bin" / "fonts" / "Face.ttf", {'n', 'o', 't', ' ', 'a', ' ', 'f', 'o', 'n', 't'});
-        EXPECT_EQ(loaded_cap("Face.ttf"), -1.0F);
+        EXPECT_EQ(loaded_cap("Face.ttf", &missing), -1.0F);
     }
 
-    ScopedEnv env("QUORLIX_FONT", std::nullopt);
-    EXPECT_EQ(enhance::font_candidates("/opt/q", "F.ttf"),
+    EXPECT_EQ(enhance::font_candidates("/opt/q", "F.ttf", nullptr),
               (std::vector<std::string>{"/opt/q/fonts/F.ttf", "/opt/q/../assets/fonts/F.ttf",
                                         "assets/fonts/F.ttf"}));
     EXPECT_EQ(enhance::hd_font_file("noto"), "NotoSans-Regular.ttf");
@@ -319,11 +318,10 @@ TEST(HdText, FontsAreFoundInTheirOrder) {
 }
 
 TEST(HdText, TheShippedFontsAreFoundFromTheSourceTree) {
-    ScopedEnv env("QUORLIX_FONT", std::nullopt);
     const std::string base = (std::filesystem::path(QUORLIX_SOURCE_DIR) / "enhance").string();
     for (const std::string_view face : {enhance::kFreckleFont, enhance::kNotoFont}) {
         HdText text;
-        EXPECT_TRUE(text.load(base, 2, face)) << face;
+        EXPECT_TRUE(text.load(base, 2, face, nullptr)) << face;
     }
     EXPECT_EQ(enhance::font_missing_message("F.ttf", "/opt/q"),
               "hd-text: font \"F.ttf\" not found - vector text/HUD disabled for this run.\n"
@@ -365,8 +363,8 @@ TEST(HdText, AFailedReloadKeepsThePreviousFont) {
     // The same through the file search.
     TempDir dir;
     write_file(dir / "bad.ttf", past_end);
-    ScopedEnv env("QUORLIX_FONT", (dir / "bad.ttf").string());
-    EXPECT_FALSE(text.load(dir.path().string(), 3, "FreckleFace-Regular.ttf"));
+    const std::string bad = (dir / "bad.ttf").string();
+    EXPECT_FALSE(text.load(dir.path().string(), 3, "FreckleFace-Regular.ttf", bad.c_str()));
     EXPECT_EQ(draw_sample(), before);
 }
 

@@ -6,8 +6,6 @@
 #include <optional>
 #include <string>
 
-#include "tests/support/scoped_env.h"
-
 namespace quorlix::formats {
 namespace {
 
@@ -52,20 +50,6 @@ TEST(WholeNumber, AcceptsOnlyWholeTextsThatFitAnIntOrTheLeadingNumber) {
         EXPECT_EQ(parse_whole_number(r.text, out), r.plain.has_value()) << '"' << r.text << '"';
         EXPECT_EQ(out, r.plain.value_or(1234)) << '"' << r.text << '"';
     }
-}
-
-TEST(WholeNumber, EnvironmentSwitchesUnsetEmptyOrWrongCountAsUnset) {
-    const char* name = "QUORLIX_TEST_WHOLE_NUMBER";
-    {
-        test::ScopedEnv env(name, std::nullopt);
-        EXPECT_EQ(env_whole_number(name), std::nullopt);
-    }
-    for (const char* bad : {"", "12abc", "2147483648"}) {
-        test::ScopedEnv env(name, bad);
-        EXPECT_EQ(env_whole_number(name), std::nullopt) << bad;
-    }
-    test::ScopedEnv env(name, " 12\t");
-    EXPECT_EQ(env_whole_number(name), 12);
 }
 
 }  // namespace

@@ -185,9 +185,9 @@ TEST(AudioDevice, TheDiskDriverWritesWhatTheMixerPlays) {
 TEST(AudioCapture, TheRunIsWrittenAsAWavWithItsSyncFileAndTheStatsLine) {
     test::TempDir dir;
     const std::filesystem::path wav = dir / "capture.wav";
-    test::ScopedEnv capture("QUORLIX_AUDIO_CAPTURE", wav.string());
-    test::ScopedEnv stats("QUORLIX_AUDIO_STATS", "");
     AudioSetup setup = device_setup("opl");
+    setup.capture = wav.string();
+    setup.stats = true;
     setup.no_device = true;
     testing::internal::CaptureStderr();
     {
@@ -215,9 +215,9 @@ TEST(AudioCapture, TheRunIsWrittenAsAWavWithItsSyncFileAndTheStatsLine) {
 TEST(AudioCapture, NoCallbackGivesAnEmptyWavAndNoStatsLine) {
     test::TempDir dir;
     const std::filesystem::path wav = dir / "capture.wav";
-    test::ScopedEnv capture("QUORLIX_AUDIO_CAPTURE", wav.string());
-    test::ScopedEnv stats("QUORLIX_AUDIO_STATS", "1");
     AudioSetup setup = device_setup("none");
+    setup.capture = wav.string();
+    setup.stats = true;
     setup.no_device = true;
     testing::internal::CaptureStderr();
     { SdlAudio audio(setup, no_synths()); }
@@ -227,7 +227,7 @@ TEST(AudioCapture, NoCallbackGivesAnEmptyWavAndNoStatsLine) {
     const std::string sync = test::read_text(wav.string() + ".sync");
     EXPECT_NE(sync.find("\nt0 0\n"), std::string::npos);
 
-    test::ScopedEnv unwritable("QUORLIX_AUDIO_CAPTURE", (dir / "missing" / "c.wav").string());
+    setup.capture = (dir / "missing" / "c.wav").string();
     testing::internal::CaptureStderr();
     { SdlAudio audio(setup, no_synths()); }
     EXPECT_EQ(testing::internal::GetCapturedStderr(),

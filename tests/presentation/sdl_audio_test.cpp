@@ -203,7 +203,7 @@ TEST(SdlAudioBackend, SelectionTable) {
         "(CoreMIDI / ALSA seq).\n";
     const std::string fallback = "audio: falling back to AdLib FM music.\n";
     std::string searched;
-    for (const std::string& dir : rom_search_dirs("/roms")) searched += dir + " ";
+    for (const std::string& dir : rom_search_dirs("/roms", SynthPlaces{})) searched += dir + " ";
     const std::string mt32_msg =
         "audio: mt32-builtin unavailable \xE2\x80\x94 no MT-32/CM-32L ROM pair found.  Searched: " +
         searched +

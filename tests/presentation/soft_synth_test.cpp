@@ -29,13 +29,14 @@ TEST(SynthSearch, RomFoldersComeInOrderOnceEach) {
     test::ScopedEnv home("HOME", "/home/p");
     {
         test::ScopedEnv roms("QUORLIX_MT32_ROMS", "/roms");
-        EXPECT_EQ(rom_search_dirs("/roms"),
+        EXPECT_EQ(rom_search_dirs("/roms", synth_places(presentation::read_dev_switches())),
                   (std::vector<std::string>{"/roms", "/home/p/.config/quorlix/mt32-roms", "/home/p/mt32-roms",
                                             "./mt32-roms"}));
     }
     test::ScopedEnv roms("QUORLIX_MT32_ROMS", std::nullopt);
     test::ScopedEnv no_home("HOME", std::nullopt);
-    EXPECT_EQ(rom_search_dirs(""), (std::vector<std::string>{"./mt32-roms"}));
+    EXPECT_EQ(rom_search_dirs("", synth_places(presentation::read_dev_switches())),
+              (std::vector<std::string>{"./mt32-roms"}));
 }
 
 TEST(SynthSearch, FileNamesMatchIgnoringAsciiCaseOnly) {
@@ -74,9 +75,11 @@ TEST(SynthSearch, AMissingSoundFontOptionFallsThroughToTheSearchQuietly) {
     touch(dir / "mine.sf2");
     test::ScopedEnv env("QUORLIX_SOUNDFONT", (dir / "mine.sf2").string());
     testing::internal::CaptureStderr();
-    EXPECT_EQ(find_soundfont((dir / "nope.sf2").string()), (dir / "mine.sf2").string());
+    EXPECT_EQ(find_soundfont((dir / "nope.sf2").string(), synth_places(presentation::read_dev_switches())),
+              (dir / "mine.sf2").string());
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    EXPECT_EQ(find_soundfont((dir / "mine.sf2").string()), (dir / "mine.sf2").string());
+    EXPECT_EQ(find_soundfont((dir / "mine.sf2").string(), synth_places(presentation::read_dev_switches())),
+              (dir / "mine.sf2").string());
 }
 
 // --- FluidSynth -----------------------------------------------------------
@@ -146,7 +149,8 @@ bool have_timgm6mb() {
 TEST(FluidSynthLibrary, ANoteThroughTheSoundFontIsAudibleAndReported) {
     if (!have_timgm6mb()) GTEST_SKIP() << "timgm6mb-soundfont not installed";
     testing::internal::CaptureStderr();
-    std::unique_ptr<PcmMidiSynth> synth = start_soundfont_synth(kTimSoundFont, 44100);
+    std::unique_ptr<PcmMidiSynth> synth =
+        start_soundfont_synth(kTimSoundFont, synth_places(presentation::read_dev_switches()), 44100);
     const std::string err = testing::internal::GetCapturedStderr();
     ASSERT_NE(synth, nullptr);
     EXPECT_NE(err.find(std::string("gm-builtin: soundfont = ") + kTimSoundFont + "\n"), std::string::npos);
@@ -164,7 +168,9 @@ TEST(FluidSynthLibrary, AFileThatIsNoSoundFontGivesNoSynth) {
     test::TempDir dir;
     touch(dir / "broken.sf2");
     testing::internal::CaptureStderr();
-    EXPECT_EQ(start_soundfont_synth((dir / "broken.sf2").string(), 44100), nullptr);
+    EXPECT_EQ(start_soundfont_synth((dir / "broken.sf2").string(),
+                                    synth_places(presentation::read_dev_switches()), 44100),
+              nullptr);
     testing::internal::GetCapturedStderr();
 }
 
@@ -204,8 +210,8 @@ TEST(Mt32Library, RomsFoundAreLoadedThenTheSynthOpensAndPlays) {
     touch(roms / "cm32l_control.rom");
     touch(roms / "CM32L_PCM.ROM");
     testing::internal::CaptureStderr();
-    std::unique_ptr<PcmMidiSynth> synth =
-        start_mt32_synth(api, roms.path().string(), Mt32Model::kAuto, 32000);
+    std::unique_ptr<PcmMidiSynth> synth = start_mt32_synth(
+        api, roms.path().string(), synth_places(presentation::read_dev_switches()), Mt32Model::kAuto, 32000);
     const std::string err = testing::internal::GetCapturedStderr();
     ASSERT_NE(synth, nullptr);
     EXPECT_EQ(err, "mt32: CM-32L (cm32l_control.rom + CM32L_PCM.ROM) from " + roms.path().string() + "\n");
@@ -226,7 +232,9 @@ TEST(Mt32Library, TheModelDecidesWhichPairCountsAndNoPairFreesTheContext) {
     touch(cm_only / "CM32L_CONTROL.ROM");
     touch(cm_only / "CM32L_PCM.ROM");
     testing::internal::CaptureStderr();
-    EXPECT_EQ(start_mt32_synth(api, cm_only.path().string(), Mt32Model::kMt32, 48000), nullptr);
+    EXPECT_EQ(start_mt32_synth(api, cm_only.path().string(), synth_places(presentation::read_dev_switches()),
+                               Mt32Model::kMt32, 48000),
+              nullptr);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(fake_log(), "create version=0 overflow=1 instance=null\nfree\n");
 
@@ -234,7 +242,8 @@ TEST(Mt32Library, TheModelDecidesWhichPairCountsAndNoPairFreesTheContext) {
     touch(both / "MT32_CONTROL.ROM");
     touch(both / "MT32_PCM.ROM");
     testing::internal::CaptureStderr();
-    auto synth = start_mt32_synth(api, both.path().string(), mt32_model_of("mt32"), 48000);
+    auto synth = start_mt32_synth(api, both.path().string(), synth_places(presentation::read_dev_switches()),
+                                  mt32_model_of("mt32"), 48000);
     testing::internal::GetCapturedStderr();
     EXPECT_NE(synth, nullptr);
     EXPECT_EQ(mt32_model_of("cm32l"), Mt32Model::kCm32l);

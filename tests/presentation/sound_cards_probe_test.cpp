@@ -21,16 +21,19 @@ TEST(SoundCardProbe, FindsEachResourceAndProbesEachSettingOnce) {
     auto ports = std::make_shared<test::FakePorts>();
     ports->names = {"Synth"};
     const SoundCardAvail found =
-        probe_sound_cards((dir / "roms").string(), (dir / "font.sf2").string(), test::fake_midi_out(ports));
+        probe_sound_cards((dir / "roms").string(), (dir / "font.sf2").string(),
+                          synth_places(presentation::read_dev_switches()), test::fake_midi_out(ports));
     EXPECT_TRUE(found.mt32);
     EXPECT_TRUE(found.gm);
     EXPECT_TRUE(found.midi);
-    probe_sound_cards((dir / "roms").string(), (dir / "font.sf2").string(), test::fake_midi_out(ports));
+    probe_sound_cards((dir / "roms").string(), (dir / "font.sf2").string(),
+                      synth_places(presentation::read_dev_switches()), test::fake_midi_out(ports));
     EXPECT_EQ(ports->created, 1);  // the second probe is answered from the cache
 
     ports->names.clear();
     const SoundCardAvail mixed =
-        probe_sound_cards((dir / "mixed").string(), (dir / "font.sf2").string(), test::fake_midi_out(ports));
+        probe_sound_cards((dir / "mixed").string(), (dir / "font.sf2").string(),
+                          synth_places(presentation::read_dev_switches()), test::fake_midi_out(ports));
     EXPECT_FALSE(mixed.mt32);  // a control ROM of one model and a PCM ROM of the other
     EXPECT_FALSE(mixed.midi);
     EXPECT_EQ(ports->created, 2);

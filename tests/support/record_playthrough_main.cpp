@@ -14,6 +14,7 @@
 #include <fstream>
 #include <string>
 
+#include "enhance/row_pool.h"
 #include "tests/presentation/playthrough/playthrough.h"
 
 namespace {
@@ -48,6 +49,8 @@ int main(int argc, char** argv) {
     fs::create_directories(work, ec);
 
     GameOptions options = playthrough_options(argv[2]);
+    quorlix::enhance::set_upscale_threads_switch(
+        quorlix::presentation::text_or_null(options.dev.enhance.upscale_threads));
     const Playthrough p = play_through(options, record ? PlayMode::record : PlayMode::replay, replays, work);
     const std::string summary = summary_of(p);
     std::fputs(summary.c_str(), stdout);

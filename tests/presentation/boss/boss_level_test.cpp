@@ -81,6 +81,7 @@ protected:
     PlayResult run(int level, std::function<void(int)> before_pass = {}) {
         core::reset_global_rng();
         CarriedState carried{lives_, score_};
+        options_.dev = read_dev_switches();  // as start-up reads them, after the test set its own
         const PlayResult result = run_boss_level(options_, level, carried, pipe_, before_pass).result;
         lives_ = carried.lives;
         score_ = carried.score;

@@ -136,18 +136,19 @@ TEST(BossHooks, SwitchesFromTheEnvironment) {
                                            {"12abc", INT_MAX},
                                            {"2147483648", INT_MAX}}) {
         const test::ScopedEnv win("QUORLIX_FORCE_WIN", c.value);
-        EXPECT_EQ(BossHooks::from_env().force_win, c.force_win) << c.value.value_or("(unset)");
+        EXPECT_EQ(BossHooks::from(read_dev_switches().play).force_win, c.force_win)
+            << c.value.value_or("(unset)");
     }
     for (const auto& [value, on] :
          std::vector<std::pair<std::string, bool>>{{"1", true}, {"2", false}, {"yes", false}}) {
         const test::ScopedEnv smooth("QUORLIX_FORCE_SMOOTH", value);
-        EXPECT_EQ(BossHooks::from_env().force_smooth, on) << value;
+        EXPECT_EQ(BossHooks::from(read_dev_switches().play).force_smooth, on) << value;
     }
     {
         const test::ScopedEnv mid("QUORLIX_BOSS_PAUSE_MIDINTERP", "");
         const test::ScopedEnv real("QUORLIX_REAL_SHOT", "");
         const test::ScopedEnv ride("QUORLIX_FORCE_L4_RIDEOFF", "30");
-        const BossHooks h = BossHooks::from_env();
+        const BossHooks h = BossHooks::from(read_dev_switches().play);
         EXPECT_TRUE(h.pause_midinterp);
         EXPECT_TRUE(h.real_shot);
         EXPECT_EQ(h.force_l4_rideoff, 30);
@@ -155,7 +156,7 @@ TEST(BossHooks, SwitchesFromTheEnvironment) {
     }
     const test::ScopedEnv mid("QUORLIX_BOSS_PAUSE_MIDINTERP", std::nullopt);
     const test::ScopedEnv real("QUORLIX_REAL_SHOT", std::nullopt);
-    const BossHooks h = BossHooks::from_env();
+    const BossHooks h = BossHooks::from(read_dev_switches().play);
     EXPECT_FALSE(h.pause_midinterp);
     EXPECT_FALSE(h.real_shot);
     EXPECT_EQ(h.force_l4_rideoff, INT_MAX);

@@ -87,6 +87,7 @@ core::SystemsState platform_state() {
 
 BugReport platform_report(const core::SystemsState& s) {
     BugReport r;
+    r.bug_dir = read_dev_switches().play.bug_dir;  // as start-up reads it
     r.state = &s;
     r.display_level = 3;
     r.internal_level = 5;
@@ -202,6 +203,7 @@ TEST(BugReportText, BossFight) {
     s.score = 5000;
     s.level = 2;
     BugReport r;
+    r.bug_dir = read_dev_switches().play.bug_dir;  // as start-up reads it
     r.state = &s;
     r.display_level = 2;
     r.internal_level = 2;
@@ -286,6 +288,7 @@ TEST(BugReportText, TwentyEntityRowsThenACountOfTheRest) {
         core::SystemsState s;
         for (int i = 0; i < count; ++i) s.entities.push_back(entity(10, 300 - i, 0, i, 0, 0));
         BugReport r;
+        r.bug_dir = read_dev_switches().play.bug_dir;  // as start-up reads it
         r.state = &s;
         const std::string table = entity_table(report_markdown(r, "", ""));
         const auto rows = std::count(table.begin(), table.end(), '\n');
@@ -325,6 +328,7 @@ TEST(BugReportText, NamesAndSuspectsOutsideTheirTables) {
 TEST(BugReportText, AnswersAndDisplayRowVariants) {
     core::SystemsState s;
     BugReport r;
+    r.bug_dir = read_dev_switches().play.bug_dir;  // as start-up reads it
     r.state = &s;
     r.annotations.repro = "Every";  // another case marks nothing
     std::string md = report_markdown(r, "", "");
@@ -375,21 +379,17 @@ TEST(BugReportRoot, FirstRuleThatApplies) {
     const std::string saved = g_bug_report_dir;
     const ScopedEnv home("HOME", "/home/u");
     {
-        const ScopedEnv dir("QUORLIX_BUG_DIR", "~/reports");
         g_bug_report_dir = "/configured";
-        EXPECT_EQ(bug_report_root(), "/home/u/reports");
+        EXPECT_EQ(bug_report_root("~/reports"), "/home/u/reports");
     }
-    {
-        const ScopedEnv dir("QUORLIX_BUG_DIR", "~bob/x");
-        EXPECT_EQ(bug_report_root(), "~bob/x");
-    }
-    const ScopedEnv dir("QUORLIX_BUG_DIR", "");  // empty counts as unset
-    EXPECT_EQ(bug_report_root(), "/configured");
+    EXPECT_EQ(bug_report_root("~bob/x"), "~bob/x");
+    EXPECT_EQ(bug_report_root(""), "/configured");  // empty counts as unset
+    EXPECT_EQ(bug_report_root(std::nullopt), "/configured");
     g_bug_report_dir.clear();
-    EXPECT_EQ(bug_report_root(), "/home/u/quorlix/bug_reports");
+    EXPECT_EQ(bug_report_root(std::nullopt), "/home/u/quorlix/bug_reports");
     {
         const ScopedEnv empty("HOME", "");
-        EXPECT_EQ(bug_report_root(), "bug_reports");
+        EXPECT_EQ(bug_report_root(std::nullopt), "bug_reports");
     }
     g_bug_report_dir = saved;
 }
@@ -425,14 +425,15 @@ void expect_png(const fs::path& file, const test::RgbaImage& expected) {
 
 TEST(BugReportFolder, WritesPicturesAndReportAndKeepsSameSecondReportsApart) {
     test::TempDir tmp;
-    const ScopedEnv dir("QUORLIX_BUG_DIR", (tmp / "reports").string());
     core::SystemsState s = platform_state();
     core::set_solid(s.collision, 20, 30);
     const std::vector<formats::Sprite> sprites(12);
     const FrameBuffer frame = test_frame(640, 400);
     BugReport r = platform_report(s);
+    r.bug_dir = read_dev_switches().play.bug_dir;  // as start-up reads it
     r.frame = &frame;
     r.sprites = &sprites;
+    r.bug_dir = (tmp / "reports").string();
 
     testing::internal::CaptureStdout();
     const std::string first = write_bug_report(r, fixed_seams());
@@ -471,6 +472,7 @@ TEST(BugReportFolder, BossReportsHaveOnlyTheGamePicture) {
     core::SystemsState s;
     const FrameBuffer frame = test_frame(320, 200);
     BugReport r;
+    r.bug_dir = read_dev_switches().play.bug_dir;  // as start-up reads it
     r.state = &s;
     r.frame = &frame;
     r.boss = true;
@@ -493,6 +495,7 @@ TEST(BugReportFolder, BlockedRootFallsBackThenFailsCleanly) {
     core::SystemsState s;
     s.screen = 104;
     BugReport r;
+    r.bug_dir = read_dev_switches().play.bug_dir;  // as start-up reads it
     r.state = &s;
     r.display_level = 1;
     testing::internal::CaptureStdout();
@@ -542,6 +545,7 @@ TEST(BugReportFolder, AFileThatCannotBeWrittenFailsTheWholeReport) {
         test::TempDir tmp;
         const ScopedEnv dir("QUORLIX_BUG_DIR", (tmp / "reports").string());
         BugReport r = platform_report(s);
+        r.bug_dir = read_dev_switches().play.bug_dir;  // as start-up reads it
         r.frame = &frame;
         ReportSeams seams = fixed_seams();
         seams.write_file = [full](const std::string& path, std::span<const std::uint8_t> bytes) {
@@ -572,6 +576,7 @@ TEST(BugReportFolder, AsShownCapturesTheRedrawnPictureBeforePresenting) {
     core::SystemsState s;
     const FrameBuffer frame = test_frame(320, 200);
     BugReport r;
+    r.bug_dir = read_dev_switches().play.bug_dir;  // as start-up reads it
     r.state = &s;
     r.frame = &frame;
     r.boss = true;

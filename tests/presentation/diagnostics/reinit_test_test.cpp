@@ -109,6 +109,7 @@ TEST(ReinitTest, ClassicSwitchWinsOverEnhanced) {
         hook.result_path = "x";
         GameOptions options;
         options.enhanced = c.options_enhanced;
+        options.dev = read_dev_switches();  // as start-up reads them, after the test set its own
         Staged st;
         st.display.enhanced = !c.staged;
         ASSERT_TRUE(hook.maybe_trigger(core::SystemsState{}, options, 5, true, st.display, st.rebuild));

@@ -101,10 +101,10 @@ TEST(DirtyCompose, TheUndrawnFrameIsDrawnWhenReadAsItWouldHaveBeen) {
         options.aspect = "widescreen";
         options.smooth_motion = true;
         LevelSurface surface(rig.window(), rig.renderer(), true, 2, "FreckleFace-Regular.ttf",
-                             options.hd_profile, {800, 400});
+                             options.hd_profile, {800, 400}, presentation::read_dev_switches());
         ASSERT_TRUE(surface.has_vector_text());
         LevelFx fx;
-        LevelDiag diag;
+        LevelDiag diag(presentation::read_dev_switches().play);
         CheatPicker picker;
         LevelViewDeps deps;
         deps.options = &options;

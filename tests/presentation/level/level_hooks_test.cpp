@@ -32,7 +32,7 @@ TEST(LevelHooks, WholeNumberSwitchesAreStrict) {
     for (const Row& r : rows) {
         ScopedEnv frames("QUORLIX_SMOOTH_FRAMES", r.value);
         ScopedEnv complete("QUORLIX_FORCE_LEVEL_COMPLETE", r.value);
-        const LevelHooks hooks = LevelHooks::from_env();
+        const LevelHooks hooks = LevelHooks::from(read_dev_switches().play);
         EXPECT_EQ(hooks.smooth_frames, r.smooth_frames) << r.value.value_or("(unset)");
         EXPECT_EQ(hooks.force_level_complete, r.force_complete) << r.value.value_or("(unset)");
     }
@@ -45,7 +45,7 @@ TEST(LevelHooks, PresenceSwitchesCountEvenEmpty) {
         ScopedEnv perf("QUORLIX_PERF_LOG", std::nullopt);
         ScopedEnv shot("QUORLIX_PAUSE_SHOT", "p.png");
         ScopedEnv screen("QUORLIX_PAUSE_SCREEN", std::nullopt);
-        const LevelHooks hooks = LevelHooks::from_env();
+        const LevelHooks hooks = LevelHooks::from(read_dev_switches().play);
         EXPECT_TRUE(hooks.bubble_trace);
         EXPECT_TRUE(hooks.pace_trace);
         EXPECT_FALSE(hooks.perf_log);
@@ -59,12 +59,12 @@ TEST(LevelHooks, EachLevelTruncatesTheDrawLog) {
     const std::string path = (dir.path() / "draw.jsonl").string();
     ScopedEnv log("QUORLIX_DRAW_LOG", path);
     {
-        LevelDiag first;
+        LevelDiag first(read_dev_switches().play);
         ASSERT_NE(first.draw_log_file, nullptr);
         std::fputs("first level\n", first.draw_log_file.get());
     }
     {
-        LevelDiag second;
+        LevelDiag second(read_dev_switches().play);
         std::fputs("second\n", second.draw_log_file.get());
     }
     std::ifstream in(path);
@@ -73,7 +73,7 @@ TEST(LevelHooks, EachLevelTruncatesTheDrawLog) {
     EXPECT_EQ(text.str(), "second\n");
 
     ScopedEnv bad("QUORLIX_DRAW_LOG", (dir.path() / "no" / "such" / "folder.jsonl").string());
-    const LevelDiag none;
+    const LevelDiag none(read_dev_switches().play);
     EXPECT_EQ(none.draw_log_file, nullptr);
 }
 

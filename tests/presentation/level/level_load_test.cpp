@@ -273,16 +273,14 @@ TEST(LevelLoad, StartPositionSwitch) {
     for (const auto& [text, expected] : cases)
         EXPECT_EQ(parse_start_xy(text), expected) << '"' << text << '"';
 
-    ScopedEnv xy("QUORLIX_START_XY", "150, 90 ");
     Loaded level;
-    ASSERT_TRUE(load_level(fixture_folder(), level, 1, 0));
+    ASSERT_TRUE(load_level(fixture_folder(), level, 1, 0, "150, 90 "));
     EXPECT_EQ(level.state().x, 150);
     EXPECT_EQ(level.state().y, 90);
     EXPECT_EQ(level.state().safe_x, 100);  // the checkpoint stays at the start point
     EXPECT_EQ(level.state().safe_y, 66);
-    ScopedEnv bad("QUORLIX_START_XY", "letters,1");
     Loaded other;
-    ASSERT_TRUE(load_level(fixture_folder(), other, 1, 0));
+    ASSERT_TRUE(load_level(fixture_folder(), other, 1, 0, "letters,1"));
     EXPECT_EQ(other.state().x, 100);
 }
 

@@ -52,8 +52,11 @@ public:
     LoopRig& operator=(const LoopRig&) = delete;
 
     // Level 1 (or `level`) from a fresh generator; the result.
+    // The switches are read here, as start-up reads them, so a test's
+    // environment reaches the level.
     PlayResult play(GameOptions& options, int level = 1) {
         core::reset_global_rng();
+        options.dev = read_dev_switches();
         const std::optional<int> internal = internal_level_of(level);
         PlayOutcome outcome = run_platform_level(options, level, internal.value_or(1), carried, pipe, save);
         loaded = std::move(outcome.loaded);

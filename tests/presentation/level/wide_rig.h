@@ -42,7 +42,7 @@ struct WideRig {
                                  : std::nullopt);
         surface = std::make_unique<LevelSurface>(
             rig.window(), rig.renderer(), true, scale, font ? "FreckleFace-Regular.ttf" : "Missing.ttf",
-            options.hd_profile, LogicalDims{kCanvas * scale, 200 * scale});
+            options.hd_profile, LogicalDims{kCanvas * scale, 200 * scale}, presentation::read_dev_switches());
         ::testing::internal::GetCapturedStderr();
         LevelViewDeps deps;
         deps.options = &options;

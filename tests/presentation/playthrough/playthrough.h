@@ -142,6 +142,8 @@ inline GameOptions playthrough_options(const std::string& game_dir) {
     options.family = "desktop";
     options.music_device = "none";
     options.sfx_backend = "none";
+    // As start-up reads them: a test's switches reach the run.
+    options.dev = read_dev_switches();
     return options;
 }
 

@@ -305,7 +305,7 @@ TEST(BgCompose, VerificationChecksEachEntryOnItsFirstHitOnly) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            setenv("QUORLIX_BG_CACHE_VERIFY", "", 1);
+            set_bg_cache_verify(true);
             core::SystemsState s;
             s.screen = 5;
             const LevelRenderAssets a = sample_assets(160);

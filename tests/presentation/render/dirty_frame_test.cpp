@@ -166,22 +166,20 @@ TEST(DirtyFrame, IncrementalCompositionEqualsWholeCompositionOverRandomMotion) {
 }
 
 TEST(DirtyFrame, DirtySwitchOffComposesEveryFrameWhole) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            setenv("QUORLIX_DIRTY", "0", 1);
-            Scene scene;
-            DirtyFrame frame;
-            bool all_whole = scene.compose(frame) == nullptr && scene.compose(frame) == nullptr;
-            std::exit(all_whole && !dirty_on() ? 0 : 1);
-        },
-        ::testing::ExitedWithCode(0), "");
-    EXPECT_EXIT(
-        {
-            setenv("QUORLIX_DIRTY", "2x", 1);
-            std::exit(dirty_on() ? 0 : 1);
-        },
-        ::testing::ExitedWithCode(0), "");
+    const auto switches = [](const char* value) {
+        return read_dev_switches([value](const char* name) -> const char* {
+                   return std::string_view(name) == "QUORLIX_DIRTY" ? value : nullptr;
+               })
+            .render;
+    };
+    const bool on = dirty_on(switches("0"));
+    Scene scene;
+    DirtyFrame frame;
+    EXPECT_EQ(scene.compose(frame, 1, on), nullptr);
+    EXPECT_EQ(scene.compose(frame, 1, on), nullptr);
+    EXPECT_FALSE(on);
+    EXPECT_TRUE(dirty_on(switches("2x")));
+    EXPECT_TRUE(dirty_on(switches(nullptr)));
 }
 
 int dump_number(const std::filesystem::path& dir) {
@@ -196,15 +194,13 @@ int dump_number(const std::filesystem::path& dir) {
 TEST(DirtyFrame, SteadyDumpNumbersEveryCallAndIndexesWhatItWrote) {
     test::TempDir dir;
     const std::vector<std::uint8_t> pixels = {255, 0, 0, 255, 0, 0, 255, 255};
-    setenv("QUORLIX_DUMP_STEADY", dir.path().c_str(), 1);
-    dump_steady_wide(pixels, 2, 1);
+    dump_steady_wide(dir.path().string(), pixels, 2, 1);
     const int first = dump_number(dir.path());
     ASSERT_GE(first, 0);
-    setenv("QUORLIX_DUMP_STEADY", (dir.path() / "missing").c_str(), 1);
-    dump_steady_wide(pixels, 2, 1);
-    setenv("QUORLIX_DUMP_STEADY", dir.path().c_str(), 1);
-    dump_steady_wide(pixels, 2, 1);
-    unsetenv("QUORLIX_DUMP_STEADY");
+    dump_steady_wide((dir.path() / "missing").string(), pixels, 2, 1);
+    dump_steady_wide(dir.path().string(), pixels, 2, 1);
+    dump_steady_wide(std::nullopt, pixels, 2, 1);
+    dump_steady_wide("", pixels, 2, 1);
     EXPECT_EQ(dump_number(dir.path()), first + 2);
 
     std::ifstream index(dir.path() / "frames.txt");

@@ -96,7 +96,7 @@ struct PresenterRig {
         }
         testing::internal::CaptureStderr();  // a missing font is reported
         surface = std::make_unique<LevelSurface>(rig.window(), rig.renderer(), hd, scale, "Missing.ttf",
-                                                 profile, logical);
+                                                 profile, logical, presentation::read_dev_switches());
         testing::internal::GetCapturedStderr();
         assets.palette = test_render::test_palette();
         assets.fill_colour = 3;
@@ -268,7 +268,7 @@ TEST(FramePresenter, SteadyPathUploadsOnlyWhatChangedWhileTheKeyHolds) {
     const ScopedEnv dirty("QUORLIX_DIRTY", std::nullopt);
     PresenterRig p(640, 400, true, 2, {640, 400});
     REQUIRE_RIG(p.rig);
-    ASSERT_TRUE(LevelSurface::dirty_on());
+    ASSERT_TRUE(p.surface->dirty_on());
     FrameBuffer frame = random_frame(640, 400, 95, 6);
     std::vector<BlitRecord> log{{1, 10, 10, {20, 20, 60, 60}}, {2, 100, 80, {200, 160, 260, 220}}};
     const std::vector<BlitRecord> first_log = log;

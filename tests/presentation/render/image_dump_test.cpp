@@ -171,9 +171,9 @@ TEST(ImageDump, CaptureTakesTheWholeOutputAndKeepsTheLogicalSize) {
 
 TEST(ImageDump, SteadyDumpsAreNumberedWithAnIndexLine) {
     const TempDir dir;
-    const ScopedEnv dump("QUORLIX_DUMP_STEADY", dir.path().string());
+    const OptionalText dump = dir.path().string();
     const FrameBuffer frame = random_frame(16, 10, 6);
-    for (int i = 0; i < 3; ++i) maybe_dump_steady(frame.pixels.data(), 16, 10);
+    for (int i = 0; i < 3; ++i) maybe_dump_steady(dump, frame.pixels.data(), 16, 10);
     std::istringstream index(file_text(dir / "frames.txt"));
     std::string name;
     unsigned long long counter = 0;
@@ -193,16 +193,15 @@ TEST(ImageDump, SteadyDumpsAreNumberedWithAnIndexLine) {
 
 TEST(ImageDump, SteadyDumpIntoAMissingFolderWritesNothing) {
     const TempDir dir;
-    const ScopedEnv dump("QUORLIX_DUMP_STEADY", (dir / "gone").string());
+    const OptionalText dump = (dir / "gone").string();
     const FrameBuffer frame = random_frame(16, 10, 6);
     testing::internal::CaptureStderr();
     testing::internal::CaptureStdout();
-    maybe_dump_steady(frame.pixels.data(), 16, 10);
+    maybe_dump_steady(dump, frame.pixels.data(), 16, 10);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_TRUE(fs::is_empty(dir.path()));
-    const ScopedEnv unset("QUORLIX_DUMP_STEADY", std::nullopt);
-    maybe_dump_steady(frame.pixels.data(), 16, 10);
+    maybe_dump_steady(std::nullopt, frame.pixels.data(), 16, 10);
     EXPECT_TRUE(fs::is_empty(dir.path()));
 }
 

@@ -88,7 +88,8 @@ TEST_P(DirtyVerify, RandomPartialUploadsMatchTheFrame) {
     std::string err;
     {
         testing::internal::CaptureStderr();  // no font here
-        LevelSurface surface(rig.window(), rig.renderer(), true, 2, "none.ttf", kNearest, {640, 400});
+        LevelSurface surface(rig.window(), rig.renderer(), true, 2, "none.ttf", kNearest, {640, 400},
+                             presentation::read_dev_switches());
         testing::internal::GetCapturedStderr();
         ASSERT_TRUE(surface.dirty_verify);
         FrameBuffer frame = random_frame(640, 400, 3, 8);
@@ -132,7 +133,8 @@ TEST(DirtyUpload, VerificationCatchesAMissingRectangle) {
     const ScopedEnv verify("QUORLIX_DIRTY_VERIFY", "1");
     SdlRig rig(320, 200);
     REQUIRE_RIG(rig);
-    LevelSurface surface(rig.window(), rig.renderer(), false, 1, "", kNearest, {320, 200});
+    LevelSurface surface(rig.window(), rig.renderer(), false, 1, "", kNearest, {320, 200},
+                         presentation::read_dev_switches());
     FrameBuffer frame = random_frame(320, 200, 4);
     surface.upload_dirty(frame.pixels, 320, nullptr, &frame);
     testing::internal::CaptureStderr();
@@ -161,7 +163,8 @@ TEST(DirtyUpload, WhenTheWholeFrameIsUploadedInstead) {
     const ScopedEnv verify("QUORLIX_DIRTY_VERIFY", "1");
     SdlRig rig(320, 200);
     REQUIRE_RIG(rig);
-    LevelSurface surface(rig.window(), rig.renderer(), false, 1, "", kNearest, {320, 200});
+    LevelSurface surface(rig.window(), rig.renderer(), false, 1, "", kNearest, {320, 200},
+                         presentation::read_dev_switches());
     FrameBuffer frame = random_frame(320, 200, 8);
     FrameBuffer other = random_frame(320, 200, 9);
     surface.upload_dirty(frame.pixels, 320, nullptr, &frame);
@@ -196,7 +199,8 @@ TEST(LevelSurfaceUpload, NativeFramesAreUpscaledOnUpload) {
     REQUIRE_RIG(rig);
     const std::string profile = "smooth";
     testing::internal::CaptureStderr();
-    LevelSurface surface(rig.window(), rig.renderer(), true, 2, "none.ttf", profile, {640, 400});
+    LevelSurface surface(rig.window(), rig.renderer(), true, 2, "none.ttf", profile, {640, 400},
+                         presentation::read_dev_switches());
     testing::internal::GetCapturedStderr();
     const FrameBuffer frame = random_frame(320, 200, 12, 5);
     surface.upload(frame.pixels, 320, LevelSurface::Res::native);
@@ -213,7 +217,8 @@ TEST(LevelSurfaceUpload, NativeFramesAreUpscaledOnUpload) {
 TEST(LevelSurfaceUpload, WideWidthsRecreateTheWideTexture) {
     SdlRig rig(800, 200);
     REQUIRE_RIG(rig);
-    LevelSurface surface(rig.window(), rig.renderer(), false, 1, "", kNearest, {0, 0});
+    LevelSurface surface(rig.window(), rig.renderer(), false, 1, "", kNearest, {0, 0},
+                         presentation::read_dev_switches());
     EXPECT_EQ(surface.wide_texture, nullptr);
     SDL_Texture* main = surface.texture;
     for (const int width : {360, 400, 360}) {
@@ -249,7 +254,8 @@ TEST(LevelSurfaceFont, MissingFontIsReportedAndVectorTextIsOff) {
     REQUIRE_RIG(rig);
     const ScopedEnv font("QUORLIX_FONT", std::nullopt);
     testing::internal::CaptureStderr();
-    LevelSurface surface(rig.window(), rig.renderer(), true, 2, "Missing-Face.ttf", kNearest, {640, 400});
+    LevelSurface surface(rig.window(), rig.renderer(), true, 2, "Missing-Face.ttf", kNearest, {640, 400},
+                         presentation::read_dev_switches());
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(
         err.rfind("hd-text: font \"Missing-Face.ttf\" not found - vector text/HUD disabled for this run.\n",
@@ -261,7 +267,8 @@ TEST(LevelSurfaceFont, MissingFontIsReportedAndVectorTextIsOff) {
     EXPECT_FALSE(surface.hud_layout(core::SystemsState{}).has_value());
     // The classic look never loads a font and says nothing.
     testing::internal::CaptureStderr();
-    LevelSurface classic(rig.window(), rig.renderer(), false, 1, "Missing-Face.ttf", kNearest, {320, 200});
+    LevelSurface classic(rig.window(), rig.renderer(), false, 1, "Missing-Face.ttf", kNearest, {320, 200},
+                         presentation::read_dev_switches());
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_FALSE(classic.hud_layout(core::SystemsState{}).has_value());
 }
@@ -270,7 +277,8 @@ TEST(LevelSurfaceHud, QuicksaveToastWhileItsEndIsAhead) {
     SdlRig rig(640, 400);
     REQUIRE_RIG(rig);
     const ScopedEnv font("QUORLIX_FONT", shipped_font());
-    LevelSurface surface(rig.window(), rig.renderer(), true, 2, "NotoSans-Regular.ttf", kNearest, {640, 400});
+    LevelSurface surface(rig.window(), rig.renderer(), true, 2, "NotoSans-Regular.ttf", kNearest, {640, 400},
+                         presentation::read_dev_switches());
     ASSERT_TRUE(surface.has_vector_text());
     const core::SystemsState state;
     const std::size_t plain = surface.hud_layout(state, 1000)->texts.size();

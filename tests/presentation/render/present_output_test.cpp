@@ -51,7 +51,9 @@ TEST(PresentOutput, OutputDumpsWithTheirIndexLines) {
     test_render::SdlRig rig(64, 40);
     REQUIRE_RIG(rig);
     const test::TempDir dir;
-    const ScopedEnv dump("QUORLIX_DUMP_OUTPUT", dir.path().string());
+    RenderSwitches switches;
+    switches.dump_output = dir.path().string();
+    set_present_output_switches(switches);
     const FrameBuffer frame = test_render::random_frame(64, 40, 4);
     SDL_Texture* texture =
         SDL_CreateTexture(rig.renderer(), SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING, 64, 40);
@@ -64,6 +66,7 @@ TEST(PresentOutput, OutputDumpsWithTheirIndexLines) {
     SDL_Delay(20);
     show_texture(rig.renderer(), texture, nullptr);
     present_output(rig.renderer());
+    set_present_output_switches({});
     EXPECT_GE(g_present_wait_ms, waited);
 
     std::ifstream index(dir / "frames.txt");

@@ -43,12 +43,10 @@ TEST(ScreenPresenter, CaptureGateSavesEightFramesThenEndsTheScreen) {
     const TempDir dir;
     int count = 0;
     EXPECT_TRUE(capture_gate_frame(rig.renderer(), nullptr, "loading", count));
-    const ScopedEnv unset("QUORLIX_DUMP_LOADING", std::nullopt);
-    EXPECT_TRUE(capture_gate_frame(rig.renderer(), "QUORLIX_DUMP_LOADING", "loading", count));
     EXPECT_EQ(count, 0);
-    const ScopedEnv set("QUORLIX_DUMP_LOADING", dir.path().string());
+    const std::string folder = dir.path().string();
     for (int i = 0; i < 8; ++i) {
-        EXPECT_EQ(capture_gate_frame(rig.renderer(), "QUORLIX_DUMP_LOADING", "loading", count), i < 7) << i;
+        EXPECT_EQ(capture_gate_frame(rig.renderer(), folder.c_str(), "loading", count), i < 7) << i;
     }
     EXPECT_EQ(count, 8);
     for (int i = 0; i < 8; ++i) {
@@ -70,7 +68,7 @@ struct ScreenRig {
         if (!rig.ok()) return;
         set_aspect_logical(rig.renderer(), 1, "keep");
         surface = std::make_unique<LevelSurface>(rig.window(), rig.renderer(), false, 1, "", profile,
-                                                 LogicalDims{320, 200});
+                                                 LogicalDims{320, 200}, presentation::read_dev_switches());
         screen.surface = surface.get();
         screen.frame_delay = 0;
         screen.present = [this](const FrameBuffer& frame, bool now) {
@@ -103,8 +101,8 @@ TEST(ScreenPresenter, CapturesTheFrameBeforePresentingIt) {
     REQUIRE_RIG(s.rig);
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     const TempDir dir;
-    const ScopedEnv tally("QUORLIX_DUMP_TALLY", dir.path().string());
-    s.screen.capture_variable = "QUORLIX_DUMP_TALLY";
+    const std::string folder = dir.path().string();
+    s.screen.capture_folder = folder.c_str();
     s.screen.capture_tag = "tally";
     int frames = 0;
     bool go_on = true;
@@ -129,8 +127,7 @@ TEST(ScreenPresenter, NoCaptureWithoutTheVariableAndNoSurfaceNeeded) {
     ScreenPresenter screen;
     int presented = 0;
     screen.frame_delay = 0;
-    screen.capture_variable = "QUORLIX_DUMP_LOADING";
-    const ScopedEnv unset("QUORLIX_DUMP_LOADING", std::nullopt);
+    screen.capture_folder = nullptr;
     screen.present = [&](const FrameBuffer&, bool now) { presented += now ? 1 : 100; };
     ASSERT_TRUE(test_render::start_video());
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);

@@ -242,10 +242,10 @@ TEST(TextOverlay, CopiesAreInOutputPixelsAndTheLogicalSizeComesBack) {
 }
 
 TEST(TextOverlay, VerifyReportsAKeyThatMissedAnInput) {
-    const ScopedEnv verify("QUORLIX_OVERLAY_VERIFY", "");
     OverlayRig o;
     REQUIRE_RIG(o.rig);
     o.overlay.timing = false;
+    o.overlay.verify = true;
     int w = 0;
     int h = 0;
     ASSERT_TRUE(o.overlay.begin(o.rig.renderer(), o.text, w, h, 9));

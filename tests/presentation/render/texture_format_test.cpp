@@ -119,7 +119,8 @@ TEST(LevelSurfaceUpload, TheOutputIsWhatAnRgbaTextureWouldShow) {
         return read_output(rig.renderer());
     };
     const std::string none;
-    LevelSurface surface(rig.window(), rig.renderer(), false, 1, "", none, {320, 200});
+    LevelSurface surface(rig.window(), rig.renderer(), false, 1, "", none, {320, 200},
+                         presentation::read_dev_switches());
     EXPECT_EQ(surface.texture_format, level_texture_format(rig.renderer(), rig.window()));
     FrameBuffer frame = test_render::random_frame(320, 200, 5);
     auto shown = [&] {

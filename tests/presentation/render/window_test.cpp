@@ -192,8 +192,8 @@ TEST(CreateWindow, ScaledWindowWithRendererAndLogicalSize) {
 
 TEST(CreateWindow, RendererReportUnderFrameStatistics) {
     ASSERT_TRUE(test_render::start_video());
-    ScopedEnv stats("QUORLIX_FRAME_STATS", "1");
     WindowSpec spec = spec_of(640, 400, "4:3");
+    spec.report_renderer = true;
     spec.software = true;
     spec.vsync = true;
     testing::internal::CaptureStderr();
@@ -215,11 +215,11 @@ TEST(AutoFullscreen, SwitchesOnTheNamedTickOnly) {
     ASSERT_TRUE(test_render::start_video());
     test_render::SdlRig rig(320, 200);
     REQUIRE_RIG(rig);
-    ScopedEnv at("QUORLIX_AUTO_FULLSCREEN", "30\n");
-    maybe_auto_fullscreen(nullptr, 30);
-    maybe_auto_fullscreen(rig.window(), 29);
+    const OptionalText at = "30\n";
+    maybe_auto_fullscreen(nullptr, 30, at);
+    maybe_auto_fullscreen(rig.window(), 29, at);
     EXPECT_EQ(SDL_GetWindowFlags(rig.window()) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0U);
-    maybe_auto_fullscreen(rig.window(), 30);
+    maybe_auto_fullscreen(rig.window(), 30, at);
     EXPECT_EQ(SDL_GetWindowFlags(rig.window()) & SDL_WINDOW_FULLSCREEN_DESKTOP,
               static_cast<Uint32>(SDL_WINDOW_FULLSCREEN_DESKTOP));
 }

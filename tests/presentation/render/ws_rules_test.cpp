@@ -69,11 +69,10 @@ TEST(WsRules, UltrawideIsToldOnceAndNotWhenForced) {
 }
 
 TEST(WsRules, DebugLineShowsTheForcedSuffixEvenForJunk) {
-    const test::ScopedEnv debug("QUORLIX_WS_DEBUG", "1");
     testing::internal::CaptureStderr();
-    boss_ws_margin(2560, 1080, "junk");
-    boss_ws_margin(2560, 1080, nullptr);
-    boss_ws_margin(2560, 0, nullptr);
+    boss_ws_margin(2560, 1080, "junk", true);
+    boss_ws_margin(2560, 1080, nullptr, true);
+    boss_ws_margin(2560, 0, nullptr, true);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "[WS] out=2560x1080 (2.3704) -> margin=77 canvas=474x200 (2.3700)  [FORCED]\n"
               "[WS] out=2560x1080 (2.3704) -> margin=77 canvas=474x200 (2.3700)\n"

@@ -28,7 +28,9 @@ protected:
     test::ScopedEnv font_{"QUORLIX_FONT",
                           std::string(QUORLIX_SOURCE_DIR) + "/assets/fonts/NotoSans-Regular.ttf"};
     enhance::HdText text_;
-    void SetUp() override { ASSERT_TRUE(text_.load(".", 1, enhance::kNotoFont)); }
+    void SetUp() override {
+        ASSERT_TRUE(text_.load(".", 1, enhance::kNotoFont, text_or_null(read_dev_switches().enhance.font)));
+    }
 };
 
 TEST_F(FilesNeeded, FullHdOutputKeepsTheCapHeight) {
@@ -113,7 +115,7 @@ TEST(FilesNeededEvents, ButtonsCloseOnlyAfterTheGuard) {
 TEST(FilesNeededWindow, MissingFontShowsNothing) {
     test::ScopedEnv font("QUORLIX_FONT", "/quorlix-test/no-font.ttf");
     test::ScopedEnv shot("QUORLIX_NOFILES_SHOT", "/quorlix-test/never.png");
-    show_files_needed(kLines);
+    show_files_needed(kLines, read_dev_switches());
     EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0U);
 }
 

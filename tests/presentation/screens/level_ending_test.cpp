@@ -35,6 +35,8 @@ struct EndingRig {
         e.present = &present;
         e.game_dir = &game_dir;
         e.level = 1;
+        e.fade_dump = read_dev_switches().play.dump_level_fade;  // as start-up reads them
+        e.tally_dump = read_dev_switches().play.dump_tally;
         return e;
     }
 };
@@ -50,7 +52,7 @@ TEST(PlatformEnding, FadesTheLastFrameThenRunsTheTallyIntoTheCarriedScore) {
     ASSERT_EQ(rig.rec.frames.size(), 19U + 1U + 72U + 250U + 3U + 1U + 72U);
     EXPECT_EQ(rig.rec.frames[0].pixels, rig.frame.pixels);
     EXPECT_TRUE(screens_test::all_black(rig.rec.frames[18]));
-    EXPECT_EQ(rig.screen.capture_variable, nullptr);
+    EXPECT_EQ(rig.screen.capture_folder, nullptr);
 }
 
 TEST(PlatformEnding, TheLevelFadeDumpWritesNineteenPicturesAndSkipsTheTally) {

@@ -124,21 +124,22 @@ TEST(TextScreen, NamesTheDumpsWhileTheBodyRunsAndGivesClassicHooksWithoutHd) {
     ScreenPresenter presenter;
     TextScreenDeps deps;
     bool ran = false;
-    const bool result = text_screen(presenter, deps, false, "QUORLIX_DUMP_LOADING", "loading",
-                                    [&](const TextScreenHd& hooks) {
-                                        ran = true;
-                                        EXPECT_EQ(hooks.text, nullptr);
-                                        EXPECT_EQ(hooks.scale, 1);
-                                        EXPECT_FALSE(hooks.present);
-                                        EXPECT_FALSE(hooks.upscale);
-                                        EXPECT_STREQ(presenter.capture_variable, "QUORLIX_DUMP_LOADING");
-                                        EXPECT_STREQ(presenter.capture_tag, "loading");
-                                        EXPECT_EQ(presenter.capture_count, 0);
-                                        return false;
-                                    });
+    const OptionalText folder = "/dumps";
+    const bool result =
+        text_screen(presenter, deps, false, folder, "loading", [&](const TextScreenHd& hooks) {
+            ran = true;
+            EXPECT_EQ(hooks.text, nullptr);
+            EXPECT_EQ(hooks.scale, 1);
+            EXPECT_FALSE(hooks.present);
+            EXPECT_FALSE(hooks.upscale);
+            EXPECT_STREQ(presenter.capture_folder, "/dumps");
+            EXPECT_STREQ(presenter.capture_tag, "loading");
+            EXPECT_EQ(presenter.capture_count, 0);
+            return false;
+        });
     EXPECT_TRUE(ran);
     EXPECT_FALSE(result);
-    EXPECT_EQ(presenter.capture_variable, nullptr);
+    EXPECT_EQ(presenter.capture_folder, nullptr);
 }
 
 // A hidden window with a software renderer on the dummy video driver.
@@ -166,7 +167,8 @@ TEST(TextScreen, TheLoadingDumpWritesEightFramesAndEndsTheScreen) {
     const screens_test::Unthrottled unthrottled;
     Screen screen(320, 200);
     ASSERT_NE(screen.renderer, nullptr) << SDL_GetError();
-    LevelSurface surface(screen.window, screen.renderer, false, 1, "", screen.profile, LogicalDims{});
+    LevelSurface surface(screen.window, screen.renderer, false, 1, "", screen.profile, LogicalDims{},
+                         presentation::read_dev_switches());
     ScreenPresenter presenter;
     presenter.surface = &surface;
     presenter.present = [&](const FrameBuffer& frame, bool now) {
@@ -177,8 +179,8 @@ TEST(TextScreen, TheLoadingDumpWritesEightFramesAndEndsTheScreen) {
     const PresentFn present = presenter.fn();
     const auto palette = palette16();
     const bool shown =
-        text_screen(presenter, text_screen_deps(surface, 55), false, "QUORLIX_DUMP_LOADING", "loading",
-                    [&](const TextScreenHd& hooks) {
+        text_screen(presenter, text_screen_deps(surface, 55), false, read_dev_switches().play.dump_loading,
+                    "loading", [&](const TextScreenHd& hooks) {
                         return show_loading_screen(3, make_text_page(&glyphs(), &palette, &present, hooks));
                     });
     EXPECT_FALSE(shown);
@@ -200,10 +202,11 @@ TEST(TextScreen, TheEnhancedHooksDrawTheRowsAtOutputSizeOverTheBackground) {
     const screens_test::Unthrottled unthrottled;
     Screen screen(640, 400);
     ASSERT_NE(screen.renderer, nullptr) << SDL_GetError();
-    LevelSurface surface(screen.window, screen.renderer, true, 2, "", screen.profile, LogicalDims{});
+    LevelSurface surface(screen.window, screen.renderer, true, 2, "", screen.profile, LogicalDims{},
+                         presentation::read_dev_switches());
     ASSERT_TRUE(surface.text.load_bytes(shipped_font(), 2));
     const TextScreenDeps deps = text_screen_deps(surface, 55);
-    const TextScreenHd hooks = make_text_screen_hd(deps, "QUORLIX_DUMP_TALLY", "tally");
+    const TextScreenHd hooks = make_text_screen_hd(deps, read_dev_switches().play.dump_tally, "tally");
     ASSERT_TRUE(hooks.present && hooks.upscale);
     std::vector<std::uint8_t> black(320 * 200 * 4, 0);
     for (std::size_t i = 3; i < black.size(); i += 4) black[i] = 255;

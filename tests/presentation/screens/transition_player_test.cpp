@@ -154,8 +154,8 @@ TEST(PlayTransition, AQuitRequestInTheFirstFadeFrameEndsItWithoutTheFadeIn) {
 TEST(PlayTransition, DumpedFramesReadBackThroughNetpbmAs320By200) {
     if (!test::have_tool("bmptopnm")) GTEST_SKIP() << "netpbm is not installed";
     test::TempDir dir;
-    test::ScopedEnv dump("QUORLIX_DUMP_TRANSITION", dir.path().string());
     Rig rig;
+    rig.ctx.dump_folder = dir.path().string();
     play_transition(rig.ctx, columns(3), columns(200), TransitionKind::scroll, 'D');
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
