@@ -42,7 +42,6 @@ RenderTarget BossArenaPresenter::wide_target(std::uint8_t* pixels) const {
     t.cache = cache;
     t.scaler = &surface->hd_profile;
     t.x_offset = widescreen->margin;
-    t.advance = false;
     if (smooth != nullptr && *smooth) {
         t.smooth = true;
         t.player_x = smooth_x != nullptr ? *smooth_x : 0.0F;

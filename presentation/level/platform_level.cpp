@@ -338,8 +338,8 @@ void PlatformLoop::game_tick() {
     const bool capturing = capture_.trace != nullptr || capture_.recorder.file != nullptr;
     turn.margin = view().wide.active && !capturing ? view().wide.margin : 0;
     turn.complete_level = frame_ == diag_->hooks.force_level_complete;
+    turn.margin_monsters = view().wide.active;
     const systems::TurnReport report = level_data_.run.step(inputs, turn);
-    if (!picker_.open && view().wide.active) view().wide.tick_margin_monsters();
     if (report.level_done) {
         end_x_ = snapshot.x;
         end_y_ = snapshot.y;
@@ -374,9 +374,12 @@ void PlatformLoop::game_tick() {
         }
     }
     fx_.step_marker(s);
+    view().banner.arm_on_level_start();
+    const std::size_t object_sprites = level_data_.assets.object_sprites.size();
+    const systems::ShownCounters shown = level_data_.run.end_tick(object_sprites, view().presenter.shows_hud());
 
-    view().tick.compose(hook);
-    view().tick.advance_once(view().banner);
+    view().tick.compose(hook, shown);
+    view().tick.advance_once(shown);
     // The monsters the coming tick wakes are already drawn on the incoming picture.
     std::optional<SpawnPostPreview> preview;
     if (options_.enhanced && view().transition.kind != TransitionKind::none) preview.emplace(level_data_);
@@ -387,8 +390,10 @@ void PlatformLoop::game_tick() {
         view().tick.ensure_frame();
         TransitionEnv env{&running_, &window_closed_, diag_->draw_log_file.get(), kFrameMs,
                           options_.smooth_motion};
+        const bool wide_change = transition_runs_wide(view().transition, view().presenter);
         play_screen_transition(level_data_, snapshot, view().transition, view().presenter, view().frame, hook,
                                env);
+        if (wide_change) level_data_.run.repeat_swing_step(object_sprites);
         view().banner.suppressed = was_done;
         if (window_closed_) {
             result_ = level_result::kQuit;

@@ -74,7 +74,7 @@ void WidescreenPresenter::present(const BackgroundHook& behind, bool present_now
 void WidescreenPresenter::present_native(const BackgroundHook& behind,
                                          const enhance::EnhancedHudLayout* layout) {
     LevelSurface& surface = *ctx.surface;
-    core::SystemsState& state = *ctx.state;
+    const core::SystemsState& state = *ctx.state;
     FrameBuffer native = make_frame(kGameWidth, kGameHeight);
     RenderTarget base = target_over(native);
     draw_background(base, state, *ctx.assets, behind);
@@ -90,7 +90,6 @@ void WidescreenPresenter::present_native(const BackgroundHook& behind,
     target.width = canvas_width;
     target.height = kGameHeight;
     target.x_offset = margin;
-    target.advance = false;
     target.smooth = smooth;
     target.player_x = player_x;
     target.player_y = player_y;
@@ -135,7 +134,6 @@ void WidescreenPresenter::present_fast(const BackgroundHook& behind,
         t.cache = ctx.cache;
         t.scaler = &surface.hd_profile;
         t.x_offset = margin;
-        t.advance = false;
         t.smooth = smooth;
         t.player_x = player_x;
         t.player_y = player_y;
@@ -173,7 +171,7 @@ void WidescreenPresenter::present_fast(const BackgroundHook& behind,
 
 void WidescreenPresenter::draw_wide_foreground(RenderTarget& target) {
     const Section section(stats, &FrameStats::foreground);
-    core::SystemsState& state = *ctx.state;
+    const core::SystemsState& state = *ctx.state;
     const LevelRenderAssets& assets = *ctx.assets;
     draw_entities(target, state, assets, true);
     target.clip_left = -kClipOpen;
@@ -190,15 +188,17 @@ void WidescreenPresenter::draw_wide_foreground(RenderTarget& target) {
                         static_cast<float>(e.x + dx), static_cast<float>(e.y), e.mirror != 0);
         }
     };
+    const systems::MarginMonsters none;
+    const systems::MarginMonsters& monsters = ctx.monsters != nullptr ? *ctx.monsters : none;
     if (has_left) {
         target.clip_left = 0;
         target.clip_right = t * margin;
-        draw_monsters(left_monsters, -kGameWidth);
+        draw_monsters(monsters.left, -kGameWidth);
     }
     if (has_right) {
         target.clip_left = t * (margin + kGameWidth);
         target.clip_right = kClipOpen;
-        draw_monsters(right_monsters, kGameWidth);
+        draw_monsters(monsters.right, kGameWidth);
     }
     target.clip_left = saved_left;
     target.clip_right = saved_right;

@@ -8,7 +8,7 @@
 // `WidescreenPresenter` keeps that state for one level view: the margin and
 // the renderer's logical size in step with the window and the aspect
 // setting, the neighbour screens rendered once per screen change, the margin
-// monsters, the warming of the upscaled wide background. It presents level
+// monsters placed at their posts (the turn walks them), the warming of the upscaled wide background. It presents level
 // frames on the wide canvas (a native path, and an HD path that draws over
 // the cached upscaled background and uploads only what changed), widens and
 // presents the frames of the screen transitions, and reaches the frame
@@ -33,6 +33,7 @@
 #include "presentation/render/level_render_assets.h"
 #include "presentation/render/level_surface.h"
 #include "presentation/render/margin_fill.h"
+#include "systems/margin_monsters.h"
 
 namespace quorlix::presentation {
 
@@ -42,8 +43,9 @@ class FrameStats;
 struct WidescreenShellCtx {
     LevelSurface* surface = nullptr;
     const std::string* aspect = nullptr;  // the options' aspect, read at every sync
-    core::SystemsState* state = nullptr;
+    const core::SystemsState* state = nullptr;
     const LevelRenderAssets* assets = nullptr;  // the bound screen's
+    systems::MarginMonsters* monsters = nullptr;  // the turn's; placed here, walked by the turn
     enhance::HdAssetCache* cache = nullptr;
     int level = 0;                    // internal level 1 to 7
     int screen_count = 0;             // screens of the level's tile table
@@ -94,8 +96,6 @@ public:
     std::vector<LevelRenderAssets::TileDraw> right_seam_tiles;  // the right neighbour's, over its left edge
     std::vector<LevelRenderAssets::TileDraw> left_bridges;      // in the left neighbour's coordinates
     std::vector<LevelRenderAssets::TileDraw> right_bridges;     // in the right neighbour's coordinates
-    std::vector<core::Entity> left_monsters;
-    std::vector<core::Entity> right_monsters;
     std::uint64_t cache_generation = 0;
     std::unique_ptr<WideBgWarmer> warmer;
     DirtyFrame frame;
@@ -119,8 +119,6 @@ public:
     void sync_output();
     // Renders the neighbour screens of the current screen (after each screen change).
     void update_cache();
-    // One game tick of the margin monsters' walk.
-    void tick_margin_monsters();
     // (Re)starts the warming of the current screen's upscaled wide background.
     void start_bg_warm();
     // Converts the level's picture into the backdrop (when the level shows it).

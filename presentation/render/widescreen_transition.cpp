@@ -61,7 +61,6 @@ void WidescreenPresenter::reapply_seam_bands(std::vector<std::uint8_t>& canvas, 
     target.width = canvas_width;
     target.height = kGameHeight;
     target.x_offset = m;
-    target.advance = false;
     struct Band {
         int x0;
         int x1;

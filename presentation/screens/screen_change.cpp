@@ -76,7 +76,6 @@ void capture_outgoing(Loaded& level, const WidescreenPresenter& wide, const Back
                       bool new_in_secret, std::vector<std::uint8_t>& out) {
     FrameBuffer native = make_frame(320, 200);
     RenderTarget target = target_over(native);
-    target.advance = false;
     draw_background(target, level.state(), level.assets, hook);
     draw_entities(target, level.state(), level.assets, false);
     compose_widescreen(out, wide.margin, native, wide.has_left ? &wide.left_frame : nullptr,
@@ -124,7 +123,6 @@ void capture_wide_outgoing(Loaded& level, const PrevFrame& prev, TransitionState
     }
     FrameBuffer native = make_frame(320, 200);
     RenderTarget target = target_over(native);
-    target.advance = false;
     draw_background(target, s, level.assets, {});
     draw_entities(target, s, level.assets, fade);
     if (fade && had_margins) {

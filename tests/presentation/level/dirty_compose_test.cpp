@@ -120,8 +120,9 @@ TEST(DirtyCompose, TheUndrawnFrameIsDrawnWhenReadAsItWouldHaveBeen) {
             testing::play_turn(
                 level,
                 core::FrameInputs{.right = 1, .attack = static_cast<std::uint8_t>(tick % 5 == 0 ? 1 : 0)});
-            view.tick.compose({});
-            view.tick.advance_once(view.banner);
+            const systems::ShownCounters shown = systems::ShownCounters::of(s);
+            view.tick.compose({}, shown);
+            view.tick.advance_once(shown);
             view.tick.present(prev, {}, false, tick);
         }
         ASSERT_TRUE(view.wide.shows_margins());
@@ -133,7 +134,6 @@ TEST(DirtyCompose, TheUndrawnFrameIsDrawnWhenReadAsItWouldHaveBeen) {
         t.scale = 2;
         t.cache = &level.hd_cache;
         t.scaler = &surface.hd_profile;
-        t.advance = false;
         t.smooth = true;
         t.player_x = view.tick.smooth_x;
         t.player_y = view.tick.smooth_y;
