@@ -127,10 +127,15 @@ public:
     // Transitions: the frame in the middle of black sides, or of the native
     // wide static background with the seams redrawn.
     void wrap_wide_bezel(const FrameBuffer& frame, std::vector<std::uint8_t>& out) const;
+    // `state` is what the frame was drawn from (the level's own when not given).
     void wrap_wide_static(const FrameBuffer& frame, std::vector<std::uint8_t>& out);
+    void wrap_wide_static(const FrameBuffer& frame, std::vector<std::uint8_t>& out,
+                          const core::SystemsState& state);
     // Draws the neighbour tiles that reach over the game picture, then the
-    // current screen's tiles (and entities) in front of them again.
+    // current screen's tiles (and the entities of `state`) in front of them again.
     void reapply_seam_bands(std::vector<std::uint8_t>& canvas, bool with_entities, bool with_player);
+    void reapply_seam_bands(std::vector<std::uint8_t>& canvas, bool with_entities, bool with_player,
+                            const core::SystemsState& state);
     // Uploads, shows and (with `present_now`) presents one wide transition canvas.
     void present_transition(std::vector<std::uint8_t>& canvas, bool with_hud, bool upscaled,
                             bool present_now);
