@@ -183,8 +183,7 @@ void TickRender::advance_once(const systems::ShownCounters& shown) {
     presenter->draw_hud_for(*frame, hud.over(loaded->state(), shown_scratch));
 }
 
-void TickRender::draw_debug_overlays() {
-    const core::SystemsState& state = loaded->state();
+void TickRender::draw_debug_overlays(const core::SystemsState& state) {
     if (options->debug_collision) draw_debug_collision(*frame, state, scale);
     if (options->debug_entities) draw_debug_entities(*frame, state, loaded->assets.object_sprites, scale);
     if (options->debug_perf) {
@@ -194,10 +193,10 @@ void TickRender::draw_debug_overlays() {
 }
 
 bool TickRender::present(const PrevFrame& prev, const BackgroundHook& fn, bool bubbles, int tick_no) {
-    core::SystemsState& state = loaded->state();
+    const core::SystemsState& state = loaded->state();
     if (!smooth()) {
-        draw_debug_overlays();
-        present_frame(fn);
+        draw_debug_overlays(state);
+        present_frame(fn, WideScene{state});
         write_draw_log_line(diag->draw_log_file.get(), tick_no, 0, state);
         warm_ahead();
         return false;
@@ -205,6 +204,9 @@ bool TickRender::present(const PrevFrame& prev, const BackgroundHook& fn, bool b
     const LogicPositions end = LogicPositions::capture(state);
     const bool now_cave_or_secret = state.in_cave != 0 || state.in_secret != 0;
     const bool snap = state.screen != prev.screen || prev.in_cave_or_secret != now_cave_or_secret;
+    // The sub-frames draw a copy of the state with the moving things placed
+    // between the two ticks; the state itself keeps its end-of-tick positions.
+    subframe_view = state;
     const auto draw = [&](int i, float t) { draw_subframe(i, t, snap, bubbles, end, fn, tick_no); };
     bool late = false;
     if (!vsync || g_unthrottled) {
@@ -214,14 +216,13 @@ bool TickRender::present(const PrevFrame& prev, const BackgroundHook& fn, bool b
             pace_vsync_subframes(frame_ms, carry_ms, explicit_subframes, subframes, sdl_pace_clock(), draw);
     }
     fx->t = 1.0F;
-    end.restore(state);
     warm_ahead();
     return late;
 }
 
 void TickRender::draw_subframe(int i, float t, bool snap, bool bubbles, const LogicPositions& end,
                                const BackgroundHook& fn, int tick_no) {
-    core::SystemsState& state = loaded->state();
+    core::SystemsState& state = subframe_view;
     fx->t = t;
     interpolate_positions(state, end, t, snap, smooth_x, smooth_y);
     std::vector<BubblePos> saved;
@@ -245,19 +246,10 @@ void TickRender::draw_subframe(int i, float t, bool snap, bool bubbles, const Lo
     t_target.player_x = smooth_x;
     t_target.player_y = smooth_y;
     draw_frame(t_target, fn, state);
-    presenter->draw_hud_for(*frame);
+    presenter->draw_hud_for(*frame, state);
     if (!saved.empty()) restore_fluid_bubbles(loaded->run.bubbles(), saved);
-    draw_debug_overlays();
-    if (wide != nullptr) {
-        wide->smooth = true;
-        wide->player_x = smooth_x;
-        wide->player_y = smooth_y;
-    }
-    present_frame(fn);
-    if (wide != nullptr) {
-        wide->smooth = false;
-        wide->player_x = wide->player_y = 0.0F;
-    }
+    draw_debug_overlays(state);
+    present_frame(fn, WideScene{state, true, smooth_x, smooth_y});
     write_draw_log_line(diag->draw_log_file.get(), tick_no, i, state);
     diag->trace_pace(i);
 }
@@ -267,11 +259,15 @@ bool TickRender::wide_shows_screen() const {
 }
 
 void TickRender::present_frame(const BackgroundHook& fn) {
+    present_frame(fn, WideScene{loaded->state()});
+}
+
+void TickRender::present_frame(const BackgroundHook& fn, const WideScene& scene) {
     if (wide_shows_screen()) {
-        wide->present(fn, true);
+        wide->present(fn, true, scene);
         std::string& shot = diag->script.pending_shot;
         if (!shot.empty()) {
-            wide->present(fn, false);
+            wide->present(fn, false, scene);
             capture_renderer_output(surface->renderer, shot);
             shot.clear();
         }

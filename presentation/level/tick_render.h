@@ -1,8 +1,8 @@
 // Draws and presents one tick of a platform level. With smooth motion the
-// tick is presented as several sub-frames, each with the moving things
-// placed between where they were at the start and where they are at the end
-// of the tick; afterwards the end-of-tick positions are put back, so the
-// simulation never sees the in-between values. Between presents it upscales
+// tick is presented as several sub-frames, each drawn from a copy of the
+// state with the moving things placed between where they were at the start
+// and where they are at the end of the tick; the state itself is only read.
+// Between presents it upscales
 // the static backgrounds of the neighbouring screens ahead of need.
 //
 // The level loop calls `compose`, `advance_once` and `present` once per tick,
@@ -85,6 +85,8 @@ struct TickRender {
     std::optional<PendingFrame> pending;
     // The state as the tick's own picture shows it, when that differs.
     core::SystemsState shown_scratch;
+    // The state as the current smooth sub-frame shows it.
+    core::SystemsState subframe_view;
 
     // Draws the level frame for the end of the tick, with the counters as
     // `shown`; `fn` is the background's extra pass (the bubbles) or empty.
@@ -96,6 +98,8 @@ struct TickRender {
     // pacing when the presents used up the tick.
     bool present(const PrevFrame& prev, const BackgroundHook& fn, bool bubbles, int tick_no);
     void present_frame(const BackgroundHook& fn);
+    // The same with the wide canvas drawn from `scene` (a sub-frame's view).
+    void present_frame(const BackgroundHook& fn, const WideScene& scene);
     // Saves the current frame as a picture: what the renderer shows when HD
     // (or wide), else the frame itself.
     bool capture_shot(const std::string& path, bool hd, SDL_Renderer* renderer, const BackgroundHook& fn);
@@ -127,7 +131,7 @@ private:
     void draw_frame(RenderTarget& t, const BackgroundHook& fn, const core::SystemsState& state);
     void draw_subframe(int i, float t, bool snap, bool bubbles, const LogicPositions& end,
                        const BackgroundHook& fn, int tick_no);
-    void draw_debug_overlays();
+    void draw_debug_overlays(const core::SystemsState& state);
     bool wide_shows_screen() const;
 };
 

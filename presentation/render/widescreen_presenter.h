@@ -68,6 +68,16 @@ struct WidescreenShellCtx {
     std::function<std::uint64_t()> overlay_key;
 };
 
+// What a wide present draws: the state (or a smooth sub-frame's view of it,
+// with the things that move placed between two ticks) and the player's
+// in-between position.
+struct WideScene {
+    const core::SystemsState& state;
+    bool smooth = false;
+    float player_x = 0.0F;
+    float player_y = 0.0F;
+};
+
 // The margin message printed when a widescreen look gets no margins.
 void print_no_margins_message(int width, int height);
 
@@ -102,9 +112,6 @@ public:
     std::vector<DirtyRect> hud_rects;
     FrameBuffer backdrop;  // the level's picture as RGBA
     bool has_backdrop = false;
-    bool smooth = false;  // a smooth sub-frame is being presented
-    float player_x = 0.0F;
-    float player_y = 0.0F;
 
     // The wide canvas shows the margins of the current screen.
     bool shows_margins() const;
@@ -143,8 +150,10 @@ public:
     // Presents the current level state on the wide canvas; `behind` is drawn
     // between the background and the tiles (the fluid bubbles).
     void present(const BackgroundHook& behind, bool present_now);
+    // The same for `scene`: a smooth sub-frame's view of the state.
+    void present(const BackgroundHook& behind, bool present_now, const WideScene& scene);
     // The sprites of the current screen and of the margins.
-    void draw_wide_foreground(RenderTarget& target);
+    void draw_wide_foreground(RenderTarget& target, const core::SystemsState& state);
     // Content key of the HUD text overlay; 0 redraws it every time.
     std::uint64_t overlay_key(const enhance::EnhancedHudLayout& layout, int a, int b) const;
     void show_wide_with_hud(const enhance::EnhancedHudLayout* layout);
@@ -159,9 +168,11 @@ public:
     WidescreenLink link();
 
 private:
-    void present_native(const BackgroundHook& behind, const enhance::EnhancedHudLayout* layout);
-    void present_fast(const BackgroundHook& behind, const enhance::EnhancedHudLayout* layout);
-    void set_clips(RenderTarget& target, int t) const;
+    void present_native(const BackgroundHook& behind, const enhance::EnhancedHudLayout* layout,
+                        const WideScene& scene);
+    void present_fast(const BackgroundHook& behind, const enhance::EnhancedHudLayout* layout,
+                      const WideScene& scene);
+    void set_clips(RenderTarget& target, int t, const core::SystemsState& state) const;
     void set_logical(int width, int height);
     MarginFill frame_fill() const;
 };

@@ -137,9 +137,10 @@ TEST(DirtyCompose, TheUndrawnFrameIsDrawnWhenReadAsItWouldHaveBeen) {
         t.smooth = true;
         t.player_x = view.tick.smooth_x;
         t.player_y = view.tick.smooth_y;
-        draw_background(t, s, level.assets, {});
-        draw_entities(t, s, level.assets, true);
-        fx.draw(t, level);
+        const core::SystemsState& last = view.tick.subframe_view;
+        draw_background(t, last, level.assets, {});
+        draw_entities(t, last, level.assets, true);
+        fx.draw(t, last, level.assets);
 
         testing::play_turn(level, core::FrameInputs{.right = 1});
         view.tick.ensure_frame();
