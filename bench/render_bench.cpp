@@ -72,7 +72,7 @@ void BM_ComposeNative(benchmark::State& state) {
     FrameBuffer frame = make_frame(320, 200);
     for (auto _ : state) {
         RenderTarget t = target_over(frame);
-            draw_background(t, screen.state, screen.assets, {});
+        draw_background(t, screen.state, screen.assets, {});
         draw_entities(t, screen.state, screen.assets, true);
         benchmark::DoNotOptimize(frame.pixels.data());
     }

@@ -61,9 +61,9 @@ core::SystemsState level_start_state(const LevelStart& start);
 
 // What the level loop decides for one turn.
 struct TurnOptions {
-    bool frozen = false;          // the power-up cheat picker is open: the tick is frozen, the timer waits
-    std::int32_t margin = 0;      // widescreen margin the birds may fly out through
-    bool complete_level = false;  // the developer completion hook matched this tick
+    bool frozen = false;           // the power-up cheat picker is open: the tick is frozen, the timer waits
+    std::int32_t margin = 0;       // widescreen margin the birds may fly out through
+    bool complete_level = false;   // the developer completion hook matched this tick
     bool margin_monsters = false;  // the wide canvas is on: its margin monsters walk (unless frozen)
     // Runs right after the tick, before the god-mode top-up.
     std::function<void(core::SystemsState&)> after_tick;

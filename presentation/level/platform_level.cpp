@@ -376,7 +376,8 @@ void PlatformLoop::game_tick() {
     fx_.step_marker(s);
     view().banner.arm_on_level_start();
     const std::size_t object_sprites = level_data_.assets.object_sprites.size();
-    const systems::ShownCounters shown = level_data_.run.end_tick(object_sprites, view().presenter.shows_hud());
+    const systems::ShownCounters shown =
+        level_data_.run.end_tick(object_sprites, view().presenter.shows_hud());
 
     view().tick.compose(hook, shown);
     view().tick.advance_once(shown);

@@ -74,8 +74,8 @@ void WidescreenPresenter::present(const BackgroundHook& behind, bool present_now
     if (present_now) flip();
 }
 
-void WidescreenPresenter::present_native(const BackgroundHook& behind, const enhance::EnhancedHudLayout* layout,
-                                         const WideScene& scene) {
+void WidescreenPresenter::present_native(const BackgroundHook& behind,
+                                         const enhance::EnhancedHudLayout* layout, const WideScene& scene) {
     LevelSurface& surface = *ctx.surface;
     const core::SystemsState& state = scene.state;
     FrameBuffer native = make_frame(kGameWidth, kGameHeight);

@@ -8,11 +8,12 @@
 // `WidescreenPresenter` keeps that state for one level view: the margin and
 // the renderer's logical size in step with the window and the aspect
 // setting, the neighbour screens rendered once per screen change, the margin
-// monsters placed at their posts (the turn walks them), the warming of the upscaled wide background. It presents level
-// frames on the wide canvas (a native path, and an HD path that draws over
-// the cached upscaled background and uploads only what changed), widens and
-// presents the frames of the screen transitions, and reaches the frame
-// presenter through its `link`. Main thread only.
+// monsters placed at their posts (the turn walks them), the warming of the
+// upscaled wide background. It presents level frames on the wide canvas (a
+// native path, and an HD path that draws over the cached upscaled background
+// and uploads only what changed), widens and presents the frames of the
+// screen transitions, and reaches the frame presenter through its `link`.
+// Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -44,7 +45,7 @@ struct WidescreenShellCtx {
     LevelSurface* surface = nullptr;
     const std::string* aspect = nullptr;  // the options' aspect, read at every sync
     const core::SystemsState* state = nullptr;
-    const LevelRenderAssets* assets = nullptr;  // the bound screen's
+    const LevelRenderAssets* assets = nullptr;    // the bound screen's
     systems::MarginMonsters* monsters = nullptr;  // the turn's; placed here, walked by the turn
     enhance::HdAssetCache* cache = nullptr;
     int level = 0;                    // internal level 1 to 7

@@ -18,8 +18,8 @@ constexpr std::int32_t kSecretExitY = 138;
 
 // The outgoing picture redrawn at its own size without the player: the
 // level's assets and entities still belong to the screen being left.
-void redraw_outgoing(Loaded& level, FramePresenter& presenter, FrameBuffer& frame,
-                     const BackgroundHook& hook, const core::SystemsState& state) {
+void redraw_outgoing(Loaded& level, FramePresenter& presenter, FrameBuffer& frame, const BackgroundHook& hook,
+                     const core::SystemsState& state) {
     std::fill(frame.pixels.begin(), frame.pixels.end(), std::uint8_t{0});
     RenderTarget target = target_over(frame);
     const LevelSurface* surface = presenter.surface;
