@@ -55,7 +55,6 @@ RenderTarget hd_target(std::uint8_t* pixels, int scale, quorlix::enhance::HdAsse
     t.scale = scale;
     t.cache = &cache;
     t.scaler = &kProfile;
-    t.advance = false;
     return t;
 }
 
@@ -73,7 +72,6 @@ void BM_ComposeNative(benchmark::State& state) {
     FrameBuffer frame = make_frame(320, 200);
     for (auto _ : state) {
         RenderTarget t = target_over(frame);
-        t.advance = false;
         draw_background(t, screen.state, screen.assets, {});
         draw_entities(t, screen.state, screen.assets, true);
         benchmark::DoNotOptimize(frame.pixels.data());

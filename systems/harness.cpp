@@ -117,7 +117,7 @@ bool LevelHarness::step(const core::FrameInputs& in) {
     if (last_turn_.game_over) finished_ = true;
     if (last_turn_.screen_changed) change_screen();
     run_.step_bubbles();
-    run_.finish_undrawn_tick(object_sprites_);
+    run_.end_tick(object_sprites_, false);
     run_.end_turn();
     return !finished_;
 }

@@ -52,6 +52,22 @@ std::vector<std::string_view> TurnSounds::names() const {
     return out;
 }
 
+ShownCounters ShownCounters::of(const core::SystemsState& s) {
+    return {s.attack_phase, s.vanish_timer, s.appear_timer, s.intro_countdown, s.food};
+}
+
+const core::SystemsState& ShownCounters::over(const core::SystemsState& state,
+                                              core::SystemsState& scratch) const {
+    if (of(state) == *this) return state;
+    scratch = state;
+    scratch.attack_phase = attack_phase;
+    scratch.vanish_timer = vanish_timer;
+    scratch.appear_timer = appear_timer;
+    scratch.intro_countdown = intro_countdown;
+    scratch.food = food;
+    return scratch;
+}
+
 bool take_request(std::uint8_t& flag) {
     if (flag != 1) return false;
     flag = 0;
@@ -72,6 +88,7 @@ TurnReport LevelRun::step(const core::FrameInputs& in, const TurnOptions& option
     if (god_) apply_god_mode(s);
     run_post_frame_steps(s, switches_);
     if (options.complete_level) s.level_done = 1;
+    if (options.margin_monsters && !options.frozen) margin_monsters_.step(s);
     if (s.level_done != 0) {
         s.screen_changed = 0;
         report.level_done = true;
@@ -111,10 +128,17 @@ void LevelRun::step_bubbles() {
     if (state_.in_secret != 0 && bubbles_ready_ && state_.enhanced != 0) bubbles_.tick();
 }
 
-void LevelRun::finish_undrawn_tick(std::size_t object_sprites) {
-    if (drawing_reaches_weapon_step(state_, object_sprites)) advance_attack_phase(state_);
+ShownCounters LevelRun::end_tick(std::size_t object_sprites, bool hud_shown) {
+    const ShownCounters before = ShownCounters::of(state_);
+    repeat_swing_step(object_sprites);
     advance_effect_timers(state_);
+    if (hud_shown) clamp_food_to_hud(state_);
     advance_intro_countdown(state_);
+    return before;
+}
+
+void LevelRun::repeat_swing_step(std::size_t object_sprites) {
+    if (drawing_reaches_weapon_step(state_, object_sprites)) advance_attack_phase(state_);
 }
 
 void LevelRun::end_turn() {

@@ -6,15 +6,15 @@
 // has gathered the tick's inputs) and acts on what it reports: it hands a
 // screen change to the screen-change service, which binds the new screen's
 // entities through `bind_entities`, plays the raised sounds, steps the
-// bubbles, draws the tick (the drawing counts the swing down, see
-// systems/weapon_step.h) and calls `end_turn` after the trace line. A turn
-// that draws nothing (the headless harness) calls `finish_undrawn_tick` where
-// the drawing would have run.
+// bubbles, ends the tick with `end_tick` and then draws it (the drawing only
+// reads the state), and calls `end_turn` after the trace line. A turn that
+// draws nothing (the headless harness) ends its ticks the same way, so both
+// agree.
 //
 // One `step`, in order: the level timer (unless frozen); the positions
-// before the tick; the birds' bounds; the tick; the caller's hook (the
-// widescreen margin monsters); the god-mode top-up; the post-frame steps; the
-// developer completion hook; the level end (which clears a pending screen
+// before the tick; the birds' bounds; the tick; the caller's hook; the
+// god-mode top-up; the post-frame steps; the developer completion hook; the
+// widescreen margin monsters; the level end (which clears a pending screen
 // change and reports nothing else), or game over and the sounds.
 #pragma once
 
@@ -28,6 +28,7 @@
 #include "core/entity.h"
 #include "core/state.h"
 #include "systems/bubbles.h"
+#include "systems/margin_monsters.h"
 #include "systems/sim_switches.h"
 
 namespace quorlix::systems {
@@ -60,11 +61,11 @@ core::SystemsState level_start_state(const LevelStart& start);
 
 // What the level loop decides for one turn.
 struct TurnOptions {
-    bool frozen = false;          // the power-up cheat picker is open: the tick is frozen, the timer waits
-    std::int32_t margin = 0;      // widescreen margin the birds may fly out through
-    bool complete_level = false;  // the developer completion hook matched this tick
-    // Runs right after the tick, before the god-mode top-up (the widescreen
-    // margin monsters move here).
+    bool frozen = false;           // the power-up cheat picker is open: the tick is frozen, the timer waits
+    std::int32_t margin = 0;       // widescreen margin the birds may fly out through
+    bool complete_level = false;   // the developer completion hook matched this tick
+    bool margin_monsters = false;  // the wide canvas is on: its margin monsters walk (unless frozen)
+    // Runs right after the tick, before the god-mode top-up.
     std::function<void(core::SystemsState&)> after_tick;
 };
 
@@ -91,6 +92,25 @@ struct TurnReport {
     bool operator==(const TurnReport&) const = default;
 };
 
+// The counters that `end_tick` steps, as they stood before it: the picture
+// composed for the tick shows them so (the swing, the cave-exit effects, the
+// food count and, in its HUD, the level-start sign); later pictures of the
+// tick show the stepped ones.
+struct ShownCounters {
+    std::int32_t attack_phase = 0;
+    std::int32_t vanish_timer = 0;
+    std::int32_t appear_timer = 0;
+    std::int32_t intro_countdown = 0;
+    std::int32_t food = 0;
+
+    static ShownCounters of(const core::SystemsState& state);
+    // `state` as these counters show it: `state` itself when they agree,
+    // else a copy made in `scratch`.
+    const core::SystemsState& over(const core::SystemsState& state, core::SystemsState& scratch) const;
+
+    bool operator==(const ShownCounters&) const = default;
+};
+
 // Takes a one-shot request: only a flag that is exactly 1 is taken (and
 // cleared); any other value is left alone.
 bool take_request(std::uint8_t& flag);
@@ -112,11 +132,18 @@ public:
     // The bubbles of a secret room move one tick (enhanced look, once seeded).
     void step_bubbles();
 
-    // What the tick's drawing and its bookkeeping would have changed, for a
-    // turn that draws nothing: the swing counts down when the drawing would
-    // reach its weapon step (`object_sprites` in the level's sheet), then the
-    // cave-exit effects and the level-start sign.
-    void finish_undrawn_tick(std::size_t object_sprites);
+    // The end of the tick, after the screen change and the bubbles: the
+    // swing counts down when the tick's drawing reaches its weapon step
+    // (`object_sprites` in the level's sheet, see systems/weapon_step.h),
+    // then the cave-exit effects, the food count when the tick shows the
+    // game's HUD (`hud_shown`), and the level-start sign. Returns the
+    // counters as they stood before, for the tick's picture.
+    ShownCounters end_tick(std::size_t object_sprites, bool hud_shown);
+
+    // Quirk: a screen change scrolled on the wide canvas draws the player on
+    // the new screen, and that drawing counted the swing down once more; the
+    // loop calls this after such a transition so wide runs play as before.
+    void repeat_swing_step(std::size_t object_sprites);
 
     // The last step of a turn, after its trace line: the transition wait
     // counts down, so the line and the next turn's snapshot see the tick's
@@ -136,6 +163,10 @@ public:
     bool bubbles_ready() const { return bubbles_ready_; }
     bool god() const { return god_; }
     void set_god(bool god) { god_ = god; }
+    // The monsters walking in the widescreen margins; the widescreen
+    // presenter places them at their posts after each screen change.
+    const MarginMonsters& margin_monsters() const { return margin_monsters_; }
+    MarginMonsters& margin_monsters() { return margin_monsters_; }
     const SimSwitches& switches() const { return switches_; }
 
 private:
@@ -146,6 +177,7 @@ private:
     bool bubbles_ready_ = false;
     bool god_ = false;
     SimSwitches switches_;
+    MarginMonsters margin_monsters_;
 };
 
 }  // namespace quorlix::systems

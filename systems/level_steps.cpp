@@ -86,6 +86,10 @@ void advance_effect_timers(core::SystemsState& s) {
     }
 }
 
+void clamp_food_to_hud(core::SystemsState& s) {
+    if (s.food > kHudMaxFood) s.food = kHudMaxFood;
+}
+
 void advance_intro_countdown(core::SystemsState& s) {
     if (s.frame_held == 0 && s.intro_countdown >= 2 && s.intro_countdown <= 17 &&
         (s.frame_counter & 1) == 0) {

@@ -26,14 +26,21 @@ void step_level_timer(core::SystemsState& s, bool god);
 // Once per loop turn, after the tick has been drawn.
 void count_down_transition_wait(core::SystemsState& s);
 
-// The entity drawing's step after each drawn tick: the swing goes from phase
-// 2 to 1 to 0, and stops at once during a warp or death.
+// The swing's step at the end of a tick whose drawing reaches the weapon:
+// phase 2 to 1 to 0, and it stops at once during a warp or death.
 void advance_attack_phase(core::SystemsState& s);
 
-// The tick renderer's steps: the vanish, then the appear effect of a
-// cave-exit move; and the level-start sign, two ticks per step.
+// The end of a tick: the vanish, then the appear effect of a cave-exit move;
+// and the level-start sign, two ticks per step.
 void advance_effect_timers(core::SystemsState& s);
 void advance_intro_countdown(core::SystemsState& s);
+
+// The most food the game's HUD shows.
+inline constexpr std::int32_t kHudMaxFood = 46;
+
+// Quirk: the game's HUD keeps the food count at what its bar shows, so a tick
+// that shows the HUD brings a larger count down to `kHudMaxFood`.
+void clamp_food_to_hud(core::SystemsState& s);
 
 // What a screen change reads before it picks its transition.
 struct ScreenChangeStart {

@@ -40,7 +40,6 @@ void BossArenaPresenter::show_pause(const BossDrawer& draw_frame, const BossDraw
             wide = FrameBuffer{game_width, 200, std::move(canvas)};
             RenderTarget over = target_over(wide);
             over.x_offset = margin;
-            over.advance = false;
             over.smooth = target.smooth;
             over.player_x = target.player_x;
             over.player_y = target.player_y;

@@ -36,7 +36,6 @@ bool BossArenaPresenter::wide_ready() const {
 RenderTarget BossArenaPresenter::wide_target(std::uint8_t* pixels) const {
     RenderTarget t = hd_target(pixels, widescreen->wide_width * surface->scale, kGameHeight * surface->scale,
                                {surface->scale, cache, &surface->hd_profile}, widescreen->margin);
-    t.advance = false;
     if (smooth != nullptr && *smooth) {
         t.smooth = true;
         t.player_x = smooth_x != nullptr ? *smooth_x : 0.0F;

@@ -69,12 +69,11 @@ void start_sprites(FrameBuffer& frame, const core::SystemsState& state,
 
 }  // namespace
 
-void draw_hud(FrameBuffer& frame, core::SystemsState& state, const std::vector<formats::Sprite>& font,
+void draw_hud(FrameBuffer& frame, const core::SystemsState& state, const std::vector<formats::Sprite>& font,
               const std::vector<formats::Sprite>& object_sprites, const std::vector<formats::Rgb>& palette,
               bool enhanced) {
     if (font.empty()) return;
     if (enhanced) {
-        if (state.food >= kMaxFood + 1) state.food = kMaxFood;
         start_sprites(frame, state, object_sprites, palette);
         return;
     }
@@ -85,7 +84,6 @@ void draw_hud(FrameBuffer& frame, core::SystemsState& state, const std::vector<f
     std::snprintf(buf, sizeof buf, "%06" PRId64, std::clamp<std::int64_t>(state.score, 0, 999999));
     text(frame, font, buf, 48, 8, ink);
 
-    if (state.food > kMaxFood) state.food = kMaxFood;
     const int shown = std::min(state.food, kMaxFood);
     // Quirk: on level 1 the food bar's background takes palette entry 4, on the others entry 0.
     fill(frame, 128, 0, 173, 5, colour(palette, state.level == 1 ? 4 : 0));

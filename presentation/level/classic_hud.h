@@ -14,8 +14,9 @@ namespace quorlix::presentation {
 
 // With `enhanced` (the vector HUD draws the figures) only the food value is
 // kept in range and the level-start sprites are drawn. Nothing at all without
-// a font. Writes the state's food count back when it is above 46.
-void draw_hud(FrameBuffer& frame, core::SystemsState& state, const std::vector<formats::Sprite>& font,
+// a font. The turn keeps the food count in the bar's range (see
+// systems::clamp_food_to_hud).
+void draw_hud(FrameBuffer& frame, const core::SystemsState& state, const std::vector<formats::Sprite>& font,
               const std::vector<formats::Sprite>& object_sprites, const std::vector<formats::Rgb>& palette,
               bool enhanced);
 

@@ -67,6 +67,7 @@ WidescreenShellCtx ws_ctx(LevelSurface& surface, const LevelViewDeps& deps) {
     ctx.aspect = &deps.options->aspect;
     ctx.state = &level.state();
     ctx.assets = &level.assets;
+    ctx.monsters = &level.run.margin_monsters();
     ctx.cache = &level.hd_cache;
     ctx.level = level.def.level;
     ctx.screen_count = static_cast<int>(level.tiles.screens.size());
@@ -207,7 +208,6 @@ ReportFormService::FreezeDeps LevelView::report_deps(bool god, int display_level
         state.god = god ? 1 : 0;
         RenderTarget target = target_over(native);
         draw_background(target, state, deps.loaded->assets, {});
-        target.advance = false;
         draw_entities(target, state, deps.loaded->assets, true);
     };
     freeze.present = [this](const FrameBuffer& native) {

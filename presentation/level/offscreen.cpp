@@ -143,7 +143,6 @@ void compose_surface_screen_static(const Loaded& level, int screen, FrameBuffer&
     }
     out = make_frame(core::kScreenWidth, core::kScreenHeight);
     RenderTarget target = target_over(out);
-    target.advance = false;
     draw_background(target, state, assets, {});
     draw_entities(target, state, assets, false);
     if (keep != nullptr) *keep = std::move(assets);

@@ -307,8 +307,8 @@ bool PlatformMode::step() {
     const bool capturing = capture_.trace != nullptr || capture_.recorder.file != nullptr;
     turn.margin = view().wide.active && !capturing ? view().wide.margin : 0;
     turn.complete_level = frame_ == diag_->hooks.force_level_complete;
+    turn.margin_monsters = view().wide.active;
     const systems::TurnReport report = level_data_.run.step(inputs, turn);
-    if (!picker_.open && view().wide.active) view().wide.tick_margin_monsters();
     if (report.level_done) {
         end_x_ = snapshot.x;
         end_y_ = snapshot.y;
@@ -341,9 +341,13 @@ bool PlatformMode::step() {
         }
     }
     fx_.step_marker(s);
+    view().banner.arm_on_level_start();
+    const std::size_t object_sprites = level_data_.assets.object_sprites.size();
+    const systems::ShownCounters shown =
+        level_data_.run.end_tick(object_sprites, view().presenter.shows_hud());
 
-    view().tick.compose(hook_);
-    view().tick.advance_once(view().banner);
+    view().tick.compose(hook_, shown);
+    view().tick.advance_once(shown);
     // The monsters the coming tick wakes are already drawn on the incoming picture.
     if (options_.enhanced && view().transition.kind != TransitionKind::none) preview_.emplace(level_data_);
     if (view().transition.kind != TransitionKind::none) {
@@ -353,8 +357,10 @@ bool PlatformMode::step() {
         view().tick.ensure_frame();
         TransitionEnv env{&running_, &window_closed_, diag_->draw_log_file.get(), kFrameMs,
                           options_.smooth_motion};
-        play_screen_transition(level_data_, snapshot, view().transition, view().presenter, view().frame,
-                               hook_, env);
+        const bool wide_change = transition_runs_wide(view().transition, view().presenter);
+        play_screen_transition(level_data_, snapshot, view().transition, view().presenter, view().frame, hook_,
+                               env);
+        if (wide_change) level_data_.run.repeat_swing_step(object_sprites);
         view().banner.suppressed = was_done;
         if (window_closed_) {
             result_ = PlayResult::kQuit;

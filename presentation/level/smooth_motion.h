@@ -28,8 +28,9 @@ std::int32_t lerp_int(std::int32_t previous, std::int32_t current, float t);
 // previous + d * t in single precision.
 float lerp_float(std::int32_t previous, std::int32_t current, float t);
 
-// The end-of-tick positions the tick renderer keeps while it draws
-// sub-frames, and puts back afterwards.
+// The end-of-tick positions a tick's sub-frames are placed towards. The tick
+// renderer places them in its own copy of the state (`restore` puts them
+// back into such a copy).
 struct LogicPositions {
     struct Ent {
         std::int32_t x = 0;
@@ -56,11 +57,12 @@ struct LogicPositions {
     void restore(core::SystemsState& state) const;
 };
 
-// Places every moving thing of the state at fraction t of the tick, from the
-// state's start-of-tick copies to the end positions in `end`: the int fields
-// and the float copies the renderers read in smooth mode. A group that moved
-// more than 16 pixels on an axis, or any group while `snap` is set, is placed
-// at its end. The player's floats go to `player_fx`, `player_fy`.
+// Places every moving thing of `state` (a sub-frame's copy of the game
+// state) at fraction t of the tick, from the state's start-of-tick copies to
+// the end positions in `end`: the int fields and the float copies the
+// renderers read in smooth mode. A group that moved more than 16 pixels on an
+// axis, or any group while `snap` is set, is placed at its end. The player's
+// floats go to `player_fx`, `player_fy`.
 void interpolate_positions(core::SystemsState& state, const LogicPositions& end, float t, bool snap,
                            float& player_fx, float& player_fy);
 

@@ -11,7 +11,6 @@
 #include "presentation/render/entity_draw.h"
 #include "presentation/render/image_dump.h"
 #include "presentation/unthrottled.h"
-#include "systems/level_steps.h"
 
 namespace quorlix::presentation {
 
@@ -54,9 +53,8 @@ bool TickRender::smooth() const {
     return options->smooth_motion && options->play_frames <= 0 && options->play_shot.empty();
 }
 
-RenderTarget TickRender::target(bool advance) {
+RenderTarget TickRender::target() {
     RenderTarget t = hd_target(*frame, surface->hd, {scale, &loaded->hd_cache, &surface->hd_profile});
-    t.advance = advance;
     blit_log.clear();
     t.blit_log = &blit_log;
     return t;
@@ -77,8 +75,8 @@ bool TickRender::deferrable(const BackgroundHook& fn) const {
     return partial_paths_allowed() && wide_shows_screen() && surface->hd && !fn;
 }
 
-void TickRender::compose_steady(const RenderTarget& base, const BackgroundHook& fn) {
-    core::SystemsState& state = loaded->state();
+void TickRender::compose_steady(const RenderTarget& base, const BackgroundHook& fn,
+                                const core::SystemsState& state) {
     const LevelRenderAssets& assets = loaded->assets;
     std::uint64_t key = 0;
     const bool pass = static_cast<bool>(fn);
@@ -98,15 +96,12 @@ void TickRender::compose_steady(const RenderTarget& base, const BackgroundHook& 
     steady_layout = surface->hud_layout(state);
     hud_extras.clear();
     if (steady_layout) hud_dirty_rects(*steady_layout, scale, 0, frame->width, frame->height, hud_extras);
-    const bool advance = base.advance;
     const DirtyFrame::MakeTarget make = [&](std::uint8_t* pixels) {
         RenderTarget t = base;
         t.pixels = pixels;
         return t;
     };
-    // The record pass only logs: the animation steps once, in the pass that draws.
     const DirtyFrame::Draw draw = [&](RenderTarget& t) {
-        t.advance = advance && !t.record_only;
         t.clip_bottom = kClipOpen;
         if (pass) {
             fn(t);
@@ -114,10 +109,9 @@ void TickRender::compose_steady(const RenderTarget& base, const BackgroundHook& 
         }
         if (state.in_secret != 0) t.clip_bottom = kSecretClipRows * scale;
         draw_entities(t, state, assets, true);
-        fx->draw(t, *loaded);
+        fx->draw(t, state, assets);
     };
     if (surface->dirty_verify) {
-        const core::SystemsState before = state;
         const int s = scale;
         const std::optional<enhance::EnhancedHudLayout>& layout = steady_layout;
         composer.reference(bg, frame->pixels.size(), make, draw, [&](std::vector<std::uint8_t>& pixels) {
@@ -125,7 +119,6 @@ void TickRender::compose_steady(const RenderTarget& base, const BackgroundHook& 
                 enhance::draw_enhanced_hud_bars(enhance::canvas_over(pixels, frame->width, frame->height), s,
                                                 *layout, 0);
         });
-        state = before;
     }
     const std::vector<DirtyRect>* region =
         composer.compose(frame->pixels, {bg, key, frame->width, frame->height}, make, draw, hud_extras,
@@ -139,66 +132,53 @@ void TickRender::compose_steady(const RenderTarget& base, const BackgroundHook& 
     steady_composed = true;
 }
 
-void TickRender::draw_frame(RenderTarget& t, const BackgroundHook& fn) {
-    core::SystemsState& state = loaded->state();
+void TickRender::draw_frame(RenderTarget& t, const BackgroundHook& fn, const core::SystemsState& state) {
     if (deferrable(fn)) {
-        pending = PendingFrame{state, *fx, t.advance, t.smooth, t.player_x, t.player_y};
+        pending = PendingFrame{state, *fx, t.smooth, t.player_x, t.player_y};
         frame_is_composers = false;
         steady_composed = false;
-        if (t.advance) {
-            // The pass that draws steps the animation; logging alone does the same.
-            t.record_only = true;
-            draw_entities(t, state, loaded->assets, true);
-        }
         return;
     }
     pending.reset();
     if (steady(fn)) {
-        compose_steady(t, fn);
+        compose_steady(t, fn, state);
         return;
     }
     frame_is_composers = false;
     steady_composed = false;
     draw_background(t, state, loaded->assets, fn);
     draw_entities(t, state, loaded->assets, true);
-    fx->draw(t, *loaded);
+    fx->draw(t, state, loaded->assets);
 }
 
 void TickRender::ensure_frame() {
     if (!pending) return;
-    PendingFrame drawn = std::move(*pending);
+    const PendingFrame drawn = std::move(*pending);
     pending.reset();
-    core::SystemsState& state = loaded->state();
-    std::swap(state, drawn.state);
-    std::swap(*fx, drawn.fx);
-    RenderTarget t = target(drawn.advance);
+    RenderTarget t = target();
     t.smooth = drawn.smooth;
     t.player_x = drawn.player_x;
     t.player_y = drawn.player_y;
-    draw_background(t, state, loaded->assets, {});
-    draw_entities(t, state, loaded->assets, true);
-    fx->draw(t, *loaded);
-    std::swap(state, drawn.state);
-    std::swap(*fx, drawn.fx);
+    draw_background(t, drawn.state, loaded->assets, {});
+    draw_entities(t, drawn.state, loaded->assets, true);
+    drawn.fx.draw(t, drawn.state, loaded->assets);
 }
 
-void TickRender::compose(const BackgroundHook& fn) {
+void TickRender::compose(const BackgroundHook& fn, const systems::ShownCounters& shown) {
     compose_start = SDL_GetPerformanceCounter();
-    RenderTarget t = target(true);
-    draw_frame(t, fn);
+    RenderTarget t = target();
+    draw_frame(t, fn, shown.over(loaded->state(), shown_scratch));
 }
 
-void TickRender::advance_once(enhance::BannerPresenter& banner) {
-    core::SystemsState& state = loaded->state();
-    banner.arm_on_level_start();
+void TickRender::advance_once(const systems::ShownCounters& shown) {
     if (fx->tail > 0) --fx->tail;
-    systems::advance_effect_timers(state);
-    presenter->draw_hud_for(*frame);
-    systems::advance_intro_countdown(state);
+    // The HUD was drawn before the level-start sign counted down.
+    systems::ShownCounters hud = systems::ShownCounters::of(loaded->state());
+    hud.intro_countdown = shown.intro_countdown;
+    presenter->draw_hud_for(*frame, hud.over(loaded->state(), shown_scratch));
 }
 
-void TickRender::draw_debug_overlays() {
-    const core::SystemsState& state = loaded->state();
+void TickRender::draw_debug_overlays(const core::SystemsState& state) {
     if (options->debug_collision) draw_debug_collision(*frame, state, scale);
     if (options->debug_entities) draw_debug_entities(*frame, state, loaded->assets.object_sprites, scale);
     if (options->debug_perf) {
@@ -208,10 +188,10 @@ void TickRender::draw_debug_overlays() {
 }
 
 bool TickRender::present(const PrevFrame& prev, const BackgroundHook& fn, bool bubbles, int tick_no) {
-    core::SystemsState& state = loaded->state();
+    const core::SystemsState& state = loaded->state();
     if (!smooth()) {
-        draw_debug_overlays();
-        present_frame(fn);
+        draw_debug_overlays(state);
+        present_frame(fn, WideScene{state});
         write_draw_log_line(diag->draw_log_file.get(), tick_no, 0, state);
         warm_ahead();
         return false;
@@ -219,6 +199,9 @@ bool TickRender::present(const PrevFrame& prev, const BackgroundHook& fn, bool b
     const LogicPositions end = LogicPositions::capture(state);
     const bool now_cave_or_secret = state.in_cave != 0 || state.in_secret != 0;
     const bool snap = state.screen != prev.screen || prev.in_cave_or_secret != now_cave_or_secret;
+    // The sub-frames draw a copy of the state with the moving things placed
+    // between the two ticks; the state itself keeps its end-of-tick positions.
+    subframe_view = state;
     const auto draw = [&](int i, float t) { draw_subframe(i, t, snap, bubbles, end, fn, tick_no); };
     bool late = false;
     if (!vsync || g_unthrottled) {
@@ -228,14 +211,13 @@ bool TickRender::present(const PrevFrame& prev, const BackgroundHook& fn, bool b
             pace_vsync_subframes(frame_ms, carry_ms, explicit_subframes, subframes, sdl_pace_clock(), draw);
     }
     fx->t = 1.0F;
-    end.restore(state);
     warm_ahead();
     return late;
 }
 
 void TickRender::draw_subframe(int i, float t, bool snap, bool bubbles, const LogicPositions& end,
                                const BackgroundHook& fn, int tick_no) {
-    core::SystemsState& state = loaded->state();
+    core::SystemsState& state = subframe_view;
     fx->t = t;
     interpolate_positions(state, end, t, snap, smooth_x, smooth_y);
     std::vector<BubblePos> saved;
@@ -254,24 +236,15 @@ void TickRender::draw_subframe(int i, float t, bool snap, bool bubbles, const Lo
             }
         }
     }
-    RenderTarget t_target = target(false);
+    RenderTarget t_target = target();
     t_target.smooth = true;
     t_target.player_x = smooth_x;
     t_target.player_y = smooth_y;
-    draw_frame(t_target, fn);
-    presenter->draw_hud_for(*frame);
+    draw_frame(t_target, fn, state);
+    presenter->draw_hud_for(*frame, state);
     if (!saved.empty()) restore_fluid_bubbles(loaded->run.bubbles(), saved);
-    draw_debug_overlays();
-    if (wide != nullptr) {
-        wide->smooth = true;
-        wide->player_x = smooth_x;
-        wide->player_y = smooth_y;
-    }
-    present_frame(fn);
-    if (wide != nullptr) {
-        wide->smooth = false;
-        wide->player_x = wide->player_y = 0.0F;
-    }
+    draw_debug_overlays(state);
+    present_frame(fn, WideScene{state, true, smooth_x, smooth_y});
     write_draw_log_line(diag->draw_log_file.get(), tick_no, i, state);
     diag->trace_pace(i);
 }
@@ -281,11 +254,15 @@ bool TickRender::wide_shows_screen() const {
 }
 
 void TickRender::present_frame(const BackgroundHook& fn) {
+    present_frame(fn, WideScene{loaded->state()});
+}
+
+void TickRender::present_frame(const BackgroundHook& fn, const WideScene& scene) {
     if (wide_shows_screen()) {
-        wide->present(fn, true);
+        wide->present(fn, true, scene);
         std::string& shot = diag->script.pending_shot;
         if (!shot.empty()) {
-            wide->present(fn, false);
+            wide->present(fn, false, scene);
             capture_renderer_output(surface->renderer, shot);
             shot.clear();
         }

@@ -1,12 +1,15 @@
 // Draws and presents one tick of a platform level. With smooth motion the
-// tick is presented as several sub-frames, each with the moving things
-// placed between where they were at the start and where they are at the end
-// of the tick; afterwards the end-of-tick positions are put back, so the
-// simulation never sees the in-between values. Between presents it upscales
+// tick is presented as several sub-frames, each drawn from a copy of the
+// state with the moving things placed between where they were at the start
+// and where they are at the end of the tick; the state itself is only read.
+// Between presents it upscales
 // the static backgrounds of the neighbouring screens ahead of need.
 //
 // The level loop calls `compose`, `advance_once` and `present` once per tick,
-// in that order, with the screen transition between the last two.
+// in that order, after the turn ended the tick, with the screen transition
+// between the last two. The drawing only reads the game state; the tick's
+// own picture shows the counters the turn's end stepped as they stood before
+// (systems::ShownCounters).
 #pragma once
 
 #include <SDL.h>
@@ -17,7 +20,6 @@
 #include <string>
 #include <vector>
 
-#include "enhance/banner.h"
 #include "presentation/game_options.h"
 #include "presentation/level/level_fx.h"
 #include "presentation/level/level_hooks.h"
@@ -30,6 +32,7 @@
 #include "presentation/render/frame_presenter.h"
 #include "presentation/render/level_surface.h"
 #include "presentation/render/widescreen_presenter.h"
+#include "systems/level_run.h"
 
 namespace quorlix::presentation {
 
@@ -75,23 +78,28 @@ struct TickRender {
     struct PendingFrame {
         core::SystemsState state;
         LevelFx fx;
-        bool advance = false;
         bool smooth = false;
         float player_x = 0.0F;
         float player_y = 0.0F;
     };
     std::optional<PendingFrame> pending;
+    // The state as the tick's own picture shows it, when that differs.
+    core::SystemsState shown_scratch;
+    // The state as the current smooth sub-frame shows it.
+    core::SystemsState subframe_view;
 
-    // Draws the level frame for the end of the tick; `fn` is the background's
-    // extra pass (the bubbles) or empty.
-    void compose(const BackgroundHook& fn);
-    // Once per tick: the banner's start, the effect counters, the HUD and the
-    // level-start countdown.
-    void advance_once(enhance::BannerPresenter& banner);
+    // Draws the level frame for the end of the tick, with the counters as
+    // `shown`; `fn` is the background's extra pass (the bubbles) or empty.
+    void compose(const BackgroundHook& fn, const systems::ShownCounters& shown);
+    // Once per tick: the smoke tail and the HUD, with the level-start sign as
+    // `shown`.
+    void advance_once(const systems::ShownCounters& shown);
     // Presents the tick (sub-frames with smooth motion); true only with vsync
     // pacing when the presents used up the tick.
     bool present(const PrevFrame& prev, const BackgroundHook& fn, bool bubbles, int tick_no);
     void present_frame(const BackgroundHook& fn);
+    // The same with the wide canvas drawn from `scene` (a sub-frame's view).
+    void present_frame(const BackgroundHook& fn, const WideScene& scene);
     // Saves the current frame as a picture: what the renderer shows when HD
     // (or wide), else the frame itself.
     bool capture_shot(const std::string& path, bool hd, SDL_Renderer* renderer, const BackgroundHook& fn);
@@ -104,7 +112,7 @@ struct TickRender {
     bool smooth() const;
 
 private:
-    RenderTarget target(bool advance);
+    RenderTarget target();
     // Vector text, a frame of the HD width and no debug overlay: what both the
     // partial composition and the deferred frame need.
     bool partial_paths_allowed() const;
@@ -115,15 +123,15 @@ private:
     // Draws the frame over the cached static background (or, with an extra
     // pass, over the cached base, the pass and the tiles drawn as part of
     // the scene); `t` carries the smooth placement.
-    void compose_steady(const RenderTarget& t, const BackgroundHook& fn);
+    void compose_steady(const RenderTarget& t, const BackgroundHook& fn, const core::SystemsState& state);
     // Whether the frame's drawing may be put off: the wide canvas shows the
     // screen and nothing else draws into the frame.
     bool deferrable(const BackgroundHook& fn) const;
-    // Draws the frame through `t` (whole, or steady), or puts it off.
-    void draw_frame(RenderTarget& t, const BackgroundHook& fn);
+    // Draws the frame of `state` through `t` (whole, or steady), or puts it off.
+    void draw_frame(RenderTarget& t, const BackgroundHook& fn, const core::SystemsState& state);
     void draw_subframe(int i, float t, bool snap, bool bubbles, const LogicPositions& end,
                        const BackgroundHook& fn, int tick_no);
-    void draw_debug_overlays();
+    void draw_debug_overlays(const core::SystemsState& state);
     bool wide_shows_screen() const;
 };
 

@@ -7,7 +7,6 @@
 
 #include "core/object_type.h"
 #include "presentation/render/sprite_blit.h"
-#include "systems/level_steps.h"
 #include "systems/weapon_step.h"
 
 namespace quorlix::presentation {
@@ -242,7 +241,7 @@ void draw_weapon(const Drawer& d, const SystemsState& s, float px, float py) {
 
 }  // namespace
 
-void draw_entities(RenderTarget& target, SystemsState& state, const LevelRenderAssets& assets,
+void draw_entities(RenderTarget& target, const SystemsState& state, const LevelRenderAssets& assets,
                    bool with_player) {
     const Drawer d(target, assets);
     const bool smooth = target.smooth;
@@ -260,13 +259,12 @@ void draw_entities(RenderTarget& target, SystemsState& state, const LevelRenderA
         draw_hurt_overlay(d, state, px, py);
         return;
     }
-    // The same question the headless turn asks: hidden by the cave-exit
-    // effects, or a sprite the sheet lacks, ends the pass before the swing.
+    // The same question the turn asks before it counts the swing down: hidden
+    // by the cave-exit effects, or a sprite the sheet lacks, ends the pass.
     if (!systems::drawing_reaches_weapon_step(state, assets.object_sprites.size())) return;
     draw_player_sprite(d, state, assets, px, py);
     draw_hurt_overlay(d, state, px, py);
     draw_weapon(d, state, px, py);
-    if (target.advance) systems::advance_attack_phase(state);
 }
 
 void draw_mirrored_lava_bubbles(RenderTarget& target, const SystemsState& state,

@@ -12,11 +12,11 @@
 
 namespace quorlix::presentation {
 
-// Draws in the game's order. A pass with the target's `advance` set counts
-// the swing (`attack_phase`) down when it reaches the weapon step, which is
-// why the state is taken mutable; every other field is only read. With the
-// player, the target's clip pair becomes its player clip pair and stays so.
-void draw_entities(RenderTarget& target, core::SystemsState& state, const LevelRenderAssets& assets,
+// Draws in the game's order. With the player, the target's clip pair becomes
+// its player clip pair and stays so. The pass ends before the player's sprite
+// exactly when systems::drawing_reaches_weapon_step says so; the turn counts
+// the swing down by the same question.
+void draw_entities(RenderTarget& target, const core::SystemsState& state, const LevelRenderAssets& assets,
                    bool with_player);
 
 // Copies of the lava bubbles (type 35) 128 pixels to the left and/or right,

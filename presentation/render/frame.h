@@ -68,7 +68,6 @@ struct RenderTarget {
     int player_clip_left = -kClipOpen;       // copied into the clip pair before the player is drawn
     int player_clip_right = kClipOpen;
     int x_offset = 0;       // game pixels added to every sprite x
-    bool advance = true;    // this pass steps the per-tick animation state
     bool smooth = false;    // draw at the interpolated positions
     float player_x = 0.0F;  // interpolated player position, read when smooth
     float player_y = 0.0F;

@@ -84,11 +84,20 @@ void hud_dirty_rects(const enhance::EnhancedHudLayout& layout, int scale, int ma
     for (const enhance::EnhancedHudLayout::Fill& fill : layout.fills) add(fill.x, fill.y, fill.w, fill.h);
 }
 
+bool FramePresenter::shows_hud() const {
+    return surface != nullptr && state != nullptr && assets != nullptr && draw_hud && glyphs != nullptr &&
+           !glyphs->empty();
+}
+
 void FramePresenter::draw_hud_for(FrameBuffer& frame) {
+    if (state != nullptr) draw_hud_for(frame, *state);
+}
+
+void FramePresenter::draw_hud_for(FrameBuffer& frame, const core::SystemsState& shown) {
     if (surface == nullptr || state == nullptr || assets == nullptr) return;
     const std::vector<formats::Sprite>& font = glyphs != nullptr ? *glyphs : no_sprites();
     if (!surface->hd) {
-        if (draw_hud) draw_hud(frame, *state, font, assets->object_sprites, assets->palette, false);
+        if (draw_hud) draw_hud(frame, shown, font, assets->object_sprites, assets->palette, false);
         if (surface->toast.active(SDL_GetTicks())) {
             const bool ok = *surface->toast.ok;
             const std::string message = surface->toast.message();
@@ -100,8 +109,8 @@ void FramePresenter::draw_hud_for(FrameBuffer& frame) {
     }
     for (std::size_t i = 3; i < scratch.pixels.size(); i += 4) scratch.pixels[i] = 255;
     const bool vector = surface->has_vector_text();
-    if (draw_hud) draw_hud(scratch, *state, font, assets->object_sprites, assets->palette, vector);
-    if (vector || state->intro_countdown < 2 || state->intro_countdown > 17) return;
+    if (draw_hud) draw_hud(scratch, shown, font, assets->object_sprites, assets->palette, vector);
+    if (vector || shown.intro_countdown < 2 || shown.intro_countdown > 17) return;
     const int s = surface->scale;
     RenderTarget target = hd_target(frame, cache != nullptr, {s, cache, &surface->hd_profile});
     const std::vector<formats::Sprite>& objects = assets->object_sprites;
@@ -294,7 +303,6 @@ void FramePresenter::present_paused(const Menu& menu, const ConfirmDialog& dialo
     if (widescreen.sync_output) widescreen.sync_output();
     FrameBuffer frame = make_frame(320, 200);
     RenderTarget target = target_over(frame);
-    target.advance = false;  // the frozen frame does not animate
     draw_background(target, *state, *assets, {});
     draw_entities(target, *state, *assets, true);
     if (widescreen.widen_paused) {

@@ -38,7 +38,7 @@ class WidescreenPresenter;
 // The level runtime's classic HUD: (frame, state, glyphs, object sprites,
 // palette, vector text) — with vector text it leaves the HUD texts out.
 using HudDrawer =
-    std::function<void(FrameBuffer&, core::SystemsState&, const std::vector<formats::Sprite>&,
+    std::function<void(FrameBuffer&, const core::SystemsState&, const std::vector<formats::Sprite>&,
                        const std::vector<formats::Sprite>&, const std::vector<formats::Rgb>&, bool)>;
 
 // What the frame presenter asks of the level's widescreen presenter. All
@@ -101,7 +101,7 @@ struct FramePresenter {
     const LevelRenderAssets* assets = nullptr;
     const std::vector<formats::Sprite>* glyphs = nullptr;  // index = character code - 32
     enhance::HdAssetCache* cache = nullptr;
-    core::SystemsState* state = nullptr;
+    const core::SystemsState* state = nullptr;
     const bool* picker_open = nullptr;    // the power-up cheat picker's open flag; none yet
     std::string* pending_shot = nullptr;  // emptied once the shot is taken
     std::function<void(FrameBuffer&)> draw_picker_native;
@@ -117,8 +117,13 @@ struct FramePresenter {
 
     // The classic HUD onto the frame (and, classic, the quicksave toast); on
     // an HD surface into the scratch layer, with the level-start sign on the
-    // frame when there is no vector font.
+    // frame when there is no vector font. `shown` is the state the HUD
+    // shows, the level's own when not given.
     void draw_hud_for(FrameBuffer& frame);
+    void draw_hud_for(FrameBuffer& frame, const core::SystemsState& shown);
+    // Whether `draw_hud_for` draws the game's HUD (which keeps the food
+    // count in its bar's range, see systems::clamp_food_to_hud).
+    bool shows_hud() const;
 
     // The full path; `present_now` false leaves the picture in the renderer.
     void present(FrameBuffer& frame, bool with_hud, bool present_now);

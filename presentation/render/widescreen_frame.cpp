@@ -42,8 +42,7 @@ int rounded(double v) {
 
 }  // namespace
 
-void WidescreenPresenter::set_clips(RenderTarget& target, int t) const {
-    const core::SystemsState& s = *ctx.state;
+void WidescreenPresenter::set_clips(RenderTarget& target, int t, const core::SystemsState& s) const {
     if (s.in_secret != 0) {
         target.clip_bottom = kSecretClipRows * t;
         return;
@@ -55,26 +54,30 @@ void WidescreenPresenter::set_clips(RenderTarget& target, int t) const {
 }
 
 void WidescreenPresenter::present(const BackgroundHook& behind, bool present_now) {
+    present(behind, present_now, WideScene{*ctx.state});
+}
+
+void WidescreenPresenter::present(const BackgroundHook& behind, bool present_now, const WideScene& scene) {
     LevelSurface& surface = *ctx.surface;
     const Section whole(stats, &FrameStats::present);
     if (stats != nullptr) stats->note_present();
     sync_output();
-    const std::optional<enhance::EnhancedHudLayout> layout = surface.hud_layout(*ctx.state);
+    const std::optional<enhance::EnhancedHudLayout> layout = surface.hud_layout(scene.state);
     const enhance::EnhancedHudLayout* shown = layout ? &*layout : nullptr;
     const int s = surface.scale;
     if (surface.hd && s >= 2 && active && surface.wide_texture_for(canvas_width) != nullptr) {
-        present_fast(behind, shown);
+        present_fast(behind, shown, scene);
     } else {
-        present_native(behind, shown);
+        present_native(behind, shown, scene);
     }
     show_wide_with_hud(shown);
     if (present_now) flip();
 }
 
 void WidescreenPresenter::present_native(const BackgroundHook& behind,
-                                         const enhance::EnhancedHudLayout* layout) {
+                                         const enhance::EnhancedHudLayout* layout, const WideScene& scene) {
     LevelSurface& surface = *ctx.surface;
-    core::SystemsState& state = *ctx.state;
+    const core::SystemsState& state = scene.state;
     FrameBuffer native = make_frame(kGameWidth, kGameHeight);
     RenderTarget base = target_over(native);
     draw_background(base, state, *ctx.assets, behind);
@@ -90,12 +93,11 @@ void WidescreenPresenter::present_native(const BackgroundHook& behind,
     target.width = canvas_width;
     target.height = kGameHeight;
     target.x_offset = margin;
-    target.advance = false;
-    target.smooth = smooth;
-    target.player_x = player_x;
-    target.player_y = player_y;
-    set_clips(target, 1);
-    draw_wide_foreground(target);
+    target.smooth = scene.smooth;
+    target.player_x = scene.player_x;
+    target.player_y = scene.player_y;
+    set_clips(target, 1, state);
+    draw_wide_foreground(target, state);
     dump_steady_wide(surface.switches.dump_steady, canvas, canvas_width, kGameHeight);
     const int s = surface.scale;
     const Section upload(stats, &FrameStats::upload);
@@ -107,15 +109,16 @@ void WidescreenPresenter::present_native(const BackgroundHook& behind,
     }
 }
 
-void WidescreenPresenter::present_fast(const BackgroundHook& behind,
-                                       const enhance::EnhancedHudLayout* layout) {
+void WidescreenPresenter::present_fast(const BackgroundHook& behind, const enhance::EnhancedHudLayout* layout,
+                                       const WideScene& scene) {
+    const core::SystemsState& state = scene.state;
     LevelSurface& surface = *ctx.surface;
     const int s = surface.scale;
     const int w = s * canvas_width;
     const int h = s * kGameHeight;
     std::uint64_t key = 0;
     const std::vector<std::uint8_t>& bg =
-        get_static_wide_bg_hd(*ctx.state, *ctx.assets, s, surface.hd_profile, margin, peek(), &key);
+        get_static_wide_bg_hd(state, *ctx.assets, s, surface.hd_profile, margin, peek(), &key);
 
     hud_rects.clear();
     if (layout != nullptr) {
@@ -128,19 +131,18 @@ void WidescreenPresenter::present_fast(const BackgroundHook& behind,
 
     const DirtyFrame::MakeTarget make_target = [&](std::uint8_t* pixels) {
         RenderTarget t = hd_target(pixels, w, h, {s, ctx.cache, &surface.hd_profile}, margin);
-        t.advance = false;
-        t.smooth = smooth;
-        t.player_x = player_x;
-        t.player_y = player_y;
+        t.smooth = scene.smooth;
+        t.player_x = scene.player_x;
+        t.player_y = scene.player_y;
         return t;
     };
     const DirtyFrame::Draw draw = [&](RenderTarget& t) {
         if (behind) {
             behind(t);
-            draw_bg_tiles(t, *ctx.state, *ctx.assets);
+            draw_bg_tiles(t, state, *ctx.assets);
         }
-        set_clips(t, s);
-        draw_wide_foreground(t);
+        set_clips(t, s, state);
+        draw_wide_foreground(t, state);
     };
     auto bars = [&](std::vector<std::uint8_t>& pixels) {
         if (layout != nullptr)
@@ -164,9 +166,8 @@ void WidescreenPresenter::present_fast(const BackgroundHook& behind,
     }
 }
 
-void WidescreenPresenter::draw_wide_foreground(RenderTarget& target) {
+void WidescreenPresenter::draw_wide_foreground(RenderTarget& target, const core::SystemsState& state) {
     const Section section(stats, &FrameStats::foreground);
-    core::SystemsState& state = *ctx.state;
     const LevelRenderAssets& assets = *ctx.assets;
     draw_entities(target, state, assets, true);
     target.clip_left = -kClipOpen;
@@ -183,15 +184,17 @@ void WidescreenPresenter::draw_wide_foreground(RenderTarget& target) {
                         static_cast<float>(e.x + dx), static_cast<float>(e.y), e.mirror != 0);
         }
     };
+    const systems::MarginMonsters none;
+    const systems::MarginMonsters& monsters = ctx.monsters != nullptr ? *ctx.monsters : none;
     if (has_left) {
         target.clip_left = 0;
         target.clip_right = t * margin;
-        draw_monsters(left_monsters, -kGameWidth);
+        draw_monsters(monsters.left, -kGameWidth);
     }
     if (has_right) {
         target.clip_left = t * (margin + kGameWidth);
         target.clip_right = kClipOpen;
-        draw_monsters(right_monsters, kGameWidth);
+        draw_monsters(monsters.right, kGameWidth);
     }
     target.clip_left = saved_left;
     target.clip_right = saved_right;

@@ -19,29 +19,12 @@ namespace {
 constexpr int kGameWidth = 320;
 constexpr int kGameHeight = 200;
 constexpr std::size_t kPictureIndices = static_cast<std::size_t>(kGameWidth) * kGameHeight;
-// Monsters use their alternate sprites in the first half of the light cycle.
-constexpr std::int32_t kLightCycleHalf = 17;
 
 bool process_ultrawide_told = false;
 
 std::vector<LevelRenderAssets::TileDraw> shifted(std::vector<LevelRenderAssets::TileDraw> tiles, int dx) {
     for (auto& t : tiles) t.x += dx;
     return tiles;
-}
-
-void step_monster(core::Entity& e, std::int32_t light_cycle, std::uint8_t mirror) {
-    e.anim += 1;
-    const bool alt = e.alt_base_sprite >= 0 && light_cycle < kLightCycleHalf;
-    const std::vector<std::int32_t>& frames = alt ? e.alt_walk_frames : e.walk_frames;
-    const std::int32_t base = alt ? e.alt_base_sprite : e.base_sprite;
-    if (frames.empty()) {
-        e.sprite = base;
-    } else {
-        const auto n = static_cast<std::int64_t>(frames.size());
-        const std::int64_t i = ((static_cast<std::int64_t>(e.anim) % n) + n) % n;
-        e.sprite = base + frames[static_cast<std::size_t>(i)];
-    }
-    e.mirror = mirror;
 }
 
 }  // namespace
@@ -179,8 +162,7 @@ void WidescreenPresenter::update_cache() {
     right_seam_tiles.clear();
     left_bridges.clear();
     right_bridges.clear();
-    left_monsters.clear();
-    right_monsters.clear();
+    if (ctx.monsters != nullptr) *ctx.monsters = {};
     if (!active) return;
     const core::SystemsState& s = *ctx.state;
     const WsNeighbours n = ws_neighbour_screens(ctx.level, s.screen, s.in_secret != 0, ctx.screen_count);
@@ -194,7 +176,7 @@ void WidescreenPresenter::update_cache() {
     LevelRenderAssets scratch;
     if (n.left >= 0 && ctx.render_screen) {
         ctx.render_screen(n.left, left_frame, &scratch, &reach_left, false, false);
-        if (ctx.spawn_monsters) left_monsters = ctx.spawn_monsters(n.left);
+        if (ctx.spawn_monsters && ctx.monsters != nullptr) ctx.monsters->left = ctx.spawn_monsters(n.left);
         has_left = true;
         left_screen = n.left;
         left_seam_tiles = tile_patterns::seam_straddling_tiles(scratch.tiles, scratch.tile_sprites, true);
@@ -203,7 +185,7 @@ void WidescreenPresenter::update_cache() {
     }
     if (n.right >= 0 && ctx.render_screen) {
         ctx.render_screen(n.right, right_frame, &scratch, &reach_right, false, false);
-        if (ctx.spawn_monsters) right_monsters = ctx.spawn_monsters(n.right);
+        if (ctx.spawn_monsters && ctx.monsters != nullptr) ctx.monsters->right = ctx.spawn_monsters(n.right);
         has_right = true;
         right_screen = n.right;
         right_seam_tiles = tile_patterns::seam_straddling_tiles(scratch.tiles, scratch.tile_sprites, false);
@@ -212,13 +194,6 @@ void WidescreenPresenter::update_cache() {
                                                     scratch.base_tile_count, current.tile_sprites),
                     -kGameWidth);
     }
-}
-
-void WidescreenPresenter::tick_margin_monsters() {
-    const core::SystemsState& s = *ctx.state;
-    if (s.frame_held != 0) return;
-    for (core::Entity& e : left_monsters) step_monster(e, s.light_cycle, 0);
-    for (core::Entity& e : right_monsters) step_monster(e, s.light_cycle, 1);
 }
 
 void WidescreenPresenter::start_bg_warm() {

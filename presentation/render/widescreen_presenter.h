@@ -8,11 +8,12 @@
 // `WidescreenPresenter` keeps that state for one level view: the margin and
 // the renderer's logical size in step with the window and the aspect
 // setting, the neighbour screens rendered once per screen change, the margin
-// monsters, the warming of the upscaled wide background. It presents level
-// frames on the wide canvas (a native path, and an HD path that draws over
-// the cached upscaled background and uploads only what changed), widens and
-// presents the frames of the screen transitions, and reaches the frame
-// presenter through its `link`. Main thread only.
+// monsters placed at their posts (the turn walks them), the warming of the
+// upscaled wide background. It presents level frames on the wide canvas (a
+// native path, and an HD path that draws over the cached upscaled background
+// and uploads only what changed), widens and presents the frames of the
+// screen transitions, and reaches the frame presenter through its `link`.
+// Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +34,7 @@
 #include "presentation/render/level_render_assets.h"
 #include "presentation/render/level_surface.h"
 #include "presentation/render/margin_fill.h"
+#include "systems/margin_monsters.h"
 
 namespace quorlix::presentation {
 
@@ -42,8 +44,9 @@ class FrameStats;
 struct WidescreenShellCtx {
     LevelSurface* surface = nullptr;
     const std::string* aspect = nullptr;  // the options' aspect, read at every sync
-    core::SystemsState* state = nullptr;
-    const LevelRenderAssets* assets = nullptr;  // the bound screen's
+    const core::SystemsState* state = nullptr;
+    const LevelRenderAssets* assets = nullptr;    // the bound screen's
+    systems::MarginMonsters* monsters = nullptr;  // the turn's; placed here, walked by the turn
     enhance::HdAssetCache* cache = nullptr;
     int level = 0;                    // internal level 1 to 7
     int screen_count = 0;             // screens of the level's tile table
@@ -64,6 +67,16 @@ struct WidescreenShellCtx {
     std::function<void(enhance::Canvas)> draw_overlays;
     // Mixed into the HUD overlay's content key; 0 forbids reusing the overlay.
     std::function<std::uint64_t()> overlay_key;
+};
+
+// What a wide present draws: the state (or a smooth sub-frame's view of it,
+// with the things that move placed between two ticks) and the player's
+// in-between position.
+struct WideScene {
+    const core::SystemsState& state;
+    bool smooth = false;
+    float player_x = 0.0F;
+    float player_y = 0.0F;
 };
 
 // The margin message printed when a widescreen look gets no margins.
@@ -94,17 +107,12 @@ public:
     std::vector<LevelRenderAssets::TileDraw> right_seam_tiles;  // the right neighbour's, over its left edge
     std::vector<LevelRenderAssets::TileDraw> left_bridges;      // in the left neighbour's coordinates
     std::vector<LevelRenderAssets::TileDraw> right_bridges;     // in the right neighbour's coordinates
-    std::vector<core::Entity> left_monsters;
-    std::vector<core::Entity> right_monsters;
     std::uint64_t cache_generation = 0;
     std::unique_ptr<WideBgWarmer> warmer;
     DirtyFrame frame;
     std::vector<DirtyRect> hud_rects;
     FrameBuffer backdrop;  // the level's picture as RGBA
     bool has_backdrop = false;
-    bool smooth = false;  // a smooth sub-frame is being presented
-    float player_x = 0.0F;
-    float player_y = 0.0F;
 
     // The wide canvas shows the margins of the current screen.
     bool shows_margins() const;
@@ -119,8 +127,6 @@ public:
     void sync_output();
     // Renders the neighbour screens of the current screen (after each screen change).
     void update_cache();
-    // One game tick of the margin monsters' walk.
-    void tick_margin_monsters();
     // (Re)starts the warming of the current screen's upscaled wide background.
     void start_bg_warm();
     // Converts the level's picture into the backdrop (when the level shows it).
@@ -129,10 +135,15 @@ public:
     // Transitions: the frame in the middle of black sides, or of the native
     // wide static background with the seams redrawn.
     void wrap_wide_bezel(const FrameBuffer& frame, std::vector<std::uint8_t>& out) const;
+    // `state` is what the frame was drawn from (the level's own when not given).
     void wrap_wide_static(const FrameBuffer& frame, std::vector<std::uint8_t>& out);
+    void wrap_wide_static(const FrameBuffer& frame, std::vector<std::uint8_t>& out,
+                          const core::SystemsState& state);
     // Draws the neighbour tiles that reach over the game picture, then the
-    // current screen's tiles (and entities) in front of them again.
+    // current screen's tiles (and the entities of `state`) in front of them again.
     void reapply_seam_bands(std::vector<std::uint8_t>& canvas, bool with_entities, bool with_player);
+    void reapply_seam_bands(std::vector<std::uint8_t>& canvas, bool with_entities, bool with_player,
+                            const core::SystemsState& state);
     // Uploads, shows and (with `present_now`) presents one wide transition canvas.
     void present_transition(std::vector<std::uint8_t>& canvas, bool with_hud, bool upscaled,
                             bool present_now);
@@ -140,8 +151,10 @@ public:
     // Presents the current level state on the wide canvas; `behind` is drawn
     // between the background and the tiles (the fluid bubbles).
     void present(const BackgroundHook& behind, bool present_now);
+    // The same for `scene`: a smooth sub-frame's view of the state.
+    void present(const BackgroundHook& behind, bool present_now, const WideScene& scene);
     // The sprites of the current screen and of the margins.
-    void draw_wide_foreground(RenderTarget& target);
+    void draw_wide_foreground(RenderTarget& target, const core::SystemsState& state);
     // Content key of the HUD text overlay; 0 redraws it every time.
     std::uint64_t overlay_key(const enhance::EnhancedHudLayout& layout, int a, int b) const;
     void show_wide_with_hud(const enhance::EnhancedHudLayout* layout);
@@ -156,9 +169,11 @@ public:
     WidescreenLink link();
 
 private:
-    void present_native(const BackgroundHook& behind, const enhance::EnhancedHudLayout* layout);
-    void present_fast(const BackgroundHook& behind, const enhance::EnhancedHudLayout* layout);
-    void set_clips(RenderTarget& target, int t) const;
+    void present_native(const BackgroundHook& behind, const enhance::EnhancedHudLayout* layout,
+                        const WideScene& scene);
+    void present_fast(const BackgroundHook& behind, const enhance::EnhancedHudLayout* layout,
+                      const WideScene& scene);
+    void set_clips(RenderTarget& target, int t, const core::SystemsState& state) const;
     void set_logical(int width, int height);
     MarginFill frame_fill() const;
 };

@@ -43,15 +43,25 @@ void WidescreenPresenter::wrap_wide_bezel(const FrameBuffer& frame, std::vector<
 }
 
 void WidescreenPresenter::wrap_wide_static(const FrameBuffer& frame, std::vector<std::uint8_t>& out) {
-    compose_static_wide_bg_native(*ctx.state, *ctx.assets, margin, has_left ? &left_frame : nullptr,
+    wrap_wide_static(frame, out, *ctx.state);
+}
+
+void WidescreenPresenter::wrap_wide_static(const FrameBuffer& frame, std::vector<std::uint8_t>& out,
+                                           const core::SystemsState& state) {
+    compose_static_wide_bg_native(state, *ctx.assets, margin, has_left ? &left_frame : nullptr,
                                   has_right ? &right_frame : nullptr, fill_backdrop(), out, seams());
     copy_into_centre(frame, out, canvas_width, margin);
-    reapply_seam_bands(out, true, false);
-    continue_l1_end_water(*ctx.state, *ctx.assets, margin, canvas_width, out);
+    reapply_seam_bands(out, true, false, state);
+    continue_l1_end_water(state, *ctx.assets, margin, canvas_width, out);
 }
 
 void WidescreenPresenter::reapply_seam_bands(std::vector<std::uint8_t>& canvas, bool with_entities,
                                              bool with_player) {
+    reapply_seam_bands(canvas, with_entities, with_player, *ctx.state);
+}
+
+void WidescreenPresenter::reapply_seam_bands(std::vector<std::uint8_t>& canvas, bool with_entities,
+                                             bool with_player, const core::SystemsState& state) {
     if (seams().empty()) return;
     if (canvas.size() != static_cast<std::size_t>(canvas_width) * kGameHeight * 4U) return;
     const LevelRenderAssets& assets = *ctx.assets;
@@ -61,7 +71,6 @@ void WidescreenPresenter::reapply_seam_bands(std::vector<std::uint8_t>& canvas, 
     target.width = canvas_width;
     target.height = kGameHeight;
     target.x_offset = m;
-    target.advance = false;
     struct Band {
         int x0;
         int x1;
@@ -105,7 +114,7 @@ void WidescreenPresenter::reapply_seam_bands(std::vector<std::uint8_t>& canvas, 
         }
         if (with_entities) {
             clip_to(x0, x1);
-            draw_entities(target, *ctx.state, assets, with_player);
+            draw_entities(target, state, assets, with_player);
         }
     }
 }

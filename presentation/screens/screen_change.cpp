@@ -16,44 +16,19 @@ namespace {
 // The y of a player leaving a secret room, where the room's picture shows him.
 constexpr std::int32_t kSecretExitY = 138;
 
-// The fields the picture of the screen being left may be drawn with.
-struct DrawnFields {
-    std::int32_t screen, in_cave, cave_id, in_secret, sprite, x, y, sprite_dx, sprite_dy, facing_left,
-        attack_phase, transition_wait;
-
-    static DrawnFields of(const core::SystemsState& s) {
-        return {s.screen, s.in_cave,   s.cave_id,   s.in_secret,   s.sprite,       s.x,
-                s.y,      s.sprite_dx, s.sprite_dy, s.facing_left, s.attack_phase, s.transition_wait};
-    }
-    void put_back(core::SystemsState& s) const {
-        s.screen = screen;
-        s.in_cave = in_cave;
-        s.cave_id = cave_id;
-        s.in_secret = in_secret;
-        s.sprite = sprite;
-        s.x = x;
-        s.y = y;
-        s.sprite_dx = sprite_dx;
-        s.sprite_dy = sprite_dy;
-        s.facing_left = facing_left;
-        s.attack_phase = attack_phase;
-        s.transition_wait = transition_wait;
-    }
-};
-
 // The outgoing picture redrawn at its own size without the player: the
 // level's assets and entities still belong to the screen being left.
-void redraw_outgoing(Loaded& level, FramePresenter& presenter, FrameBuffer& frame,
-                     const BackgroundHook& hook) {
+void redraw_outgoing(Loaded& level, FramePresenter& presenter, FrameBuffer& frame, const BackgroundHook& hook,
+                     const core::SystemsState& state) {
     std::fill(frame.pixels.begin(), frame.pixels.end(), std::uint8_t{0});
     const LevelSurface* surface = presenter.surface;
     RenderTarget target =
         surface == nullptr
             ? target_over(frame)
             : hd_target(frame, surface->hd, {surface->scale, &level.hd_cache, &surface->hd_profile});
-    draw_background(target, level.state(), level.assets, hook);
-    draw_entities(target, level.state(), level.assets, false);
-    presenter.draw_hud_for(frame);
+    draw_background(target, state, level.assets, hook);
+    draw_entities(target, state, level.assets, false);
+    presenter.draw_hud_for(frame, state);
 }
 
 // The margin fill of the wide canvases a screen change captures.
@@ -71,12 +46,11 @@ MarginFill capture_fill(const WidescreenPresenter& wide, bool new_in_secret) {
 // The current screen without the player, widened with the presenter's
 // neighbour frames into `out`.
 void capture_outgoing(Loaded& level, const WidescreenPresenter& wide, const BackgroundHook& hook,
-                      bool new_in_secret, std::vector<std::uint8_t>& out) {
+                      bool new_in_secret, std::vector<std::uint8_t>& out, const core::SystemsState& state) {
     FrameBuffer native = make_frame(320, 200);
     RenderTarget target = target_over(native);
-    target.advance = false;
-    draw_background(target, level.state(), level.assets, hook);
-    draw_entities(target, level.state(), level.assets, false);
+    draw_background(target, state, level.assets, hook);
+    draw_entities(target, state, level.assets, false);
     compose_widescreen(out, wide.margin, native, wide.has_left ? &wide.left_frame : nullptr,
                        wide.has_right ? &wide.right_frame : nullptr, capture_fill(wide, new_in_secret));
 }
@@ -85,7 +59,7 @@ void capture_outgoing(Loaded& level, const WidescreenPresenter& wide, const Back
 
 void capture_wide_incoming(Loaded& level, const WidescreenPresenter& wide, const BackgroundHook& hook,
                            std::vector<std::uint8_t>& out) {
-    capture_outgoing(level, wide, hook, level.state().in_secret != 0, out);
+    capture_outgoing(level, wide, hook, level.state().in_secret != 0, out, level.state());
 }
 
 TransitionInput transition_input(const core::SystemsState& s, const PrevFrame& prev, bool warp,
@@ -102,10 +76,10 @@ TransitionInput transition_input(const core::SystemsState& s, const PrevFrame& p
 
 void capture_wide_outgoing(Loaded& level, const PrevFrame& prev, TransitionState& ts,
                            WidescreenPresenter& wide, bool had_margins) {
-    core::SystemsState& s = level.state();
     const bool fade = ts.kind == TransitionKind::fade;
-    const DrawnFields now = DrawnFields::of(s);
-    const bool new_in_secret = s.in_secret != 0;
+    const bool new_in_secret = level.state().in_secret != 0;
+    // A fade starts from the picture of the screen being left, player and all.
+    core::SystemsState s = level.state();
     if (fade) {
         s.screen = prev.screen;
         s.in_cave = prev.in_cave ? 1 : 0;
@@ -122,18 +96,16 @@ void capture_wide_outgoing(Loaded& level, const PrevFrame& prev, TransitionState
     }
     FrameBuffer native = make_frame(320, 200);
     RenderTarget target = target_over(native);
-    target.advance = false;
     draw_background(target, s, level.assets, {});
     draw_entities(target, s, level.assets, fade);
     if (fade && had_margins) {
-        wide.wrap_wide_static(native, ts.wide);
+        wide.wrap_wide_static(native, ts.wide, s);
     } else if (had_margins) {
         compose_widescreen(ts.wide, wide.margin, native, wide.has_left ? &wide.left_frame : nullptr,
                            wide.has_right ? &wide.right_frame : nullptr, capture_fill(wide, new_in_secret));
     } else {
         wide.wrap_wide_bezel(native, ts.wide);
     }
-    now.put_back(s);
 }
 
 void change_screen(Loaded& level, const PrevFrame& prev, TransitionState& ts, FramePresenter& presenter,
@@ -163,12 +135,12 @@ void change_screen(Loaded& level, const PrevFrame& prev, TransitionState& ts, Fr
             ts.frame = shown;
             break;
         case TransitionKind::scroll:
-            redraw_outgoing(level, presenter, ts.frame, {});
+            redraw_outgoing(level, presenter, ts.frame, {}, s);
             break;
         case TransitionKind::secret_enter:
-            redraw_outgoing(level, presenter, ts.frame, {});
+            redraw_outgoing(level, presenter, ts.frame, {}, s);
             if (wide_on) {
-                capture_outgoing(level, *wide, {}, s.in_secret != 0, ts.slide_wide);
+                capture_outgoing(level, *wide, {}, s.in_secret != 0, ts.slide_wide, s);
                 ts.slide_wide_ready = true;
             }
             break;
@@ -176,19 +148,19 @@ void change_screen(Loaded& level, const PrevFrame& prev, TransitionState& ts, Fr
             ts.slide_x0 = s.secret_exit_x;
             ts.slide_x1 = s.x;
             ts.slide_y1 = s.y;
-            const DrawnFields saved = DrawnFields::of(s);
-            s.x = s.secret_exit_x;
-            s.y = kSecretExitY;
-            s.in_secret = 1;
+            // The room as the player leaves it.
+            core::SystemsState room = s;
+            room.x = s.secret_exit_x;
+            room.y = kSecretExitY;
+            room.in_secret = 1;
             // The room's bubbles, as they were drawn in it (not widened).
             const BackgroundHook bubbles =
                 level.run.bubbles_ready() ? make_bubble_hook(level, false) : BackgroundHook{};
-            redraw_outgoing(level, presenter, ts.frame, bubbles);
+            redraw_outgoing(level, presenter, ts.frame, bubbles, room);
             if (wide_on) {
-                capture_outgoing(level, *wide, bubbles, saved.in_secret != 0, ts.slide_wide);
+                capture_outgoing(level, *wide, bubbles, s.in_secret != 0, ts.slide_wide, room);
                 ts.slide_wide_ready = true;
             }
-            saved.put_back(s);
             break;
         }
         case TransitionKind::none:

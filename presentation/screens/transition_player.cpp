@@ -268,13 +268,18 @@ TransitionShellCtx make_transition_ctx(Loaded& level, FramePresenter& presenter,
     return ctx;
 }
 
+bool transition_runs_wide(const TransitionState& ts, const FramePresenter& presenter) {
+    const bool slide = ts.kind == TransitionKind::secret_enter || ts.kind == TransitionKind::secret_exit;
+    return !slide && ts.use_wide && presenter.wide != nullptr;
+}
+
 void play_screen_transition(Loaded& level, const PrevFrame& prev, TransitionState& ts,
                             FramePresenter& presenter, FrameBuffer& level_frame, const BackgroundHook& hook,
                             const TransitionEnv& env) {
     TransitionShellCtx ctx = make_transition_ctx(level, presenter, ts, env);
     if (ts.kind == TransitionKind::secret_enter || ts.kind == TransitionKind::secret_exit) {
         play_secret_slide(level, ts, presenter, level_frame, ctx, hook);
-    } else if (ts.use_wide && ctx.wide != nullptr) {
+    } else if (transition_runs_wide(ts, presenter)) {
         play_wide_screen_change(level, prev, ts, ctx, hook);
     } else {
         play_transition(ctx, ts.frame, level_frame, ts.kind, ts.dir);

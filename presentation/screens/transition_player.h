@@ -18,6 +18,10 @@ namespace quorlix::presentation {
 TransitionShellCtx make_transition_ctx(Loaded& level, FramePresenter& presenter, const TransitionState& ts,
                                        const TransitionEnv& env);
 
+// Whether the pending transition plays on the wide canvas (a scroll or fade
+// that draws the player on the new screen).
+bool transition_runs_wide(const TransitionState& ts, const FramePresenter& presenter);
+
 // Plays the pending transition (the level frame already shows the new
 // screen, composed with `hook` as its background pass) and resets the kind.
 void play_screen_transition(Loaded& level, const PrevFrame& prev, TransitionState& ts,

@@ -48,16 +48,15 @@ public:
     bool wide_ok() const { return wide_ok_; }
 
     // The bound screen's native wide background, read as screen `screen`.
-    std::vector<std::uint8_t> wide_background(core::SystemsState& s, int screen) const {
+    std::vector<std::uint8_t> wide_background(const core::SystemsState& s, int screen) const {
         std::vector<std::uint8_t> out;
         if (!wide_ok_) return out;
         const WidescreenPresenter& wide = *ctx_.wide;
-        const std::int32_t saved = s.screen;
-        s.screen = screen;
+        core::SystemsState shown = s;
+        shown.screen = screen;
         compose_static_wide_bg_native(
-            s, ctx_.level->assets, wide.margin, wide.has_left ? &wide.left_frame : nullptr,
+            shown, ctx_.level->assets, wide.margin, wide.has_left ? &wide.left_frame : nullptr,
             wide.has_right ? &wide.right_frame : nullptr, wide.fill_backdrop(), out, wide.seams());
-        s.screen = saved;
         return out;
     }
 

@@ -100,6 +100,69 @@ TEST(LevelRun, HookRunsBetweenTheTickAndTheGodModeTopUp) {
     EXPECT_FALSE(report.game_over);
 }
 
+// The end of a tick steps the counters the drawing used to step and hands
+// back what the tick's picture shows; the food bound only with a HUD shown.
+TEST(LevelRun, TheTicksEndStepsTheCountersAndReturnsThemAsTheyStood) {
+    for (const bool hud : {false, true}) {
+        SCOPED_TRACE(hud);
+        LevelRun run = standing_run();
+        auto& s = run.state();
+        s.sprite = 40;
+        s.attack_phase = 2;
+        s.appear_timer = 3;  // the last appear ticks show the player
+        s.intro_countdown = 17;
+        s.frame_counter = 4;
+        s.food = 50;
+        const ShownCounters shown = run.end_tick(41, hud);
+        EXPECT_EQ(shown, (ShownCounters{2, 0, 3, 17, 50}));
+        EXPECT_EQ(ShownCounters::of(s), (ShownCounters{1, 0, 2, 16, hud ? 46 : 50}));
+        core::SystemsState scratch;
+        EXPECT_EQ(&shown.over(s, scratch), &scratch);
+        EXPECT_EQ(ShownCounters::of(scratch), shown);
+        EXPECT_EQ(scratch.x, s.x);
+        EXPECT_EQ(&ShownCounters::of(s).over(s, scratch), &s) << "no copy when nothing differs";
+    }
+    // A sprite the sheet lacks ends the drawing before the swing: it stays.
+    LevelRun run = standing_run();
+    run.state().sprite = 40;
+    run.state().attack_phase = 2;
+    run.end_tick(40, false);
+    EXPECT_EQ(run.state().attack_phase, 2);
+}
+
+TEST(LevelRun, MarginMonstersWalkInTheTurnUnlessFrozenOrHeld) {
+    core::Entity walker;
+    walker.base_sprite = 10;
+    walker.walk_frames = {0, 1, 2};
+    struct Case {
+        bool on;
+        bool frozen;
+        std::int32_t anim;
+    };
+    for (const Case c : {Case{true, false, 1}, Case{false, false, 0}, Case{true, true, 0}}) {
+        LevelRun run = standing_run();
+        run.margin_monsters() = {{walker}, {walker}};
+        TurnOptions options;
+        options.margin_monsters = c.on;
+        options.frozen = c.frozen;
+        run.step(kIdle, options);
+        const MarginMonsters& m = run.margin_monsters();
+        EXPECT_EQ(m.left[0].anim, c.anim);
+        EXPECT_EQ(m.right[0].anim, c.anim);
+        if (c.anim == 1) {
+            EXPECT_EQ(m.left[0].sprite, 11);
+            EXPECT_EQ(m.left[0].mirror, 0);
+            EXPECT_EQ(m.right[0].mirror, 1);
+        }
+    }
+    // A held frame (the tick decides it) keeps them still.
+    MarginMonsters held{{walker}, {}};
+    core::SystemsState s;
+    s.frame_held = 1;
+    held.step(s);
+    EXPECT_EQ(held.left[0].anim, 0);
+}
+
 TEST(LevelRun, LevelEndClearsTheChangeAndReportsNothingElse) {
     LevelRun run = standing_run();
     auto& s = run.state();

@@ -74,7 +74,7 @@ TEST(ClassicHud, FullValuesAreCappedAndMatchTheirPicture) {
         s.intro_countdown = 17;
     });
     expect_golden(hud.frame, "hud_classic_full.png");
-    EXPECT_EQ(hud.state.food, 46) << "the food count is stored back in range";
+    EXPECT_EQ(hud.state.food, 50) << "drawing leaves the count to the turn";
     const auto& pal = level_of(1).assets.palette;
     // The food bar is filled from 128 to 173; the outline's right edge is one row shorter than its left.
     EXPECT_EQ(at(hud.frame, 173, 2), pal[5]);
@@ -145,7 +145,7 @@ TEST(ClassicHud, SmallPalettesEmptyFontsAndTheEnhancedLook) {
     EXPECT_EQ(at(small.frame, 140, 2), (formats::Rgb{0, 0, 0})) << "the food fill of entry 5 is black";
     EXPECT_EQ(colours_in(small.frame, 48, 0, 95, 7), (std::set<std::tuple<int, int, int>>{{0, 0, 0}}));
 
-    // No font: nothing at all, not even the level-start sprites; the food is not touched.
+    // No font: nothing at all, not even the level-start sprites.
     Hud none;
     none.state.food = 60;
     none.state.intro_countdown = 17;
@@ -154,7 +154,7 @@ TEST(ClassicHud, SmallPalettesEmptyFontsAndTheEnhancedLook) {
     EXPECT_EQ(none.frame.pixels, make_frame(320, 200).pixels);
     EXPECT_EQ(none.state.food, 60);
 
-    // Enhanced: only the level-start sprites, and the food kept at 46 or less.
+    // Enhanced: only the level-start sprites.
     const Hud enhanced = draw(
         1,
         [](core::SystemsState& s) {
@@ -162,7 +162,7 @@ TEST(ClassicHud, SmallPalettesEmptyFontsAndTheEnhancedLook) {
             s.intro_countdown = 2;
         },
         true);
-    EXPECT_EQ(enhanced.state.food, 46);
+    EXPECT_EQ(enhanced.state.food, 47);
     EXPECT_TRUE(colours_in(enhanced.frame, 0, 0, 319, 20).empty()) << "no figures";
     EXPECT_FALSE(colours_in(enhanced.frame, 120, 60, 220, 140).empty()) << "the level-start sprites";
     const Hud kept = draw(

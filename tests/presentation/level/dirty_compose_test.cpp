@@ -120,8 +120,9 @@ TEST(DirtyCompose, TheUndrawnFrameIsDrawnWhenReadAsItWouldHaveBeen) {
             testing::play_turn(
                 level,
                 core::FrameInputs{.right = 1, .attack = static_cast<std::uint8_t>(tick % 5 == 0 ? 1 : 0)});
-            view.tick.compose({});
-            view.tick.advance_once(view.banner);
+            const systems::ShownCounters shown = systems::ShownCounters::of(s);
+            view.tick.compose({}, shown);
+            view.tick.advance_once(shown);
             view.tick.present(prev, {}, false, tick);
         }
         ASSERT_TRUE(view.wide.shows_margins());
@@ -133,13 +134,13 @@ TEST(DirtyCompose, TheUndrawnFrameIsDrawnWhenReadAsItWouldHaveBeen) {
         t.scale = 2;
         t.cache = &level.hd_cache;
         t.scaler = &surface.hd_profile;
-        t.advance = false;
         t.smooth = true;
         t.player_x = view.tick.smooth_x;
         t.player_y = view.tick.smooth_y;
-        draw_background(t, s, level.assets, {});
-        draw_entities(t, s, level.assets, true);
-        fx.draw(t, level);
+        const core::SystemsState& last = view.tick.subframe_view;
+        draw_background(t, last, level.assets, {});
+        draw_entities(t, last, level.assets, true);
+        fx.draw(t, last, level.assets);
 
         testing::play_turn(level, core::FrameInputs{.right = 1});
         view.tick.ensure_frame();

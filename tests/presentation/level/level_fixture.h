@@ -78,7 +78,7 @@ inline bool play_turn(Loaded& level, const core::FrameInputs& in) {
     }
     if (s.in_secret != 0) refresh_secret_tiles(level, true);
     level.run.step_bubbles();
-    level.run.finish_undrawn_tick(level.assets.object_sprites.size());
+    level.run.end_tick(level.assets.object_sprites.size(), false);
     systems::count_down_transition_wait(s);
     return true;
 }

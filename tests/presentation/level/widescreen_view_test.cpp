@@ -95,7 +95,7 @@ TEST(WidescreenView, HdWidePathEqualsTheNativePathUpscaled) {
         ASSERT_EQ(first_difference(big, expected), "") << "frame " << frame;
         for (WideRig* r : {&hd, &native}) {
             testing::play_turn(r->level, right);
-            r->wide->tick_margin_monsters();
+            r->level.run.margin_monsters().step(r->level.state());
         }
     }
 }

@@ -30,7 +30,6 @@ FrameBuffer compose(FixtureScreen& screen, int scale, enhance::HdAssetCache* cac
         target.cache = cache;
         target.scaler = &kRetro;
     }
-    target.advance = false;  // a redraw of the tick: the state stays as it is
     draw_background(target, screen.state, screen.assets, {});
     draw_entities(target, screen.state, screen.assets, true);
     return frame;

@@ -8,8 +8,7 @@
 #include "core/object_type.h"
 #include "enhance/hd_asset_cache.h"
 #include "presentation/render/sprite_blit.h"
-#include "systems/level_steps.h"
-#include "systems/weapon_step.h"
+#include "systems/level_run.h"
 #include "tests/presentation/render/render_fixtures.h"
 
 namespace quorlix::presentation {
@@ -96,9 +95,8 @@ public:
         return out;
     }
 
-    Blits draw(SystemsState& s, bool with_player = true, bool advance = true) {
+    Blits draw(const SystemsState& s, bool with_player = true) {
         RenderTarget t = target();
-        t.advance = advance;
         draw_entities(t, s, assets, with_player);
         return names();
     }
@@ -208,7 +206,6 @@ TEST(EntityDraw, BlitsComeInTheGamesOrder) {
         "o40m 100,80", "o128 95,69",   "o13m 86,65",                  // player, hurt overlay, swing
     };
     EXPECT_EQ(scene.draw(s), want);
-    EXPECT_EQ(s.attack_phase, 1);
 }
 
 TEST(EntityDraw, HiddenEntitiesDrawNothingOfTheirOwn) {
@@ -288,7 +285,6 @@ TEST(EntityDraw, SmoothPassesUseTheInterpolatedPositions) {
     s.smooth.hazard_y = 45.0F;
     RenderTarget t = scene.target();
     t.smooth = true;
-    t.advance = false;
     t.player_x = 101.5F;
     t.player_y = 79.0F;
     draw_entities(t, s, scene.assets, true);
@@ -311,35 +307,34 @@ TEST(EntityDraw, SmoothPassesUseTheInterpolatedPositions) {
     }
 }
 
-TEST(EntityDraw, TheSwingCountsDownOncePerAdvancingPass) {
+// The weapon's row follows the swing's phase; drawing leaves the phase alone
+// (the turn counts it down), so a picture drawn twice is the same.
+TEST(EntityDraw, TheSwingShowsTheRowOfItsPhase) {
     EntityScene scene;
-    SystemsState s = player_at(100, 80, 40);
-    s.attack_phase = 2;
-    EXPECT_EQ(scene.draw(s, true, false), (Blits{"o40 100,80", "o13 114,65"}));
-    EXPECT_EQ(scene.draw(s, true, false), (Blits{"o40 100,80", "o13 114,65"}));
-    EXPECT_EQ(s.attack_phase, 2);
-    EXPECT_EQ(scene.draw(s), (Blits{"o40 100,80", "o13 114,65"}));
-    EXPECT_EQ(s.attack_phase, 1);
-    EXPECT_EQ(scene.draw(s), (Blits{"o40 100,80", "o6 120,83"}));
-    EXPECT_EQ(s.attack_phase, 0);
-    EXPECT_EQ(scene.draw(s), (Blits{"o40 100,80"}));
-    EXPECT_EQ(s.attack_phase, 0);
-    // The axe's rows, facing left.
-    s.has_axe = 1;
-    s.facing_left = 1;
-    s.attack_phase = 2;
-    EXPECT_EQ(scene.draw(s), (Blits{"o40m 100,80", "o138m 86,65"}));
-    EXPECT_EQ(scene.draw(s), (Blits{"o40m 100,80", "o136m 80,83"}));
-    // A warp or a death stops the swing without drawing it.
-    s.attack_phase = 2;
-    s.warp = 5;
-    EXPECT_EQ(scene.draw(s), (Blits{"o40m 100,80"}));
-    EXPECT_EQ(s.attack_phase, 0);
-    // A phase the tables do not know draws no weapon but still counts.
-    s.warp = 0;
-    s.attack_phase = 7;
-    EXPECT_EQ(scene.draw(s), (Blits{"o40m 100,80"}));
-    EXPECT_EQ(s.attack_phase, 6);
+    struct Case {
+        int phase;
+        bool axe_facing_left;
+        int warp;
+        Blits want;
+    };
+    const std::vector<Case> cases = {
+        {2, false, 0, {"o40 100,80", "o13 114,65"}},
+        {1, false, 0, {"o40 100,80", "o6 120,83"}},
+        {0, false, 0, {"o40 100,80"}},
+        {2, true, 0, {"o40m 100,80", "o138m 86,65"}},
+        {1, true, 0, {"o40m 100,80", "o136m 80,83"}},
+        {2, true, 5, {"o40m 100,80"}},  // a warp hides the swing
+        {7, true, 0, {"o40m 100,80"}},  // a phase the tables do not know
+    };
+    for (const Case& c : cases) {
+        SystemsState s = player_at(100, 80, 40);
+        s.attack_phase = c.phase;
+        s.has_axe = s.facing_left = c.axe_facing_left ? 1 : 0;
+        s.warp = c.warp;
+        EXPECT_EQ(scene.draw(s), c.want) << c.phase;
+        EXPECT_EQ(scene.draw(s), c.want) << c.phase;
+        EXPECT_EQ(s.attack_phase, c.phase);
+    }
 }
 
 TEST(EntityDraw, PlayerSpritesMirrorExceptTheFixedOnes) {
@@ -390,8 +385,8 @@ TEST(EntityDraw, ClassicFoodSignOnTheLevelEndScreens) {
     EXPECT_EQ(scene.draw(s, false).size(), 2U);
 }
 
-// Each early end of the player's drawing keeps the swing where it is, the
-// same as the headless turn decides it.
+// Each early end of the player's drawing keeps the swing where it is: the
+// turn's end asks the same question the drawing answers.
 TEST(EntityDraw, EarlyEndsOfThePlayerDrawingDoNotCountTheSwing) {
     EntityScene scene;
     struct Case {
@@ -434,13 +429,10 @@ TEST(EntityDraw, EarlyEndsOfThePlayerDrawingDoNotCountTheSwing) {
         SystemsState s = player_at(100, 80, 40);
         s.attack_phase = 2;
         c.set(s);
-        SystemsState headless = s;
-        if (systems::drawing_reaches_weapon_step(headless, scene.assets.object_sprites.size())) {
-            systems::advance_attack_phase(headless);
-        }
         EXPECT_EQ(scene.draw(s), c.want) << c.what;
-        EXPECT_EQ(s.attack_phase, c.phase_after) << c.what;
-        EXPECT_EQ(headless.attack_phase, s.attack_phase) << c.what;
+        systems::LevelRun run(s, {}, false);
+        run.end_tick(scene.assets.object_sprites.size(), false);
+        EXPECT_EQ(run.state().attack_phase, c.phase_after) << c.what;
     }
     // A level-1 sheet without the glider sprite shows the player instead.
     EntityScene short_sheet(110);
@@ -448,7 +440,9 @@ TEST(EntityDraw, EarlyEndsOfThePlayerDrawingDoNotCountTheSwing) {
     s.gliding = 1;
     s.attack_phase = 2;
     EXPECT_EQ(short_sheet.draw(s), (Blits{"o40 100,80", "o13 114,65"}));
-    EXPECT_EQ(s.attack_phase, 1);
+    systems::LevelRun run(s, {}, false);
+    run.end_tick(short_sheet.assets.object_sprites.size(), false);
+    EXPECT_EQ(run.state().attack_phase, 1);
 }
 
 TEST(EntityDraw, TheWaitingFigureDarkensWithTheWaitAndNeverBeyondBlack) {

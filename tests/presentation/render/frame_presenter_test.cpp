@@ -197,7 +197,7 @@ TEST(FramePresenter, HudHookGetsTheFrameOrTheHdScratchLayer) {
         REQUIRE_RIG(p.rig);
         Seen seen;
         p.presenter.draw_hud =
-            [&](FrameBuffer& f, core::SystemsState& s, const std::vector<formats::Sprite>& g,
+            [&](FrameBuffer& f, const core::SystemsState& s, const std::vector<formats::Sprite>& g,
                 const std::vector<formats::Sprite>& o, const std::vector<formats::Rgb>& pal, bool vector) {
                 seen.frame = &f;
                 seen.vector = vector;
@@ -317,7 +317,6 @@ TEST(FramePresenter, PausedLevelAloneAndWithADialog) {
     p.assets.tiles = {{0, 40, 60}, {0, 200, 120}};
     FrameBuffer frozen = make_frame(320, 200);
     RenderTarget target = target_over(frozen);
-    target.advance = false;
     draw_background(target, p.state, p.assets, {});
     draw_entities(target, p.state, p.assets, true);
 
