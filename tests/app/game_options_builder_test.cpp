@@ -37,7 +37,7 @@ struct Built {
 Built build(PlaySettings settings, const CliArgs& args = {}) {
     Built b;
     b.options.game_dir = "untouched";
-    b.outcome = build_game_options(args, settings, {}, b.options);
+    b.outcome = build_game_options(args, settings, presentation::read_dev_switches(), b.options);
     b.settings = settings;
     return b;
 }
