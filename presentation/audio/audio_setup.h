@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "presentation/game_options.h"
+#include "presentation/base/game_options.h"
 
 namespace quorlix::presentation {
 

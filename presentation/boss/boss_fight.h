@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/boss_state.h"
-#include "presentation/level/game_sequence.h"
+#include "presentation/play/game_sequence.h"
 
 namespace quorlix::presentation {
 

@@ -9,7 +9,7 @@
 
 #include "enhance/upscale.h"
 #include "presentation/render/present_output.h"
-#include "presentation/unthrottled.h"
+#include "presentation/base/unthrottled.h"
 
 namespace quorlix::presentation {
 

@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "presentation/input/keys.h"
-#include "presentation/menus/confirm_draw.h"
-#include "presentation/menus/menu_draw.h"
-#include "presentation/unthrottled.h"
+#include "presentation/ui/confirm_draw.h"
+#include "presentation/ui/menu_draw.h"
+#include "presentation/base/unthrottled.h"
 
 namespace quorlix::presentation {
 

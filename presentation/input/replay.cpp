@@ -6,7 +6,7 @@
 #include <limits>
 #include <optional>
 
-#include "presentation/run_outputs.h"
+#include "presentation/base/run_outputs.h"
 
 namespace quorlix::presentation {
 namespace {

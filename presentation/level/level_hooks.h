@@ -11,7 +11,7 @@
 
 #include "presentation/diagnostics/frame_stats.h"
 #include "presentation/input/replay.h"
-#include "presentation/menus/menu_script_driver.h"
+#include "presentation/play/menu_script_driver.h"
 
 namespace quorlix::presentation {
 

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "enhance/banner.h"
-#include "presentation/game_options.h"
+#include "presentation/base/game_options.h"
 #include "presentation/level/level_fx.h"
 #include "presentation/level/level_hooks.h"
 #include "presentation/level/loaded.h"

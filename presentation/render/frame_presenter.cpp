@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "enhance/upscale.h"
-#include "presentation/menus/confirm_draw.h"
+#include "presentation/ui/confirm_draw.h"
 #include "presentation/render/bg_compose.h"
 #include "presentation/render/entity_draw.h"
 #include "presentation/render/image_dump.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "enhance/upscale.h"
-#include "presentation/base_dir.h"
+#include "presentation/base/base_dir.h"
 #include "presentation/render/dirty_rects.h"
 #include "presentation/render/env_int.h"
 #include "presentation/render/texture_format.h"

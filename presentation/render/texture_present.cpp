@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "enhance/upscale.h"
-#include "presentation/level/smooth_present.h"
+#include "presentation/render/smooth_present.h"
 #include "presentation/render/sharp_filter.h"
-#include "presentation/unthrottled.h"
+#include "presentation/base/unthrottled.h"
 
 namespace quorlix::presentation {
 

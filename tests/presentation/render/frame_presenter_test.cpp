@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "enhance/upscale.h"
-#include "presentation/menus/confirm_draw.h"
+#include "presentation/ui/confirm_draw.h"
 #include "presentation/render/bg_compose.h"
 #include "presentation/render/entity_draw.h"
 #include "tests/presentation/render/render_fixtures.h"

@@ -1,0 +1,43 @@
+// One platform level (display level 1, 3, 5 or 7) from its loading screen to
+// its end, one 55 ms game tick per loop turn, on the main thread.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "presentation/base/game_options.h"
+#include "presentation/play/game_sequence.h"
+#include "presentation/level/loaded.h"
+#include "presentation/ui/pipeline.h"
+#include "presentation/level/save_state.h"
+
+namespace quorlix::presentation {
+
+// Plays the level and returns a `level_result` code. `carried` goes in and,
+// whenever the level was loaded, comes back with the state's lives and
+// score. `loaded` receives a save loaded in the level (result 5), `warp` the
+// level the cheat warp chose (result 6).
+int run_platform_level(GameOptions& options, int level, int internal, CarriedState& carried, Pipeline& pipe,
+                       const std::optional<SaveState>& save, std::optional<SaveState>& loaded, int& warp);
+
+// A scripted player's say in a tick: it sees the state the tick starts from
+// and may change the inputs the loop gathered; the input recording keeps
+// what it chose. The tools that record replays play through it.
+using LevelInputHook = std::function<void(const core::SystemsState&, core::FrameInputs&)>;
+
+// The same with a scripted player.
+int run_platform_level(GameOptions& options, int level, int internal, CarriedState& carried, Pipeline& pipe,
+                       const std::optional<SaveState>& save, std::optional<SaveState>& loaded, int& warp,
+                       const LevelInputHook& input_hook);
+
+// Loads internal level `internal` for play: the level's files, the carried
+// lives and score, god mode, the enhanced look, "QUORLIX_FORCE_FOOD", the
+// save (or the enhanced look's appearing effect) and the vector HUD's top
+// rows. False (with a message) when the level's files fail to load.
+bool load_level_data(Loaded& level, const GameOptions& options, int internal, const CarriedState& carried,
+                     const std::optional<SaveState>& save, bool god, bool vector_text);
+
+// The cheat picker's grant: the bonus of that row, and the line printed.
+void grant_cheat(core::SystemsState& state, int row);
+
+}  // namespace quorlix::presentation
