@@ -17,7 +17,7 @@
 #include "presentation/boss/boss_hud.h"
 #include "presentation/boss/boss_ops.h"
 #include "presentation/boss/boss_presenter.h"
-#include "presentation/diagnostics/frame_stats.h"
+#include "presentation/render/frame_stats.h"
 #include "presentation/base/game_options.h"
 #include "presentation/play/level_view.h"
 #include "presentation/render/frame.h"

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "presentation/diagnostics/frame_stats.h"
+#include "presentation/render/frame_stats.h"
 #include "presentation/input/replay.h"
 #include "presentation/play/menu_script_driver.h"
 

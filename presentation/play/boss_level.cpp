@@ -20,7 +20,7 @@
 #include "presentation/boss/boss_smooth.h"
 #include "presentation/boss/boss_tick.h"
 #include "presentation/boss/boss_view.h"
-#include "presentation/diagnostics/frame_stats.h"
+#include "presentation/render/frame_stats.h"
 #include "presentation/diagnostics/report_form.h"
 #include "presentation/input/gamepad.h"
 #include "presentation/input/keys.h"

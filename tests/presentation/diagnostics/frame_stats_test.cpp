@@ -1,4 +1,4 @@
-#include "presentation/diagnostics/frame_stats.h"
+#include "presentation/render/frame_stats.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 
 #include "enhance/upscale.h"
 #include "formats/hash.h"
-#include "presentation/diagnostics/frame_stats.h"
+#include "presentation/render/frame_stats.h"
 #include "presentation/level/offscreen.h"
 #include "presentation/screens/trunk_descent.h"
 #include "tests/presentation/play/loop_rig.h"
