@@ -21,6 +21,7 @@
 #include "presentation/boss/boss_tick.h"
 #include "presentation/boss/boss_view.h"
 #include "presentation/render/frame_stats.h"
+#include "presentation/diagnostics/frame_stats_report.h"
 #include "presentation/diagnostics/report_form.h"
 #include "presentation/input/gamepad.h"
 #include "presentation/input/keys.h"
@@ -409,7 +410,7 @@ std::uint32_t play_fight(GameOptions& options, int internal, CarriedState& carri
         pacer.end_tick(pipe.renderer(), surface().texture, tick_spent, options.vga_scan, surface().hd);
     }
 
-    stats.report(level, nullptr);
+    report_frame_stats(stats, level, nullptr);
     const bool scripted = options.play_frames > 0 || !options.play_shot.empty();
     const bool won_fight = result.advance != 0 && result.stop == 0;
     if (SdlAudio* audio = pipe.sdl_audio(); audio != nullptr && !(won_fight && !scripted))

@@ -10,6 +10,7 @@
 #include "formats/whole_number.h"
 #include "presentation/audio/game_music.h"
 #include "presentation/diagnostics/reinit_test.h"
+#include "presentation/diagnostics/frame_stats_report.h"
 #include "presentation/diagnostics/report_form.h"
 #include "presentation/input/frame_input.h"
 #include "presentation/input/gamepad.h"
@@ -478,7 +479,7 @@ int PlatformLoop::leave() {
                      static_cast<double>(pacer_.presents) / static_cast<double>(pacer_.scan_ticks),
                      static_cast<unsigned long>(pacer_.scan_ticks));
     }
-    diag_->stats.report(level_, nullptr);
+    report_frame_stats(diag_->stats, level_, nullptr);
     if (SdlAudio* audio = pipe_.sdl_audio()) audio->stop_music();
     return result_;
 }

@@ -119,11 +119,6 @@ public:
     void end_tick();
     // Forgets everything measured, keeping the switch and the calibration.
     void restart();
-    // The two summary lines ("render-stats" only with 20 intervals or more,
-    // "frame-stats" only after a closed tick); `label` may be null.
-    void report(int level, const char* label, std::FILE* out = stderr) const;
-    std::string report_text(int level, const char* label) const;
-
     std::uint64_t now() const;
     double cpu_now() const;
 };
