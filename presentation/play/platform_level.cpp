@@ -26,6 +26,7 @@
 #include "presentation/level/trace_line.h"
 #include "presentation/ui/cheat_picker.h"
 #include "presentation/ui/menu_model.h"
+#include "presentation/ui/pause_overlay.h"
 #include "presentation/play/menu_script_driver.h"
 #include "presentation/play/pause_service.h"
 #include "presentation/render/image_dump.h"
@@ -289,7 +290,7 @@ bool PlatformLoop::paused_turn() {
     state().god = god_ ? 1 : 0;
     level_data_.run.set_god(god_);
     const std::string* shot = diag_->hooks.pause_shot ? &*diag_->hooks.pause_shot : nullptr;
-    view().presenter.present_paused(pause_->menu, pause_->dialog, shot);
+    view().presenter.present_paused(pause_overlay(pause_->menu, pause_->dialog), shot);
     if (shot != nullptr) {
         result_ = level_result::kQuit;
         return false;

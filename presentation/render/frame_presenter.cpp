@@ -7,9 +7,9 @@
 #include <utility>
 
 #include "enhance/upscale.h"
-#include "presentation/ui/confirm_draw.h"
 #include "presentation/render/bg_compose.h"
 #include "presentation/render/entity_draw.h"
+#include "presentation/render/glyph.h"
 #include "presentation/render/image_dump.h"
 #include "presentation/render/present_output.h"
 #include "presentation/render/sprite_blit.h"
@@ -22,11 +22,11 @@ namespace {
 constexpr std::uint64_t kHashStart = 0x14650fb0739d0383ULL;
 constexpr std::uint64_t kHashPrime = 0x100000001b3ULL;
 
+using formats::Rgb;
+
 // The level-start sign of a surface without vector text.
 constexpr int kStartSignLeft = 132;
 constexpr int kStartSignRight = 133;
-// The pause menu's pointer sprite.
-constexpr std::size_t kMenuPointer = 33;
 
 const std::vector<formats::Sprite>& no_sprites() {
     static const std::vector<formats::Sprite> none;
@@ -154,8 +154,8 @@ bool FramePresenter::upload(FrameBuffer& frame, const enhance::EnhancedHudLayout
     return false;
 }
 
-void FramePresenter::draw_overlay(const enhance::EnhancedHudLayout* layout, bool picker, bool dialog,
-                                  bool menu, std::uint64_t key, bool wide) {
+void FramePresenter::draw_overlay(const enhance::EnhancedHudLayout* layout, bool picker, bool paused,
+                                  std::uint64_t key, bool wide) {
     SDL_Renderer* renderer = surface->renderer;
     TextOverlay& overlay = surface->overlay;
     enhance::HdText& text = surface->text;
@@ -186,9 +186,7 @@ void FramePresenter::draw_overlay(const enhance::EnhancedHudLayout* layout, bool
         if (!wide && draw_level_overlays) draw_level_overlays(canvas);
     }
     if (picker && draw_picker_vector) draw_picker_vector(canvas);
-    const MenuFrame game_frame{area.x, area.y, area.width, area.height};
-    if (menu) draw_menu_vector(canvas, text, *paused_menu, 0.0F, game_frame);
-    if (dialog) draw_confirm_vector(canvas, text, *paused_dialog, game_frame);
+    if (paused && paused_overlay->draw_vector) paused_overlay->draw_vector(canvas, text, area);
     overlay.flush(renderer, target.width, target.height);
 }
 
@@ -208,9 +206,8 @@ void FramePresenter::finish(bool wide_uploaded, const enhance::EnhancedHudLayout
 
     const bool vector = surface->has_vector_text();
     const bool picker = vector && picker_open != nullptr && *picker_open;
-    const bool dialog = vector && paused_dialog != nullptr && paused_dialog->open;
-    const bool menu = vector && !dialog && paused_menu != nullptr && !paused_menu->stack.empty();
-    const bool something = picker || dialog || menu;
+    const bool paused = vector && paused_overlay != nullptr && paused_overlay->open && paused_overlay->open();
+    const bool something = picker || paused;
     if (vector && (layout != nullptr || something)) {
         std::uint64_t key = 0;
         if (layout != nullptr && !something && widescreen.overlay_key) {
@@ -220,7 +217,7 @@ void FramePresenter::finish(bool wide_uploaded, const enhance::EnhancedHudLayout
                                        wide);
             }
         }
-        draw_overlay(layout, picker, dialog, menu, key, wide);
+        draw_overlay(layout, picker, paused, key, wide);
     }
 
     std::string shot;
@@ -286,7 +283,7 @@ void FramePresenter::present_composed(FrameBuffer& frame, const std::vector<Dirt
     finish(false, layout ? &*layout : nullptr, true);
 }
 
-void FramePresenter::present_paused(const Menu& menu, const ConfirmDialog& dialog, const std::string* shot) {
+void FramePresenter::present_paused(const PausedOverlay& overlay, const std::string* shot) {
     if (surface == nullptr || state == nullptr || assets == nullptr) return;
     if (widescreen.sync_output) widescreen.sync_output();
     FrameBuffer frame = make_frame(320, 200);
@@ -300,19 +297,11 @@ void FramePresenter::present_paused(const Menu& menu, const ConfirmDialog& dialo
     }
     const bool glyph_text = !surface->has_vector_text();
     const std::vector<formats::Sprite>& font = glyphs != nullptr ? *glyphs : no_sprites();
-    if (dialog.open) {
-        draw_confirm(frame, dialog, font, true, glyph_text);
-    } else if (!menu.stack.empty()) {
-        const std::vector<formats::Sprite>& objects = assets->object_sprites;
-        const formats::Sprite* pointer = objects.size() > kMenuPointer ? &objects[kMenuPointer] : nullptr;
-        draw_menu(frame, menu, font, true, glyph_text, pointer, &assets->palette);
-    }
-    paused_menu = &menu;
-    paused_dialog = &dialog;
+    if (overlay.draw_native) overlay.draw_native(frame, font, glyph_text, *assets);
+    paused_overlay = &overlay;
     paused_shot = shot;
     present(frame, true, true);
-    paused_menu = nullptr;
-    paused_dialog = nullptr;
+    paused_overlay = nullptr;
     paused_shot = nullptr;
 }
 

@@ -146,35 +146,6 @@ void dim_frame(FrameBuffer& frame) {
     blend_rect(frame, 0, 0, frame.width, frame.height, kDim, kDimAlpha);
 }
 
-int glyph_text_width(const std::vector<formats::Sprite>& glyphs, const std::string& text) {
-    long long width = 0;
-    for (const char ch : text) {
-        const auto b = static_cast<unsigned char>(ch);
-        if (b >= 32 && static_cast<std::size_t>(b - 32) < glyphs.size()) {
-            width += glyphs[static_cast<std::size_t>(b - 32)].width;
-        } else {
-            width += 8;
-        }
-    }
-    return static_cast<int>(std::min<long long>(width, 1 << 30));
-}
-
-void draw_glyph_text(FrameBuffer& frame, const std::vector<formats::Sprite>& glyphs, const std::string& text,
-                     int x, int y, Rgb colour) {
-    long long pen = x;
-    for (const char ch : text) {
-        const auto b = static_cast<unsigned char>(ch);
-        if (b >= 32 && static_cast<std::size_t>(b - 32) < glyphs.size()) {
-            const formats::Sprite& glyph = glyphs[static_cast<std::size_t>(b - 32)];
-            if (pen > -(1LL << 30) && pen < (1LL << 30))
-                draw_glyph(frame, glyph, colour, static_cast<int>(pen), y);
-            pen += glyph.width;
-        } else {
-            pen += 8;
-        }
-    }
-}
-
 MenuLayout compute_menu_layout(const Menu& menu, int width, int height) {
     const std::vector<MenuRow> rows = menu.rows();
     long long alt = 0;

@@ -14,6 +14,7 @@
 #include "formats/mat.h"
 #include "presentation/ui/menu.h"
 #include "presentation/render/frame.h"
+#include "presentation/render/glyph.h"
 
 namespace quorlix::presentation {
 
@@ -77,11 +78,6 @@ void draw_menu_vector(enhance::Canvas canvas, enhance::HdText& text, const Menu&
 void blend_rect(FrameBuffer& frame, long long x0, long long y0, long long x1, long long y1, Rgb colour,
                 int alpha);
 void dim_frame(FrameBuffer& frame);
-// Bitmap-font text: glyph i shows character 32 + i and advances by its
-// width; other bytes advance 8. y is the baseline (the glyphs' bottom edge).
-int glyph_text_width(const std::vector<formats::Sprite>& glyphs, const std::string& text);
-void draw_glyph_text(FrameBuffer& frame, const std::vector<formats::Sprite>& glyphs, const std::string& text,
-                     int x, int y, Rgb colour);
 
 // The rectangle of the canvas that stands for the menu space.
 struct FrameRect {
