@@ -11,7 +11,7 @@
 
 #include "presentation/render/frame_stats.h"
 #include "presentation/input/replay.h"
-#include "presentation/play/menu_script_driver.h"
+#include "presentation/ui/menu_script.h"
 
 namespace quorlix::presentation {
 

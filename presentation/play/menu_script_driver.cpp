@@ -11,11 +11,6 @@
 
 namespace quorlix::presentation {
 
-void MenuScript::load_from_env() {
-    tokens = parse_menu_script(std::getenv("QUORLIX_MENU_SCRIPT"));
-    if (const char* dir = std::getenv("QUORLIX_MENU_SCRIPT_DIR")) shot_dir = dir;
-}
-
 std::string script_type_text(const std::string& token) {
     std::string text = token.size() > 5 ? token.substr(5) : std::string();
     for (char& c : text) {

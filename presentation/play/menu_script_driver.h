@@ -10,26 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "presentation/ui/menu_script.h"
+
 namespace quorlix::presentation {
 
 struct ReportFormService;
 
 // At most this many bytes of a "type:" token reach the note editor at once.
 inline constexpr std::size_t kScriptTypeBytes = 31;
-
-struct MenuScript {
-    std::vector<std::string> tokens;
-    std::size_t next = 0;
-    int shot_count = 0;
-    std::string shot_dir = ".";
-    std::string pending_shot;  // the path the last "shot" token asked for
-    bool quit = false;
-
-    // Replaces the tokens with the script's and takes the shot folder when
-    // one is set; the counters are left alone (a fresh script loads once).
-    void load_from_env();
-    bool has_tokens() const { return !tokens.empty(); }
-};
 
 // The text a "type:" token types: from its sixth character on, "_" as a
 // blank, cut to `kScriptTypeBytes` bytes without splitting a UTF-8 character.

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <array>
+#include <cstdlib>
 #include <string_view>
 #include <utility>
 
@@ -45,6 +46,11 @@ void push_key_event(Uint32 type, SDL_Keycode key, int modifiers) {
 }
 
 }  // namespace
+
+void MenuScript::load_from_env() {
+    tokens = parse_menu_script(std::getenv("QUORLIX_MENU_SCRIPT"));
+    if (const char* dir = std::getenv("QUORLIX_MENU_SCRIPT_DIR")) shot_dir = dir;
+}
 
 std::vector<std::string> parse_menu_script(const char* text) {
     std::vector<std::string> tokens;

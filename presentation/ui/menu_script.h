@@ -7,10 +7,26 @@
 // with its ordinary event code. Main thread only.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 namespace quorlix::presentation {
+
+// A level's or fight's script and where it stands.
+struct MenuScript {
+    std::vector<std::string> tokens;
+    std::size_t next = 0;
+    int shot_count = 0;
+    std::string shot_dir = ".";
+    std::string pending_shot;  // the path the last "shot" token asked for
+    bool quit = false;
+
+    // Replaces the tokens with the script's and takes the shot folder when
+    // one is set; the counters are left alone (a fresh script loads once).
+    void load_from_env();
+    bool has_tokens() const { return !tokens.empty(); }
+};
 
 // Tokens split at blanks, tabs, line feeds and commas; none for null.
 std::vector<std::string> parse_menu_script(const char* text);
