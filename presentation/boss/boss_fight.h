@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/boss_state.h"
-#include "presentation/play/game_sequence.h"
+#include "presentation/boss/boss_result.h"
 
 namespace quorlix::presentation {
 

@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 
+#include "presentation/boss/boss_result.h"
 #include "presentation/level/save_state.h"
 
 namespace quorlix::presentation {
@@ -35,14 +36,6 @@ inline constexpr int kSaveLoaded = 5;  // a save was loaded; its level and carri
 inline constexpr int kWarp = 6;        // warp to the level given back
 inline constexpr int kCannotRun = -1;  // a capture file could not be opened: exit status 1, no screen
 }  // namespace level_result
-
-// The flag word a boss fight returns, tested in this order.
-namespace boss_result {
-inline constexpr std::uint32_t kQuit = 0x1000000;
-inline constexpr std::uint32_t kRestart = 0x10000;
-inline constexpr std::uint32_t kStop = 0x100;
-inline constexpr std::uint32_t kAdvance = 0x1;
-}  // namespace boss_result
 
 // The display level that plays first: `start_level` when it is 0 to 8, else
 // 1; the title (0) is skipped by automated, replaying and recording runs.
