@@ -36,16 +36,6 @@ int display_refresh(SDL_Window* window) {
 
 }  // namespace
 
-SubframeSetup subframe_setup(const char* env_value, int configured, int refresh_hz) {
-    SubframeSetup setup;
-    const std::optional<int> from_env =
-        env_value != nullptr ? formats::parse_whole_number(env_value) : std::nullopt;
-    const int requested = from_env.value_or(configured);
-    setup.count = subframe_count(requested, refresh_hz);
-    setup.explicit_count = from_env.has_value() || (configured >= 1 && configured <= 12);
-    return setup;
-}
-
 std::uint64_t hud_overlay_key(const enhance::EnhancedHudLayout& layout, std::uint64_t value) {
     if (value == 0) return 0;
     std::uint64_t h = formats::kHashStart;
@@ -78,10 +68,6 @@ WidescreenShellCtx ws_ctx(LevelSurface& surface, const LevelViewDeps& deps) {
     };
     ctx.spawn_monsters = [&level](int screen) { return collect_spawn_post_monsters(level, screen); };
     return ctx;
-}
-
-LogicalDims no_logical_size(const GameOptions&) {
-    return {0, 0};
 }
 
 LevelView::LevelView(LevelSurface& surface_in, const LevelViewDeps& deps_in)

@@ -1,7 +1,5 @@
-// How a platform level is shown. `Display` is the owner the level loop keeps
-// for the whole run of a level: the level surface on the game window, the
-// view's dependencies and the `LevelView`, reopened at the current settings
-// after an in-place display rebuild. `LevelView` wires the level frame, the
+// How a platform level is shown, kept by the level loop in a `Display`
+// (display.h) for the whole run of a level. `LevelView` wires the level frame, the
 // banner, the frame presenter, the tick renderer, the screen presenter and
 // the pending transition into one bundle; nothing of it survives a rebuild.
 #pragma once
@@ -16,8 +14,10 @@
 #include "presentation/diagnostics/report_form.h"
 #include "presentation/base/game_options.h"
 #include "presentation/level/level_fx.h"
+#include "presentation/level/display.h"
 #include "presentation/level/level_hooks.h"
 #include "presentation/level/loaded.h"
+#include "presentation/level/smooth_motion.h"
 #include "presentation/ui/pipeline.h"
 #include "presentation/level/tick_render.h"
 #include "presentation/ui/cheat_picker.h"
@@ -43,17 +43,6 @@ struct LevelViewDeps {
     std::function<bool()> overlay_open;  // the pause menu, the bug-report form or the picker covers the level
     int frame_ms = 55;
 };
-
-// What the view's construction decides about sub-frames and their pacing.
-struct SubframeSetup {
-    int count = 4;
-    bool explicit_count = false;  // asked for, not taken from the refresh rate
-    bool vsync = false;
-};
-
-// The sub-frame count from "QUORLIX_SMOOTH_SUBFRAMES" (a whole number; any
-// other text counts as unset) or else the configured count, and the refresh.
-SubframeSetup subframe_setup(const char* env_value, int configured, int refresh_hz);
 
 // The overlay key of a HUD layout: its texts folded with the view's value;
 // 0 when the value is 0, else never 0.
@@ -93,43 +82,10 @@ public:
                       int display_level, int internal_level);
 };
 
-// The logical size every new level surface is made with: none, the view
-// sets its own.
-LogicalDims no_logical_size(const GameOptions& options);
-
 // What the widescreen presenter of a level view reads: the surface, the
 // aspect setting and the loaded level, with the callbacks that draw its other
 // screens (the view fills the rest once it exists).
 WidescreenShellCtx ws_ctx(LevelSurface& surface, const LevelViewDeps& deps);
-
-template <class View, class Deps>
-struct Display {
-    Pipeline* pipeline = nullptr;
-    GameOptions* options = nullptr;
-    LogicalDims (*dims)(const GameOptions&) = no_logical_size;
-    std::unique_ptr<LevelSurface> surface;
-    std::unique_ptr<Deps> deps;
-    std::unique_ptr<View> view;
-
-    Display(Pipeline& pipe, GameOptions& opts) : pipeline(&pipe), options(&opts) {}
-    Display(const Display&) = delete;
-    Display& operator=(const Display&) = delete;
-    ~Display() {
-        view.reset();
-        deps.reset();
-        surface.reset();
-    }
-
-    // A new surface for the current options; the old one goes only after the
-    // new one exists.
-    void open_surface() {
-        const bool hd = options->enhanced && options->hd_profile != "native";
-        const int scale = hd_scale_for(options->enhanced, options->hd_profile, options->render_scale);
-        auto fresh = std::make_unique<LevelSurface>(pipeline->sdl_window(), pipeline->renderer(), hd, scale,
-                                                    options->font_file, options->hd_profile, dims(*options));
-        surface = std::move(fresh);
-    }
-};
 
 using LevelDisplay = Display<LevelView, LevelViewDeps>;
 
