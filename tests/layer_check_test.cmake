@@ -86,3 +86,5 @@ run_check(floor_links FALSE
   "level/CMakeLists.txt: links [presentation_render;presentation_screens] but presentation_level includes [presentation_render]")
 file(WRITE ${WORK}/loose/presentation/options.h "#pragma once\n")
 run_check(loose FALSE "presentation/options.h: stands in no floor")
+file(WRITE ${WORK}/unknown/presentation/menus/menu.h "#pragma once\n")
+run_check(unknown FALSE "presentation/menus: is no floor")
