@@ -11,7 +11,7 @@
 #include "app/message_value.h"
 #include "formats/whole_number.h"
 #include "presentation/audio/sound_cards.h"
-#include "presentation/profiles.h"
+#include "presentation/base/profiles.h"
 
 namespace quorlix::app {
 

@@ -11,7 +11,7 @@
 #include "enhance/upscale.h"
 #include "formats/whole_number.h"
 #include "presentation/input/button_layouts.h"
-#include "presentation/level/smooth_present.h"
+#include "presentation/render/smooth_present.h"
 
 namespace quorlix::app {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/settings.h"
-#include "presentation/game_options.h"
+#include "presentation/base/game_options.h"
 
 namespace quorlix::app {
 

@@ -11,8 +11,8 @@
 #include "app/game_options_builder.h"
 #include "app/layering.h"
 #include "app/version.h"
-#include "presentation/level/game_session.h"
-#include "presentation/profiles.h"
+#include "presentation/play/game_session.h"
+#include "presentation/base/profiles.h"
 
 namespace quorlix::app {
 

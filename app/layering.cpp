@@ -6,7 +6,7 @@
 
 #include "app/message_value.h"
 #include "presentation/input/button_layouts.h"
-#include "presentation/profiles.h"
+#include "presentation/base/profiles.h"
 
 namespace quorlix::app {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "presentation/game_options.h"
+#include "presentation/base/game_options.h"
 
 namespace quorlix::app {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/settings.h"
-#include "presentation/profiles.h"
+#include "presentation/base/profiles.h"
 
 namespace quorlix::app {
 

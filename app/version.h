@@ -1,7 +1,7 @@
 // The program's version and the text that tells which build is running.
 #pragma once
 
-#include "presentation/build_info.h"
+#include "presentation/base/build_info.h"
 
 namespace quorlix::app {
 

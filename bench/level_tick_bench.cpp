@@ -25,12 +25,12 @@
 #include <string>
 
 #include "core/rng.h"
-#include "presentation/level/game_sequence.h"
-#include "presentation/level/pipeline.h"
-#include "presentation/level/platform_level.h"
-#include "presentation/level/smooth_present.h"
+#include "presentation/play/game_sequence.h"
+#include "presentation/ui/pipeline.h"
+#include "presentation/play/platform_level.h"
+#include "presentation/render/smooth_present.h"
 #include "presentation/render/window.h"
-#include "presentation/unthrottled.h"
+#include "presentation/base/unthrottled.h"
 #include "tests/support/fixture_game.h"
 #include "tests/support/temp_dir.h"
 

@@ -30,8 +30,16 @@ file(WRITE ${WORK}/good/prepare/exe.h "#include \"formats/bytes.h\"\n")
 file(WRITE ${WORK}/good/core/state.h "#include \"core/entity.h\"\n")
 file(WRITE ${WORK}/good/systems/tick.h "#include \"core/state.h\"\n#include \"prepare/exe.h\"\n")
 file(WRITE ${WORK}/good/enhance/hud.cpp "#include \"core/state.h\"\n#include \"formats/bytes.h\"\n")
-file(WRITE ${WORK}/good/presentation/view.cpp "#include <SDL.h>\n#include \"systems/tick.h\"\n#include \"enhance/hud.h\"\n")
-file(WRITE ${WORK}/good/app/main.cpp "#include \"presentation/view.h\"\n#include \"enhance/hud.h\"\n")
+file(WRITE ${WORK}/good/presentation/render/view.cpp "#include <SDL.h>\n#include \"systems/tick.h\"\n#include \"enhance/hud.h\"\n")
+file(WRITE ${WORK}/good/presentation/render/CMakeLists.txt
+     "quorlix_layer(presentation_render DEPS quorlix_systems quorlix_enhance)\n")
+file(WRITE ${WORK}/good/presentation/ui/menu.h "#include \"presentation/render/view.h\"\n#include \"presentation/audio/mixer.h\"\n")
+file(WRITE ${WORK}/good/presentation/ui/CMakeLists.txt
+     "quorlix_layer(presentation_ui DEPS quorlix_presentation_render quorlix_presentation_audio)\n")
+file(WRITE ${WORK}/good/presentation/play/loop.cpp "#include \"presentation/ui/menu.h\"\n#include \"presentation/base/options.h\"\n")
+file(WRITE ${WORK}/good/app/main.cpp "#include \"presentation/play/loop.h\"\n#include \"enhance/hud.h\"\n")
+file(WRITE ${WORK}/good/app/CMakeLists.txt
+     "quorlix_layer(app DEPS quorlix_presentation_play quorlix_enhance)\n")
 file(WRITE ${WORK}/good/systems/CMakeLists.txt "quorlix_layer(systems DEPS quorlix_prepare quorlix_core)\n")
 file(WRITE ${WORK}/good/core/CMakeLists.txt "quorlix_layer(core)\n")
 run_check(good TRUE "")
@@ -59,3 +67,24 @@ file(WRITE ${WORK}/links/enhance/hud.cpp "#include \"formats/bytes.h\"\n#include
 file(WRITE ${WORK}/links/enhance/CMakeLists.txt "quorlix_layer(enhance DEPS quorlix_formats)\n")
 run_check(links FALSE "core/CMakeLists.txt: links [prepare] but core includes []")
 run_check(links FALSE "enhance/CMakeLists.txt: links [formats] but enhance includes [core;formats]")
+
+# A floor of the presentation including one above it: the drawing reaching
+# into the menus.
+file(WRITE ${WORK}/floor_upward/presentation/render/frame_presenter.h "#include \"presentation/ui/menu.h\"\n")
+run_check(floor_upward FALSE
+  "render/frame_presenter.h: #include \"presentation/ui/menu.h\" (the render floor may not include ui)")
+
+# Side by side: the audio floor reaching into the input floor.
+file(WRITE ${WORK}/floor_sideways/presentation/audio/mixer.cpp "#include \"presentation/input/keys.h\"\n")
+run_check(floor_sideways FALSE "(the audio floor may not include input)")
+
+# A floor linking a floor it does not include, and a file standing in no floor.
+file(WRITE ${WORK}/floor_links/presentation/level/hud.cpp "#include \"presentation/render/frame.h\"\n")
+file(WRITE ${WORK}/floor_links/presentation/level/CMakeLists.txt
+     "quorlix_layer(presentation_level DEPS quorlix_presentation_screens quorlix_presentation_render)\n")
+run_check(floor_links FALSE
+  "level/CMakeLists.txt: links [presentation_render;presentation_screens] but presentation_level includes [presentation_render]")
+file(WRITE ${WORK}/loose/presentation/options.h "#pragma once\n")
+run_check(loose FALSE "presentation/options.h: stands in no floor")
+file(WRITE ${WORK}/unknown/presentation/menus/menu.h "#pragma once\n")
+run_check(unknown FALSE "presentation/menus: is no floor")

@@ -5,7 +5,7 @@
 
 #include "presentation/audio/sdl_audio.h"
 #include "presentation/audio/wav_writer.h"
-#include "presentation/failure.h"
+#include "presentation/base/failure.h"
 
 namespace quorlix::presentation {
 

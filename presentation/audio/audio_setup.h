@@ -4,7 +4,7 @@
 #include <string>
 
 #include "presentation/audio/synth_search.h"
-#include "presentation/game_options.h"
+#include "presentation/base/game_options.h"
 
 namespace quorlix::presentation {
 

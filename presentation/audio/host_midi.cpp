@@ -9,7 +9,7 @@
 #include <stdexcept>
 
 #include "presentation/audio/midi_stepper.h"
-#include "presentation/failure.h"
+#include "presentation/base/failure.h"
 
 namespace quorlix::presentation {
 namespace {

@@ -7,7 +7,7 @@
 #include "presentation/audio/midi_stepper.h"
 #include "presentation/audio/sdl_audio.h"
 #include "presentation/audio/synth_search.h"
-#include "presentation/failure.h"
+#include "presentation/base/failure.h"
 
 namespace quorlix::presentation {
 namespace {

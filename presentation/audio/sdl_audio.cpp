@@ -8,8 +8,8 @@
 #include "presentation/audio/fluid_synth.h"
 #include "presentation/audio/midi_stepper.h"
 #include "presentation/audio/mt32_synth.h"
-#include "presentation/failure.h"
-#include "presentation/unthrottled.h"
+#include "presentation/base/failure.h"
+#include "presentation/base/unthrottled.h"
 
 namespace quorlix::presentation {
 namespace {

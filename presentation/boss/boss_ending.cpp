@@ -5,10 +5,11 @@
 #include <cstring>
 
 #include "presentation/boss/boss_sprites.h"
+#include "presentation/diagnostics/frame_stats_report.h"
 #include "presentation/render/sprite_blit.h"
 #include "presentation/render/texture_present.h"
 #include "presentation/screens/level_ending.h"
-#include "presentation/unthrottled.h"
+#include "presentation/base/unthrottled.h"
 
 namespace quorlix::presentation {
 namespace {
@@ -181,7 +182,7 @@ void play_boss_ending(BossEnding& e, const BossEndingFight& f) {
         if (e.stats != nullptr && e.stats->enabled) e.stats->restart();
         if (f.fight->kind == 2) play_l2_victory(e, f);
         if (f.fight->kind == 6) play_l6_victory(e, f);
-        if (e.stats != nullptr) e.stats->report(f.fight->kind, "victory");
+        if (e.stats != nullptr) report_frame_stats(*e.stats, f.fight->kind, "victory");
     }
     if (e.result->stop == 0 && e.frame != nullptr && e.present_fn) {
         const int scale = e.surface != nullptr && e.surface->hd ? e.surface->scale : 1;

@@ -21,7 +21,7 @@
 #include "presentation/boss/boss_presenter.h"
 #include "presentation/boss/boss_smooth.h"
 #include "presentation/boss/boss_view.h"
-#include "presentation/diagnostics/frame_stats.h"
+#include "presentation/render/frame_stats.h"
 #include "presentation/render/frame.h"
 #include "presentation/render/level_surface.h"
 #include "presentation/render/screen_presenter.h"

@@ -7,8 +7,7 @@
 #include <vector>
 
 #include "core/boss_state.h"
-#include "presentation/level/game_sequence.h"
-#include "presentation/play/play_result.h"
+#include "presentation/level/play_result.h"
 
 namespace quorlix::presentation {
 

@@ -4,9 +4,9 @@
 #include <algorithm>
 
 #include "presentation/boss/boss_presenter.h"
-#include "presentation/menus/confirm_draw.h"
-#include "presentation/menus/menu_draw.h"
-#include "presentation/menus/menu_frame_fit.h"
+#include "presentation/ui/confirm_draw.h"
+#include "presentation/ui/menu_draw.h"
+#include "presentation/ui/menu_frame_fit.h"
 
 namespace quorlix::presentation {
 

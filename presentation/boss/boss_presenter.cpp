@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "presentation/diagnostics/frame_stats.h"
+#include "presentation/render/frame_stats.h"
 #include "presentation/render/image_dump.h"
 #include "presentation/render/present_output.h"
 #include "presentation/render/texture_present.h"

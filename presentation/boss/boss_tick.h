@@ -10,7 +10,7 @@
 #include "presentation/boss/boss_assets.h"
 #include "presentation/boss/boss_fight.h"
 #include "presentation/boss/boss_hooks.h"
-#include "presentation/game_options.h"
+#include "presentation/base/game_options.h"
 #include "presentation/render/frame.h"
 
 namespace quorlix::presentation {

@@ -4,8 +4,8 @@
 #include <cstdlib>
 
 #include "presentation/boss/boss_sprites.h"
-#include "presentation/level/smooth_present.h"
-#include "presentation/menus/settings_rules.h"
+#include "presentation/render/smooth_present.h"
+#include "presentation/ui/settings_rules.h"
 #include "presentation/render/present_output.h"
 #include "presentation/render/texture_present.h"
 

@@ -5,7 +5,7 @@
 #include "enhance/upscale.h"
 #include "formats/hash.h"
 #include "presentation/boss/boss_presenter.h"
-#include "presentation/diagnostics/frame_stats.h"
+#include "presentation/render/frame_stats.h"
 #include "presentation/render/present_output.h"
 
 namespace quorlix::presentation {

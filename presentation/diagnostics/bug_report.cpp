@@ -12,9 +12,9 @@
 
 #include "enhance/row_pool.h"
 #include "prepare/file_write.h"
-#include "presentation/build_info.h"
+#include "presentation/base/build_info.h"
 #include "presentation/diagnostics/debug_overlays.h"
-#include "presentation/failure.h"
+#include "presentation/base/failure.h"
 #include "presentation/render/image_dump.h"
 #include "presentation/render/present_output.h"
 

@@ -16,8 +16,8 @@
 #include <string>
 
 #include "core/state.h"
-#include "presentation/game_options.h"
-#include "presentation/menus/settings_rules.h"
+#include "presentation/base/game_options.h"
+#include "presentation/ui/settings_rules.h"
 
 namespace quorlix::presentation {
 

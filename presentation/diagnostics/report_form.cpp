@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "presentation/failure.h"
+#include "presentation/base/failure.h"
 #include "presentation/input/keys.h"
-#include "presentation/menus/confirm_draw.h"
-#include "presentation/menus/menu_draw.h"
-#include "presentation/unthrottled.h"
+#include "presentation/ui/confirm_draw.h"
+#include "presentation/ui/menu_draw.h"
+#include "presentation/base/unthrottled.h"
 
 namespace quorlix::presentation {
 

@@ -21,10 +21,10 @@
 
 #include "formats/mat.h"
 #include "presentation/diagnostics/bug_report.h"
-#include "presentation/menus/confirm_dialog.h"
-#include "presentation/menus/menu.h"
-#include "presentation/menus/menu_model.h"
-#include "presentation/menus/text_editor.h"
+#include "presentation/ui/confirm_dialog.h"
+#include "presentation/ui/menu.h"
+#include "presentation/ui/menu_model.h"
+#include "presentation/ui/text_editor.h"
 #include "presentation/render/frame.h"
 
 namespace quorlix::presentation {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "presentation/failure.h"
+#include "presentation/base/failure.h"
 #include "presentation/input/keys.h"
 
 namespace quorlix::presentation::gamepad {

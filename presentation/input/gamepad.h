@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "presentation/game_options.h"
+#include "presentation/base/game_options.h"
 #include "presentation/input/button_layouts.h"
 
 namespace quorlix::presentation::gamepad {

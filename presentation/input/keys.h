@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "presentation/game_options.h"
+#include "presentation/base/game_options.h"
 
 namespace quorlix::presentation {
 

@@ -6,8 +6,8 @@
 #include <limits>
 #include <optional>
 
-#include "presentation/failure.h"
-#include "presentation/run_outputs.h"
+#include "presentation/base/failure.h"
+#include "presentation/base/run_outputs.h"
 
 namespace quorlix::presentation {
 namespace {

@@ -10,9 +10,9 @@
 #include <string>
 
 #include "presentation/base/dev_switches.h"
-#include "presentation/diagnostics/frame_stats.h"
+#include "presentation/render/frame_stats.h"
 #include "presentation/input/replay.h"
-#include "presentation/menus/menu_script_driver.h"
+#include "presentation/ui/menu_script.h"
 
 namespace quorlix::presentation {
 

@@ -15,7 +15,7 @@
 #include "prepare/game_archives.h"
 #include "prepare/game_files.h"
 #include "presentation/audio/opl_sfx.h"
-#include "presentation/failure.h"
+#include "presentation/base/failure.h"
 #include "presentation/level/screen_binding.h"
 #include "systems/level_run.h"
 

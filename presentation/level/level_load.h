@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "presentation/failure.h"
+#include "presentation/base/failure.h"
 #include "presentation/level/loaded.h"
 
 namespace quorlix::presentation {

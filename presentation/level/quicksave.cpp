@@ -5,7 +5,7 @@
 #include <system_error>
 
 #include "prepare/game_files.h"
-#include "presentation/failure.h"
+#include "presentation/base/failure.h"
 #include "presentation/level/save_check.h"
 
 namespace quorlix::presentation {

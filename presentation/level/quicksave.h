@@ -19,7 +19,7 @@
 
 #include "formats/bytes.h"
 #include "prepare/file_write.h"
-#include "presentation/failure.h"
+#include "presentation/base/failure.h"
 #include "presentation/level/save_state.h"
 
 namespace quorlix::presentation {

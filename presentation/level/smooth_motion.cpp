@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "formats/whole_number.h"
+
 namespace quorlix::presentation {
 
 namespace {
@@ -42,6 +44,16 @@ void place_one(std::int32_t previous, std::int32_t end, float t, bool snap, std:
 int subframe_count(int requested, int refresh_hz) {
     if (requested >= 1 && requested <= 12) return requested;
     return std::lround(static_cast<double>(refresh_hz) / 18.0) >= 5 ? 5 : 4;
+}
+
+SubframeSetup subframe_setup(const char* env_value, int configured, int refresh_hz) {
+    SubframeSetup setup;
+    const std::optional<int> from_env =
+        env_value != nullptr ? formats::parse_whole_number(env_value) : std::nullopt;
+    const int requested = from_env.value_or(configured);
+    setup.count = subframe_count(requested, refresh_hz);
+    setup.explicit_count = from_env.has_value() || (configured >= 1 && configured <= 12);
+    return setup;
 }
 
 int refresh_or_default(std::optional<int> reported) {

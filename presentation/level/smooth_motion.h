@@ -19,6 +19,17 @@ namespace quorlix::presentation {
 // more, else 4.
 int subframe_count(int requested, int refresh_hz);
 
+// What the view's construction decides about sub-frames and their pacing.
+struct SubframeSetup {
+    int count = 4;
+    bool explicit_count = false;  // asked for, not taken from the refresh rate
+    bool vsync = false;
+};
+
+// The sub-frame count from "QUORLIX_SMOOTH_SUBFRAMES" (a whole number; any
+// other text counts as unset) or else the configured count, and the refresh.
+SubframeSetup subframe_setup(const char* env_value, int configured, int refresh_hz);
+
 // The display's refresh rate, 60 when unknown (0 or a failed query).
 int refresh_or_default(std::optional<int> reported);
 

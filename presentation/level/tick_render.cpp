@@ -10,7 +10,8 @@
 #include "presentation/render/dirty_rects.h"
 #include "presentation/render/entity_draw.h"
 #include "presentation/render/image_dump.h"
-#include "presentation/unthrottled.h"
+#include "presentation/base/unthrottled.h"
+#include "systems/level_steps.h"
 
 namespace quorlix::presentation {
 

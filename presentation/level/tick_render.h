@@ -20,7 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "presentation/game_options.h"
+#include "enhance/banner.h"
+#include "presentation/base/game_options.h"
 #include "presentation/level/level_fx.h"
 #include "presentation/level/level_hooks.h"
 #include "presentation/level/loaded.h"

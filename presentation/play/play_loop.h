@@ -14,13 +14,13 @@
 
 #include <cstdint>
 
-#include "presentation/diagnostics/frame_stats.h"
+#include "presentation/render/frame_stats.h"
 #include "presentation/diagnostics/report_form.h"
-#include "presentation/game_options.h"
+#include "presentation/base/game_options.h"
 #include "presentation/input/replay.h"
-#include "presentation/menus/menu_script_driver.h"
-#include "presentation/menus/pause_service.h"
-#include "presentation/play/play_result.h"
+#include "presentation/play/menu_script_driver.h"
+#include "presentation/play/pause_service.h"
+#include "presentation/level/play_result.h"
 #include "presentation/render/level_surface.h"
 #include "presentation/render/tick_pacer.h"
 #include "presentation/screens/text_screen.h"

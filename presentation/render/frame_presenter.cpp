@@ -7,10 +7,10 @@
 #include <utility>
 
 #include "enhance/upscale.h"
-#include "presentation/failure.h"
-#include "presentation/menus/confirm_draw.h"
+#include "presentation/base/failure.h"
 #include "presentation/render/bg_compose.h"
 #include "presentation/render/entity_draw.h"
+#include "presentation/render/glyph.h"
 #include "presentation/render/image_dump.h"
 #include "presentation/render/present_output.h"
 #include "presentation/render/sprite_blit.h"
@@ -23,11 +23,11 @@ namespace {
 constexpr std::uint64_t kHashStart = 0x14650fb0739d0383ULL;
 constexpr std::uint64_t kHashPrime = 0x100000001b3ULL;
 
+using formats::Rgb;
+
 // The level-start sign of a surface without vector text.
 constexpr int kStartSignLeft = 132;
 constexpr int kStartSignRight = 133;
-// The pause menu's pointer sprite.
-constexpr std::size_t kMenuPointer = 33;
 
 const std::vector<formats::Sprite>& no_sprites() {
     static const std::vector<formats::Sprite> none;
@@ -160,8 +160,7 @@ bool FramePresenter::upload(FrameBuffer& frame, const enhance::EnhancedHudLayout
 }
 
 void FramePresenter::draw_overlay(const enhance::EnhancedHudLayout* layout, bool picker,
-                                  const PausedOverlay* paused, bool dialog, bool menu, std::uint64_t key,
-                                  bool wide) {
+                                  const PausedFrame* paused, std::uint64_t key, bool wide) {
     SDL_Renderer* renderer = surface->renderer;
     TextOverlay& overlay = surface->overlay;
     enhance::HdText& text = surface->text;
@@ -192,14 +191,12 @@ void FramePresenter::draw_overlay(const enhance::EnhancedHudLayout* layout, bool
         if (!wide && draw_level_overlays) draw_level_overlays(canvas);
     }
     if (picker && draw_picker_vector) draw_picker_vector(canvas);
-    const MenuFrame game_frame{area.x, area.y, area.width, area.height};
-    if (menu) draw_menu_vector(canvas, text, paused->menu, 0.0F, game_frame);
-    if (dialog) draw_confirm_vector(canvas, text, paused->dialog, game_frame);
+    if (paused != nullptr && paused->overlay.draw_vector) paused->overlay.draw_vector(canvas, text, area);
     overlay.flush(renderer, target.width, target.height);
 }
 
 void FramePresenter::finish(bool wide_uploaded, const enhance::EnhancedHudLayout* layout, bool present_now,
-                            const PausedOverlay* paused) {
+                            const PausedFrame* paused) {
     if (surface == nullptr) return;
     SDL_Renderer* renderer = surface->renderer;
     const bool wide = widescreen.is_active();
@@ -215,9 +212,9 @@ void FramePresenter::finish(bool wide_uploaded, const enhance::EnhancedHudLayout
 
     const bool vector = surface->has_vector_text();
     const bool picker = vector && picker_open != nullptr && *picker_open;
-    const bool dialog = vector && paused != nullptr && paused->dialog.open;
-    const bool menu = vector && !dialog && paused != nullptr && !paused->menu.stack.empty();
-    const bool something = picker || dialog || menu;
+    const PausedFrame* shown =
+        vector && paused != nullptr && paused->overlay.open && paused->overlay.open() ? paused : nullptr;
+    const bool something = picker || shown != nullptr;
     if (vector && (layout != nullptr || something)) {
         std::uint64_t key = 0;
         if (layout != nullptr && !something && widescreen.overlay_key) {
@@ -227,7 +224,7 @@ void FramePresenter::finish(bool wide_uploaded, const enhance::EnhancedHudLayout
                                        wide);
             }
         }
-        draw_overlay(layout, picker, paused, dialog, menu, key, wide);
+        draw_overlay(layout, picker, shown, key, wide);
     }
 
     std::string shot;
@@ -251,7 +248,7 @@ void FramePresenter::present(FrameBuffer& frame, bool with_hud, bool present_now
 }
 
 void FramePresenter::present_frame(FrameBuffer& frame, bool with_hud, bool present_now,
-                                   const PausedOverlay* paused) {
+                                   const PausedFrame* paused) {
     if (surface == nullptr) return;
     std::optional<enhance::EnhancedHudLayout> layout;
     if (with_hud && state != nullptr) layout = surface->hud_layout(*state);
@@ -298,7 +295,7 @@ void FramePresenter::present_composed(FrameBuffer& frame, const std::vector<Dirt
     finish(false, layout ? &*layout : nullptr, true);
 }
 
-void FramePresenter::present_paused(const Menu& menu, const ConfirmDialog& dialog, const std::string* shot) {
+void FramePresenter::present_paused(const PausedOverlay& overlay, const std::string* shot) {
     if (surface == nullptr || state == nullptr || assets == nullptr) return;
     if (widescreen.sync_output) widescreen.sync_output();
     FrameBuffer frame = make_frame(320, 200);
@@ -311,14 +308,8 @@ void FramePresenter::present_paused(const Menu& menu, const ConfirmDialog& dialo
     }
     const bool glyph_text = !surface->has_vector_text();
     const std::vector<formats::Sprite>& font = glyphs != nullptr ? *glyphs : no_sprites();
-    if (dialog.open) {
-        draw_confirm(frame, dialog, font, true, glyph_text);
-    } else if (!menu.stack.empty()) {
-        const std::vector<formats::Sprite>& objects = assets->object_sprites;
-        const formats::Sprite* pointer = objects.size() > kMenuPointer ? &objects[kMenuPointer] : nullptr;
-        draw_menu(frame, menu, font, true, glyph_text, pointer, &assets->palette);
-    }
-    const PausedOverlay paused{menu, dialog, shot};
+    if (overlay.draw_native) overlay.draw_native(frame, font, glyph_text, *assets);
+    const PausedFrame paused{overlay, shot};
     present_frame(frame, true, true, &paused);
 }
 

@@ -6,8 +6,8 @@
 //   HUD bars), show it, draw the vector-text overlay, present;
 // - `present_steady`: for HD frames drawn over an unchanged static
 //   background, upload only the rectangles that changed;
-// - `present_paused`: the frozen level with the pause menu or a confirm
-//   dialog over it, through the full path.
+// - `present_paused`: the frozen level with what the pause shows (its menu
+//   or a confirm dialog) over it, through the full path.
 // Main thread only.
 #pragma once
 
@@ -22,13 +22,14 @@
 #include "enhance/enhanced_hud.h"
 #include "enhance/hd_asset_cache.h"
 #include "formats/mat.h"
-#include "presentation/menus/confirm_dialog.h"
-#include "presentation/menus/menu.h"
-#include "presentation/menus/menu_draw.h"
 #include "presentation/render/dirty_rects.h"
 #include "presentation/render/frame.h"
 #include "presentation/render/level_render_assets.h"
 #include "presentation/render/level_surface.h"
+
+namespace quorlix::enhance {
+class HdText;
+}  // namespace quorlix::enhance
 
 namespace quorlix::presentation {
 
@@ -73,6 +74,18 @@ struct GameArea {
     int height = 0;
 
     bool operator==(const GameArea&) const = default;
+};
+
+// What a pause shows over the frozen level (its menu or a dialog), drawn by
+// the frame presenter without knowing what it is.
+struct PausedOverlay {
+    std::function<bool()> open;  // something shows over the level
+    // Onto the native frame: (frame, glyphs, glyph text rather than vector
+    // text, the level's sprites and palette).
+    std::function<void(FrameBuffer&, const std::vector<formats::Sprite>&, bool, const LevelRenderAssets&)>
+        draw_native;
+    // As vector text over the overlay canvas, within the game area.
+    std::function<void(enhance::Canvas, enhance::HdText&, const GameArea&)> draw_vector;
 };
 
 // The game area fitted into a canvas with the aspect of the logical size
@@ -140,17 +153,16 @@ struct FramePresenter {
     void present_composed(FrameBuffer& frame, const std::vector<DirtyRect>* region,
                           const std::optional<enhance::EnhancedHudLayout>& layout);
 
-    // The frozen level with the open dialog, or else the menu's open screen,
-    // over it; a non-empty shot path receives the presented picture.
-    void present_paused(const Menu& menu, const ConfirmDialog& dialog, const std::string* shot);
+    // The frozen level with what the pause shows over it; a non-empty shot
+    // path receives the presented picture.
+    void present_paused(const PausedOverlay& overlay, const std::string* shot);
 
     // Frame to texture; true when a wide canvas went into the wide texture.
     bool upload(FrameBuffer& frame, const enhance::EnhancedHudLayout* layout);
 
     // What `present_paused` puts over the frozen frame.
-    struct PausedOverlay {
-        const Menu& menu;
-        const ConfirmDialog& dialog;
+    struct PausedFrame {
+        const PausedOverlay& overlay;
         const std::string* shot;  // the picture is written here when not null
     };
 
@@ -158,12 +170,12 @@ struct FramePresenter {
     // `paused` is given), the screenshot (taken before presenting) and, with
     // `present_now`, the present.
     void finish(bool wide_uploaded, const enhance::EnhancedHudLayout* layout, bool present_now,
-                const PausedOverlay* paused = nullptr);
+                const PausedFrame* paused = nullptr);
 
 private:
-    void present_frame(FrameBuffer& frame, bool with_hud, bool present_now, const PausedOverlay* paused);
-    void draw_overlay(const enhance::EnhancedHudLayout* layout, bool picker, const PausedOverlay* paused,
-                      bool dialog, bool menu, std::uint64_t key, bool wide);
+    void present_frame(FrameBuffer& frame, bool with_hud, bool present_now, const PausedFrame* paused);
+    void draw_overlay(const enhance::EnhancedHudLayout* layout, bool picker, const PausedFrame* paused,
+                      std::uint64_t key, bool wide);
 };
 
 }  // namespace quorlix::presentation

@@ -1,6 +1,8 @@
 #include "presentation/render/glyph.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <string>
 #include <vector>
 
 namespace quorlix::presentation {
@@ -36,6 +38,35 @@ void draw_glyph(FrameBuffer& frame, const formats::Sprite& glyph, formats::Rgb c
             frame.pixels[at + 1] = colour.g;
             frame.pixels[at + 2] = colour.b;
             frame.pixels[at + 3] = 255;
+        }
+    }
+}
+
+int glyph_text_width(const std::vector<formats::Sprite>& glyphs, const std::string& text) {
+    long long width = 0;
+    for (const char ch : text) {
+        const auto b = static_cast<unsigned char>(ch);
+        if (b >= 32 && static_cast<std::size_t>(b - 32) < glyphs.size()) {
+            width += glyphs[static_cast<std::size_t>(b - 32)].width;
+        } else {
+            width += 8;
+        }
+    }
+    return static_cast<int>(std::min<long long>(width, 1 << 30));
+}
+
+void draw_glyph_text(FrameBuffer& frame, const std::vector<formats::Sprite>& glyphs, const std::string& text,
+                     int x, int y, formats::Rgb colour) {
+    long long pen = x;
+    for (const char ch : text) {
+        const auto b = static_cast<unsigned char>(ch);
+        if (b >= 32 && static_cast<std::size_t>(b - 32) < glyphs.size()) {
+            const formats::Sprite& glyph = glyphs[static_cast<std::size_t>(b - 32)];
+            if (pen > -(1LL << 30) && pen < (1LL << 30))
+                draw_glyph(frame, glyph, colour, static_cast<int>(pen), y);
+            pen += glyph.width;
+        } else {
+            pen += 8;
         }
     }
 }

@@ -2,6 +2,9 @@
 // menus, dialogs, text screens and overlays all write text this way.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "formats/mat.h"
 #include "presentation/render/frame.h"
 
@@ -14,5 +17,11 @@ namespace quorlix::presentation {
 // glyph covers rows y - height * scale to y - 1; below 1 nothing is drawn.
 void draw_glyph(FrameBuffer& frame, const formats::Sprite& glyph, formats::Rgb colour, int x, int y,
                 int scale = 1);
+
+// Bitmap-font text: glyph i shows character 32 + i and advances by its
+// width; other bytes advance 8. y is the baseline (the glyphs' bottom edge).
+int glyph_text_width(const std::vector<formats::Sprite>& glyphs, const std::string& text);
+void draw_glyph_text(FrameBuffer& frame, const std::vector<formats::Sprite>& glyphs, const std::string& text,
+                     int x, int y, formats::Rgb colour);
 
 }  // namespace quorlix::presentation

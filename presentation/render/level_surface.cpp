@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "enhance/upscale.h"
-#include "presentation/base_dir.h"
-#include "presentation/failure.h"
+#include "presentation/base/base_dir.h"
+#include "presentation/base/failure.h"
 #include "presentation/render/dirty_rects.h"
 #include "presentation/render/texture_format.h"
 

@@ -6,7 +6,7 @@
 #include "presentation/render/image_dump.h"
 #include "presentation/render/present_output.h"
 #include "presentation/render/texture_present.h"
-#include "presentation/unthrottled.h"
+#include "presentation/base/unthrottled.h"
 
 namespace quorlix::presentation {
 

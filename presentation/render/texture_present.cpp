@@ -6,10 +6,10 @@
 #include <cstring>
 
 #include "enhance/upscale.h"
-#include "presentation/failure.h"
-#include "presentation/level/smooth_present.h"
+#include "presentation/base/failure.h"
+#include "presentation/render/smooth_present.h"
 #include "presentation/render/sharp_filter.h"
-#include "presentation/unthrottled.h"
+#include "presentation/base/unthrottled.h"
 
 namespace quorlix::presentation {
 

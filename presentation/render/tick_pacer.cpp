@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <utility>
 
-#include "presentation/failure.h"
+#include "presentation/base/failure.h"
 #include "presentation/render/present_output.h"
 #include "presentation/render/texture_present.h"
-#include "presentation/unthrottled.h"
+#include "presentation/base/unthrottled.h"
 
 namespace quorlix::presentation {
 

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "presentation/failure.h"
+#include "presentation/base/failure.h"
 #include "presentation/render/screen_tiles.h"
 #include "presentation/render/sprite_blit.h"
 #include "presentation/render/texture_present.h"

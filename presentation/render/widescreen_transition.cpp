@@ -9,7 +9,7 @@
 
 #include "enhance/enhanced_hud.h"
 #include "enhance/upscale.h"
-#include "presentation/diagnostics/frame_stats.h"
+#include "presentation/render/frame_stats.h"
 #include "presentation/render/entity_draw.h"
 #include "presentation/render/image_dump.h"
 #include "presentation/render/present_output.h"

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "presentation/failure.h"
+#include "presentation/base/failure.h"
 #include "presentation/render/env_int.h"
 #include "presentation/render/texture_present.h"
 

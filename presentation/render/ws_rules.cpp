@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "formats/whole_number.h"
-#include "presentation/failure.h"
+#include "presentation/base/failure.h"
 
 namespace quorlix::presentation {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "presentation/base_dir.h"
+#include "presentation/base/base_dir.h"
 #include "presentation/render/image_dump.h"
 #include "presentation/render/present_output.h"
 #include "presentation/render/sharp_filter.h"

@@ -6,14 +6,14 @@
 #include "formats/pc1.h"
 #include "presentation/audio/game_music.h"
 #include "presentation/audio/sdl_audio.h"
-#include "presentation/failure.h"
+#include "presentation/base/failure.h"
 #include "presentation/input/keys.h"
 #include "presentation/render/frame.h"
 #include "presentation/render/image_dump.h"
 #include "presentation/render/texture_present.h"
 #include "presentation/render/window_events.h"
 #include "presentation/screens/fade.h"
-#include "presentation/unthrottled.h"
+#include "presentation/base/unthrottled.h"
 
 namespace quorlix::presentation {
 

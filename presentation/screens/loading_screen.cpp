@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "presentation/menus/menu_draw.h"
+#include "presentation/ui/menu_draw.h"
 
 namespace quorlix::presentation {
 

@@ -5,7 +5,7 @@
 
 #include "presentation/audio/sdl_audio.h"
 #include "presentation/input/keys.h"
-#include "presentation/menus/menu_draw.h"
+#include "presentation/ui/menu_draw.h"
 #include "presentation/screens/tally_rules.h"
 
 namespace quorlix::presentation {

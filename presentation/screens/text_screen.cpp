@@ -7,7 +7,7 @@
 #include "enhance/upscale.h"
 #include "presentation/render/present_output.h"
 #include "presentation/render/texture_present.h"
-#include "presentation/unthrottled.h"
+#include "presentation/base/unthrottled.h"
 
 namespace quorlix::presentation {
 

@@ -14,7 +14,7 @@
 #include "presentation/screens/fade.h"
 #include "presentation/screens/secret_slide.h"
 #include "presentation/screens/wide_transition.h"
-#include "presentation/unthrottled.h"
+#include "presentation/base/unthrottled.h"
 
 namespace quorlix::presentation {
 

@@ -17,7 +17,7 @@
 #include "presentation/render/sprite_blit.h"
 #include "presentation/render/texture_present.h"
 #include "presentation/render/widescreen_presenter.h"
-#include "presentation/unthrottled.h"
+#include "presentation/base/unthrottled.h"
 #include "systems/level_steps.h"
 
 namespace quorlix::presentation {

@@ -15,7 +15,7 @@
 #include "core/state.h"
 #include "formats/mat.h"
 #include "prepare/exe_tiles.h"
-#include "presentation/game_options.h"
+#include "presentation/base/game_options.h"
 #include "presentation/level/level_fx.h"
 #include "presentation/level/loaded.h"
 #include "presentation/render/frame.h"

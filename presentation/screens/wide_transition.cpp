@@ -15,7 +15,7 @@
 #include "presentation/render/widescreen_presenter.h"
 #include "presentation/render/ws_rules.h"
 #include "presentation/screens/fade.h"
-#include "presentation/unthrottled.h"
+#include "presentation/base/unthrottled.h"
 
 namespace quorlix::presentation {
 

@@ -20,7 +20,7 @@
 #include "enhance/hd_asset_cache.h"
 #include "formats/cur.h"
 #include "formats/mat.h"
-#include "presentation/failure.h"
+#include "presentation/base/failure.h"
 #include "presentation/base/dev_switches.h"
 #include "presentation/render/dirty_frame.h"
 #include "presentation/render/frame.h"

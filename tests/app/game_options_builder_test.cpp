@@ -11,7 +11,7 @@
 #include "app/config_file.h"
 #include "app/layering.h"
 #include "app/message_value.h"
-#include "presentation/level/smooth_present.h"
+#include "presentation/render/smooth_present.h"
 #include "tests/app/app_support.h"
 
 namespace quorlix::app {

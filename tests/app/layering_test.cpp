@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/command_line.h"
-#include "presentation/profiles.h"
+#include "presentation/base/profiles.h"
 
 namespace quorlix::app {
 namespace {

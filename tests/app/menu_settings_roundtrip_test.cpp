@@ -7,8 +7,8 @@
 #include "app/config_file.h"
 #include "app/game_options_builder.h"
 #include "app/layering.h"
-#include "presentation/menus/settings_flow.h"
-#include "presentation/menus/staging_bindings.h"
+#include "presentation/ui/settings_flow.h"
+#include "presentation/ui/staging_bindings.h"
 #include "tests/app/app_support.h"
 
 namespace quorlix::app {

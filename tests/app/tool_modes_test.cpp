@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "tests/app/app_support.h"
-#include "tests/presentation/audio_test_support.h"
+#include "tests/presentation/audio/audio_test_support.h"
 #include "tests/support/external_tool.h"
 #include "tests/support/fixture_game.h"
 #include "tests/support/mdi_writer.h"

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <fstream>
 
-#include "tests/presentation/level/level1_walk.h"
+#include "tests/presentation/play/level1_walk.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) {

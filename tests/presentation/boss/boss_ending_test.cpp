@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "presentation/boss/boss_sprites.h"
-#include "presentation/unthrottled.h"
+#include "presentation/base/unthrottled.h"
 #include "tests/presentation/boss/boss_sheet.h"
 #include "tests/support/boss_fixtures.h"
 

@@ -1,10 +1,11 @@
-#include "presentation/diagnostics/frame_stats.h"
+#include "presentation/diagnostics/frame_stats_report.h"
+#include "presentation/render/frame_stats.h"
 
 #include <gtest/gtest.h>
 
 #include "enhance/upscale.h"
 #include "presentation/render/present_output.h"
-#include "presentation/unthrottled.h"
+#include "presentation/base/unthrottled.h"
 
 namespace quorlix::presentation {
 namespace {
@@ -44,7 +45,7 @@ TEST(FrameStats, OffMeansNothingIsStoredOrPrinted) {
     s.end_tick();
     EXPECT_EQ(s.frames, 0U);
     EXPECT_TRUE(s.intervals.empty());
-    EXPECT_EQ(s.report_text(1, nullptr), "");
+    EXPECT_EQ(frame_stats_text(s, 1, nullptr), "");
     EXPECT_EQ(s.bucket(s.present), nullptr);
     {
         FrameStats::Timer timer(s.bucket(s.present), s);
@@ -100,11 +101,11 @@ TEST(FrameStats, RenderStatsNeedTwentyIntervals) {
     g_now = 1000;
     FrameStats s = stats_on();
     for (int i = 0; i < 20; ++i) tick(s, 50.0);  // 19 intervals
-    const std::string nineteen = s.report_text(3, nullptr);
+    const std::string nineteen = frame_stats_text(s, 3, nullptr);
     EXPECT_EQ(nineteen.find("render-stats"), std::string::npos);
     EXPECT_EQ(nineteen.rfind("frame-stats L3: frames=20 overruns=0(>54.9ms)", 0), 0U) << nineteen;
     tick(s, 50.0);
-    const std::string twenty = s.report_text(3, nullptr);
+    const std::string twenty = frame_stats_text(s, 3, nullptr);
     EXPECT_EQ(
         twenty.rfind("render-stats L3: fps=20.00 (1%low=20.00 0.1%low=20.00) frame_ms p50=50.00 p95=50.00 "
                      "p99=50.00 max=50.00 jitter_mad=0.00ms samples=20\n",
@@ -119,7 +120,7 @@ TEST(FrameStats, LowsOfOneHundredFiftyIntervalsUseTheLargest) {
     FrameStats s = stats_on();
     for (int i = 0; i < 150; ++i) s.intervals.push_back(i == 77 ? 100.0F : 10.0F);
     s.frames = 1;
-    const std::string text = s.report_text(1, nullptr);
+    const std::string text = frame_stats_text(s, 1, nullptr);
     EXPECT_NE(text.find("(1%low=10.00 0.1%low=10.00)"), std::string::npos) << text;
     EXPECT_NE(text.find("max=100.00"), std::string::npos) << text;
 }
@@ -128,11 +129,11 @@ TEST(FrameStats, LabelsAndTheEngineRateOfUnthrottledRuns) {
     g_now = 1000;
     FrameStats s = stats_on();
     tick(s, 10.0);
-    const std::string label = s.report_text(2, "victory");
+    const std::string label = frame_stats_text(s, 2, "victory");
     EXPECT_EQ(label.rfind("frame-stats L2 victory: frames=1", 0), 0U) << label;
     EXPECT_EQ(label.find("engine_hz"), std::string::npos);
     g_unthrottled = true;
-    const std::string unthrottled = s.report_text(2, nullptr);
+    const std::string unthrottled = frame_stats_text(s, 2, nullptr);
     g_unthrottled = false;
     EXPECT_NE(unthrottled.find(" engine_hz=100.00\n"), std::string::npos) << unthrottled;
 }
@@ -155,7 +156,7 @@ TEST(FrameStats, CpuShareAndPresentRateSinceTheFirstTick) {
     tick(s, 50.0);
     g_cpu_ms += 30.0;
     g_presents += 2;
-    const std::string text = s.report_text(1, nullptr);
+    const std::string text = frame_stats_text(s, 1, nullptr);
     EXPECT_NE(text.find(" cpu=60.0% presents_hz=50.0"), std::string::npos) << text;
     s.restart();
     EXPECT_EQ(s.cpu_clock, fake_cpu_clock) << "a restart keeps the clocks";

@@ -9,9 +9,9 @@
 
 #include <optional>
 
-#include "presentation/menus/confirm_draw.h"
-#include "presentation/menus/menu_draw.h"
-#include "presentation/unthrottled.h"
+#include "presentation/ui/confirm_draw.h"
+#include "presentation/ui/menu_draw.h"
+#include "presentation/base/unthrottled.h"
 
 namespace quorlix::presentation {
 namespace {

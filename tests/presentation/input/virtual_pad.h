@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "presentation/game_options.h"
+#include "presentation/base/game_options.h"
 #include "presentation/input/gamepad.h"
 
 namespace quorlix::presentation::test {

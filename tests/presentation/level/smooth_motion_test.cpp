@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "presentation/menus/settings_rules.h"
+#include "presentation/ui/settings_rules.h"
 
 namespace quorlix::presentation {
 namespace {

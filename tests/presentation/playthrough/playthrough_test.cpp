@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "presentation/boss/boss_level.h"
+#include "presentation/play/boss_level.h"
 #include "presentation/level/level_def.h"
 #include "tests/presentation/level/level_fixture.h"
 #include "tests/support/png_io.h"

@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "enhance/upscale.h"
-#include "presentation/menus/confirm_draw.h"
+#include "presentation/ui/confirm_draw.h"
+#include "presentation/ui/pause_overlay.h"
 #include "presentation/render/bg_compose.h"
 #include "presentation/render/entity_draw.h"
 #include "tests/presentation/render/render_fixtures.h"
@@ -325,7 +326,7 @@ TEST(FramePresenter, PausedLevelAloneAndWithADialog) {
     ConfirmDialog dialog;
     const TempDir dir;
     const std::string shot = (dir / "paused.png").string();
-    p.presenter.present_paused(menu, dialog, &shot);
+    p.presenter.present_paused(pause_overlay(menu, dialog), &shot);
     const FrameBuffer alone = read_output(p.rig.renderer());
     EXPECT_EQ(first_difference(alone, scaled_by(frozen, 2)), "");
     const std::optional<test::RgbaImage> png = test::read_png(shot);
@@ -338,7 +339,7 @@ TEST(FramePresenter, PausedLevelAloneAndWithADialog) {
     EXPECT_FALSE(std::filesystem::exists(shot));
 
     dialog.ask("Quit to the title?", [] {});
-    p.presenter.present_paused(menu, dialog, nullptr);
+    p.presenter.present_paused(pause_overlay(menu, dialog), nullptr);
     FrameBuffer with_dialog = frozen;
     draw_confirm(with_dialog, dialog, p.glyphs, true, true);
     EXPECT_EQ(first_difference(read_output(p.rig.renderer()), scaled_by(with_dialog, 2)), "");
@@ -388,7 +389,7 @@ TEST(FramePresenter, WidescreenHooksPlaceTheFrameBetweenBlackMargins) {
     }
     MenuModel model;
     Menu menu(&model, nullptr);
-    p.presenter.present_paused(menu, ConfirmDialog{}, nullptr);
+    p.presenter.present_paused(pause_overlay(menu, ConfirmDialog{}), nullptr);
     EXPECT_EQ(syncs, 1) << "the paused path follows the window first";
 }
 

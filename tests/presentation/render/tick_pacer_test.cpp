@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "presentation/unthrottled.h"
+#include "presentation/base/unthrottled.h"
 
 namespace quorlix::presentation {
 namespace {

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "presentation/base_dir.h"
+#include "presentation/base/base_dir.h"
 #include "tests/presentation/render/sdl_rig.h"
 #include "tests/support/scoped_env.h"
 

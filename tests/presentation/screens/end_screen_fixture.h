@@ -14,7 +14,7 @@
 #include "presentation/input/gamepad.h"
 #include "presentation/render/window.h"
 #include "presentation/screens/end_screen_io.h"
-#include "presentation/unthrottled.h"
+#include "presentation/base/unthrottled.h"
 #include "tests/support/scoped_env.h"
 
 namespace quorlix::presentation::testing {

@@ -13,7 +13,7 @@
 #include "formats/pc1.h"
 #include "presentation/audio/sdl_audio.h"
 #include "presentation/screens/fade.h"
-#include "tests/presentation/audio_test_support.h"
+#include "tests/presentation/audio/audio_test_support.h"
 #include "tests/presentation/level/level_fixture.h"
 #include "tests/presentation/screens/end_screen_fixture.h"
 #include "tests/support/mdi_writer.h"

@@ -4,7 +4,7 @@
 
 #include "enhance/hd_text.h"
 #include "prepare/game_files.h"
-#include "presentation/menus/menu_draw.h"
+#include "presentation/ui/menu_draw.h"
 #include "presentation/screens/tally_rules.h"
 #include "tests/presentation/screens/screen_test_support.h"
 #include "tests/support/fixture_art.h"

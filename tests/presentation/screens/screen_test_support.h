@@ -18,7 +18,7 @@
 
 #include "presentation/render/frame.h"
 #include "presentation/render/texture_present.h"
-#include "presentation/unthrottled.h"
+#include "presentation/base/unthrottled.h"
 #include "tests/support/external_tool.h"
 
 namespace quorlix::presentation::screens_test {

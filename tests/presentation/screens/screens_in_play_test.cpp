@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "tests/presentation/level/loop_rig.h"
+#include "tests/presentation/play/loop_rig.h"
 #include "tests/presentation/screens/screen_test_support.h"
 #include "tests/support/replay_writer.h"
 #include "tests/support/scoped_env.h"

@@ -2,7 +2,7 @@
 
 #include "enhance/hd_text.h"
 #include "prepare/game_files.h"
-#include "presentation/menus/menu_draw.h"
+#include "presentation/ui/menu_draw.h"
 #include "presentation/render/level_surface.h"
 #include "presentation/render/screen_presenter.h"
 #include "presentation/screens/loading_screen.h"

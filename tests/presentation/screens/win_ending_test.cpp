@@ -18,7 +18,7 @@
 #include "presentation/audio/sdl_audio.h"
 #include "presentation/render/sprite_blit.h"
 #include "presentation/screens/fade.h"
-#include "tests/presentation/audio_test_support.h"
+#include "tests/presentation/audio/audio_test_support.h"
 #include "tests/presentation/level/level_fixture.h"
 #include "tests/presentation/screens/end_screen_fixture.h"
 #include "tests/support/mat_writer.h"

@@ -1,0 +1,21 @@
+#include "presentation/base/failure.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+namespace quorlix::presentation {
+
+void report_failure(const Failure& failure) {
+    if (failure.what.empty()) return;
+    const std::string line = failure.line() + "\n";
+    std::fputs(line.c_str(), stderr);
+}
+
+void report_failure(const char* format, ...) {
+    std::va_list args;
+    va_start(args, format);
+    std::vfprintf(stderr, format, args);
+    va_end(args);
+}
+
+}  // namespace quorlix::presentation

@@ -1,0 +1,17 @@
+// The summary of a level's or boss fight's frame statistics, printed when it
+// ends.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "presentation/render/frame_stats.h"
+
+namespace quorlix::presentation {
+
+// The two summary lines ("render-stats" only with 20 intervals or more,
+// "frame-stats" only after a closed tick); `label` may be null.
+void report_frame_stats(const FrameStats& stats, int level, const char* label, std::FILE* out = stderr);
+std::string frame_stats_text(const FrameStats& stats, int level, const char* label);
+
+}  // namespace quorlix::presentation

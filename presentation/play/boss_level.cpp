@@ -1,0 +1,474 @@
+#include "presentation/play/boss_level.h"
+
+#include <cstdio>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "presentation/audio/game_music.h"
+#include "presentation/audio/sdl_audio.h"
+#include "presentation/boss/boss_assets.h"
+#include "presentation/boss/boss_ending.h"
+#include "presentation/boss/boss_hooks.h"
+#include "presentation/boss/boss_ops.h"
+#include "presentation/play/boss_pause.h"
+#include "presentation/boss/boss_report.h"
+#include "presentation/boss/boss_smooth.h"
+#include "presentation/boss/boss_tick.h"
+#include "presentation/boss/boss_view.h"
+#include "presentation/render/frame_stats.h"
+#include "presentation/diagnostics/frame_stats_report.h"
+#include "presentation/diagnostics/report_form.h"
+#include "presentation/input/gamepad.h"
+#include "presentation/input/keys.h"
+#include "presentation/input/replay.h"
+#include "presentation/play/menu_script_driver.h"
+#include "presentation/play/play_loop.h"
+#include "presentation/ui/menu_model.h"
+#include "presentation/render/image_dump.h"
+#include "presentation/render/present_output.h"
+#include "presentation/render/texture_present.h"
+#include "presentation/render/tick_pacer.h"
+#include "presentation/render/window.h"
+#include "presentation/render/window_events.h"
+#include "presentation/base/run_outputs.h"
+#include "presentation/base/unthrottled.h"
+#include "presentation/screens/loading_screen.h"
+
+namespace quorlix::presentation {
+namespace {
+
+constexpr int kFrameDelay = 55;
+constexpr Uint32 kPausedFrameMs = 16;
+constexpr int kReplayGraceTicks = 18;
+constexpr std::size_t kMenuCursorSprite = 33;  // of the player sprites, with the backdrop palette
+
+// The paused view shows the player as in the middle of a smooth step
+// (QUORLIX_BOSS_PAUSE_MIDINTERP): every drawn position at its whole pixel.
+void hold_mid_step(BossFight& fight, SmoothPos& pos) {
+    pos.active = true;
+    pos.x = static_cast<float>(fight.player.x + 8);
+    pos.y = static_cast<float>(fight.player.y + 8);
+    fight.l4.shown_boss_x = static_cast<float>(fight.l4.boss_x);
+    fight.l4.shown_boss_y = static_cast<float>(fight.l4.boss_y);
+    for (core::L2Runner& r : fight.l2.runners) r.shown_x = static_cast<float>(r.x);
+}
+
+// A "shot" token's picture, from the view just drawn; a failure is said.
+void save_script_shot(std::string& path, const std::function<bool(const std::string&)>& capture) {
+    if (path.empty()) return;
+    if (!capture(path)) std::fprintf(stderr, "boss: could not write the screenshot %s\n", path.c_str());
+    path.clear();
+}
+
+// Draws the fight once into the view's frame with the running-frame slot.
+void draw_view_frame(BossView& view, const BossOps& ops, FrameStats& stats) {
+    const FrameStats::Timer timer(stats.bucket(stats.scene), stats);
+    RenderTarget t = view.frame_target();
+    ops.draw_victory_frame(t);
+}
+
+void write_trace_line(std::FILE* file, int frame, const core::BossPlayerState& p, int energy) {
+    const std::string text = boss_trace_line(frame, p, energy);
+    std::fwrite(text.data(), 1, text.size(), file);
+}
+
+bool load_arena(const GameOptions& options, int level, BossAssets& assets) {
+    try {
+        if (load_boss_assets(options.game_dir, level, assets)) return true;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "boss: %s\n", e.what());
+    }
+    std::fputs("boss: could not load arena assets\n", stderr);
+    return false;
+}
+
+// A boss fight as the play loop drives it.
+class BossMode final : public LevelMode {
+public:
+    BossMode(GameOptions& options, int internal, CarriedState& carried, Pipeline& pipe,
+             const std::function<void(int tick)>& before_pass, const BossInputHook& input_hook)
+        : options_(options),
+          level_(internal),
+          carried_(carried),
+          pipe_(pipe),
+          before_pass_(before_pass),
+          input_hook_(input_hook),
+          display_(pipe, options) {}
+
+    bool start() override;
+    bool running() const override { return running_; }
+    PlayOutcome finish(bool started) override;
+
+    SDL_Window* window() override { return pipe_.sdl_window(); }
+    LevelSurface& surface() override { return *display_.surface; }
+    FrameStats& stats() override { return stats_; }
+    TickPacer& pacer() override { return pacer_; }
+    MenuScript& script() override { return script_; }
+    ReportFormService& form() override { return *form_; }
+    PauseRouting& pause_routing() override { return pause_->routing; }
+
+    void begin_turn() override {
+        if (before_pass_) before_pass_(tick_);
+    }
+    void end_by_script() override { result_.stop = 1; }
+    bool overlay_open() const override { return form_->open || pause_->menu_open; }
+    bool paused() const override { return pause_->menu_open; }
+    bool close_window() override {
+        result_.stop = 1;
+        result_.quit = 1;
+        running_ = false;
+        return false;
+    }
+    void handle_key(const SDL_Keysym& key) override;
+    void after_events() override;
+    ReportFormService::FreezeDeps report() override;
+    bool paused_turn() override;
+    bool step() override;
+    bool present() override;
+    void end_tick() override;
+    bool vga_scan() const override { return options_.vga_scan; }
+
+private:
+    // Rebuilds the display (and the audio, when the device or effects changed)
+    // for the pause's target without leaving the fight: the view and surface
+    // are dropped, the window rebuilt through the pipeline, the surface, view
+    // and fight operations made anew, the arena's drained columns erased again
+    // without vector text, and the level music restarted on a reopened device.
+    // The fight, its lives, score and bar are kept; the pause stays open.
+    // False when the window could not be rebuilt: no view is left and the
+    // fight must end.
+    bool rebuild_in_place();
+    // An in-place rebuild replaces both: always reach them through the display.
+    BossView& view() { return *display_.view; }
+
+    GameOptions& options_;
+    const int level_;
+    CarriedState& carried_;
+    Pipeline& pipe_;
+    const std::function<void(int tick)>& before_pass_;
+    const BossInputHook& input_hook_;
+
+    BossRunResult result_;
+    bool running_ = false;
+    const BossHooks hooks_ = BossHooks::from(options_.dev.play);
+    RunCapture capture_;
+    BossAssets assets_;
+    FrameStats stats_;
+    BossFight fight_;
+    bool smooth_ = false;
+    int victory_tick_ = 0;
+    float fraction_ = 1.0F;
+    LandingMarker marker_;
+    BossDrawer marker_drawer_;
+    BossOps ops_;
+    BossDisplay display_;
+    std::optional<BossPause> pause_;
+    std::optional<ReportFormService> form_;
+    MenuScript script_;
+    const formats::Sprite* menu_cursor_ = nullptr;
+    const std::vector<formats::Rgb>* menu_palette_ = nullptr;
+    TickPacer pacer_;
+    bool replaying_ = false;
+    PaceClock clock_;
+    int tick_ = 0;
+    // From the step to the end of the tick: what the fight's step changed.
+    int l4_before_ = 0;
+    int l6_before_ = 0;
+};
+
+bool BossMode::start() {
+    if (!open_run_capture(capture_, options_)) {
+        result_.stop = 1;
+        return false;
+    }
+    if (!load_arena(options_, level_, assets_)) {
+        // A fight that could not be played is no lost fight: the sequence stops.
+        result_.stop = 1;
+        return false;
+    }
+    std::fprintf(stderr, "game: level %d (internal %d)\n", level_, level_);
+
+    display_.dims = boss_logical_size;
+    display_.open_surface();
+    if (pipe_.renderer() != nullptr)
+        set_aspect_logical(pipe_.renderer(), display_.surface->scale, options_.aspect);
+
+    stats_ = FrameStats::from(options_.dev.render);
+    fight_ = make_boss_fight(level_, carried_.lives, carried_.score);
+    smooth_ = boss_smooth_motion(options_, hooks_);
+    marker_drawer_ = [this](RenderTarget& t) { draw_landing_marker(t, marker_, assets_, fraction_); };
+    ops_ = draw_after(make_boss_ops(fight_, assets_, victory_tick_, smooth_, options_.sim_switches),
+                      marker_drawer_);
+
+    display_.deps = std::make_unique<BossViewDeps>();
+    BossViewDeps& deps = *display_.deps;
+    deps.options = &options_;
+    deps.assets = &assets_;
+    deps.fight = &fight_;
+    deps.stats = &stats_;
+    deps.draw_sprites = [this](RenderTarget& t) { ops_.draw_sprites(t); };
+    deps.smooth = &smooth_;
+    deps.frame_delay = kFrameDelay;
+    display_.view = std::make_unique<BossView>(*display_.surface, deps);
+
+    const bool loaded = show_level_loading(view().screen, view().text_deps, view().vector_text(),
+                                           options_.dev.play.dump_loading, level_,
+                                           assets_.glyphs, assets_.palette, view().screen.fn());
+    running_ = loaded;
+    if (loaded) {
+        play_level_music(pipe_.sdl_audio(), options_.game_dir, level_);
+        // The arena fills the wide canvas; the loading screen kept the plain size.
+        view().widescreen.use_wide_logical();
+    } else {
+        result_.stop = 1;
+        result_.quit = 1;
+    }
+
+    pause_.emplace(options_, result_, running_);
+    pause_->attach(pipe_);
+    form_.emplace(&pause_->model);
+    script_.load(options_.dev.play);
+    const bool cursor_sprite = assets_.player_sprites.size() > kMenuCursorSprite;
+    menu_cursor_ = cursor_sprite ? &assets_.player_sprites[kMenuCursorSprite] : nullptr;
+    menu_palette_ = cursor_sprite ? &assets_.backdrop_palette : nullptr;
+
+    replaying_ = capture_.replay.active();
+    clock_ = boss_pace_clock();
+    return true;
+}
+
+void BossMode::handle_key(const SDL_Keysym& key) {
+    BossPause& pause = *pause_;
+    if (scancode_is(key.scancode, Pause)) {
+        if (replaying_ || !pause.has_pause_screen || !pause.routing.open_screen("pause_boss")) {
+            result_.stop = 1;
+            running_ = false;
+        }
+    } else if (key_is(key.sym, BugReport)) {
+        form_->open_form();
+    } else if (replaying_) {
+        return;
+    } else if (scancode_is(key.scancode, Quit)) {
+        if (pause.has_pause_screen && pause.routing.open_screen("pause_boss")) pause.ask_exit();
+    }
+}
+
+void BossMode::after_events() {
+    BossPause& pause = *pause_;
+    if (hooks_.pause_shot && tick_ == 60 && !pause.menu_open && pause.has_pause_screen &&
+        pause.routing.open_screen(hooks_.pause_screen.c_str()) && hooks_.pause_midinterp) {
+        hold_mid_step(fight_, view().smooth_pos);
+    }
+    if (pause.menu_open && !pause.menu.stack.empty() && !pause.dialog.open) {
+        pause.flow.track_screen(pause.menu.current_screen());
+    }
+}
+
+ReportFormService::FreezeDeps BossMode::report() {
+    ReportFormService::FreezeDeps freeze;
+    freeze.redraw = [this](FrameBuffer& f) {
+        RenderTarget t = target_over(f);
+        ops_.draw_frame(t);
+    };
+    freeze.present = [this](const FrameBuffer& f) {
+        surface().upload(f.pixels, 320, LevelSurface::Res::native);
+        show_texture(surface().renderer, surface().texture, nullptr);
+        present_output(surface().renderer);
+    };
+    freeze.write = [this](const FrameBuffer& f, const BugAnnotations& answers) {
+        return write_boss_report(fight_, ops_, tick_, assets_, view(), f, answers);
+    };
+    freeze.glyphs = &assets_.glyphs;
+    freeze.cursor = menu_cursor_;
+    freeze.palette = menu_palette_;
+    freeze.frame_delay_ms = kFrameDelay;
+    return freeze;
+}
+
+bool BossMode::paused_turn() {
+    BossPause& pause = *pause_;
+    if (pause.rebuild_requested) {
+        if (rebuild_in_place()) return true;
+        result_.stop = 1;
+        result_.quit = 1;
+        running_ = false;
+        return false;
+    }
+    view().presenter.show_pause(ops_.draw_frame, ops_.draw_sprites, pause.menu, pause.dialog, assets_.glyphs,
+                                menu_cursor_, menu_palette_);
+    SDL_Renderer* renderer = surface().renderer;
+    if (hooks_.pause_shot) {
+        if (!capture_renderer_output(renderer, *hooks_.pause_shot)) {
+            std::fprintf(stderr, "boss: could not write the screenshot %s\n", hooks_.pause_shot->c_str());
+        }
+        result_.stop = 1;
+        result_.quit = 1;
+        running_ = false;
+        return false;
+    }
+    save_script_shot(script_.pending_shot,
+                     [renderer](const std::string& path) { return capture_renderer_output(renderer, path); });
+    present_output(renderer);
+    if (!g_unthrottled) SDL_Delay(kPausedFrameMs);
+    return true;
+}
+
+bool BossMode::rebuild_in_place() {
+    BossPause& pause = *pause_;
+    const BossReinit request = pause.reinit();
+    const Uint32 start = SDL_GetTicks();
+    const bool audio_changed = request.settings.music_device != options_.music_device ||
+                               request.settings.sfx_backend != options_.sfx_backend;
+    display_.view.reset();
+    display_.surface.reset();
+    if (!pipe_.rebuild(request.settings, &request.aspect)) return false;
+    display_.open_surface();
+    LevelSurface& surface = *display_.surface;
+    if (surface.renderer != nullptr) set_aspect_logical(surface.renderer, surface.scale, options_.aspect);
+    restore_live_arena(fight_, assets_, !surface.has_vector_text());
+    smooth_ = boss_smooth_motion(options_, hooks_);
+    display_.view = std::make_unique<BossView>(surface, *display_.deps);
+    std::fprintf(stderr, "display: rebuilt in place at scale %d%s (%u ms)\n", surface.scale,
+                 audio_changed ? ", audio reopened" : "", static_cast<unsigned>(SDL_GetTicks() - start));
+    ops_ = draw_after(make_boss_ops(fight_, assets_, victory_tick_, smooth_, options_.sim_switches),
+                      marker_drawer_);
+    pause.refresh(pipe_);
+    pause.rebuild_requested = false;
+    pause.seed_target();
+    display_.view->widescreen.use_wide_logical();
+    pacer_.vga_scan = true;
+    if (audio_changed) play_level_music(pipe_.sdl_audio(), options_.game_dir, fight_.kind);
+    return true;
+}
+
+bool BossMode::step() {
+    maybe_auto_fullscreen(pipe_.sdl_window(), tick_, options_.dev.render.auto_fullscreen);
+    core::BossInputs in = read_boss_inputs(capture_.replay, tick_);
+    // Tick 0's inputs are never recorded, so a scripted player starts at tick 1.
+    if (input_hook_ && tick_ > 0) input_hook_(fight_, in);
+    if (replaying_ && tick_ > capture_.replay.last_frame + kReplayGraceTicks) {
+        result_.stop = 1;
+        running_ = false;
+    }
+    if (tick_ > 0 && capture_.recorder.file) {
+        capture_.recorder.record(tick_, core::FrameInputs{in.left, in.right, in.up, 0, in.attack, 0});
+    }
+    if (smooth_) copy_previous_positions(fight_);
+
+    l4_before_ = fight_.l4.energy;
+    l6_before_ = fight_.l6.energy;
+    const int descent_before = fight_.player.descent;
+    ops_.step(in);
+    step_landing_marker(marker_, options_.enhanced, descent_before, fight_.player);
+    return true;
+}
+
+bool BossMode::present() {
+    bool tick_spent = false;
+    if (smooth_) {
+        const auto subframe = [this](float t) {
+            fraction_ = t;
+            const FightPositions kept = interpolate_fight(fight_, t, view().smooth_pos);
+            draw_view_frame(view(), ops_, stats_);
+            view().presenter.present_any(true, true);
+            restore_fight(fight_, kept);
+        };
+        tick_spent = run_subframes(view().pacer, g_unthrottled.load(), clock_, subframe);
+        view().smooth_pos.active = false;
+        fraction_ = 1.0F;
+    } else {
+        draw_view_frame(view(), ops_, stats_);
+        view().presenter.present_any(true, true);
+    }
+
+    save_script_shot(script_.pending_shot,
+                     [this](const std::string& path) { return view().presenter.capture_shot(path, true); });
+    return tick_spent;
+}
+
+void BossMode::end_tick() {
+    const bool won = boss_post_render(fight_, assets_, l4_before_, l6_before_, !view().vector_text());
+    if (SdlAudio* audio = pipe_.sdl_audio()) {
+        if (ops_.take_hit()) audio->play_sfx("SFX_HIT");
+        if (fight_.player.sfx_jump != 0) audio->play_sfx("SFX_JUMP_APEX");
+    }
+    fight_.player.sfx_jump = 0;
+    if (capture_.trace) write_trace_line(capture_.trace.get(), tick_, fight_.player, ops_.state_word());
+    capture_.check_files();
+    ++tick_;
+
+    if (!options_.play_shot.empty() && tick_ == options_.play_shot_frame) {
+        const bool shot = view().presenter.capture_shot(options_.play_shot, hooks_.real_shot);
+        play_shot_written(options_.play_shot, shot, image_write_error());
+        running_ = false;
+    }
+    if (options_.play_frames > 0 && tick_ >= options_.play_frames) running_ = false;
+    if (fight_.kind == 4 && fight_.l4.phase == 0 && tick_ >= hooks_.force_l4_rideoff)
+        force_l4_rideoff(fight_);
+    if (won || tick_ >= hooks_.force_win) {
+        result_.advance = 1;
+        running_ = false;
+    }
+    if (fight_.player.lives < 0) running_ = false;
+}
+
+PlayOutcome BossMode::finish(bool started) {
+    if (!started) return {result_.result(), std::nullopt, 0};
+    report_frame_stats(stats_, level_, nullptr);
+    const bool scripted = options_.play_frames > 0 || !options_.play_shot.empty();
+    const bool won_fight = result_.advance != 0 && result_.stop == 0;
+    if (SdlAudio* audio = pipe_.sdl_audio(); audio != nullptr && !(won_fight && !scripted))
+        audio->stop_music();
+
+    BossEnding ending;
+    ending.surface = &surface();
+    ending.cache = &view().cache;
+    ending.presenter = &view().presenter;
+    ending.tally_presenter = &view().screen;
+    ending.tally_deps = &view().text_deps;
+    ending.present_fn = view().screen.fn();
+    ending.assets = &assets_;
+    ending.player = &fight_.player;
+    ending.frame = &view().frame;
+    ending.shot_path = options_.play_shot;
+    ending.frame_ms = kFrameDelay;
+    ending.result = &result_;
+    ending.audio = pipe_.sdl_audio();
+    ending.game_dir = options_.game_dir;
+    ending.tally_dump = options_.dev.play.dump_tally;
+    ending.enhanced = options_.enhanced;
+    ending.sfx = options_.sfx_backend != "none";
+    ending.stats = &stats_;
+    BossEndingFight ending_fight;
+    ending_fight.fight = &fight_;
+    ending_fight.draw_victory_sprites = ops_.draw_victory_sprites;
+    ending_fight.victory_tick = &victory_tick_;
+    ending_fight.smooth = smooth_;
+    ending_fight.pacer = &view().pacer;
+    ending_fight.smooth_pos = &view().smooth_pos;
+    ending_fight.animate = options_.play_frames <= 0 && (options_.play_shot.empty() || hooks_.real_shot);
+    play_boss_ending(ending, ending_fight);
+
+    carried_.lives = fight_.player.lives;
+    carried_.score = fight_.player.score;
+    return {result_.result(), std::nullopt, 0};
+}
+
+}  // namespace
+
+PlayOutcome run_boss_level(GameOptions& options, int internal, CarriedState& carried, Pipeline& pipe,
+                           const std::function<void(int tick)>& before_pass,
+                           const BossInputHook& input_hook) {
+    BossMode mode(options, internal, carried, pipe, before_pass, input_hook);
+    return run_play_loop(mode);
+}
+
+PlayOutcome run_boss_level(GameOptions& options, int internal, CarriedState& carried, Pipeline& pipe,
+                           const BossInputHook& input_hook) {
+    return run_boss_level(options, internal, carried, pipe, {}, input_hook);
+}
+
+}  // namespace quorlix::presentation

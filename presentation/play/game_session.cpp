@@ -1,0 +1,275 @@
+#include "presentation/play/game_session.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+
+#include "core/game_tables.h"
+#include "formats/whole_number.h"
+#include "prepare/exe_caves.h"
+#include "prepare/game_archives.h"
+#include "prepare/game_files.h"
+#include "presentation/audio/opl_sfx.h"
+#include "presentation/base/failure.h"
+#include "presentation/play/boss_level.h"
+#include "presentation/input/gamepad.h"
+#include "presentation/input/keys.h"
+#include "presentation/play/platform_level.h"
+#include "presentation/level/quicksave.h"
+#include "presentation/play/title_menu.h"
+#include "presentation/render/bg_compose.h"
+#include "presentation/render/present_output.h"
+#include "presentation/render/smooth_present.h"
+#include "presentation/ui/settings_rules.h"
+#include "presentation/render/sharp_filter.h"
+#include "presentation/render/texture_present.h"
+#include "presentation/base/run_outputs.h"
+#include "presentation/screens/game_over.h"
+#include "presentation/screens/win_ending.h"
+#include "presentation/base/unthrottled.h"
+
+namespace quorlix::presentation {
+
+namespace {
+
+float volume_gain(int volume) {
+    return volume >= 0 ? static_cast<float>(volume) / 100.0F : -1.0F;
+}
+
+bool is_fullscreen(SDL_Window* window) {
+    return window != nullptr && (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+}  // namespace
+
+SessionLook session_look(const GameOptions& options) {
+    SessionLook look;
+    look.hd = options.enhanced && options.hd_profile != "native";
+    look.scale = hd_scale_for(options.enhanced, options.hd_profile, options.render_scale);
+    return look;
+}
+
+GameSession::GameSession(const GameOptions& base_options) : base(base_options), options(base_options) {
+    automated = options.play_frames > 0 || !options.play_shot.empty();
+    const std::optional<int> stop = base_options.dev.play.stop_after_level;
+    stop_after_level = stop.has_value() && *stop != 0;
+    pipe.window = &window;
+    pipe.audio = &audio;
+    pipe.rebuild = [this](const DisplaySettings& settings, const std::string* aspect) {
+        return rebuild(settings, aspect);
+    };
+}
+
+GameSession::~GameSession() = default;
+
+void GameSession::shut_down() {
+    close_window();
+    // The audio device closes while SDL still runs.
+    audio.reset();
+    gamepad::shut_down();
+    SDL_Quit();
+}
+
+void GameSession::close_window() {
+    if (window.renderer != nullptr) {
+        release_sharp_filter(window.renderer);
+        SDL_DestroyRenderer(window.renderer);
+        window.renderer = nullptr;
+    }
+    if (window.window != nullptr) {
+        SDL_DestroyWindow(window.window);
+        window.window = nullptr;
+    }
+}
+
+void GameSession::open_audio() {
+    audio.reset();
+    AudioSetup setup = audio_setup_of(options, options.dev);
+    setup.audio_rate = options.audio_rate;
+    setup.audio_buffer = options.audio_buffer;
+    setup.midi_port = options.midi_port;
+    setup.no_device = false;
+    setup.mt32_model = options.mt32_model.empty() ? "auto" : options.mt32_model;
+    audio = std::make_unique<SdlAudio>(setup);
+    audio->set_mix_balance(options.enhanced, volume_gain(options.music_volume),
+                           volume_gain(options.sfx_volume));
+    try {
+        const prepare::GameArchives archives(base.game_dir);
+        load_sfx_bank(*audio, [&archives](const std::string& name) -> const std::vector<std::uint8_t>* {
+            const auto it = archives.members.find(name);
+            return it == archives.members.end() ? nullptr : &it->second;
+        });
+    } catch (const std::exception& e) {
+        report_failure("audio: SFX bank not loaded (%s)\n", e.what());
+    }
+}
+
+ScaledWindow GameSession::create_window(int window_scale) const {
+    WindowSpec spec;
+    spec.title = "Quorlix";
+    spec.width = 320 * window_scale;
+    spec.height = 200 * window_scale;
+    spec.software = options.display_mode == "cpu";
+    spec.vsync = base.vsync;
+    spec.aspect = options.aspect;
+    spec.window_width = base.window_w;
+    spec.window_height = base.window_h;
+    spec.report_renderer = base.dev.render.frame_stats;
+    return create_scaled_window(spec);
+}
+
+bool GameSession::rebuild(const DisplaySettings& settings, const std::string* aspect) {
+    const bool was_enhanced = options.enhanced;
+    options.enhanced = settings.enhanced;
+    options.smooth_motion = settings.enhanced && options.transitions != "classic";
+    const int new_scale = hd_scale_for(settings.enhanced, settings.hd_profile, settings.render_scale);
+    options.render_scale = settings.render_scale;
+    options.hd_profile = settings.hd_profile;
+    bool aspect_changed = false;
+    if (aspect != nullptr) {
+        aspect_changed = *aspect != options.aspect;
+        options.aspect = *aspect;
+    }
+    if (settings.music_device == options.music_device && settings.sfx_backend == options.sfx_backend) {
+        if (was_enhanced != options.enhanced && audio) audio->set_mix_balance(options.enhanced, -1.0F, -1.0F);
+    } else {
+        options.music_device = settings.music_device;
+        options.sfx_backend = settings.sfx_backend;
+        open_audio();
+    }
+    if (new_scale == scale && !aspect_changed) return true;
+    hd = options.enhanced && options.hd_profile != "native";
+    scale = new_scale;
+    const bool fullscreen = is_fullscreen(window.window);
+    if (fullscreen && window.window != nullptr && window.renderer != nullptr) {
+        set_aspect_logical(window.renderer, scale, options.aspect);
+        return true;
+    }
+    close_window();
+    window = create_window(scale);
+    if (window.renderer == nullptr) {
+        report_failure("settings: window rebuild failed: %s\n", SDL_GetError());
+        report_failure("settings: aborting after failed window rebuild\n");
+        return false;
+    }
+    if (fullscreen) SDL_SetWindowFullscreen(window.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    return true;
+}
+
+void GameSession::install_exe_tables() {
+    try {
+        const std::vector<std::uint8_t> exe = prepare::load_game_executable(base.game_dir);
+        core::install_game_tables(prepare::read_cave_size_table(exe), prepare::read_secret_score_table(exe));
+        install_adlib_sfx_voices(prepare::read_adlib_sfx_voices(exe));
+    } catch (const std::exception& e) {
+        report_failure("game data: EXE tables not installed (%s)\n", e.what());
+    }
+}
+
+SequenceRunners GameSession::runners() {
+    SequenceRunners run;
+    run.title = [this](SequenceState& state) {
+        TitleMenuCtx ctx;
+        ctx.pipe = &pipe;
+        ctx.options = &options;
+        ctx.base = &base;
+        ctx.hd = &hd;
+        ctx.scale = &scale;
+        ctx.start_level = &state.level;
+        ctx.quit = &state.quit;
+        ctx.continue_save = &state.title_save;
+        run_title_menu(ctx);
+    };
+    run.platform = [this](int level, int internal, CarriedState& carried,
+                          const std::optional<SaveState>& save) {
+        return run_platform_level(options, level, internal, carried, pipe, save);
+    };
+    run.boss = [this](int internal, CarriedState& carried) {
+        return run_boss_level(options, internal, carried, pipe);
+    };
+    run.restore_logical_size = [this] {
+        if (window.renderer != nullptr) set_aspect_logical(window.renderer, scale, options.aspect);
+    };
+    run.game_over_screen = [this](bool& quit) {
+        show_game_over_screen(base.game_dir, audio.get(), window, scale, options.hd_profile, quit,
+                              base.dev.play.gameover_shot);
+    };
+    run.win_ending = [this](bool& quit) {
+        show_win_ending(base.game_dir, audio.get(), window, scale, options.hd_profile, options.smooth_motion,
+                        options.enhanced, quit, base.dev);
+    };
+    return run;
+}
+
+int GameSession::run() {
+    sharp_filter().enabled = options.output_filter == "sharp";
+    smooth_present_config().subframes = options.smooth_subframes;
+    smooth_present_config().vsync_off = options.smooth_vsync_off;
+    g_unthrottled = options.unthrottled;
+    g_run_outputs.reset();
+    set_present_output_switches(options.dev.render);
+    set_bg_cache_verify(options.dev.render.bg_cache_verify);
+    if (options.unthrottled) std::fputs("timedemo: unthrottled replay\n", stderr);
+
+    if (!init_sdl_video(0)) return 1;
+    gamepad::init_from_options(options);
+    init_key_bindings(options);
+    install_exe_tables();
+    open_audio();
+    std::printf("audio: music backend = %s\n", audio->backend.c_str());
+    std::fflush(stdout);
+
+    const SessionLook look = session_look(options);
+    hd = look.hd;
+    scale = look.scale;
+    window = create_window(scale);
+    if (window.renderer == nullptr) {
+        report_failure("game: window creation failed: %s\n", SDL_GetError());
+        shut_down();
+        return 1;
+    }
+    if (options.fullscreen) SDL_SetWindowFullscreen(window.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+
+    const bool scripted = automated || !base.replay.empty() || !base.record_inputs.empty();
+    sequence.level = first_display_level(options.start_level, scripted);
+    if (base.dev.play.autoload && !base.quicksave_path.empty()) {
+        if (std::optional<SaveState> save = load_from_file(base.quicksave_path)) {
+            sequence.level = save->header.display_level;
+            sequence.title_save = std::move(save);
+        }
+    }
+
+    SequenceFlags flags;
+    flags.automated = automated;
+    flags.stop_after_level = stop_after_level;
+    flags.replay = !base.replay.empty();
+    flags.record = !base.record_inputs.empty();
+    flags.god = options.god;
+    int status = 0;
+    try {
+        status = play_game_sequence(sequence, flags, runners());
+    } catch (...) {
+        shut_down();
+        throw;
+    }
+    shut_down();
+    return outputs_status(status);
+}
+
+int GameSession::outputs_status(int status) const {
+    if (!options.play_shot.empty() && !g_run_outputs.shot_taken) {
+        report_failure("game: no screenshot was taken for --play-shot %s: the run ended before tick %d\n",
+                       options.play_shot.c_str(), options.play_shot_frame);
+        g_run_outputs.write_failed = true;
+    }
+    return g_run_outputs.write_failed && status == 0 ? 1 : status;
+}
+
+int run_game(const GameOptions& options) {
+    GameSession session(options);
+    return session.run();
+}
+
+}  // namespace quorlix::presentation

@@ -1,0 +1,68 @@
+// The game for one run of the program: video, the controller and key
+// bindings, the executable's tables, audio and the window, then the title,
+// the levels in the game's order and the end screens.
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include "presentation/base/game_options.h"
+#include "presentation/play/game_sequence.h"
+#include "presentation/ui/pipeline.h"
+
+namespace quorlix::presentation {
+
+// Returns the exit status: 1 when video or the window cannot start, after a
+// platform game over or a failed level result; else 0. Exceptions of the
+// level and screen code pass through.
+int run_game(const GameOptions& options);
+
+// The window's HD look and scale for a set of options: the classic look and
+// the "native" profile are not HD and draw at scale 1.
+struct SessionLook {
+    bool hd = false;
+    int scale = 1;
+};
+SessionLook session_look(const GameOptions& options);
+
+class GameSession {
+public:
+    explicit GameSession(const GameOptions& base_options);
+    GameSession(const GameSession&) = delete;
+    GameSession& operator=(const GameSession&) = delete;
+    ~GameSession();
+
+    // Everything from video to the last sequence; the exit status.
+    int run();
+
+    // (Re)builds the audio device from the working options; the old device
+    // is closed first.
+    void open_audio();
+    ScaledWindow create_window(int scale) const;
+    // Applies display settings and rebuilds what changed; false only when a
+    // needed new window could not be made.
+    bool rebuild(const DisplaySettings& settings, const std::string* aspect);
+
+    const GameOptions& base;
+    GameOptions options;
+    bool automated = false;
+    bool stop_after_level = false;
+    std::unique_ptr<SdlAudio> audio;
+    ScaledWindow window;
+    Pipeline pipe;
+    bool hd = false;
+    int scale = 1;
+    SequenceState sequence;
+
+private:
+    void install_exe_tables();
+    SequenceRunners runners();
+    void close_window();
+    // Renderer, window, audio device, then SDL.
+    void shut_down();
+    // The sequence's status, made 1 when an output the run was asked to
+    // write (the screenshot, the trace, the recording) was not written.
+    int outputs_status(int status) const;
+};
+
+}  // namespace quorlix::presentation

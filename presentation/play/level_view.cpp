@@ -1,0 +1,247 @@
+#include "presentation/play/level_view.h"
+
+#include <cstdlib>
+
+#include "formats/hash.h"
+#include "formats/whole_number.h"
+#include "presentation/diagnostics/bug_report.h"
+#include "presentation/level/classic_hud.h"
+#include "presentation/level/offscreen.h"
+#include "presentation/level/smooth_motion.h"
+#include "presentation/render/smooth_present.h"
+#include "presentation/render/entity_draw.h"
+#include "presentation/render/texture_present.h"
+#include "presentation/base/unthrottled.h"
+
+namespace quorlix::presentation {
+
+namespace {
+
+bool unthrottled_run(const GameOptions& options) {
+    return options.play_frames > 0 || !options.play_shot.empty() || g_unthrottled;
+}
+
+// The refresh rate of the display the window is on (display 0 without a
+// window; 60 when it cannot be told).
+int display_refresh(SDL_Window* window) {
+    int index = 0;
+    if (window != nullptr) {
+        index = SDL_GetWindowDisplayIndex(window);
+        if (index < 0) return 60;
+    }
+    SDL_DisplayMode mode{};
+    if (SDL_GetCurrentDisplayMode(index, &mode) != 0) return 60;
+    return refresh_or_default(mode.refresh_rate);
+}
+
+}  // namespace
+
+std::uint64_t hud_overlay_key(const enhance::EnhancedHudLayout& layout, std::uint64_t value) {
+    if (value == 0) return 0;
+    std::uint64_t h = formats::kHashStart;
+    for (const enhance::EnhancedHudLayout::TextItem& item : layout.texts) {
+        h = formats::hash_fold(h, static_cast<std::uint32_t>(item.x));
+        h = formats::hash_fold(h, static_cast<std::uint32_t>(item.y));
+        h = formats::hash_text(item.text, h);
+        h = formats::hash_fold(h,
+                               (std::uint64_t{item.colour.r} << 16) | (item.colour.g << 8) | item.colour.b);
+    }
+    h = formats::hash_fold(h, value);
+    return h == 0 ? 1 : h;
+}
+
+WidescreenShellCtx ws_ctx(LevelSurface& surface, const LevelViewDeps& deps) {
+    Loaded& level = *deps.loaded;
+    WidescreenShellCtx ctx;
+    ctx.surface = &surface;
+    ctx.aspect = &deps.options->aspect;
+    ctx.state = &level.state();
+    ctx.assets = &level.assets;
+    ctx.monsters = &level.run.margin_monsters();
+    ctx.cache = &level.hd_cache;
+    ctx.level = level.def.level;
+    ctx.screen_count = static_cast<int>(level.tiles.screens.size());
+    ctx.picture_background = level.def.show_background;
+    ctx.render_screen = [&level](int screen, FrameBuffer& out, LevelRenderAssets* keep,
+                                 const std::vector<LevelRenderAssets::TileDraw>* extra, bool live_entities,
+                                 bool post_monsters) {
+        compose_surface_screen_static(level, screen, out, keep, extra, live_entities, post_monsters);
+    };
+    ctx.spawn_monsters = [&level](int screen) { return collect_spawn_post_monsters(level, screen); };
+    return ctx;
+}
+
+LevelView::LevelView(LevelSurface& surface_in, const LevelViewDeps& deps_in)
+    : surface(surface_in),
+      deps(deps_in),
+      wide(ws_ctx(surface_in, deps_in)),
+      frame(make_frame(320 * surface_in.scale, 200 * surface_in.scale)),
+      banner(surface_in.text, deps_in.loaded->state(),
+             deps_in.options->dev.enhance.banner_fx.value_or(deps_in.options->banner_fx),
+             unthrottled_run(*deps_in.options), [] { return SDL_GetTicks(); }) {
+    const GameOptions& options = *deps.options;
+    Loaded& level = *deps.loaded;
+    present = [this](FrameBuffer& f, bool with_hud, bool show) { presenter.present(f, with_hud, show); };
+
+    SubframeSetup setup = subframe_setup(text_or_null(options.dev.play.smooth_subframes),
+                                         smooth_present_config().subframes, display_refresh(surface.window));
+    setup.vsync = smooth_try_enable_vsync(
+        surface.renderer, options.smooth_motion && !unthrottled_run(options), options.dev.render.no_vsync);
+
+    tick.loaded = &level;
+    tick.surface = &surface;
+    tick.frame = &frame;
+    tick.fx = deps.fx;
+    tick.wide = &wide;
+    tick.presenter = &presenter;
+    tick.diag = deps.diag;
+    tick.options = deps.options;
+    tick.scale = surface.scale;
+    tick.vsync = setup.vsync;
+    tick.subframes = setup.count;
+    tick.explicit_subframes = setup.explicit_count;
+    tick.frame_ms = deps.frame_ms;
+
+    screen.surface = &surface;
+    screen.present = [this](const FrameBuffer& f, bool show) {
+        FrameBuffer copy = f;
+        presenter.present(copy, false, show);
+    };
+    screen.frame_delay = static_cast<std::uint32_t>(deps.frame_ms);
+    present_screen = screen.fn();
+    text_deps = text_screen_deps(surface, deps.frame_ms);
+
+    transition = make_transition_state(frame.width, frame.height);
+
+    const LogicalDims logical = wide.active
+                                    ? LogicalDims{wide.canvas_width * surface.scale, 200 * surface.scale}
+                                    : aspect_logical_size(surface.scale, options.aspect);
+    surface.overlay_target = {surface.renderer, logical.width, logical.height};
+    set_logical_size(surface.renderer, logical, surface.scale);
+
+    wide.ctx.draw_effects = [this](RenderTarget& target) { deps.fx->draw(target, *deps.loaded); };
+    wide.ctx.draw_overlays = [this](enhance::Canvas c) {
+        if (!deps.overlay_open || !deps.overlay_open()) banner.draw(c);
+    };
+    wide.ctx.overlay_key = [this] { return overlay_value(); };
+    wide.update_cache();
+    wide.load_backdrop();
+
+    presenter.surface = &surface;
+    presenter.widescreen = wide.link();
+    presenter.wide = &wide;
+    // Off the wide canvas the key still lets an unchanged HUD keep its drawn overlay.
+    presenter.widescreen.overlay_key = [this](const enhance::EnhancedHudLayout& layout, int a, int b) {
+        return wide.active ? wide.overlay_key(layout, a, b) : hud_overlay_key(layout, overlay_value());
+    };
+    presenter.assets = &level.assets;
+    presenter.glyphs = &level.font;
+    presenter.cache = &level.hd_cache;
+    presenter.state = &level.state();
+    presenter.picker_open = &deps.picker->open;
+    presenter.pending_shot = &deps.diag->script.pending_shot;
+    presenter.draw_picker_native = [this](FrameBuffer& f) { deps.picker->draw_native(f, deps.loaded->font); };
+    presenter.draw_picker_vector = [this](enhance::Canvas c) { deps.picker->draw_hd(c, surface.text); };
+    presenter.draw_level_overlays = [this](enhance::Canvas c) {
+        if (!deps.overlay_open || !deps.overlay_open()) banner.draw(c);
+    };
+    presenter.draw_hud = draw_hud;
+
+    FrameStats& stats = deps.diag->stats;
+    presenter.stats = &stats;
+    wide.stats = &stats;
+    surface.stats = &stats;
+    surface.overlay.clear_ms = &stats.overlay_clear;
+    surface.overlay.upload_ms = &stats.overlay_upload;
+    surface.overlay.blit_ms = &stats.overlay_blit;
+    surface.overlay.scan_ms = &stats.overlay_hash;
+    surface.overlay.skipped = &stats.overlay_skipped;
+    surface.overlay.ms_per_count = stats.ms_per_count;
+    surface.overlay.timing = stats.enabled;
+    surface.toast = {&level.toast_shown, &level.toast_ok, &level.toast_until, &level.toast_load};
+
+    if (surface.scale >= 2)
+        warm_level_sprites(level, surface.scale, surface.hd_profile, surface.switches.frame_stats);
+}
+
+std::uint64_t LevelView::overlay_value() {
+    if (banner.suppressed) return formats::kGoldenRatio64;
+    if (banner.ready_active && banner.now() - banner.ready_start < 2450) return 0;
+    if (enhance::food_banner_due(deps.loaded->state())) return 0;
+    return formats::kGoldenRatio64;
+}
+
+DescentCtx LevelView::descent(bool& running, bool& quit) {
+    DescentCtx ctx;
+    ctx.surface = &surface;
+    ctx.level = deps.loaded;
+    ctx.options = deps.options;
+    ctx.running = &running;
+    ctx.quit = &quit;
+    ctx.fx = deps.fx;
+    ctx.tick_ms = deps.frame_ms;
+    ctx.present = present;
+    ctx.wide = &wide;
+    ctx.dump_folder = surface.switches.dump_descent;
+    return ctx;
+}
+
+ReportFormService::FreezeDeps LevelView::report_deps(bool god, int display_level, int internal_level) {
+    constexpr std::size_t kCursorSprite = 33;
+    ReportFormService::FreezeDeps freeze;
+    freeze.redraw = [this, god](FrameBuffer& native) {
+        core::SystemsState& state = deps.loaded->state();
+        state.god = god ? 1 : 0;
+        RenderTarget target = target_over(native);
+        draw_background(target, state, deps.loaded->assets, {});
+        draw_entities(target, state, deps.loaded->assets, true);
+    };
+    freeze.present = [this](const FrameBuffer& native) {
+        FrameBuffer copy = native;
+        presenter.present(copy, false, true);
+    };
+    freeze.write = [this, display_level, internal_level](const FrameBuffer& native,
+                                                         const BugAnnotations& answers) {
+        return write_report(*deps.loaded, native, answers, display_level, internal_level);
+    };
+    const std::vector<formats::Sprite>& objects = deps.loaded->assets.object_sprites;
+    freeze.glyphs = &deps.loaded->font;
+    freeze.cursor = objects.size() > kCursorSprite ? &objects[kCursorSprite] : nullptr;
+    freeze.palette = &deps.loaded->assets.palette;
+    freeze.frame_delay_ms = static_cast<std::uint32_t>(deps.frame_ms);
+    return freeze;
+}
+
+bool LevelView::write_report(Loaded& level, const FrameBuffer& frame, const BugAnnotations& answers,
+                             int display_level, int internal_level) {
+    const core::SystemsState& s = level.state();
+    const bool wide_scene = wide.active && wide.shows_margins();
+
+    BugReport report;
+    report.state = &s;
+    report.frame = &frame;
+    report.sprites = &level.assets.object_sprites;
+    report.display_level = display_level;
+    report.internal_level = internal_level;
+    report.annotations = answers;
+    report.as_shown = surface.hd || wide_scene;
+    report.display = read_display_info(surface.renderer, surface.window);
+    report.display.hd = surface.hd;
+    report.display.hd_scale = surface.scale;
+    report.display.aspect = deps.options->aspect;
+    report.bug_dir = deps.options->dev.play.bug_dir;
+    report.display.widescreen_active = wide.active;
+    report.display.ws_margin = wide.active ? wide.margin : 0;
+    report.display.wide_native_width = wide.active ? wide.canvas_width : 320;
+
+    return write_bug_report_as_shown(report, surface.renderer, [this, wide_scene, &frame] {
+        if (wide_scene) {
+            wide.present({}, false);
+            return;
+        }
+        FrameBuffer copy = frame;
+        presenter.present(copy, true, false);
+    });
+}
+
+}  // namespace quorlix::presentation

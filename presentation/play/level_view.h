@@ -1,0 +1,92 @@
+// How a platform level is shown, kept by the level loop in a `Display`
+// (display.h) for the whole run of a level. `LevelView` wires the level frame, the
+// banner, the frame presenter, the tick renderer, the screen presenter and
+// the pending transition into one bundle; nothing of it survives a rebuild.
+#pragma once
+
+#include <SDL.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "enhance/banner.h"
+#include "presentation/diagnostics/report_form.h"
+#include "presentation/base/game_options.h"
+#include "presentation/level/level_fx.h"
+#include "presentation/level/display.h"
+#include "presentation/level/level_hooks.h"
+#include "presentation/level/loaded.h"
+#include "presentation/level/smooth_motion.h"
+#include "presentation/ui/pipeline.h"
+#include "presentation/level/tick_render.h"
+#include "presentation/ui/cheat_picker.h"
+#include "presentation/render/frame.h"
+#include "presentation/render/frame_presenter.h"
+#include "presentation/render/level_surface.h"
+#include "presentation/render/screen_presenter.h"
+#include "presentation/render/texture_present.h"
+#include "presentation/render/widescreen_presenter.h"
+#include "presentation/screens/text_screen.h"
+#include "presentation/screens/transition_state.h"
+#include "presentation/screens/trunk_descent.h"
+
+namespace quorlix::presentation {
+
+// What the level loop hands to its view.
+struct LevelViewDeps {
+    GameOptions* options = nullptr;
+    Loaded* loaded = nullptr;
+    LevelFx* fx = nullptr;
+    LevelDiag* diag = nullptr;
+    CheatPicker* picker = nullptr;
+    std::function<bool()> overlay_open;  // the pause menu, the bug-report form or the picker covers the level
+    int frame_ms = 55;
+};
+
+// The overlay key of a HUD layout: its texts folded with the view's value;
+// 0 when the value is 0, else never 0.
+std::uint64_t hud_overlay_key(const enhance::EnhancedHudLayout& layout, std::uint64_t value);
+
+class LevelView {
+public:
+    LevelView(LevelSurface& surface, const LevelViewDeps& deps);
+    LevelView(const LevelView&) = delete;
+    LevelView& operator=(const LevelView&) = delete;
+
+    LevelSurface& surface;
+    LevelViewDeps deps;
+    WidescreenPresenter wide;
+    FrameBuffer frame;
+    enhance::BannerPresenter banner;
+    FramePresenter presenter;
+    std::function<void(FrameBuffer&, bool, bool)> present;
+    TickRender tick;
+    ScreenPresenter screen;
+    std::function<bool(const FrameBuffer&)> present_screen;
+    TextScreenDeps text_deps;
+    TransitionState transition;
+
+    // The level-3 trunk descent's context over the loop's keep-running flag
+    // and its flag for a window closed during the scene.
+    DescentCtx descent(bool& running, bool& quit);
+    // What the view mixes into the key by which the vector-text overlay is
+    // reused: 0 (redraw every frame) while a banner is showing.
+    std::uint64_t overlay_value();
+    // What the bug-report form needs while it is open; `god` is the loop's
+    // god-mode setting, written into the state the frozen scene is drawn from.
+    ReportFormService::FreezeDeps report_deps(bool god, int display_level, int internal_level);
+    // Writes the bug report of a platform level for the frozen `frame`; false
+    // when it could not be written.
+    bool write_report(Loaded& level, const FrameBuffer& frame, const BugAnnotations& answers,
+                      int display_level, int internal_level);
+};
+
+// What the widescreen presenter of a level view reads: the surface, the
+// aspect setting and the loaded level, with the callbacks that draw its other
+// screens (the view fills the rest once it exists).
+WidescreenShellCtx ws_ctx(LevelSurface& surface, const LevelViewDeps& deps);
+
+using LevelDisplay = Display<LevelView, LevelViewDeps>;
+
+}  // namespace quorlix::presentation

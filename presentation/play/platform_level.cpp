@@ -1,0 +1,521 @@
+#include "presentation/play/platform_level.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <optional>
+
+#include "formats/whole_number.h"
+#include "presentation/audio/game_music.h"
+#include "presentation/diagnostics/reinit_test.h"
+#include "presentation/diagnostics/frame_stats_report.h"
+#include "presentation/diagnostics/report_form.h"
+#include "presentation/input/frame_input.h"
+#include "presentation/input/gamepad.h"
+#include "presentation/input/keys.h"
+#include "presentation/input/replay.h"
+#include "presentation/level/level_fx.h"
+#include "presentation/level/level_hooks.h"
+#include "presentation/level/level_load.h"
+#include "presentation/play/level_view.h"
+#include "presentation/level/offscreen.h"
+#include "presentation/level/prev_frame.h"
+#include "presentation/level/screen_binding.h"
+#include "presentation/level/trace_line.h"
+#include "presentation/play/menu_script_driver.h"
+#include "presentation/play/pause_service.h"
+#include "presentation/play/play_loop.h"
+#include "presentation/ui/cheat_picker.h"
+#include "presentation/ui/menu_model.h"
+#include "presentation/ui/pause_overlay.h"
+#include "presentation/render/image_dump.h"
+#include "presentation/render/tick_pacer.h"
+#include "presentation/render/window.h"
+#include "presentation/render/window_events.h"
+#include "presentation/base/run_outputs.h"
+#include "presentation/screens/level_ending.h"
+#include "presentation/screens/screen_change.h"
+#include "presentation/screens/transition_player.h"
+#include "presentation/base/unthrottled.h"
+#include "systems/collisions.h"
+#include "systems/level_steps.h"
+
+namespace quorlix::presentation {
+
+namespace {
+
+constexpr int kFrameMs = 55;
+
+// A platform level as the play loop drives it.
+class PlatformMode final : public LevelMode {
+public:
+    PlatformMode(GameOptions& options, int level, int internal, CarriedState& carried, Pipeline& pipe,
+                 const std::optional<SaveState>& save, const LevelInputHook& input_hook)
+        : options_(options),
+          level_(level),
+          internal_(internal),
+          carried_(carried),
+          pipe_(pipe),
+          save_(save),
+          input_hook_(input_hook),
+          display_(pipe, options) {}
+
+    bool start() override;
+    bool running() const override { return running_; }
+    PlayOutcome finish(bool started) override;
+
+    SDL_Window* window() override { return pipe_.sdl_window(); }
+    LevelSurface& surface() override { return *display_.surface; }
+    FrameStats& stats() override { return diag_->stats; }
+    TickPacer& pacer() override { return pacer_; }
+    MenuScript& script() override { return diag_->script; }
+    ReportFormService& form() override { return *form_; }
+    PauseRouting& pause_routing() override { return pause_->routing; }
+
+    void begin_turn() override;
+    void end_by_script() override { result_ = PlayResult::kQuit; }
+    bool overlay_open() const override { return form_->open || pause_->menu_open || picker_.open; }
+    bool paused() const override { return pause_->menu_open; }
+    bool close_window() override {
+        result_ = PlayResult::kQuit;
+        return true;
+    }
+    void handle_key(const SDL_Keysym& key) override;
+    void after_events() override;
+    ReportFormService::FreezeDeps report() override { return view().report_deps(god_, level_, internal_); }
+    bool paused_turn() override;
+    bool step() override;
+    bool present() override;
+    void end_tick() override;
+    bool vga_scan() const override { return options_.vga_scan; }
+
+private:
+    bool rebuild_in_place();
+    void leave();
+
+    core::SystemsState& state() { return level_data_.state(); }
+    LevelView& view() { return *display_.view; }
+    bool vector_text() { return surface().has_vector_text(); }
+
+    GameOptions& options_;
+    const int level_;
+    const int internal_;
+    CarriedState& carried_;
+    Pipeline& pipe_;
+    const std::optional<SaveState>& save_;
+    const LevelInputHook& input_hook_;
+
+    RunCapture capture_;
+    LevelDisplay display_;
+    bool god_ = false;
+    Loaded level_data_;
+    Autofire autofire_;
+    LevelFx fx_;
+    CheatPicker picker_;
+    bool quit_to_title_ = false;
+    bool rebuild_requested_ = false;
+    bool running_ = true;
+    bool window_closed_ = false;  // by a transition, the trunk descent or a level screen
+    DisplaySettings staged_;
+    std::optional<MenuModel> model_;
+    std::unique_ptr<PauseService> pause_;
+    std::unique_ptr<ReportFormService> form_;
+    std::unique_ptr<LevelDiag> diag_;
+    ReinitTestHook reinit_;
+    bool stats_on_ = false;
+    TickPacer pacer_;
+    bool perf_on_ = false;
+    int frame_ = 0;
+    PlayResult result_ = PlayResult::kStopped;
+    std::optional<SaveState> loaded_save_;  // a save loaded in the level
+    int warp_ = 0;
+    bool loaded_ok_ = false;
+    int end_x_ = 0;
+    int end_y_ = 0;
+    std::uint32_t tick_start_ = 0;
+    PrevFrame snapshot_;  // the state before this turn's tick
+    // From the step to the end of the tick: the secret room's background,
+    // whether the bubbles are drawn, and the monsters the coming tick wakes.
+    BackgroundHook hook_;
+    bool bubbles_on_ = false;
+    std::optional<SpawnPostPreview> preview_;
+};
+
+bool PlatformMode::start() {
+    if (!open_run_capture(capture_, options_)) {
+        result_ = PlayResult::kCannotRun;
+        return false;
+    }
+    display_.open_surface();
+    god_ = options_.god && !capture_.replay.active();
+    if (!load_level_data(level_data_, options_, internal_, carried_, save_, god_, vector_text())) {
+        result_ = PlayResult::kStopped;
+        return false;
+    }
+    loaded_ok_ = true;
+    std::fprintf(stderr, "game: level %d (internal %d)\n", level_, internal_);
+
+    model_ = load_menu_model(options_.family);
+    if (!model_) std::fputs("menu: no menu model - ESC falls back to quit-to-title\n", stderr);
+    PauseService::External links;
+    links.loaded = &level_data_;
+    links.capture = &capture_;
+    links.options = &options_;
+    links.pipeline = &pipe_;
+    links.god = &god_;
+    links.quit_to_title = &quit_to_title_;
+    links.loaded_save = &loaded_save_;
+    links.apply_requested = &rebuild_requested_;
+    links.display = &staged_;
+    links.level = level_;
+    pause_ = std::make_unique<PauseService>(model_ ? &*model_ : nullptr, model_.has_value(), links);
+    form_ = std::make_unique<ReportFormService>(model_ ? &*model_ : nullptr);
+    diag_ = std::make_unique<LevelDiag>(options_.dev.play);
+    if (diag_->hooks.pause_shot && model_) {
+        pause_->routing.open_screen(diag_->hooks.pause_screen.value_or("pause").c_str());
+    }
+
+    diag_->stats = FrameStats::from(options_.dev.render);
+    stats_on_ = diag_->stats.enabled;
+    diag_->script.load(options_.dev.play);
+
+    auto deps = std::make_unique<LevelViewDeps>();
+    deps->options = &options_;
+    deps->loaded = &level_data_;
+    deps->fx = &fx_;
+    deps->diag = diag_.get();
+    deps->picker = &picker_;
+    deps->overlay_open = [this] { return pause_->menu_open || form_->open || picker_.open; };
+    deps->frame_ms = kFrameMs;
+    display_.deps = std::move(deps);
+    display_.view = std::make_unique<LevelView>(surface(), *display_.deps);
+
+    if (show_level_loading(view().screen, view().text_deps, vector_text(), options_.dev.play.dump_loading, level_,
+                           level_data_.font,
+                           level_data_.assets.palette, view().present_screen)) {
+        result_ = PlayResult::kStopped;
+        play_level_music(pipe_.sdl_audio(), options_.game_dir, level_);
+    } else {
+        running_ = false;
+        result_ = PlayResult::kQuit;
+    }
+    perf_on_ = options_.debug_collision || options_.debug_entities || options_.debug_perf;
+    diag_->perf.last_turn_ms = SDL_GetTicks();
+    reinit_ = ReinitTestHook::from(options_.dev.play);
+    return true;
+}
+
+void PlatformMode::handle_key(const SDL_Keysym& keysym) {
+    const SDL_Keycode key = keysym.sym;
+    const SDL_Scancode scancode = keysym.scancode;
+    if (picker_.handle_key(key, [this](int row) { grant_cheat(state(), row); })) return;
+    const bool cheats_allowed = options_.cheats && !capture_.replay.active();
+    if (scancode_is(scancode, Pause)) {
+        if (model_) {
+            pause_->routing.open_screen("pause");
+        } else {
+            quit_to_title_ = true;
+        }
+    } else if (key_is(key, BugReport)) {
+        form_->open_form();
+    } else if (key_is(key, Cheats)) {
+        if (cheats_allowed) {
+            picker_.open = true;
+            picker_.selected = 0;
+        }
+    } else if (scancode_is(scancode, Save)) {
+        pause_->quicksave();
+    } else if (scancode_is(scancode, Load)) {
+        pause_->quickload();
+    } else if (scancode_is(scancode, Quit)) {
+        pause_->quit_shortcut();
+    }
+}
+
+bool PlatformMode::paused_turn() {
+    const PauseRequest asked = pause_->request();
+    switch (asked.kind) {
+        case PauseRequestKind::quit_desktop:
+            result_ = PlayResult::kQuit;
+            return false;
+        case PauseRequestKind::restart:
+            result_ = PlayResult::kRestart;
+            return false;
+        case PauseRequestKind::load_save:
+            result_ = PlayResult::kSaveLoaded;
+            return false;
+        case PauseRequestKind::warp:
+            warp_ = asked.warp_level;
+            result_ = PlayResult::kWarp;
+            return false;
+        case PauseRequestKind::none:
+            break;
+    }
+    if (rebuild_requested_) return rebuild_in_place();
+    if (quit_to_title_) {
+        result_ = PlayResult::kGameOver;
+        return false;
+    }
+    state().god = god_ ? 1 : 0;
+    level_data_.run.set_god(god_);
+    const std::string* shot = diag_->hooks.pause_shot ? &*diag_->hooks.pause_shot : nullptr;
+    view().presenter.present_paused(pause_overlay(pause_->menu, pause_->dialog), shot);
+    if (shot != nullptr) {
+        result_ = PlayResult::kQuit;
+        return false;
+    }
+    if (!g_unthrottled) SDL_Delay(kFrameMs);
+    return true;
+}
+
+bool PlatformMode::rebuild_in_place() {
+    const std::uint32_t started = SDL_GetTicks();
+    const SaveState snapshot = capture_save(level_data_, level_);
+    const bool audio_changed =
+        staged_.music_device != options_.music_device || staged_.sfx_backend != options_.sfx_backend;
+    display_.view.reset();
+    display_.surface.reset();
+    if (!pipe_.rebuild || !pipe_.rebuild(staged_, nullptr)) {
+        result_ = PlayResult::kQuit;
+        return false;
+    }
+    display_.open_surface();
+    level_data_ = Loaded{};
+    if (!load_level_data(level_data_, options_, internal_, carried_, snapshot, god_, vector_text())) {
+        result_ = PlayResult::kQuit;
+        return false;
+    }
+    display_.view = std::make_unique<LevelView>(surface(), *display_.deps);
+    std::fprintf(stderr, "display: rebuilt in place at scale %d%s (%u ms)\n", surface().scale,
+                 audio_changed ? ", audio reopened" : "", SDL_GetTicks() - started);
+    pause_->pipeline_changed();
+    rebuild_requested_ = false;
+    pacer_.resync = true;
+    if (audio_changed) play_level_music(pipe_.sdl_audio(), options_.game_dir, level_);
+    reinit_.maybe_write_result(state(), pipe_.sdl_window(), options_, running_);
+    return true;
+}
+
+bool PlatformMode::step() {
+    core::SystemsState& s = state();
+    const PrevFrame& snapshot = snapshot_;
+    core::FrameInputs inputs =
+        gather_frame_inputs(capture_.replay, frame_, options_.autofire, autofire_, s.player(), running_);
+    if (input_hook_) input_hook_(s, inputs);
+    if (capture_.recorder.file) capture_.recorder.record(frame_ + 1, inputs);
+
+    systems::TurnOptions turn;
+    turn.frozen = picker_.open;
+    const bool capturing = capture_.trace != nullptr || capture_.recorder.file != nullptr;
+    turn.margin = view().wide.active && !capturing ? view().wide.margin : 0;
+    turn.complete_level = frame_ == diag_->hooks.force_level_complete;
+    turn.margin_monsters = view().wide.active;
+    const systems::TurnReport report = level_data_.run.step(inputs, turn);
+    if (report.level_done) {
+        end_x_ = snapshot.x;
+        end_y_ = snapshot.y;
+        return false;
+    }
+    if (s.game_over != 0 || quit_to_title_) {
+        running_ = false;
+        result_ = PlayResult::kGameOver;
+    }
+    if (report.screen_changed) {
+        view().tick.ensure_frame();
+        change_screen(level_data_, snapshot, view().transition, view().presenter, view().frame,
+                      options_.enhanced, view().descent(running_, window_closed_));
+        if (window_closed_) {
+            result_ = PlayResult::kQuit;
+            return false;
+        }
+    }
+    if (SdlAudio* audio = pipe_.sdl_audio()) {
+        for (const std::string_view name : report.sounds.names()) audio->play_sfx(name);
+    }
+
+    bubbles_on_ = level_data_.run.bubbles_ready() && options_.enhanced;
+    hook_ = BackgroundHook{};
+    if (s.in_secret != 0) {
+        refresh_secret_tiles(level_data_, !bubbles_on_);
+        if (bubbles_on_) {
+            level_data_.run.step_bubbles();
+            hook_ = make_bubble_hook(level_data_, view().wide.active);
+        }
+    }
+    fx_.step_marker(s);
+    view().banner.arm_on_level_start();
+    const std::size_t object_sprites = level_data_.assets.object_sprites.size();
+    const systems::ShownCounters shown =
+        level_data_.run.end_tick(object_sprites, view().presenter.shows_hud());
+
+    view().tick.compose(hook_, shown);
+    view().tick.advance_once(shown);
+    // The monsters the coming tick wakes are already drawn on the incoming picture.
+    if (options_.enhanced && view().transition.kind != TransitionKind::none) preview_.emplace(level_data_);
+    if (view().transition.kind != TransitionKind::none) {
+        // The banner keeps a done flag it already had.
+        const bool was_done = view().banner.suppressed;
+        view().banner.suppressed = true;
+        view().tick.ensure_frame();
+        TransitionEnv env{&running_, &window_closed_, diag_->draw_log_file.get(), kFrameMs,
+                          options_.smooth_motion};
+        const bool wide_change = transition_runs_wide(view().transition, view().presenter);
+        play_screen_transition(level_data_, snapshot, view().transition, view().presenter, view().frame, hook_,
+                               env);
+        if (wide_change) level_data_.run.repeat_swing_step(object_sprites);
+        view().banner.suppressed = was_done;
+        if (window_closed_) {
+            result_ = PlayResult::kQuit;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool PlatformMode::present() {
+    maybe_auto_fullscreen(pipe_.sdl_window(), frame_, options_.dev.render.auto_fullscreen);
+    view().wide.sync_output();
+    const bool presented_late = view().tick.present(snapshot_, hook_, bubbles_on_, frame_);
+    preview_.reset();
+    return presented_late;
+}
+
+void PlatformMode::end_tick() {
+    core::SystemsState& s = state();
+    write_trace_line(capture_.trace.get(), frame_, s);
+    capture_.check_files();
+    level_data_.run.end_turn();
+    if (!options_.play_shot.empty() && frame_ + 1 == options_.play_shot_frame) {
+        const bool shot = view().tick.capture_shot(options_.play_shot, surface().hd, pipe_.renderer(), hook_);
+        play_shot_written(options_.play_shot, shot, image_write_error());
+        running_ = false;
+    }
+    ++frame_;
+    if ((options_.play_frames > 0 && frame_ >= options_.play_frames) ||
+        frame_ >= diag_->hooks.smooth_frames) {
+        running_ = false;
+    }
+    if (perf_on_) diag_->perf.work_sum += SDL_GetTicks() - tick_start_;
+}
+
+void PlatformMode::begin_turn() {
+    tick_start_ = SDL_GetTicks();
+    if (perf_on_ && diag_->perf.add_turn(tick_start_) && diag_->hooks.perf_log) {
+        std::fprintf(stderr, "[PERF] frame_ms=%.2f fps=%.1f\n", diag_->perf.work_ms, diag_->perf.fps);
+    }
+    // The self-test's rebuild is carried out by the paused turn, as an
+    // Apply from the pause menu would be.
+    if (reinit_.maybe_trigger(state(), options_, frame_, model_.has_value(), staged_, rebuild_requested_)) {
+        pause_->menu_open = true;
+    }
+    snapshot_ = PrevFrame::of(state());
+}
+
+void PlatformMode::after_events() {
+    if (pause_->menu_open && !pause_->menu.stack.empty() && !pause_->dialog.open) {
+        pause_->flow.track_screen(pause_->menu.current_screen());
+    }
+}
+
+void PlatformMode::leave() {
+    core::SystemsState& s = state();
+    if (s.level_done != 0) {
+        result_ = PlayResult::kGameOver;
+        if (s.game_over == 0 && !quit_to_title_) {
+            view().tick.ensure_frame();
+            PlatformEnding ending;
+            ending.loaded = &level_data_;
+            ending.window = pipe_.sdl_window();
+            ending.frame = &view().frame;
+            ending.screen = &view().screen;
+            ending.text_deps = &view().text_deps;
+            ending.present = &view().present_screen;
+            ending.audio = pipe_.sdl_audio();
+            ending.game_dir = &options_.game_dir;
+            ending.sfx = options_.enhanced;
+            ending.frame_ms = kFrameMs;
+            ending.hd = vector_text();
+            ending.level = level_;
+            ending.fade_dump = options_.dev.play.dump_level_fade;
+            ending.tally_dump = options_.dev.play.dump_tally;
+            result_ = play_platform_ending(ending, end_x_, end_y_) ? PlayResult::kDone : PlayResult::kQuit;
+        }
+    }
+    if (diag_->hooks.pace_trace && pacer_.scan_ticks > 0) {
+        std::fprintf(stderr, "[PACE] vga-scan: %.2f presents/tick over %lu ticks\n",
+                     static_cast<double>(pacer_.presents) / static_cast<double>(pacer_.scan_ticks),
+                     static_cast<unsigned long>(pacer_.scan_ticks));
+    }
+    report_frame_stats(diag_->stats, level_, nullptr);
+    if (SdlAudio* audio = pipe_.sdl_audio()) audio->stop_music();
+}
+
+PlayOutcome PlatformMode::finish(bool started) {
+    if (started) leave();
+    if (loaded_ok_) carried_ = {state().lives, state().score};
+    PlayOutcome outcome{result_, std::nullopt, 0};
+    if (result_ == PlayResult::kSaveLoaded) outcome.loaded = std::move(loaded_save_);
+    if (result_ == PlayResult::kWarp) outcome.warp = warp_;
+    return outcome;
+}
+
+}  // namespace
+
+bool load_level_data(Loaded& level, const GameOptions& options, int internal, const CarriedState& carried,
+                     const std::optional<SaveState>& save, bool god, bool vector_text) {
+    level.run = systems::LevelRun(core::SystemsState{}, systems::ScreenStore{}, god, options.sim_switches);
+    level.assets.vector_hud_tiles = vector_text;
+    const Result<> loaded = load_level(options.game_dir, level, internal, options.start_screen,
+                                       text_or_null(options.dev.play.start_xy));
+    if (!loaded) {
+        report_failure(loaded.failure());
+        report_failure("game: could not load level data from %s\n", options.game_dir.c_str());
+        return false;
+    }
+    setup_enhanced_glider_water(level, options.enhanced, internal);
+    core::SystemsState& s = level.state();
+    s.lives = carried.lives;
+    s.score = carried.score;
+    s.god = god ? 1 : 0;
+    s.enhanced = options.enhanced ? 1 : 0;
+    if (god) {
+        s.energy = 999;
+        s.lives = 99;
+        s.food = 45;
+    }
+    if (const std::optional<int> food = options.dev.play.force_food; food && *food >= 0) {
+        s.food = *food;
+    }
+    if (save) {
+        apply_save(*save, level);
+    } else if (options.enhanced) {
+        // The enhanced look opens a level with the player appearing in a puff.
+        s.appear_timer = 15;
+        s.effect_x = s.x;
+        s.effect_y = s.y;
+    }
+    level.assets.vector_hud = vector_text;
+    formats::Pc1Image& picture = level.assets.background;
+    if (vector_text && picture.width == 320 && picture.pixels.size() >= 2880) {
+        // The vector HUD takes the place of the picture's top rows.
+        std::fill_n(picture.pixels.begin(), 2880, picture.pixels[0]);
+        level.assets.top_strip.clear();
+    }
+    return true;
+}
+
+void grant_cheat(core::SystemsState& state, int row) {
+    systems::grant_power_up(state, row);
+    const std::string_view name = row >= 0 && row < 6 ? systems::kPowerUpNames[row] : std::string_view{};
+    std::printf("cheat: granted %.*s\n", static_cast<int>(name.size()), name.data());
+    std::fflush(stdout);
+}
+
+PlayOutcome run_platform_level(GameOptions& options, int level, int internal, CarriedState& carried,
+                               Pipeline& pipe, const std::optional<SaveState>& save,
+                               const LevelInputHook& input_hook) {
+    PlatformMode mode(options, level, internal, carried, pipe, save, input_hook);
+    return run_play_loop(mode);
+}
+
+}  // namespace quorlix::presentation

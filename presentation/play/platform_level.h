@@ -1,0 +1,40 @@
+// One platform level (display level 1, 3, 5 or 7) from its loading screen to
+// its end, one 55 ms game tick per loop turn, on the main thread.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "presentation/base/game_options.h"
+#include "presentation/play/game_sequence.h"
+#include "presentation/level/loaded.h"
+#include "presentation/ui/pipeline.h"
+#include "presentation/level/save_state.h"
+#include "presentation/level/play_result.h"
+
+namespace quorlix::presentation {
+
+// A scripted player's say in a tick: it sees the state the tick starts from
+// and may change the inputs the loop gathered; the input recording keeps
+// what it chose. The tools that record replays play through it.
+using LevelInputHook = std::function<void(const core::SystemsState&, core::FrameInputs&)>;
+
+// Plays the level through the play loop. `carried` goes in and, whenever the
+// level was loaded, comes back with the state's lives and score. A save
+// loaded in the level, or the level the cheat warp chose, comes back with
+// the result.
+PlayOutcome run_platform_level(GameOptions& options, int level, int internal, CarriedState& carried,
+                               Pipeline& pipe, const std::optional<SaveState>& save,
+                               const LevelInputHook& input_hook = {});
+
+// Loads internal level `internal` for play: the level's files, the carried
+// lives and score, god mode, the enhanced look, "QUORLIX_FORCE_FOOD", the
+// save (or the enhanced look's appearing effect) and the vector HUD's top
+// rows. False (with a message) when the level's files fail to load.
+bool load_level_data(Loaded& level, const GameOptions& options, int internal, const CarriedState& carried,
+                     const std::optional<SaveState>& save, bool god, bool vector_text);
+
+// The cheat picker's grant: the bonus of that row, and the line printed.
+void grant_cheat(core::SystemsState& state, int row);
+
+}  // namespace quorlix::presentation

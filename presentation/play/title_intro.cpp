@@ -1,0 +1,113 @@
+// The title's intro: its presenter, the picture sequence and the fire-wait
+// picture, and the title's script state.
+#include <cstdlib>
+
+#include "formats/pc1.h"
+#include "presentation/audio/game_music.h"
+#include "presentation/input/gamepad.h"
+#include "presentation/input/keys.h"
+#include "presentation/ui/menu_script.h"
+#include "presentation/play/title_menu.h"
+#include "presentation/render/present_output.h"
+#include "presentation/render/texture_present.h"
+#include "presentation/render/window_events.h"
+#include "presentation/screens/fade.h"
+#include "presentation/base/unthrottled.h"
+
+namespace quorlix::presentation {
+namespace {
+
+constexpr Uint32 kFrameMs = 55;
+constexpr int kLogoHold = 54;
+constexpr int kTitle1Hold = 360;
+constexpr int kTitle2Hold = 180;
+constexpr int kForever = 1 << 28;
+
+bool pad_slot_held(const char* slot) {
+    return gamepad::held(split_binding(gamepad::binding(slot)));
+}
+
+}  // namespace
+
+TitlePresenter::~TitlePresenter() {
+    destroy_texture();
+}
+
+bool TitlePresenter::create_texture() {
+    destroy_texture();
+    const int s = *ctx.scale;
+    texture = SDL_CreateTexture(ctx.pipe->renderer(), SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING,
+                                320 * s, 200 * s);
+    return texture != nullptr;
+}
+
+void TitlePresenter::destroy_texture() {
+    if (texture != nullptr) SDL_DestroyTexture(texture);
+    texture = nullptr;
+}
+
+bool TitlePresenter::present_intro(const FrameBuffer& frame) {
+    cursor_autohide_frame();
+    SDL_Window* window = ctx.pipe->sdl_window();
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) {
+        if (window != nullptr && is_fullscreen_toggle(event)) {
+            toggle_desktop_fullscreen(window);
+        } else if (event.type == SDL_KEYDOWN && key_is(event.key.keysym.sym, Back)) {
+            skipped = true;
+            return false;
+        } else if (event.type == SDL_QUIT) {
+            *ctx.quit = true;
+            return false;
+        }
+    }
+    SDL_Renderer* renderer = ctx.pipe->renderer();
+    if (texture != nullptr) upload_native_frame(texture, frame, *ctx.scale, ctx.options->hd_profile);
+    show_texture(renderer, texture, nullptr);
+    present_output(renderer);
+    if (!g_unthrottled) SDL_Delay(kFrameMs);
+    return true;
+}
+
+TitleScript TitleScript::from(const PlaySwitches& switches) {
+    TitleScript script;
+    script.tokens = parse_menu_script(text_or_null(switches.menu_script));
+    if (switches.menu_script_dir) script.shot_dir = *switches.menu_script_dir;
+    return script;
+}
+
+bool fire_held() {
+    if (key_held(Attack)) return true;
+    if (key_held(Confirm) && (SDL_GetModState() & KMOD_ALT) == 0) return true;
+    return pad_slot_held("pad_confirm") || pad_slot_held("pad_jump");
+}
+
+void play_intro(TitlePresenter& presenter, const formats::CurArchive& vga, SdlAudio* audio,
+                const std::vector<std::uint8_t>* music, bool automated) {
+    const PresentFn present = [&presenter](const FrameBuffer& f) { return presenter.present_intro(f); };
+    const auto going = [&] { return !*presenter.ctx.quit && !presenter.skipped; };
+    const auto show = [&](const char* name, int hold) {
+        if (!going() || automated) return;
+        const formats::ArchiveEntry* entry = vga.find(name);
+        if (entry == nullptr) return;
+        show_pc1_screen(formats::parse_pc1(entry->data), hold, present, fire_held, true, true);
+    };
+
+    show("ZARVO.PC1", kLogoHold);
+    // The music starts even when every picture is skipped.
+    play_mdi(audio, music, "INTRO.MDI");
+    show("TITRE1.PC1", kTitle1Hold);
+    show("TITRE2.PC1", kTitle2Hold);
+
+    if (!going() || automated) return;
+    const formats::ArchiveEntry* bulle = vga.find("BULLE.PC1");
+    if (bulle == nullptr) return;
+    const formats::Pc1Image picture = formats::parse_pc1(bulle->data);
+    show_pc1_screen(
+        picture, 1, present, [] { return false; }, true, false);
+    // A fire key still held from the intro must be let go first.
+    while (going() && fire_held()) show_pc1_screen(picture, 1, present, {}, false, false);
+    if (going()) show_pc1_screen(picture, kForever, present, fire_held, false, false);
+}
+
+}  // namespace quorlix::presentation

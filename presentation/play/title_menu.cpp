@@ -1,0 +1,383 @@
+// The title sequence and its main menu.
+#include "presentation/play/title_menu.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <utility>
+
+#include "enhance/hd_text.h"
+#include "formats/pc1.h"
+#include "prepare/game_files.h"
+#include "presentation/audio/game_music.h"
+#include "presentation/audio/sdl_audio.h"
+#include "presentation/audio/sound_cards.h"
+#include "presentation/base/base_dir.h"
+#include "presentation/base/failure.h"
+#include "presentation/level/quicksave.h"
+#include "presentation/ui/about_screen.h"
+#include "presentation/ui/confirm_dialog.h"
+#include "presentation/ui/confirm_draw.h"
+#include "presentation/ui/menu.h"
+#include "presentation/ui/menu_draw.h"
+#include "presentation/ui/menu_frame_fit.h"
+#include "presentation/ui/menu_keys.h"
+#include "presentation/ui/menu_model.h"
+#include "presentation/ui/menu_script.h"
+#include "presentation/ui/mix_balance.h"
+#include "presentation/ui/settings_flow.h"
+#include "presentation/ui/settings_rules.h"
+#include "presentation/ui/staging_bindings.h"
+#include "presentation/render/image_dump.h"
+#include "presentation/render/present_output.h"
+#include "presentation/render/text_overlay.h"
+#include "presentation/render/texture_present.h"
+#include "presentation/render/window_events.h"
+#include "presentation/screens/fade.h"
+#include "presentation/base/unthrottled.h"
+
+namespace quorlix::presentation {
+namespace {
+
+constexpr Uint32 kFrameMs = 55;
+// How long "Load failed" stays over the menu, as the level's save toast.
+constexpr Uint32 kLoadFailedMs = 1500;
+constexpr const char* kLoadFailed = "Load failed";
+constexpr std::size_t kCursorSprite = 33;
+constexpr int kAboutWidth = 34;
+
+formats::CurArchive read_archive(const std::string& game_dir, const char* name) {
+    return formats::CurArchive(prepare::slurp_file(prepare::resolve(game_dir, name)));
+}
+
+// The entry from the first archive that has it.
+const formats::ArchiveEntry* find_either(const formats::CurArchive& first, const formats::CurArchive& second,
+                                         const char* name) {
+    const formats::ArchiveEntry* entry = first.find(name);
+    return entry != nullptr ? entry : second.find(name);
+}
+
+std::string sdl_version_text() {
+    SDL_version v;
+    SDL_GetVersion(&v);
+    return "SDL " + std::to_string(v.major) + "." + std::to_string(v.minor) + "." + std::to_string(v.patch);
+}
+
+// Stops the title music however the title is left.
+class TitleMusic {
+public:
+    explicit TitleMusic(TitleMenuCtx& ctx) : ctx_(ctx) {}
+    ~TitleMusic() {
+        if (SdlAudio* audio = ctx_.pipe->sdl_audio()) audio->stop_music();
+    }
+    TitleMusic(const TitleMusic&) = delete;
+    TitleMusic& operator=(const TitleMusic&) = delete;
+
+private:
+    TitleMenuCtx& ctx_;
+};
+
+class MainMenu {
+public:
+    MainMenu(TitleMenuCtx& ctx, TitlePresenter& presenter, MenuModel& model, const MenuArt& art,
+             const std::vector<std::uint8_t>* music, TitleScript& script, bool automated);
+    MainMenu(const MainMenu&) = delete;
+    MainMenu& operator=(const MainMenu&) = delete;
+
+    std::map<std::string, std::function<void()>> actions();
+    SettingsFlow::Hooks hooks();
+    void poll();
+    // The frame loop, until the menu ends.
+    void run();
+
+private:
+    void script_step(std::string& pending_shot);
+    void draw();
+    void draw_load_failed(FrameBuffer& frame) const;
+    void draw_load_failed_vector(const MenuFrame& area);
+    void aspect_preview(const std::string& aspect);
+
+    TitleMenuCtx& ctx_;
+    TitlePresenter& presenter_;
+    MenuModel& model_;
+    const MenuArt& art_;
+    const std::vector<std::uint8_t>* music_;
+    TitleScript& script_;
+    bool automated_;
+    SettingsSession staging_;
+    ConfirmDialog dialog_;
+    StagingBindings bindings_;
+    bool done_ = false;
+    bool quit_requested_ = false;
+    Uint32 load_failed_until_ = 0;  // SDL tick; "Load failed" shows before it
+    Menu menu_;
+    DisplaySettings display_;
+    SettingsFlow flow_;
+    std::string base_dir_;
+    enhance::HdText text_;
+    TextOverlay overlay_;
+};
+
+MainMenu::MainMenu(TitleMenuCtx& ctx, TitlePresenter& presenter, MenuModel& model, const MenuArt& art,
+                   const std::vector<std::uint8_t>* music, TitleScript& script, bool automated)
+    : ctx_(ctx),
+      presenter_(presenter),
+      model_(model),
+      art_(art),
+      music_(music),
+      script_(script),
+      automated_(automated),
+      menu_(&model_, &bindings_, actions()),
+      flow_(model_, staging_, dialog_, hooks()),
+      base_dir_(sdl_base_dir()) {
+    GameOptions& options = *ctx_.options;
+    bindings_.attach(mix_balance_of(ctx_.pipe->sdl_audio()), ctx_.pipe->sdl_window(), &staging_, options,
+                     probe_sound_cards(options.rom_dir, options.soundfont, synth_places(options.dev)));
+    bindings_.live_hd_profile = &options.hd_profile;
+    bindings_.on_aspect = [this](const std::string& aspect) { aspect_preview(aspect); };
+    bindings_.values["menu.start_level"] = "1";
+    fill_about_screen(model_, about_lines(about_build(sdl_version_text()), kAboutWidth));
+    menu_.open("main");
+    if (*ctx_.hd)
+        text_.load(base_dir_, *ctx_.scale, options.font_file, text_or_null(options.dev.enhance.font));
+    overlay_.verify = options.dev.render.overlay_verify;
+}
+
+std::map<std::string, std::function<void()>> MainMenu::actions() {
+    std::map<std::string, std::function<void()>> map;
+    map["start_game"] = [this] {
+        const std::string level = bindings_.get("menu.start_level");
+        if (!level.empty() && level != "1") *ctx_.start_level = std::atoi(level.c_str());
+        done_ = true;
+    };
+    // A save that cannot be read keeps the title, with "Load failed" over the
+    // menu for a moment; the reason went to standard error.
+    map["continue"] = [this] {
+        std::optional<SaveState> save = load_quicksave(ctx_.base->quicksave_path);
+        if (!save) {
+            load_failed_until_ = SDL_GetTicks() + kLoadFailedMs;
+            return;
+        }
+        *ctx_.start_level = save->header.display_level;
+        *ctx_.continue_save = std::move(save);
+        done_ = true;
+    };
+    map["quit_desktop"] = [this] { dialog_.ask("Exit game?", [this] { quit_requested_ = true; }); };
+    return map;
+}
+
+SettingsFlow::Hooks MainMenu::hooks() {
+    SettingsFlow::Hooks h = staging_flow_hooks(bindings_, staging_, &menu_);
+    h.reseed = [this] { display_ = display_settings_of(*ctx_.options); };
+    h.apply_change = [this](const StagedChange& change, ApplyTier) {
+        set_display_key(display_, change.key, change.new_value);
+    };
+    // Every Apply rebuilds, whatever its changes' tiers.
+    h.finished = [this](bool) {
+        GameOptions& options = *ctx_.options;
+        const bool audio_changes =
+            display_.music_device != options.music_device || display_.sfx_backend != options.sfx_backend;
+        const int old_scale = *ctx_.scale;
+        if (!ctx_.pipe->rebuild(display_, nullptr)) {
+            *ctx_.quit = true;
+            return;
+        }
+        bindings_.refresh(mix_balance_of(ctx_.pipe->sdl_audio()), ctx_.pipe->sdl_window(), options);
+        if (*ctx_.scale != old_scale) {
+            if (!presenter_.create_texture()) {
+                report_failure("settings: title texture recreate failed: %s\n", SDL_GetError());
+                *ctx_.quit = true;
+                return;
+            }
+            if (*ctx_.hd)
+                text_.load(base_dir_, *ctx_.scale, options.font_file, text_or_null(options.dev.enhance.font));
+        }
+        if (audio_changes) play_mdi(ctx_.pipe->sdl_audio(), music_, "INTRO.MDI");
+    };
+    h.footer = [](bool some_rebuild, bool some_next_launch) -> std::string {
+        if (some_rebuild || !some_next_launch) return "Apply settings now.";
+        return "Saved - takes effect on next launch.";
+    };
+    return h;
+}
+
+void MainMenu::aspect_preview(const std::string& aspect) {
+    ctx_.options->aspect = aspect;
+    set_aspect_logical(ctx_.pipe->renderer(), *ctx_.scale, aspect);
+}
+
+void MainMenu::poll() {
+    SDL_Window* window = ctx_.pipe->sdl_window();
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) {
+        if (window != nullptr && is_fullscreen_toggle(event)) {
+            toggle_desktop_fullscreen(window);
+        } else if (event.type == SDL_QUIT) {
+            quit_requested_ = true;
+        } else if (event.type == SDL_KEYDOWN) {
+            const bool to_dialog = menu_dialog_keydown(event.key.keysym.sym, dialog_, flow_, menu_,
+                                                       [this] { menu_.open("main"); });
+            // An Apply whose rebuild failed: nothing more this frame.
+            if (to_dialog && *ctx_.quit) return;
+        }
+    }
+}
+
+void MainMenu::script_step(std::string& pending_shot) {
+    if (script_.tokens.empty()) return;
+    if (script_.next >= script_.tokens.size()) {
+        quit_requested_ = true;
+        return;
+    }
+    const std::string token = script_.tokens[script_.next++];
+    if (token == "quit") {
+        quit_requested_ = true;
+    } else if (token == "shot") {
+        char name[32];
+        std::snprintf(name, sizeof name, "%03d.png", script_.shot_count++);
+        pending_shot = script_.shot_dir + "/" + name;
+    } else if (token != "wait") {
+        run_input_token(token);
+    }
+}
+
+void MainMenu::draw() {
+    SDL_Renderer* renderer = ctx_.pipe->renderer();
+    const int s = *ctx_.scale;
+    const bool vector_text = text_.loaded() && *ctx_.hd;
+    FrameBuffer frame = art_.background;
+    if (dialog_.open) {
+        draw_confirm(frame, dialog_, art_.font, false, !vector_text);
+    } else {
+        const formats::Sprite* cursor =
+            art_.sprites.size() > kCursorSprite ? &art_.sprites[kCursorSprite] : nullptr;
+        draw_menu(frame, menu_, art_.font, false, !vector_text, cursor,
+                  art_.palette.empty() ? nullptr : &art_.palette);
+    }
+    if (!vector_text) draw_load_failed(frame);
+    if (presenter_.texture != nullptr)
+        upload_native_frame(presenter_.texture, frame, s, ctx_.options->hd_profile);
+
+    int out_w = 0;
+    int out_h = 0;
+    if (renderer != nullptr) SDL_GetRendererOutputSize(renderer, &out_w, &out_h);
+    const int margin = title_ws_margin(ctx_.options->aspect, s, out_w, out_h,
+                                       text_or_null(ctx_.options->dev.render.ws_force_margin),
+                                       ctx_.options->dev.render.ws_debug);
+    const int margin_px = margin * s;
+    const LogicalDims logical = title_logical_size(s, margin_px, ctx_.options->aspect);
+    set_logical_size(renderer, logical, s);
+    const SDL_Rect picture{margin_px, 0, 320 * s, 200 * s};
+    show_texture(renderer, presenter_.texture, margin_px > 0 ? &picture : nullptr);
+
+    if (!vector_text) return;
+    int canvas_w = 0;
+    int canvas_h = 0;
+    if (!overlay_.begin(renderer, text_, canvas_w, canvas_h, 0)) return;
+    const MenuFrame area = fit_menu_frame(canvas_w, canvas_h, logical, margin_px, s);
+    if (dialog_.open) {
+        draw_confirm_vector(overlay_.canvas(), text_, dialog_, area);
+    } else {
+        const float time = automated_ ? 0.0F : static_cast<float>(SDL_GetTicks()) / 1000.0F;
+        draw_menu_vector(overlay_.canvas(), text_, menu_, time, area);
+    }
+    draw_load_failed_vector(area);
+    overlay_.flush(renderer, logical.width, logical.height);
+}
+
+// Where and in which colours the level's HUD shows "Save failed".
+void MainMenu::draw_load_failed(FrameBuffer& frame) const {
+    if (SDL_GetTicks() >= load_failed_until_) return;
+    const int x = (320 - glyph_text_width(art_.font, kLoadFailed)) / 2;
+    draw_glyph_text(frame, art_.font, kLoadFailed, x + 1, 41, Rgb{0, 0, 0});
+    draw_glyph_text(frame, art_.font, kLoadFailed, x, 40, Rgb{255, 85, 85});
+}
+
+void MainMenu::draw_load_failed_vector(const MenuFrame& area) {
+    if (SDL_GetTicks() >= load_failed_until_ || area.width <= 0) return;
+    const int px = text_.px();
+    text_.set_px(std::max(1, area.width / 40));
+    const int shadow = std::max(1, area.width / 320);
+    const int x = area.x + (area.width - text_.measure(kLoadFailed)) / 2;
+    const int y = area.y + area.height * 40 / 200;
+    text_.draw(overlay_.canvas(), x + shadow, y + shadow, kLoadFailed, enhance::Rgb{0, 0, 0});
+    text_.draw(overlay_.canvas(), x, y, kLoadFailed, enhance::Rgb{210, 55, 45});
+    text_.set_px(px);
+}
+
+void MainMenu::run() {
+    const std::optional<std::string> mainmenu_shot = ctx_.options->dev.play.mainmenu_shot;
+    std::string pending_shot;
+    SDL_Renderer* renderer = nullptr;
+    while (!*ctx_.quit) {
+        script_step(pending_shot);
+        poll();
+        if (!menu_.stack.empty() && !dialog_.open) flow_.track_screen(menu_.current_screen());
+        if ((done_ || quit_requested_) && !staging_.changes.empty()) flow_.discard();
+        if (*ctx_.quit) break;
+        draw();
+        renderer = ctx_.pipe->renderer();
+        if (!pending_shot.empty()) {
+            if (!capture_renderer_output(renderer, pending_shot)) {
+                report_failure("title: could not write the screenshot %s\n", pending_shot.c_str());
+            }
+            pending_shot.clear();
+        } else if (mainmenu_shot && script_.next >= script_.tokens.size()) {
+            if (!capture_renderer_output(renderer, *mainmenu_shot)) {
+                report_failure("title: could not write the screenshot %s\n", mainmenu_shot->c_str());
+            }
+            quit_requested_ = true;
+        }
+        present_output(renderer);
+        if (!g_unthrottled) SDL_Delay(kFrameMs);
+        if (done_ || quit_requested_) break;
+    }
+    if (quit_requested_) *ctx_.quit = true;
+}
+
+// The menu's art from the archives; none when the font or the background is missing.
+std::optional<MenuArt> load_menu_art(const formats::CurArchive& vga, const formats::CurArchive& cur) {
+    const formats::ArchiveEntry* font = find_either(cur, vga, "CHARSET1.MAT");
+    const formats::ArchiveEntry* bulle = vga.find("BULLE.PC1");
+    if (font == nullptr || bulle == nullptr) return std::nullopt;
+    MenuArt art;
+    art.background = pc1_frame(formats::parse_pc1(bulle->data));
+    art.font = formats::load_mat_sprites(font->data, "CHARSET1.MAT");
+    if (const formats::ArchiveEntry* sheet = find_either(cur, vga, "L1SPR.MAT")) {
+        art.sprites = formats::load_mat_sprites(sheet->data, "L1SPR.MAT");
+    }
+    if (const formats::ArchiveEntry* fond = find_either(vga, cur, "FOND1.PC1")) {
+        art.palette = formats::parse_pc1(fond->data).palette;
+    }
+    return art;
+}
+
+}  // namespace
+
+void run_title_menu(TitleMenuCtx& ctx) {
+    TitlePresenter presenter(ctx);
+    const TitleMusic music_stop(ctx);
+    if (!presenter.create_texture()) {
+        report_failure("title: could not create the title picture's texture: %s\n", SDL_GetError());
+    }
+    TitleScript script = TitleScript::from(ctx.base->dev.play);
+    const bool automated = ctx.base->dev.play.mainmenu_shot.has_value() || !script.tokens.empty();
+
+    const formats::CurArchive vga = read_archive(ctx.base->game_dir, "FILESA.VGA");
+    const formats::CurArchive cur = read_archive(ctx.base->game_dir, "FILESA.CUR");
+    const formats::ArchiveEntry* intro_song = cur.find("INTRO.MDI");
+    const std::vector<std::uint8_t>* music = intro_song != nullptr ? &intro_song->data : nullptr;
+
+    play_intro(presenter, vga, ctx.pipe->sdl_audio(), music, automated);
+    if (ctx.intro_only || *ctx.quit) return;
+
+    std::optional<MenuModel> model = load_menu_model(ctx.options->family);
+    std::optional<MenuArt> art = load_menu_art(vga, cur);
+    if (!model || !art) return;
+    MainMenu menu(ctx, presenter, *model, *art, music, script, automated);
+    menu.run();
+}
+
+}  // namespace quorlix::presentation

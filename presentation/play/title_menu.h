@@ -1,0 +1,98 @@
+// The title of a game: the intro (the publisher's logo, the title music and
+// two title pictures), the picture that waits for the fire key, then the
+// main menu drawn over that picture, one frame every 55 ms. The menu ends
+// with a start level (Start Game), a loaded quicksave with its level
+// (Continue), or the wish to quit; every outcome goes through the context.
+//
+// Its options screens stage and apply settings as in a level; an Apply
+// rebuilds the window, renderer and audio in place through the session's
+// pipeline, after which the title remakes its picture texture and vector
+// font at the new scale and restarts its music on a reopened device.
+//
+// Test runs follow "QUORLIX_MENU_SCRIPT" (screenshots into
+// "QUORLIX_MENU_SCRIPT_DIR"); "QUORLIX_MAINMENU_SHOT" saves one picture of
+// the menu and quits. Main thread only.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "formats/cur.h"
+#include "formats/mat.h"
+#include "presentation/base/game_options.h"
+#include "presentation/ui/pipeline.h"
+#include "presentation/level/save_state.h"
+#include "presentation/render/frame.h"
+
+namespace quorlix::presentation {
+
+// What the game sequence lends the title for one call.
+struct TitleMenuCtx {
+    Pipeline* pipe = nullptr;
+    GameOptions* options = nullptr;     // the session's working options
+    const GameOptions* base = nullptr;  // the start-up options: game folder, quicksave path
+    bool* hd = nullptr;                 // changed only by a pipeline rebuild
+    int* scale = nullptr;
+    int* start_level = nullptr;  // 0 on entry; written for Start Game on a level above 1 and for Continue
+    bool* quit = nullptr;
+    std::optional<SaveState>* continue_save = nullptr;
+    bool intro_only = false;  // return right after the intro
+};
+
+// Runs the intro and the main menu. Unreadable archives (`formats::CurError`)
+// and malformed pictures (`formats::Pc1Error`) leave as those exceptions,
+// with the title's texture and music released.
+void run_title_menu(TitleMenuCtx& ctx);
+
+// What the intro and the menu present through: a streaming texture of the
+// picture at the HD scale, owned (destroyed on every way out).
+struct TitlePresenter {
+    explicit TitlePresenter(TitleMenuCtx& ctx_in) : ctx(ctx_in) {}
+    ~TitlePresenter();
+    TitlePresenter(const TitlePresenter&) = delete;
+    TitlePresenter& operator=(const TitlePresenter&) = delete;
+
+    TitleMenuCtx& ctx;
+    SDL_Texture* texture = nullptr;
+    bool skipped = false;  // the back action was pressed during the intro
+
+    // (Re)creates the texture at the current HD scale; false when SDL could not.
+    bool create_texture();
+    void destroy_texture();
+    // The intro's present callback: events, the picture, a 55 ms wait;
+    // false when the intro is to end (back pressed, window closed).
+    bool present_intro(const FrameBuffer& frame);
+};
+
+// The title's own run of the test script.
+struct TitleScript {
+    std::vector<std::string> tokens;
+    std::size_t next = 0;
+    int shot_count = 0;
+    std::string shot_dir = ".";
+
+    static TitleScript from(const PlaySwitches& switches);
+};
+
+// A fire key or button is held (attack, confirm without Alt, the pad's
+// confirm or jump buttons).
+bool fire_held();
+
+// The logo, the music, the two title pictures and the fire-wait picture;
+// an automated run hears the music and sees none of the pictures.
+void play_intro(TitlePresenter& presenter, const formats::CurArchive& vga, SdlAudio* audio,
+                const std::vector<std::uint8_t>* music, bool automated);
+
+// The menu's pictures, loaded once after the intro.
+struct MenuArt {
+    FrameBuffer background;                // BULLE.PC1 as RGBA
+    std::vector<formats::Sprite> font;     // CHARSET1.MAT
+    std::vector<formats::Sprite> sprites;  // L1SPR.MAT; sprite 33 is the cursor
+    std::vector<formats::Rgb> palette;     // FOND1.PC1's, the cursor's colours
+};
+
+}  // namespace quorlix::presentation

@@ -1,0 +1,135 @@
+#include "presentation/render/frame_stats.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdlib>
+#include <ctime>
+
+#include "enhance/upscale.h"
+#include "presentation/render/present_output.h"
+#include "presentation/base/unthrottled.h"
+
+namespace quorlix::presentation {
+
+namespace {
+
+std::uint64_t sdl_counter() {
+    return SDL_GetPerformanceCounter();
+}
+
+}  // namespace
+
+FrameStats::Timer::Timer(double* bucket, const FrameStats& stats) : bucket_(bucket), stats_(&stats) {
+    if (bucket_ != nullptr) start_ = stats_->now();
+}
+
+FrameStats::Timer::~Timer() {
+    if (bucket_ != nullptr) *bucket_ += static_cast<double>(stats_->now() - start_) * stats_->ms_per_count;
+}
+
+FrameStats FrameStats::from(const RenderSwitches& switches) {
+    FrameStats stats;
+    stats.enabled = switches.frame_stats;
+    stats.clock = sdl_counter;
+    const std::uint64_t frequency = SDL_GetPerformanceFrequency();
+    stats.ms_per_count = frequency == 0 ? 0.0 : 1000.0 / static_cast<double>(frequency);
+    return stats;
+}
+
+std::uint64_t FrameStats::now() const {
+    return clock != nullptr ? clock() : sdl_counter();
+}
+
+double FrameStats::cpu_now() const {
+    if (cpu_clock != nullptr) return cpu_clock();
+    return static_cast<double>(std::clock()) * 1000.0 / CLOCKS_PER_SEC;
+}
+
+void FrameStats::begin_tick() {
+    if (!enabled) return;
+    present = swap = upload = 0.0;
+    overlay_clear = overlay_upload = overlay_blit = overlay_hash = 0.0;
+    dirty_partial = dirty_rects = 0;
+    dirty_mpx = 0.0;
+    foreground = bg_copy = scene = glyph = compose = 0.0;
+    present_calls = 0;
+    overlay_skipped = 0;
+    held = false;
+    present_wait_at_start = g_present_wait_ms;
+    enhance::g_upscale_ms = 0.0;
+    enhance::g_upscale_calls = 0;
+    tick_start = now();
+    if (first_tick_start == 0) {
+        first_tick_start = tick_start;
+        first_tick_cpu = cpu_now();
+        first_tick_presents = g_presents;
+    }
+}
+
+void FrameStats::note_present() {
+    if (!enabled) return;
+    ++present_calls;
+    const std::uint64_t t = now();
+    if (last_present != 0 && intervals.size() < kMaxIntervals) {
+        intervals.push_back(static_cast<float>(static_cast<double>(t - last_present) * ms_per_count));
+    }
+    last_present = t;
+}
+
+void FrameStats::end_tick() {
+    if (!enabled) return;
+    const std::uint64_t t = now();
+    last_tick_end = t;
+    const double work = static_cast<double>(t - tick_start) * ms_per_count;
+    if (!held) present_wait_total += g_present_wait_ms - present_wait_at_start;
+    ++frames;
+    const double upscale_ms = enhance::g_upscale_ms.load();
+    const std::uint64_t upscale_calls = enhance::g_upscale_calls.load();
+    if (work > worst_work) {
+        worst_work = work;
+        worst_present = present;
+        worst_upscale = upscale_ms;
+        worst_upscale_calls = upscale_calls;
+    }
+    if (held) {
+        ++held_ticks;
+        held_ms += present;
+    } else if (work > kBudgetMs) {
+        ++overruns;
+        late_total += work - kBudgetMs;
+        late_max = std::max(late_max, work - kBudgetMs);
+    }
+    upscale_total += upscale_ms;
+    upscale_peak = std::max(upscale_peak, upscale_ms);
+    present_total += present;
+    present_peak = std::max(present_peak, present);
+    swap_total += swap;
+    upload_total += upload;
+    overlay_clear_total += overlay_clear;
+    overlay_upload_total += overlay_upload;
+    overlay_blit_total += overlay_blit;
+    overlay_hash_total += overlay_hash;
+    dirty_partial_total += dirty_partial;
+    dirty_rects_total += dirty_rects;
+    dirty_mpx_total += dirty_mpx;
+    foreground_total += foreground;
+    bg_copy_total += bg_copy;
+    scene_total += scene;
+    glyph_total += glyph;
+    compose_total += compose;
+    overlay_skipped_total += overlay_skipped;
+    present_calls_total += present_calls;
+}
+
+void FrameStats::restart() {
+    FrameStats fresh;
+    fresh.clock = clock;
+    fresh.cpu_clock = cpu_clock;
+    fresh.ms_per_count = ms_per_count;
+    fresh.enabled = enabled;
+    *this = std::move(fresh);
+}
+
+}  // namespace quorlix::presentation

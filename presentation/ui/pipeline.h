@@ -1,0 +1,30 @@
+// What the game session lends the title, every level and the pause and
+// settings flows: the window with its renderer, the audio device and the
+// in-place rebuild. Holders reach the current window and audio through the
+// pointers on every use; a rebuild may replace either.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "presentation/audio/sdl_audio.h"
+#include "presentation/ui/settings_rules.h"
+#include "presentation/render/window.h"
+
+namespace quorlix::presentation {
+
+struct Pipeline {
+    ScaledWindow* window = nullptr;
+    std::unique_ptr<SdlAudio>* audio = nullptr;
+    // Applies the display settings (and an aspect, or none) to the session's
+    // options and rebuilds what changed; false only when a needed new window
+    // could not be made.
+    std::function<bool(const DisplaySettings&, const std::string*)> rebuild;
+
+    SDL_Window* sdl_window() const { return window != nullptr ? window->window : nullptr; }
+    SDL_Renderer* renderer() const { return window != nullptr ? window->renderer : nullptr; }
+    SdlAudio* sdl_audio() const { return audio != nullptr ? audio->get() : nullptr; }
+};
+
+}  // namespace quorlix::presentation

@@ -1,0 +1,82 @@
+// The boss pause's own rules: what every display key's change costs, the
+// arena's logical size for the display callback, and the sub-frame count a
+// new view takes.
+#include "presentation/play/boss_pause.h"
+
+#include <gtest/gtest.h>
+
+#include "presentation/boss/boss_view.h"
+#include "presentation/play/level_view.h"
+
+namespace quorlix::presentation {
+namespace {
+
+TEST(BossPauseRules, TheSixDisplayKeysAlwaysRebuildAndTheRestAsElsewhere) {
+    GameOptions options;
+    options.enhanced = true;
+    options.hd_profile = "xbrz";
+    options.render_scale = 3;
+    options.aspect = "keep";
+    StagingBindings staging;
+    SettingsSession staged;
+    staging.attach({}, nullptr, &staged, options, {});
+    // Values that change nothing elsewhere still rebuild here.
+    for (const char* key :
+         {"aspect", "enhanced", "hd_profile", "sfx_backend", "render_scale", "music_device"}) {
+        const std::string same = staging.get(key);
+        EXPECT_EQ(boss_classify(staging, staged, key, same), ApplyTier::rebuild) << key;
+    }
+    for (const char* key : {"music_volume", "key_left", "fullscreen", "output_filter"}) {
+        EXPECT_EQ(boss_classify(staging, staged, key, "1"), classify_staged(staging, staged, key, "1"))
+            << key;
+    }
+}
+
+TEST(BossPauseRules, LogicalSizeFollowsTheHdScaleAndTheAspect) {
+    struct Case {
+        bool enhanced;
+        const char* profile;
+        int render_scale;
+        const char* aspect;
+        LogicalDims dims;
+    };
+    const Case cases[] = {
+        {false, "xbrz", 4, "keep", {320, 200}},       {true, "native", 4, "keep", {320, 200}},
+        {true, "xbrz", 1, "keep", {640, 400}},        {true, "xbrz", 4, "4:3", {1280, 960}},
+        {true, "xbrz", 4, "widescreen", {1280, 800}}, {true, "xbrz", 4, "stretch", {0, 0}},
+        {true, "xbrz", 9, "keep", {1920, 1200}},
+    };
+    for (const Case& c : cases) {
+        GameOptions options;
+        options.enhanced = c.enhanced;
+        options.hd_profile = c.profile;
+        options.render_scale = c.render_scale;
+        options.aspect = c.aspect;
+        const LogicalDims dims = boss_logical_size(options);
+        EXPECT_EQ(dims.width, c.dims.width) << c.profile << " " << c.render_scale << " " << c.aspect;
+        EXPECT_EQ(dims.height, c.dims.height) << c.profile << " " << c.render_scale << " " << c.aspect;
+    }
+}
+
+// The count asked for by the environment when it is a whole number in range;
+// otherwise the configured one; otherwise 5 at refresh rates of 81 Hz and up, else 4.
+TEST(BossPauseRules, SubframeCountFallsBackOnTheRefreshRate) {
+    struct Case {
+        const char* env;
+        int configured;
+        int refresh;
+        int count;
+    };
+    const Case cases[] = {
+        {"7", 0, 60, 7},     {"12", 3, 60, 12},   {"13", 0, 60, 4},    {"0", 0, 144, 5},
+        {"7x", 0, 60, 4},    {"seven", 6, 60, 6}, {nullptr, 3, 60, 3}, {nullptr, 0, 60, 4},
+        {nullptr, 0, 81, 5}, {nullptr, 0, 80, 4},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(subframe_setup(c.env, c.configured, c.refresh).count, c.count)
+            << (c.env != nullptr ? c.env : "(unset)") << " " << c.configured << " " << c.refresh;
+    }
+}
+
+}  // namespace
+}  // namespace quorlix::presentation

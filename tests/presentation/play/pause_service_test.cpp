@@ -1,0 +1,372 @@
+// The level's pause service: its actions, cheats, quicksave and quickload,
+// the two settings it answers from the running game, and its Apply flow,
+// driven through its routing the way the level loop drives it.
+#include "presentation/play/pause_service.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "presentation/level/quicksave.h"
+#include "tests/presentation/level/level_fixture.h"
+#include "tests/presentation/ui/menu_harness.h"
+#include "tests/support/temp_dir.h"
+
+namespace quorlix::presentation {
+namespace {
+
+// A level of the synthetic folder with its pause service, as the level loop
+// builds them.
+struct PauseRig {
+    explicit PauseRig(const std::string& save_name = "quicksave.sav", GameOptions start = {})
+        : options(std::move(start)) {
+        test::start_sdl_input();
+        test::reset_control_tables();
+        test::drain_events();
+        EXPECT_TRUE(load_level(testing::fixture_folder(), loaded, 1, 0));
+        options.quicksave_path = save_name.empty() ? std::string() : (dir / save_name).string();
+        options.persist_setting = [this](const std::string& key, const std::string& value) {
+            persisted.emplace_back(key, value);
+        };
+        pipe.rebuild = [](const DisplaySettings&, const std::string*) { return true; };
+        PauseService::External ext;
+        ext.loaded = &loaded;
+        ext.capture = &capture;
+        ext.options = &options;
+        ext.pipeline = &pipe;
+        ext.god = &god;
+        ext.quit_to_title = &quit_to_title;
+        ext.loaded_save = &loaded_save;
+        ext.apply_requested = &rebuild_requested;
+        ext.display = &staged;
+        ext.level = 1;
+        pause = std::make_unique<PauseService>(&model, true, ext);
+    }
+
+    // One frame of script tokens routed to the open menu.
+    void keys(const char* script) {
+        for (const std::string& token : parse_menu_script(script)) {
+            run_input_token(token);
+            SDL_Event event;
+            while (SDL_PollEvent(&event) == 1) {
+                if (event.type == SDL_KEYDOWN && pause->menu_open)
+                    pause->routing.keydown(event.key.keysym.sym);
+            }
+            if (pause->menu_open && !pause->menu.stack.empty() && !pause->dialog.open) {
+                pause->flow.track_screen(pause->menu.current_screen());
+            }
+        }
+    }
+
+    void run(const std::string& action) { pause->menu.actions.at(action)(); }
+
+    test::ControlTablesGuard guard;
+    quorlix::test::TempDir dir;
+    MenuModel model = built_in_menu_model();
+    Loaded loaded;
+    RunCapture capture;
+    GameOptions options;
+    Pipeline pipe;
+    bool god = false;
+    bool quit_to_title = false;
+    std::optional<SaveState> loaded_save;
+    bool rebuild_requested = false;
+    DisplaySettings staged;
+    std::vector<std::pair<std::string, std::string>> persisted;
+    std::unique_ptr<PauseService> pause;
+};
+
+TEST(PauseActions, QuitToTitleAsksAndOnlyYesSetsTheLevelsFlag) {
+    PauseRig rig;
+    ASSERT_TRUE(rig.pause->routing.open_screen("pause"));
+    rig.keys("up enter enter");  // "Quit", then "Quit to Title": the question opens on No
+    ASSERT_TRUE(rig.pause->dialog.open);
+    EXPECT_EQ(rig.pause->dialog.title, "Quit to title?");
+    rig.keys("enter");  // No
+    EXPECT_FALSE(rig.pause->dialog.open);
+    EXPECT_FALSE(rig.quit_to_title);
+    rig.keys("enter esc");  // asked again, Back
+    EXPECT_FALSE(rig.quit_to_title);
+    rig.keys("enter left enter");  // Yes
+    EXPECT_TRUE(rig.quit_to_title);
+    EXPECT_EQ(rig.pause->request().kind, PauseRequestKind::none);
+}
+
+TEST(PauseActions, TheQuitKeyAsksExitGameOverThePauseMenu) {
+    PauseRig rig;
+    rig.pause->quit_shortcut();
+    EXPECT_TRUE(rig.pause->menu_open);
+    EXPECT_EQ(rig.pause->menu.current_screen(), "pause");
+    ASSERT_TRUE(rig.pause->dialog.open);
+    EXPECT_EQ(rig.pause->dialog.title, "Exit game?");
+    rig.keys("left enter");
+    EXPECT_EQ(rig.pause->request().kind, PauseRequestKind::quit_desktop);
+    EXPECT_FALSE(rig.quit_to_title);
+
+    // Without a model nothing happens.
+    PauseService::External ext = rig.pause->external;
+    PauseService none(nullptr, false, ext);
+    none.quit_shortcut();
+    EXPECT_FALSE(none.menu_open);
+    EXPECT_FALSE(none.dialog.open);
+}
+
+TEST(PauseActions, RestartAndResumeActAtOnce) {
+    PauseRig rig;
+    rig.pause->routing.open_screen("pause");
+    rig.run("restart_level");
+    EXPECT_EQ(rig.pause->request().kind, PauseRequestKind::restart);
+    EXPECT_FALSE(rig.pause->dialog.open);
+    EXPECT_TRUE(rig.pause->menu_open);
+    rig.keys("enter");  // Resume
+    EXPECT_FALSE(rig.pause->menu_open);
+}
+
+// Several requests in one pass end as the loop heeds them: quitting before
+// restarting before loading before warping; a later warp replaces an earlier one.
+TEST(PauseActions, RequestsRaisedInOnePassKeepTheLoopsOrder) {
+    PauseRig rig;
+    rig.pause->routing.open_screen("cheats");
+    rig.pause->bindings.values["cheat.start_level"] = "3";
+    rig.run("cheat_warp");
+    rig.pause->bindings.values["cheat.start_level"] = "6";
+    rig.run("cheat_warp");
+    EXPECT_EQ(rig.pause->request().warp_level, 6);
+    rig.run("restart_level");
+    rig.pause->bindings.values["cheat.start_level"] = "2";
+    rig.run("cheat_warp");
+    EXPECT_EQ(rig.pause->request().kind, PauseRequestKind::restart);
+    rig.pause->quit_shortcut();
+    rig.keys("left enter");
+    rig.run("restart_level");
+    EXPECT_EQ(rig.pause->request().kind, PauseRequestKind::quit_desktop);
+}
+
+TEST(PauseCheats, RefillSpawnAndWarp) {
+    PauseRig rig;
+    rig.pause->routing.open_screen("pause");
+    rig.loaded.state().energy = 3;
+    rig.run("cheat_refill");
+    EXPECT_EQ(rig.loaded.state().energy, 10);
+    EXPECT_FALSE(rig.pause->menu_open);
+    rig.god = true;
+    rig.run("cheat_refill");
+    EXPECT_EQ(rig.loaded.state().energy, 999);
+
+    rig.pause->routing.open_screen("pause");
+    core::SystemsState& s = rig.loaded.state();
+    const std::size_t before = s.entities.size();
+    rig.run("cheat_bonus_3");
+    ASSERT_EQ(s.entities.size(), before + 1);
+    const core::Entity& bonus = s.entities.back();
+    EXPECT_EQ(bonus.type, core::ObjectType::bonus_box);
+    EXPECT_EQ(bonus.flags, 0x83);
+    EXPECT_EQ(bonus.x, s.x);
+    EXPECT_EQ(bonus.y, s.y + 10);
+    EXPECT_EQ(bonus.prev_y, s.y + 10);
+    EXPECT_EQ(bonus.pop_y, s.y + 10);
+    EXPECT_EQ(bonus.pop_speed, -20);
+    EXPECT_EQ(bonus.counter, 65);
+    EXPECT_FALSE(rig.pause->menu_open);
+
+    rig.pause->routing.open_screen("cheats");
+    EXPECT_EQ(rig.pause->bindings.get("cheat.start_level"), "1");
+    for (const char* bad : {"0", "8", "x"}) {
+        rig.pause->bindings.values["cheat.start_level"] = bad;
+        rig.run("cheat_warp");
+        EXPECT_EQ(rig.pause->request().kind, PauseRequestKind::none) << bad;
+    }
+    rig.pause->bindings.values["cheat.start_level"] = "1";
+    rig.keys("down down down down right right right right");  // "Warp to level" 1 -> 5
+    EXPECT_EQ(rig.pause->bindings.get("cheat.start_level"), "5");
+    rig.keys("down enter");
+    EXPECT_EQ(rig.pause->request().kind, PauseRequestKind::warp);
+    EXPECT_EQ(rig.pause->request().warp_level, 5);
+    EXPECT_TRUE(rig.pause->menu_open);
+    EXPECT_TRUE(rig.pause->changes.changes.empty());
+}
+
+TEST(PauseCheats, NothingWhileInputsReplayOrAreRecorded) {
+    for (const bool recording : {false, true}) {
+        PauseRig rig;
+        quorlix::test::TempDir files;
+        if (recording) {
+            rig.capture.open("", "", (files / "rec.jsonl").string());
+            ASSERT_TRUE(rig.capture.recorder.file);
+        } else {
+            ASSERT_TRUE(
+                rig.capture.replay.load_text("{\"time_ms\":55,\"key\":\"left\",\"action\":\"press\"}\n"));
+        }
+        rig.pause->routing.open_screen("cheats");
+        rig.loaded.state().energy = 3;
+        const std::size_t before = rig.loaded.state().entities.size();
+        rig.run("cheat_refill");
+        rig.run("cheat_bonus_0");
+        rig.pause->bindings.values["cheat.start_level"] = "4";
+        rig.run("cheat_warp");
+        rig.keys("enter");  // God mode
+        EXPECT_EQ(rig.loaded.state().energy, 3);
+        EXPECT_EQ(rig.loaded.state().entities.size(), before);
+        EXPECT_EQ(rig.pause->request().kind, PauseRequestKind::none);
+        EXPECT_FALSE(rig.god);
+        EXPECT_TRUE(rig.pause->menu_open) << recording;
+    }
+}
+
+TEST(PauseSettings, GodModeAndAutofireTakeEffectAtOnceAndAreNeverStaged) {
+    PauseRig rig;
+    rig.pause->routing.open_screen("pause");
+    rig.keys("down down down down enter");  // Cheats
+    ASSERT_EQ(rig.pause->menu.current_screen(), "cheats");
+    rig.keys("enter");
+    EXPECT_TRUE(rig.god);
+    EXPECT_TRUE(rig.options.god);
+    EXPECT_EQ(rig.pause->bindings.get("cheat.god"), "1");
+    rig.keys("down right");
+    EXPECT_EQ(rig.options.autofire, "slow");
+    ASSERT_EQ(rig.persisted.size(), 1U);
+    EXPECT_EQ(rig.persisted[0], (std::pair<std::string, std::string>{"autofire", "slow"}));
+    EXPECT_TRUE(rig.pause->changes.changes.empty());
+    rig.keys("esc esc");  // back to "pause", then closed
+    EXPECT_FALSE(rig.pause->dialog.open);
+    EXPECT_FALSE(rig.pause->menu_open);
+}
+
+TEST(PauseQuicksave, WithoutAPathTheToastSaysSoAndTheMenuCloses) {
+    PauseRig rig("");
+    rig.pause->routing.open_screen("pause");
+    ::testing::internal::CaptureStderr();
+    rig.pause->quicksave();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "save: no save path configured\n");
+    EXPECT_TRUE(rig.loaded.toast_shown);
+    EXPECT_FALSE(rig.loaded.toast_ok);
+    EXPECT_GE(rig.loaded.toast_until, 1500U);
+    EXPECT_FALSE(rig.pause->menu_open);
+    rig.pause->quickload();
+    EXPECT_EQ(rig.pause->request().kind, PauseRequestKind::none);
+}
+
+TEST(PauseQuicksave, SaveThenLoadGivesBackTheSameState) {
+    PauseRig rig;
+    rig.loaded.state().x += 17;
+    rig.loaded.state().score = 4321;
+    ::testing::internal::CaptureStderr();
+    rig.pause->quicksave();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "save: game written to " + rig.options.quicksave_path + "\n");
+    EXPECT_TRUE(rig.loaded.toast_ok);
+    const SaveState saved = capture_save(rig.loaded, 1);
+
+    rig.loaded.state().x = 5;
+    rig.pause->quickload();
+    ASSERT_TRUE(rig.loaded_save.has_value());
+    EXPECT_EQ(rig.pause->request().kind, PauseRequestKind::load_save);
+    EXPECT_TRUE(rig.pause->menu_open);
+    EXPECT_EQ(encode_header(rig.loaded_save->header), encode_header(saved.header));
+    ASSERT_EQ(rig.loaded_save->current.size(), saved.current.size());
+    for (std::size_t i = 0; i < saved.current.size(); ++i) {
+        formats::Bytes got;
+        formats::Bytes want;
+        encode_snapshot(rig.loaded_save->current[i], got);
+        encode_snapshot(saved.current[i], want);
+        EXPECT_EQ(got, want) << i;
+    }
+    EXPECT_EQ(rig.loaded_save->stored.size(), saved.stored.size());
+}
+
+TEST(PauseQuicksave, AFailedQuickloadChangesNothingButShowsLoadFailed) {
+    struct Case {
+        const char* name;
+        const char* save;      // the quicksave file's name; empty: no path configured
+        const char* contents;  // written unless null
+        const char* reason;    // the start of what standard error says
+    };
+    for (const Case& c : {Case{"no path", "", nullptr, "save: no save path configured\n"},
+                          Case{"missing", "missing.sav", nullptr, ""},
+                          Case{"damaged", "quicksave.sav", "not a save", "save: cannot load "}}) {
+        SCOPED_TRACE(c.name);
+        PauseRig rig(c.save);
+        if (c.contents != nullptr) {
+            const std::string text = c.contents;
+            quorlix::test::write_file(rig.options.quicksave_path,
+                                      std::vector<std::uint8_t>(text.begin(), text.end()));
+        }
+        const int x = rig.loaded.state().x;
+        const std::uint32_t before = SDL_GetTicks();
+        ::testing::internal::CaptureStderr();
+        rig.pause->quickload();
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err.rfind(c.reason, 0), 0U) << err;
+        EXPECT_EQ(err.empty(), *c.reason == '\0') << err;
+        EXPECT_FALSE(rig.loaded_save.has_value());
+        EXPECT_EQ(rig.pause->request().kind, PauseRequestKind::none);
+        EXPECT_FALSE(rig.pause->menu_open);
+        EXPECT_EQ(rig.loaded.state().x, x);
+        EXPECT_TRUE(rig.loaded.toast_shown);
+        EXPECT_FALSE(rig.loaded.toast_ok);
+        EXPECT_TRUE(rig.loaded.toast_load);
+        EXPECT_GE(rig.loaded.toast_until, before + 1500U);
+        EXPECT_LE(rig.loaded.toast_until, SDL_GetTicks() + 1500U);
+    }
+
+    // A save afterwards reports itself again, not the load.
+    PauseRig rig("missing.sav");
+    rig.pause->quickload();
+    ::testing::internal::CaptureStderr();
+    rig.pause->quicksave();
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(rig.loaded.toast_ok);
+    EXPECT_FALSE(rig.loaded.toast_load);
+}
+
+TEST(PauseFlow, ARenderScaleApplyRequestsARebuildAndTheNextVisitClassifiesAgainstIt) {
+    GameOptions start;
+    start.enhanced = true;
+    start.hd_profile = "xbrz";
+    start.render_scale = 2;
+    PauseRig rig("quicksave.sav", start);
+    rig.pause->routing.open_screen("pause");
+    rig.keys("down down down enter");  // Options
+    rig.keys("down down enter");       // Video
+    ASSERT_EQ(rig.pause->menu.current_screen(), "video");
+    rig.keys("down down right");  // Render scale 2 -> 3
+    rig.keys("esc esc");          // leave the options: "Apply changes?"
+    ASSERT_TRUE(rig.pause->dialog.open);
+    EXPECT_EQ(rig.pause->dialog.footer, "Apply settings now.");
+    rig.keys("enter");  // Apply
+    EXPECT_TRUE(rig.rebuild_requested);
+    EXPECT_EQ(rig.staged.render_scale, 3);
+
+    // The loop rebuilt: the options now run at scale 3.
+    rig.options.render_scale = 3;
+    rig.rebuild_requested = false;
+    rig.pause->pipeline_changed();
+    EXPECT_EQ(rig.pause->bindings.committed.render_scale, 3);
+    EXPECT_EQ(classify_staged(rig.pause->bindings, rig.pause->changes, "render_scale", "3"),
+              ApplyTier::next_launch);
+    EXPECT_EQ(classify_staged(rig.pause->bindings, rig.pause->changes, "render_scale", "2"),
+              ApplyTier::rebuild);
+}
+
+TEST(PauseFlow, ANextLaunchOnlyApplySaysSoAndRequestsNothing) {
+    PauseRig rig;
+    rig.pause->routing.open_screen("pause");
+    rig.keys("down down down enter down enter");  // Options, Audio
+    const std::string screen = rig.pause->menu.current_screen();
+    ASSERT_EQ(screen, "audio");
+    // The sound card row changes the music device and SFX backend, which
+    // the pause applies by rebuilding; the advanced screen's MIDI port waits
+    // for the next launch.
+    SettingsSession& changes = rig.pause->changes;
+    rig.pause->bindings.stage("midi_port", "7");
+    ASSERT_EQ(changes.changes.size(), 1U);
+    rig.keys("esc esc");
+    ASSERT_TRUE(rig.pause->dialog.open);
+    EXPECT_EQ(rig.pause->dialog.footer, "Saved - takes effect on next launch.");
+    rig.keys("enter");
+    EXPECT_FALSE(rig.rebuild_requested);
+}
+
+}  // namespace
+}  // namespace quorlix::presentation

@@ -1,0 +1,64 @@
+// A level of the synthetic folder shown through a widescreen presenter on a
+// headless window of (320 + 2m) x 200 times the scale, the margin forced.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "presentation/level/level_load.h"
+#include "presentation/play/level_view.h"
+#include "presentation/render/level_surface.h"
+#include "presentation/render/widescreen_presenter.h"
+#include "tests/presentation/level/level_fixture.h"
+#include "tests/presentation/render/sdl_rig.h"
+#include "tests/support/scoped_env.h"
+
+namespace quorlix::presentation::testing {
+
+struct WideRig {
+    static constexpr int kMargin = 40;
+    static constexpr int kCanvas = 320 + 2 * kMargin;
+
+    test::ScopedEnv forced{"QUORLIX_WS_FORCE_MARGIN", std::to_string(kMargin)};
+    test_render::SdlRig rig;
+    Loaded level;
+    GameOptions options;
+    std::unique_ptr<LevelSurface> surface;
+    std::unique_ptr<WidescreenPresenter> wide;
+
+    // `font` gives the surface the vector HUD's font from the source tree.
+    WideRig(int scale, int level_number = 1, int screen = 1, bool font = false)
+        : rig(kCanvas * scale, 200 * scale) {
+        if (!rig.ok() || !load_level(fixture_folder(), level, level_number, screen)) return;
+        options.enhanced = true;
+        options.hd_profile = "retro";  // nearest copies at every factor
+        options.aspect = "widescreen";
+        ::testing::internal::CaptureStderr();  // a missing font is reported
+        // Without `font` no font is found, whatever the environment says.
+        const test::ScopedEnv font_file(
+            "QUORLIX_FONT", font ? std::optional<std::string>(std::string(QUORLIX_SOURCE_DIR) +
+                                                              "/assets/fonts/FreckleFace-Regular.ttf")
+                                 : std::nullopt);
+        surface = std::make_unique<LevelSurface>(
+            rig.window(), rig.renderer(), true, scale, font ? "FreckleFace-Regular.ttf" : "Missing.ttf",
+            options.hd_profile, LogicalDims{kCanvas * scale, 200 * scale}, presentation::read_dev_switches());
+        ::testing::internal::GetCapturedStderr();
+        LevelViewDeps deps;
+        deps.options = &options;
+        deps.loaded = &level;
+        wide = std::make_unique<WidescreenPresenter>(ws_ctx(*surface, deps));
+        wide->update_cache();
+        wide->load_backdrop();
+    }
+
+    bool ok() const { return wide != nullptr; }
+
+    // What the HD (scale 2 and more) or native (scale 1) wide path shows.
+    FrameBuffer shown() {
+        wide->present({}, false);
+        return test_render::read_output(rig.renderer());
+    }
+};
+
+}  // namespace quorlix::presentation::testing

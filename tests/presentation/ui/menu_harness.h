@@ -1,0 +1,160 @@
+// Headless menu tests: the built-in model driven only the way a player (or a
+// test script) drives it, token by token through `run_input_token`, SDL's
+// event queue and the menu key routing, with the owner's once-a-frame
+// screen tracking. Later menu tests (title, pauses) build on it.
+#pragma once
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "presentation/base/game_options.h"
+#include "presentation/input/gamepad.h"
+#include "presentation/input/keys.h"
+#include "presentation/ui/confirm_dialog.h"
+#include "presentation/ui/menu.h"
+#include "presentation/ui/menu_keys.h"
+#include "presentation/ui/menu_model.h"
+#include "presentation/ui/menu_script.h"
+#include "presentation/ui/settings_flow.h"
+#include "presentation/ui/staging_bindings.h"
+#include "tests/presentation/input/virtual_pad.h"
+
+namespace quorlix::presentation::test {
+
+// Bindings over a plain map: what the widget alone needs.
+class MapBindings : public MenuBindings {
+public:
+    std::map<std::string, std::string> values;
+    std::vector<std::string> ran;  // actions offered to run_action
+    bool handle_actions = false;
+
+    std::string get(const std::string& key) override {
+        const auto it = values.find(key);
+        return it == values.end() ? std::string() : it->second;
+    }
+    void set(const std::string& key, const std::string& value) override { values[key] = value; }
+    bool run_action(const std::string& action) override {
+        ran.push_back(action);
+        return handle_actions;
+    }
+};
+
+// The process-wide key and pad tables and the capture state, put back as
+// they were when the guard ends, so one case never leaks into the next.
+class ControlTablesGuard {
+public:
+    ControlTablesGuard()
+        : keys_(live()),
+          pad_(gamepad::g_cfg),
+          armed_(gamepad::g_capture_armed),
+          deadline_(gamepad::g_capture_deadline),
+          captured_(gamepad::g_captured) {}
+    ~ControlTablesGuard() {
+        live() = keys_;
+        gamepad::g_cfg = pad_;
+        gamepad::g_capture_armed = armed_;
+        gamepad::g_capture_deadline = deadline_;
+        gamepad::g_captured = captured_;
+    }
+    ControlTablesGuard(const ControlTablesGuard&) = delete;
+    ControlTablesGuard& operator=(const ControlTablesGuard&) = delete;
+
+private:
+    Table keys_;
+    gamepad::Config pad_;
+    bool armed_;
+    std::uint32_t deadline_;
+    std::optional<std::string> captured_;
+};
+
+// Fresh tables for a case: the built-in keys and pad buttons.
+inline void reset_control_tables() {
+    live() = make_defaults();
+    gamepad::g_cfg = gamepad::Config{};
+    gamepad::g_capture_armed = false;
+    gamepad::g_capture_deadline = 0;
+    gamepad::g_captured.reset();
+}
+
+inline void drain_events() {
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+}
+
+// The footer an owner that rebuilds in place shows under its Apply dialog.
+inline std::string pause_footer(bool some_rebuild, bool some_next_launch) {
+    if (some_rebuild) return "Apply settings now.";
+    if (some_next_launch) return "Saved - takes effect on next launch.";
+    return "";
+}
+
+// One menu owner as the title menu and the pauses assemble it: a model copy,
+// staging bindings attached to options, a staged-change list, a dialog, the
+// shared flow hooks plus a footer, and the menu.
+struct MenuRig {
+    explicit MenuRig(const std::string& first_screen = "pause", GameOptions opts = {})
+        : options(std::move(opts)), model(*load_menu_model(options.family)), menu(&model, &bindings) {
+        options.persist_setting = [this](const std::string& key, const std::string& value) {
+            persisted.emplace_back(key, value);
+        };
+        bindings.attach(
+            [this](bool enhanced, float music, float sfx) {
+                mixes.push_back({enhanced, music, sfx});
+            },
+            nullptr, &session, options, cards);
+        bindings.live_hd_profile = &options.hd_profile;
+        SettingsFlow::Hooks hooks = staging_flow_hooks(bindings, session, &menu);
+        hooks.footer = pause_footer;
+        hooks.apply_change = [this](const StagedChange& change, ApplyTier tier) {
+            applied.emplace_back(change, tier);
+        };
+        flow = std::make_unique<SettingsFlow>(model, session, dialog, std::move(hooks));
+        menu.open(first_screen);
+    }
+    MenuRig(const MenuRig&) = delete;
+    MenuRig& operator=(const MenuRig&) = delete;
+
+    // One frame: the token's events, each key-down routed, then the screen
+    // tracked when the menu is open and no dialog shows.
+    void step(const std::string& token) {
+        run_input_token(token);
+        SDL_Event event;
+        while (SDL_PollEvent(&event) == 1) {
+            if (event.type != SDL_KEYDOWN) continue;
+            menu_dialog_keydown(event.key.keysym.sym, dialog, *flow, menu, [this] { ++closed; });
+        }
+        if (!menu.stack.empty() && !dialog.open) flow->track_screen(menu.current_screen());
+    }
+
+    void run(const char* script) {
+        for (const std::string& token : parse_menu_script(script)) step(token);
+    }
+
+    struct Mix {
+        bool enhanced;
+        float music;
+        float sfx;
+    };
+
+    GameOptions options;
+    SoundCardAvail cards;
+    std::vector<std::pair<std::string, std::string>> persisted;
+    std::vector<std::pair<StagedChange, ApplyTier>> applied;
+    std::vector<Mix> mixes;
+    int closed = 0;
+    MenuModel model;
+    SettingsSession session;
+    ConfirmDialog dialog;
+    StagingBindings bindings;
+    Menu menu;
+    std::unique_ptr<SettingsFlow> flow;
+};
+
+}  // namespace quorlix::presentation::test
