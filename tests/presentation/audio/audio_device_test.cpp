@@ -168,11 +168,12 @@ TEST(AudioDevice, TheDiskDriverWritesWhatTheMixerPlays) {
     {
         SdlAudio audio(device_setup("opl"), no_synths());
         ASSERT_NE(audio.device.load(), 0U);
-        // Without a delay the device's thread can run many callbacks before the
-        // song starts; only those after it count.
-        const std::uint64_t before = audio.callbacks.load();
+        // Without a delay the device's thread runs callbacks as fast as it can,
+        // also while the song is being opened; only those after the song is in
+        // place count.
         audio.play_music(test::demo_mdi_song(), 2);
-        ASSERT_TRUE(wait_for_callbacks(audio, before + 20));
+        const std::uint64_t started = audio.callbacks.load();
+        ASSERT_TRUE(wait_for_callbacks(audio, started + 20));
     }
     const std::vector<std::uint8_t> bytes = prepare::slurp_file(raw);
     ASSERT_GE(bytes.size(), 20U * 512 * 4);
