@@ -126,12 +126,12 @@ void play_l6_victory(BossEnding& e, const BossEndingFight& f) {
     b.victory_frame = 0;
     b.victory_tick = 0;
     core::BossPlayerState& p = *e.player;
-    const auto picture = [&](bool smoothed, float y) {
+    const auto picture = [&](const core::BossPlayerState& shown_player, bool smoothed, float y) {
         RenderTarget t = ending_target(e);
         t.smooth = smoothed;
-        t.player_x = static_cast<float>(p.x);
+        t.player_x = static_cast<float>(shown_player.x);
         t.player_y = y;
-        render_l6_victory_frame(t, background, *e.assets, p, b);
+        render_l6_victory_frame(t, background, *e.assets, shown_player, b);
         show(e, true);
     };
     while (b.won != 100 && e.result->stop == 0) {
@@ -155,21 +155,20 @@ void play_l6_victory(BossEnding& e, const BossEndingFight& f) {
         }
 
         if (!f.smooth || y1 == y0 || f.pacer == nullptr) {
-            picture(false, static_cast<float>(p.y));
+            picture(p, false, static_cast<float>(p.y));
             wait_until(e, start, e.frame_ms);
             continue;
         }
+        // Each sub-frame draws a copy of the player at its in-between row.
         const auto subframe = [&](float t) {
+            core::BossPlayerState between = p;
             float shown = static_cast<float>(y1);
             if (std::abs(y1 - y0) <= 16) {
-                p.y = y0 + static_cast<int>(std::lround(static_cast<double>(t) * (y1 - y0)));
+                between.y = y0 + static_cast<int>(std::lround(static_cast<double>(t) * (y1 - y0)));
                 shown = static_cast<float>(y0) + t * static_cast<float>(y1 - y0);
-            } else {
-                p.y = y1;
             }
             if (f.smooth_pos != nullptr) *f.smooth_pos = {true, static_cast<float>(p.x), shown};
-            picture(true, shown);
-            p.y = y1;
+            picture(between, true, shown);
         };
         run_subframes(*f.pacer, unthrottled(), clock_of(e), subframe);
         if (f.smooth_pos != nullptr) f.smooth_pos->active = false;

@@ -64,13 +64,4 @@ struct SmoothPos {
     float y = 0.0F;
 };
 
-// The whole-pixel positions a sub-frame draw overwrote, put back afterwards.
-struct FightPositions {
-    int player_x = 0;
-    int player_y = 0;
-    int runner_x[4] = {0, 0, 0, 0};
-    int boss_x = 0;
-    int boss_y = 0;
-};
-
 }  // namespace quorlix::presentation

@@ -1,7 +1,9 @@
 #include "presentation/boss/boss_ops.h"
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
+#include <tuple>
 #include <utility>
 
 #include "presentation/boss/boss_sprites.h"
@@ -61,47 +63,33 @@ void draw_arena(RenderTarget& target, const BossAssets& assets) {
     copy_arena_into(target, assets.arena_live);
 }
 
-BossOps make_boss_ops(BossFight& fight, const BossAssets& assets, const int& victory_tick, bool smooth,
-                      const systems::SimSwitches& switches) {
-    BossFight* f = &fight;
+BossOps make_boss_drawers(const BossFight& shown, const BossAssets& assets, const int& victory_tick) {
+    const BossFight* f = &shown;
     const BossAssets* a = &assets;
     const int* vt = &victory_tick;
     BossOps ops;
-    if (fight.kind == 2) {
+    if (shown.kind == 2) {
         ops.draw_sprites = [f, a](RenderTarget& t) { render_l2_sprites(t, *a, f->player, f->l2); };
-        ops.step = [f, switches](const core::BossInputs& in) {
-            systems::update_l2_boss_frame(f->player, f->l2, in, switches);
-        };
-        ops.take_hit = [f] { return take(f->l2.hit_flag); };
         ops.draw_victory_sprites = [f, a, vt](RenderTarget& t) {
             render_l2_victory_sprites(t, *a, f->player, *vt);
         };
-        ops.state_word = [f] { return static_cast<int>(f->l2.energy); };
-    } else if (fight.kind == 4) {
+    } else if (shown.kind == 4) {
         ops.draw_sprites = [f, a](RenderTarget& t) { render_l4_sprites(t, *a, f->player, f->l4); };
-        ops.step = [f](const core::BossInputs& in) { systems::update_l4_boss_frame(f->player, f->l4, in); };
-        ops.take_hit = [f] { return take(f->l4.hit_flag); };
         ops.draw_victory_sprites = [f, a](RenderTarget& t) {
             render_l4_victory_sprites(t, *a, f->player, f->l4);
         };
-        ops.state_word = [f] { return static_cast<int>(f->l4.energy); };
     } else {
         ops.draw_sprites = [f, a](RenderTarget& t) { render_l6_sprites(t, *a, f->player, f->l6); };
-        ops.step = [f, smooth](const core::BossInputs& in) {
-            systems::update_l6_boss_frame(f->player, f->l6, in, smooth);
-        };
-        ops.take_hit = [f] { return take(f->l6.hit_flag); };
         ops.draw_victory_sprites = [f, a](RenderTarget& t) {
             render_l6_victory_sprites(t, *a, f->player, f->l6);
         };
-        ops.state_word = [f] { return static_cast<int>(f->l6.energy); };
     }
     BossDrawer sprites = ops.draw_sprites;
     ops.draw_frame = [a, sprites](RenderTarget& t) {
         draw_arena(t, *a);
         sprites(t);
     };
-    if (fight.kind == 4) {
+    if (shown.kind == 4) {
         // The ride-off shows the beaten boss inside the fight.
         ops.draw_victory_frame = [f, a](RenderTarget& t) {
             draw_arena(t, *a);
@@ -113,6 +101,30 @@ BossOps make_boss_ops(BossFight& fight, const BossAssets& assets, const int& vic
         };
     } else {
         ops.draw_victory_frame = ops.draw_frame;
+    }
+    return ops;
+}
+
+BossOps make_boss_ops(BossFight& fight, const BossAssets& assets, const int& victory_tick, bool smooth,
+                      const systems::SimSwitches& switches) {
+    BossFight* f = &fight;
+    BossOps ops = make_boss_drawers(fight, assets, victory_tick);
+    if (fight.kind == 2) {
+        ops.step = [f, switches](const core::BossInputs& in) {
+            systems::update_l2_boss_frame(f->player, f->l2, in, switches);
+        };
+        ops.take_hit = [f] { return take(f->l2.hit_flag); };
+        ops.state_word = [f] { return static_cast<int>(f->l2.energy); };
+    } else if (fight.kind == 4) {
+        ops.step = [f](const core::BossInputs& in) { systems::update_l4_boss_frame(f->player, f->l4, in); };
+        ops.take_hit = [f] { return take(f->l4.hit_flag); };
+        ops.state_word = [f] { return static_cast<int>(f->l4.energy); };
+    } else {
+        ops.step = [f, smooth](const core::BossInputs& in) {
+            systems::update_l6_boss_frame(f->player, f->l6, in, smooth);
+        };
+        ops.take_hit = [f] { return take(f->l6.hit_flag); };
+        ops.state_word = [f] { return static_cast<int>(f->l6.energy); };
     }
     ops.debug_text = [f] { return boss_debug_text(*f); };
     return ops;
@@ -137,60 +149,55 @@ std::string boss_debug_text(const BossFight& fight) {
     return l6_text(fight.l6);
 }
 
-FightPositions interpolate_fight(BossFight& fight, float fraction, SmoothPos& smooth) {
-    FightPositions kept;
-    core::BossPlayerState& p = fight.player;
-    kept.player_x = p.x;
-    kept.player_y = p.y;
+void show_fight(const BossFight& fight, BossFight& shown) {
+    const float boss_x = shown.l4.shown_boss_x;
+    const float boss_y = shown.l4.shown_boss_y;
+    std::array<float, std::tuple_size_v<decltype(shown.l2.runners)>> runner_x{};
+    for (std::size_t i = 0; i < runner_x.size(); ++i) runner_x[i] = shown.l2.runners[i].shown_x;
+    shown = fight;
+    shown.l4.shown_boss_x = boss_x;
+    shown.l4.shown_boss_y = boss_y;
+    for (std::size_t i = 0; i < runner_x.size(); ++i) shown.l2.runners[i].shown_x = runner_x[i];
+}
+
+void interpolate_fight(const BossFight& fight, float fraction, BossFight& shown, SmoothPos& smooth) {
+    const core::BossPlayerState& p = fight.player;
     if (near_move(p.prev_x, p.x) && near_move(p.prev_y, p.y)) {
         const Lerp x = lerp(p.prev_x, p.x, fraction);
         const Lerp y = lerp(p.prev_y, p.y, fraction);
-        p.x = x.whole;
-        p.y = y.whole;
+        shown.player.x = x.whole;
+        shown.player.y = y.whole;
         smooth = {true, x.shown, y.shown};
     } else {
         smooth = {true, static_cast<float>(p.x), static_cast<float>(p.y)};
     }
 
     if (fight.kind == 4) {
-        core::L4BossState& b = fight.l4;
-        kept.boss_x = b.boss_x;
-        kept.boss_y = b.boss_y;
+        const core::L4BossState& b = fight.l4;
+        core::L4BossState& s = shown.l4;
         if (near_move(b.prev_boss_x, b.boss_x) && near_move(b.prev_boss_y, b.boss_y)) {
             const Lerp x = lerp(b.prev_boss_x, b.boss_x, fraction);
             const Lerp y = lerp(b.prev_boss_y, b.boss_y, fraction);
-            b.boss_x = x.whole;
-            b.boss_y = y.whole;
-            b.shown_boss_x = x.shown;
-            b.shown_boss_y = y.shown;
+            s.boss_x = x.whole;
+            s.boss_y = y.whole;
+            s.shown_boss_x = x.shown;
+            s.shown_boss_y = y.shown;
         } else {
-            b.shown_boss_x = static_cast<float>(b.boss_x);
-            b.shown_boss_y = static_cast<float>(b.boss_y);
+            s.shown_boss_x = static_cast<float>(b.boss_x);
+            s.shown_boss_y = static_cast<float>(b.boss_y);
         }
     } else if (fight.kind == 2) {
         for (std::size_t i = 0; i < fight.l2.runners.size(); ++i) {
-            core::L2Runner& r = fight.l2.runners[i];
-            kept.runner_x[i] = r.x;
+            const core::L2Runner& r = fight.l2.runners[i];
+            core::L2Runner& s = shown.l2.runners[i];
             if (r.state != 0 && near_move(r.prev_x, r.x)) {
                 const Lerp x = lerp(r.prev_x, r.x, fraction);
-                r.x = x.whole;
-                r.shown_x = x.shown;
+                s.x = x.whole;
+                s.shown_x = x.shown;
             } else {
-                r.shown_x = static_cast<float>(r.x);
+                s.shown_x = static_cast<float>(r.x);
             }
         }
-    }
-    return kept;
-}
-
-void restore_fight(BossFight& fight, const FightPositions& kept) {
-    fight.player.x = kept.player_x;
-    fight.player.y = kept.player_y;
-    if (fight.kind == 2) {
-        for (std::size_t i = 0; i < fight.l2.runners.size(); ++i) fight.l2.runners[i].x = kept.runner_x[i];
-    } else if (fight.kind == 4) {
-        fight.l4.boss_x = kept.boss_x;
-        fight.l4.boss_y = kept.boss_y;
     }
 }
 

@@ -38,6 +38,10 @@ struct BossOps {
 BossOps make_boss_ops(BossFight& fight, const BossAssets& assets, const int& victory_tick, bool smooth,
                       const systems::SimSwitches& switches = {});
 
+// Only the four drawing operations of the fight's kind, reading `shown`
+// (which must outlive them) and nothing else of the fight.
+BossOps make_boss_drawers(const BossFight& shown, const BossAssets& assets, const int& victory_tick);
+
 // The same operations, each drawing one running `extra` after its own drawing.
 BossOps draw_after(BossOps ops, const BossDrawer& extra);
 
@@ -48,14 +52,16 @@ std::string boss_debug_text(const BossFight& fight);
 // through the target's HD asset cache on an HD target.
 void draw_arena(RenderTarget& target, const BossAssets& assets);
 
-// Moves every interpolated position of the fight to `fraction` (0-1) of the
-// way from its previous to its current value, the player's also into
-// `smooth` (marked active); moves of more than 16 pixels are drawn at their
-// end. Returns the whole-pixel positions it overwrote, for `restore_fight`.
-FightPositions interpolate_fight(BossFight& fight, float fraction, SmoothPos& smooth);
+// Makes `shown` the fight as drawn: a copy of `fight` that keeps its own
+// in-between float positions (the last sub-frame's, which later smooth
+// pictures still draw).
+void show_fight(const BossFight& fight, BossFight& shown);
 
-// Puts back the positions `interpolate_fight` overwrote.
-void restore_fight(BossFight& fight, const FightPositions& kept);
+// Places every interpolated position of `shown` (a `show_fight` copy of
+// `fight`) `fraction` (0-1) of the way from the fight's previous to its
+// current value, the player's also into `smooth` (marked active); moves of
+// more than 16 pixels are drawn at their end. The fight is only read.
+void interpolate_fight(const BossFight& fight, float fraction, BossFight& shown, SmoothPos& smooth);
 
 // Copies every interpolated position's current value into its previous one
 // (the player, level 2's creatures, level 4's boss), before a step.

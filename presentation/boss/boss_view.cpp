@@ -12,7 +12,7 @@
 namespace quorlix::presentation {
 namespace {
 
-const std::int32_t* energy_of(BossFight& f) {
+const std::int32_t* energy_of(const BossFight& f) {
     return f.kind == 2 ? &f.l2.energy : f.kind == 4 ? &f.l4.energy : &f.l6.energy;
 }
 
@@ -78,7 +78,7 @@ BossView::BossView(LevelSurface& surface_in, const BossViewDeps& deps_in)
 
     presenter.clean_bg = &deps.assets->arena_live;
     presenter.draw_wide_sprites = deps.draw_sprites;
-    BossFight* fight = deps.fight;
+    const BossFight* fight = deps.fight;
     const BossAssets* assets = deps.assets;
     presenter.use_native_frame = [fight] { return fight->kind == 4 && fight->l4.phase > 0; };
     presenter.draw_native_frame = [fight, assets](RenderTarget& t) {

@@ -44,7 +44,7 @@ int display_refresh_hz(SDL_Window* window);
 struct BossViewDeps {
     const GameOptions* options = nullptr;
     BossAssets* assets = nullptr;
-    BossFight* fight = nullptr;
+    const BossFight* fight = nullptr;  // the fight as drawn
     FrameStats* stats = nullptr;
     BossDrawer draw_sprites;       // the fight operations' `draw_sprites`
     const bool* smooth = nullptr;  // the loop's smooth flag

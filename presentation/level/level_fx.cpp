@@ -82,43 +82,37 @@ void LevelFx::step_marker(const core::SystemsState& state) {
     rising_cond = cond;
 }
 
-std::vector<BubblePos> lerp_fluid_bubbles(systems::FluidBubbleSystem& bubbles, float t) {
-    std::vector<BubblePos> saved;
-    saved.reserve(bubbles.bubbles.size());
-    for (systems::FluidBubble& b : bubbles.bubbles) {
-        saved.push_back({b.x, b.y});
+std::vector<BubblePos> lerp_fluid_bubbles(const systems::FluidBubbleSystem& bubbles, float t) {
+    std::vector<BubblePos> shown;
+    shown.reserve(bubbles.bubbles.size());
+    for (const systems::FluidBubble& b : bubbles.bubbles) {
         const float dx = b.x - b.prev_x;
         const float dy = b.y - b.prev_y;
         // A not-a-number difference fails both tests and stays where it is.
         if (std::fabs(dx) <= 16.0F && std::fabs(dy) <= 16.0F) {
-            b.x = b.prev_x + dx * t;
-            b.y = b.prev_y + dy * t;
+            shown.push_back({b.prev_x + dx * t, b.prev_y + dy * t});
+        } else {
+            shown.push_back({b.x, b.y});
         }
     }
-    return saved;
+    return shown;
 }
 
-std::vector<BubblePos> lerp_fluid_bubbles(Loaded& level, float t) {
-    return lerp_fluid_bubbles(level.run.bubbles(), t);
-}
-
-void restore_fluid_bubbles(systems::FluidBubbleSystem& bubbles, const std::vector<BubblePos>& saved) {
-    for (std::size_t i = 0; i < saved.size() && i < bubbles.bubbles.size(); ++i) {
-        bubbles.bubbles[i].x = saved[i].x;
-        bubbles.bubbles[i].y = saved[i].y;
-    }
-}
-
-BackgroundHook make_bubble_hook(const Loaded& level, bool wide) {
-    return [&level, wide](RenderTarget& target) {
+BackgroundHook make_bubble_hook(const Loaded& level, bool wide, const std::vector<BubblePos>* shown) {
+    return [&level, wide, shown](RenderTarget& target) {
         const std::vector<formats::Sprite>& tiles = level.assets.tile_sprites;
-        for (const systems::FluidBubble& b : level.run.bubbles().bubbles) {
+        const std::vector<systems::FluidBubble>& bubbles = level.run.bubbles().bubbles;
+        const bool between = shown != nullptr && shown->size() == bubbles.size();
+        for (std::size_t i = 0; i < bubbles.size(); ++i) {
+            const systems::FluidBubble& b = bubbles[i];
             if (b.sprite < 0 || static_cast<std::size_t>(b.sprite) >= tiles.size()) continue;
+            const float x = between ? (*shown)[i].x : b.x;
+            const float y = between ? (*shown)[i].y : b.y;
             const formats::Sprite& sprite = tiles[static_cast<std::size_t>(b.sprite)];
-            blit_sprite_keyed(target, sprite, level.assets.palette, b.x, b.y);
-            if (wide && b.y < 168.0F) {
-                blit_sprite_keyed(target, sprite, level.assets.palette, -1.0F - b.x, b.y);
-                blit_sprite_keyed(target, sprite, level.assets.palette, 639.0F - b.x, b.y);
+            blit_sprite_keyed(target, sprite, level.assets.palette, x, y);
+            if (wide && y < 168.0F) {
+                blit_sprite_keyed(target, sprite, level.assets.palette, -1.0F - x, y);
+                blit_sprite_keyed(target, sprite, level.assets.palette, 639.0F - x, y);
             }
         }
     };

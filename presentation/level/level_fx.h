@@ -32,6 +32,12 @@ inline constexpr std::array<int, 3> kTailX = {65, 49, 95};
 inline constexpr int kPuffSprite = 85;  // 85, 86, 87: small to large
 inline constexpr int kMarkerSprite = 117;
 
+// One bubble's drawn position.
+struct BubblePos {
+    float x = 0.0F;
+    float y = 0.0F;
+};
+
 struct LevelFx {
     int tail = 0;  // smoke-tail countdown in ticks, 36 at most
     bool rising = false;
@@ -41,6 +47,9 @@ struct LevelFx {
     int rising_prev_y = 0;
     int rising_screen = 0;
     float t = 1.0F;  // fraction of the tick being drawn
+    // The secret room's bubbles as the current smooth sub-frame draws them;
+    // empty between sub-frames.
+    std::vector<BubblePos> shown_bubbles;
 
     // The sprites of the three effects in drawing order; sprites the sheet
     // does not hold are left out.
@@ -61,20 +70,15 @@ std::vector<FxSprite> tail_puffs(int n);
 // The warp puff's sprite for the vanish and appear counters, or -1 for none.
 int warp_puff_sprite(std::int32_t vanish, std::int32_t appear);
 
-// One bubble's saved position.
-struct BubblePos {
-    float x = 0.0F;
-    float y = 0.0F;
-};
-
-// Moves every bubble to previous + (current - previous) * t, unless it jumped
-// more than 16 pixels on an axis; returns the end-of-tick positions.
-std::vector<BubblePos> lerp_fluid_bubbles(systems::FluidBubbleSystem& bubbles, float t);
-std::vector<BubblePos> lerp_fluid_bubbles(Loaded& level, float t);
-void restore_fluid_bubbles(systems::FluidBubbleSystem& bubbles, const std::vector<BubblePos>& saved);
+// Every bubble's drawn position at previous + (current - previous) * t, or
+// at its current one when it jumped more than 16 pixels on an axis.
+std::vector<BubblePos> lerp_fluid_bubbles(const systems::FluidBubbleSystem& bubbles, float t);
 
 // Draws the bubbles with the bound screen's tile set; with `wide`, bubbles
-// above row 168 are mirrored into the widescreen margins.
-BackgroundHook make_bubble_hook(const Loaded& level, bool wide);
+// above row 168 are mirrored into the widescreen margins. While `shown`
+// holds a position for every bubble (a smooth sub-frame's), they are drawn
+// there instead of where the run keeps them.
+BackgroundHook make_bubble_hook(const Loaded& level, bool wide,
+                                const std::vector<BubblePos>* shown = nullptr);
 
 }  // namespace quorlix::presentation

@@ -221,18 +221,19 @@ void TickRender::draw_subframe(int i, float t, bool snap, bool bubbles, const Lo
     core::SystemsState& state = subframe_view;
     fx->t = t;
     interpolate_positions(state, end, t, snap, smooth_x, smooth_y);
-    std::vector<BubblePos> saved;
     const bool secret = state.in_secret != 0;
     if (bubbles && secret) {
-        systems::FluidBubbleSystem& system = loaded->run.bubbles();
-        saved = lerp_fluid_bubbles(system, t);
+        const systems::FluidBubbleSystem& system = loaded->run.bubbles();
+        fx->shown_bubbles = lerp_fluid_bubbles(system, t);
         if (diag->hooks.bubble_trace) {
-            for (const systems::FluidBubble& b : system.bubbles) {
-                const float dy = std::fabs(b.y - b.prev_y);
+            for (std::size_t n = 0; n < system.bubbles.size(); ++n) {
+                const systems::FluidBubble& b = system.bubbles[n];
+                const float y = fx->shown_bubbles[n].y;
+                const float dy = std::fabs(y - b.prev_y);
                 if (b.speed > 1.2F || !(dy > 0.01F && dy <= 16.0F)) continue;
                 std::fprintf(stderr, "[BUBTRACE] vy=%.2f f=%d sub=%d y=%.3f native_int=%d hd_int=%ld\n",
-                             static_cast<double>(b.speed), tick_no, i, static_cast<double>(b.y),
-                             static_cast<int>(b.y), std::lround(b.y * static_cast<float>(scale)));
+                             static_cast<double>(b.speed), tick_no, i, static_cast<double>(y),
+                             static_cast<int>(y), std::lround(y * static_cast<float>(scale)));
                 break;
             }
         }
@@ -243,7 +244,7 @@ void TickRender::draw_subframe(int i, float t, bool snap, bool bubbles, const Lo
     t_target.player_y = smooth_y;
     draw_frame(t_target, fn, state);
     presenter->draw_hud_for(*frame, state);
-    if (!saved.empty()) restore_fluid_bubbles(loaded->run.bubbles(), saved);
+    fx->shown_bubbles.clear();
     draw_debug_overlays(state);
     present_frame(fn, WideScene{state, true, smooth_x, smooth_y});
     write_draw_log_line(diag->draw_log_file.get(), tick_no, i, state);

@@ -47,13 +47,14 @@ constexpr std::size_t kMenuCursorSprite = 33;  // of the player sprites, with th
 
 // The paused view shows the player as in the middle of a smooth step
 // (QUORLIX_BOSS_PAUSE_MIDINTERP): every drawn position at its whole pixel.
-void hold_mid_step(BossFight& fight, SmoothPos& pos) {
+void hold_mid_step(const BossFight& fight, BossFight& shown, SmoothPos& pos) {
+    show_fight(fight, shown);
     pos.active = true;
     pos.x = static_cast<float>(fight.player.x + 8);
     pos.y = static_cast<float>(fight.player.y + 8);
-    fight.l4.shown_boss_x = static_cast<float>(fight.l4.boss_x);
-    fight.l4.shown_boss_y = static_cast<float>(fight.l4.boss_y);
-    for (core::L2Runner& r : fight.l2.runners) r.shown_x = static_cast<float>(r.x);
+    shown.l4.shown_boss_x = static_cast<float>(fight.l4.boss_x);
+    shown.l4.shown_boss_y = static_cast<float>(fight.l4.boss_y);
+    for (core::L2Runner& r : shown.l2.runners) r.shown_x = static_cast<float>(r.x);
 }
 
 // A "shot" token's picture, from the view just drawn; a failure is said.
@@ -158,6 +159,11 @@ private:
     BossAssets assets_;
     FrameStats stats_;
     BossFight fight_;
+    // The fight as drawn: every drawing reads this copy, brought up to date
+    // before it draws; a smooth sub-frame places its in-between positions
+    // here (and holds them while it draws), so the fight is only read.
+    BossFight shown_;
+    bool holding_ = false;
     bool smooth_ = false;
     int victory_tick_ = 0;
     float fraction_ = 1.0F;
@@ -177,7 +183,25 @@ private:
     // From the step to the end of the tick: what the fight's step changed.
     int l4_before_ = 0;
     int l6_before_ = 0;
+
+    BossOps make_ops();
 };
+
+BossOps BossMode::make_ops() {
+    BossOps ops = make_boss_ops(fight_, assets_, victory_tick_, smooth_, options_.sim_switches);
+    const BossOps drawers = make_boss_drawers(shown_, assets_, victory_tick_);
+    const auto shown_first = [this](BossDrawer draw) -> BossDrawer {
+        return [this, draw = std::move(draw)](RenderTarget& t) {
+            if (!holding_) show_fight(fight_, shown_);
+            draw(t);
+        };
+    };
+    ops.draw_frame = shown_first(drawers.draw_frame);
+    ops.draw_sprites = shown_first(drawers.draw_sprites);
+    ops.draw_victory_frame = shown_first(drawers.draw_victory_frame);
+    ops.draw_victory_sprites = shown_first(drawers.draw_victory_sprites);
+    return draw_after(std::move(ops), marker_drawer_);
+}
 
 bool BossMode::start() {
     if (!open_run_capture(capture_, options_)) {
@@ -198,16 +222,16 @@ bool BossMode::start() {
 
     stats_ = FrameStats::from(options_.dev.render);
     fight_ = make_boss_fight(level_, carried_.lives, carried_.score);
+    shown_ = fight_;
     smooth_ = boss_smooth_motion(options_, hooks_);
     marker_drawer_ = [this](RenderTarget& t) { draw_landing_marker(t, marker_, assets_, fraction_); };
-    ops_ = draw_after(make_boss_ops(fight_, assets_, victory_tick_, smooth_, options_.sim_switches),
-                      marker_drawer_);
+    ops_ = make_ops();
 
     display_.deps = std::make_unique<BossViewDeps>();
     BossViewDeps& deps = *display_.deps;
     deps.options = &options_;
     deps.assets = &assets_;
-    deps.fight = &fight_;
+    deps.fight = &shown_;
     deps.stats = &stats_;
     deps.draw_sprites = [this](RenderTarget& t) { ops_.draw_sprites(t); };
     deps.smooth = &smooth_;
@@ -260,7 +284,7 @@ void BossMode::after_events() {
     BossPause& pause = *pause_;
     if (hooks_.pause_shot && tick_ == 60 && !pause.menu_open && pause.has_pause_screen &&
         pause.routing.open_screen(hooks_.pause_screen.c_str()) && hooks_.pause_midinterp) {
-        hold_mid_step(fight_, view().smooth_pos);
+        hold_mid_step(fight_, shown_, view().smooth_pos);
     }
     if (pause.menu_open && !pause.menu.stack.empty() && !pause.dialog.open) {
         pause.flow.track_screen(pause.menu.current_screen());
@@ -333,8 +357,7 @@ bool BossMode::rebuild_in_place() {
     display_.view = std::make_unique<BossView>(surface, *display_.deps);
     std::fprintf(stderr, "display: rebuilt in place at scale %d%s (%u ms)\n", surface.scale,
                  audio_changed ? ", audio reopened" : "", static_cast<unsigned>(SDL_GetTicks() - start));
-    ops_ = draw_after(make_boss_ops(fight_, assets_, victory_tick_, smooth_, options_.sim_switches),
-                      marker_drawer_);
+    ops_ = make_ops();
     pause.refresh(pipe_);
     pause.rebuild_requested = false;
     pause.seed_target();
@@ -371,10 +394,12 @@ bool BossMode::present() {
     if (smooth_) {
         const auto subframe = [this](float t) {
             fraction_ = t;
-            const FightPositions kept = interpolate_fight(fight_, t, view().smooth_pos);
+            show_fight(fight_, shown_);
+            interpolate_fight(fight_, t, shown_, view().smooth_pos);
+            holding_ = true;
             draw_view_frame(view(), ops_, stats_);
             view().presenter.present_any(true, true);
-            restore_fight(fight_, kept);
+            holding_ = false;
         };
         tick_spent = run_subframes(view().pacer, g_unthrottled.load(), clock_, subframe);
         view().smooth_pos.active = false;
@@ -396,6 +421,7 @@ void BossMode::end_tick() {
         if (fight_.player.sfx_jump != 0) audio->play_sfx("SFX_JUMP_APEX");
     }
     fight_.player.sfx_jump = 0;
+    show_fight(fight_, shown_);
     if (capture_.trace) write_trace_line(capture_.trace.get(), tick_, fight_.player, ops_.state_word());
     capture_.check_files();
     ++tick_;
@@ -413,6 +439,7 @@ void BossMode::end_tick() {
         running_ = false;
     }
     if (fight_.player.lives < 0) running_ = false;
+    show_fight(fight_, shown_);
 }
 
 PlayOutcome BossMode::finish(bool started) {

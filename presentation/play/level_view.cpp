@@ -190,7 +190,8 @@ ReportFormService::FreezeDeps LevelView::report_deps(bool god, int display_level
     constexpr std::size_t kCursorSprite = 33;
     ReportFormService::FreezeDeps freeze;
     freeze.redraw = [this, god](FrameBuffer& native) {
-        core::SystemsState& state = deps.loaded->state();
+        // A copy: the frozen picture shows the level's god flag without writing it.
+        core::SystemsState state = deps.loaded->state();
         state.god = god ? 1 : 0;
         RenderTarget target = target_over(native);
         draw_background(target, state, deps.loaded->assets, {});

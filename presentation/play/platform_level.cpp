@@ -339,7 +339,7 @@ bool PlatformMode::step() {
         refresh_secret_tiles(level_data_, !bubbles_on_);
         if (bubbles_on_) {
             level_data_.run.step_bubbles();
-            hook_ = make_bubble_hook(level_data_, view().wide.active);
+            hook_ = make_bubble_hook(level_data_, view().wide.active, &fx_.shown_bubbles);
         }
     }
     fx_.step_marker(s);

@@ -67,7 +67,7 @@ struct TransitionShellCtx {
     int scale = 1;
     const std::string* hd_profile = nullptr;
     enhance::HdAssetCache* cache = nullptr;
-    core::SystemsState* state = nullptr;
+    const core::SystemsState* state = nullptr;
     const LevelRenderAssets* assets = nullptr;
     int screen_count = 0;
     int slide_x0 = 0;

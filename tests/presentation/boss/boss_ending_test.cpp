@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -59,8 +60,10 @@ struct Recorder {
         ending.player = &fight.player;
         ending.frame = &frame;
         ending.result = &result;
+        // The player's drawn height: a smooth sub-frame's, else the fight's.
         ending.show = [this](bool show_count) {
-            shown.push_back({frame.pixels, now, fight.player.y, show_count});
+            const int y = smooth_pos.active ? static_cast<int>(std::lround(smooth_pos.y)) : fight.player.y;
+            shown.push_back({frame.pixels, now, y, show_count});
         };
         ending.poll = [] { return true; };
         ending.present_fn = [this](const FrameBuffer& f) {
@@ -152,6 +155,7 @@ TEST(BossVictoryScenes, SmoothFallsInSubFramesWithoutWaitsWhenUnthrottled) {
     ASSERT_EQ(r.shown.size(), 8U + 30U);
     const std::vector<int> fall{153, 154, 155, 156, 157, 158, 159, 160};
     for (std::size_t i = 0; i < fall.size(); ++i) EXPECT_EQ(r.shown[i].player_y, fall[i]) << i;
+    for (std::size_t i = 1; i < fall.size(); ++i) EXPECT_NE(r.shown[i].pixels, r.shown[i - 1].pixels) << i;
     EXPECT_EQ(r.now, 0U);
     EXPECT_FALSE(r.smooth_pos.active);
     EXPECT_FLOAT_EQ(r.smooth_pos.y, 160.0F);

@@ -104,13 +104,13 @@ TEST(BossInterpolation, SixteenPixelsAreInterpolatedSeventeenAreDrawnAtTheEnd) {
         f.player.prev_y = 166;
         f.player.y = 166;
         SmoothPos s;
-        const FightPositions kept = interpolate_fight(f, c.fraction, s);
-        EXPECT_EQ(kept.player_x, c.to);
+        BossFight shown;
+        show_fight(f, shown);
+        interpolate_fight(f, c.fraction, shown, s);
         EXPECT_TRUE(s.active);
         EXPECT_FLOAT_EQ(s.x, c.shown) << c.from << "->" << c.to;
         EXPECT_FLOAT_EQ(s.y, 166.0F);
-        EXPECT_EQ(f.player.x, c.whole) << c.from << "->" << c.to;
-        restore_fight(f, kept);
+        EXPECT_EQ(shown.player.x, c.whole) << c.from << "->" << c.to;
         EXPECT_EQ(f.player.x, c.to);
     }
 }
@@ -122,9 +122,10 @@ TEST(BossInterpolation, ABigJumpOnOneAxisKeepsBothAtTheEnd) {
     f.player.prev_y = 60;
     f.player.y = 166;  // a respawn
     SmoothPos s;
-    interpolate_fight(f, 0.5F, s);
-    EXPECT_EQ(f.player.x, 104);
-    EXPECT_EQ(f.player.y, 166);
+    BossFight shown = f;
+    interpolate_fight(f, 0.5F, shown, s);
+    EXPECT_EQ(shown.player.x, 104);
+    EXPECT_EQ(shown.player.y, 166);
     EXPECT_FLOAT_EQ(s.x, 104.0F);
     EXPECT_FLOAT_EQ(s.y, 166.0F);
 }
@@ -136,26 +137,35 @@ TEST(BossInterpolation, LevelTwoCreaturesAndLevelFourBoss) {
     two.l2.runners[2] = {0, 0, 50, 0, 10, 0.0F};    // free: drawn where it is
     two.l2.runners[3] = {1, 1, -40, 0, 360, 0.0F};  // re-entered on the other side
     SmoothPos s;
-    const FightPositions kept = interpolate_fight(two, 0.5F, s);
-    EXPECT_EQ(two.l2.runners[0].x, 22);
-    EXPECT_FLOAT_EQ(two.l2.runners[0].shown_x, 22.0F);
-    EXPECT_EQ(two.l2.runners[1].x, 128);
-    EXPECT_EQ(two.l2.runners[2].x, 50);
-    EXPECT_FLOAT_EQ(two.l2.runners[2].shown_x, 50.0F);
-    EXPECT_FLOAT_EQ(two.l2.runners[3].shown_x, -40.0F);
-    restore_fight(two, kept);
-    EXPECT_EQ(two.l2.runners[0].x, 24);
+    BossFight shown;
+    show_fight(two, shown);
+    interpolate_fight(two, 0.5F, shown, s);
+    EXPECT_EQ(shown.l2.runners[0].x, 22);
+    EXPECT_FLOAT_EQ(shown.l2.runners[0].shown_x, 22.0F);
+    EXPECT_EQ(shown.l2.runners[1].x, 128);
+    EXPECT_EQ(shown.l2.runners[2].x, 50);
+    EXPECT_FLOAT_EQ(shown.l2.runners[2].shown_x, 50.0F);
+    EXPECT_FLOAT_EQ(shown.l2.runners[3].shown_x, -40.0F);
+    EXPECT_EQ(two.l2.runners[0].x, 24);  // the fight is only read
     EXPECT_EQ(two.l2.runners[1].x, 136);
+    EXPECT_FLOAT_EQ(two.l2.runners[0].shown_x, 0.0F);
 
     BossFight four = make_boss_fight(4, 3, 0);
     four.l4.prev_boss_x = 180;
     four.l4.boss_x = 186;
-    const FightPositions k4 = interpolate_fight(four, 0.25F, s);
-    EXPECT_EQ(four.l4.boss_x, 182);  // lround(1.5)
-    EXPECT_FLOAT_EQ(four.l4.shown_boss_x, 181.5F);
-    EXPECT_FLOAT_EQ(four.l4.shown_boss_y, 136.0F);
-    restore_fight(four, k4);
+    BossFight shown4 = four;
+    interpolate_fight(four, 0.25F, shown4, s);
+    EXPECT_EQ(shown4.l4.boss_x, 182);  // lround(1.5)
+    EXPECT_FLOAT_EQ(shown4.l4.shown_boss_x, 181.5F);
+    EXPECT_FLOAT_EQ(shown4.l4.shown_boss_y, 136.0F);
     EXPECT_EQ(four.l4.boss_x, 186);
+
+    // Bringing the drawn copy up to date keeps the last sub-frame's floats,
+    // which later smooth pictures of the fight still draw.
+    four.l4.boss_x = 190;
+    show_fight(four, shown4);
+    EXPECT_EQ(shown4.l4.boss_x, 190);
+    EXPECT_FLOAT_EQ(shown4.l4.shown_boss_x, 181.5F);
 }
 
 TEST(BossInputs, ReplaysGiveNothingBeforeTickOneAndDropDown) {

@@ -132,14 +132,13 @@ TEST(LevelFx, BubblesSlideUnlessTheyJumped) {
     bubbles.bubbles[1].y = 190.0F;
     bubbles.bubbles[2].prev_x = std::numeric_limits<float>::quiet_NaN();
     bubbles.bubbles[2].x = 5.0F;
-    const auto saved = lerp_fluid_bubbles(bubbles, 0.5F);
-    EXPECT_FLOAT_EQ(bubbles.bubbles[0].x, 11.0F);
-    EXPECT_FLOAT_EQ(bubbles.bubbles[0].y, 98.0F);
-    EXPECT_FLOAT_EQ(bubbles.bubbles[1].y, 190.0F);
-    EXPECT_FLOAT_EQ(bubbles.bubbles[2].x, 5.0F);
-    ASSERT_EQ(saved.size(), 3U);
-    restore_fluid_bubbles(bubbles, saved);
-    EXPECT_FLOAT_EQ(bubbles.bubbles[0].x, 12.0F);
+    const auto shown = lerp_fluid_bubbles(bubbles, 0.5F);
+    ASSERT_EQ(shown.size(), 3U);
+    EXPECT_FLOAT_EQ(shown[0].x, 11.0F);
+    EXPECT_FLOAT_EQ(shown[0].y, 98.0F);
+    EXPECT_FLOAT_EQ(shown[1].y, 190.0F);
+    EXPECT_FLOAT_EQ(shown[2].x, 5.0F);
+    EXPECT_FLOAT_EQ(bubbles.bubbles[0].x, 12.0F);  // the run's bubbles are only read
     EXPECT_FLOAT_EQ(bubbles.bubbles[0].y, 96.0F);
 }
 
@@ -159,12 +158,12 @@ TEST(LevelFx, BubbleHookMirrorsOnlyBubblesAboveTheFloorIntoTheMargins) {
     bubbles[1] = {.x = 250, .y = 100, .sprite = 0};
     bubbles[2] = {.x = 300, .y = 168, .sprite = 1};
     bubbles[3] = {.x = 60, .y = 100, .sprite = 2};  // no such tile
-    const auto lit = [](bool wide, Loaded& l) {
+    const auto lit = [](bool wide, Loaded& l, const std::vector<BubblePos>* shown = nullptr) {
         // A wide canvas with a margin of 160 game pixels on each side.
         FrameBuffer canvas = make_frame(640, 200);
         RenderTarget target = target_over(canvas);
         target.x_offset = 160;
-        make_bubble_hook(l, wide)(target);
+        make_bubble_hook(l, wide, shown)(target);
         std::vector<std::pair<int, int>> out;
         for (int y = 0; y < 200; ++y) {
             for (int x = 0; x < 640; ++x) {
@@ -178,6 +177,11 @@ TEST(LevelFx, BubbleHookMirrorsOnlyBubblesAboveTheFloorIntoTheMargins) {
     // Centres at x + 2 + 160; mirrors at -1 - x and 639 - x (those inside the canvas).
     EXPECT_EQ(lit(true, level), (Points{{61, 100}, {262, 100}, {412, 100}, {551, 100}, {462, 168}}));
     EXPECT_EQ(lit(false, level), (Points{{262, 100}, {412, 100}, {462, 168}}));
+    // A sub-frame's positions: the third bubble drawn above the floor, so mirrored.
+    const std::vector<BubblePos> between{{100, 100}, {250, 100}, {300, 150}, {60, 100}};
+    EXPECT_EQ(lit(true, level, &between),
+              (Points{{61, 100}, {262, 100}, {412, 100}, {551, 100}, {462, 150}, {501, 150}}));
+    EXPECT_FLOAT_EQ(bubbles[2].y, 168.0F);
 }
 
 }  // namespace
