@@ -49,6 +49,7 @@ public:
     bool stop_after_level = false;
     std::unique_ptr<SdlAudio> audio;
     ScaledWindow window;
+    RunOutputs outputs;
     Pipeline pipe;
     bool hd = false;
     int scale = 1;
@@ -62,7 +63,7 @@ private:
     void shut_down();
     // The sequence's status, made 1 when an output the run was asked to
     // write (the screenshot, the trace, the recording) was not written.
-    int outputs_status(int status) const;
+    int outputs_status(int status);
 };
 
 }  // namespace quorlix::presentation

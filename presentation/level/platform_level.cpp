@@ -140,7 +140,7 @@ private:
 };
 
 bool PlatformMode::start() {
-    if (!open_run_capture(capture_, options_)) {
+    if (!open_run_capture(capture_, options_, pipe_.outputs)) {
         result_ = PlayResult::kCannotRun;
         return false;
     }
@@ -385,7 +385,7 @@ void PlatformMode::end_tick() {
     level_data_.run.end_turn();
     if (!options_.play_shot.empty() && frame_ + 1 == options_.play_shot_frame) {
         const bool shot = view().tick.capture_shot(options_.play_shot, surface().hd, pipe_.renderer(), hook_);
-        play_shot_written(options_.play_shot, shot, image_write_error());
+        play_shot_written(pipe_.outputs, options_.play_shot, shot, image_write_error());
         running_ = false;
     }
     ++frame_;
