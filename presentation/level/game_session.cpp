@@ -58,6 +58,7 @@ GameSession::GameSession(const GameOptions& base_options) : base(base_options), 
     pipe.window = &window;
     pipe.audio = &audio;
     pipe.outputs = &outputs;
+    pipe.backgrounds = &backgrounds;
     pipe.rebuild = [this](const DisplaySettings& settings, const std::string* aspect) {
         return rebuild(settings, aspect);
     };
@@ -211,7 +212,7 @@ int GameSession::run() {
     g_unthrottled = options.unthrottled;
     outputs.reset();
     set_present_output_switches(options.dev.render);
-    set_bg_cache_verify(options.dev.render.bg_cache_verify);
+    backgrounds.verify = options.dev.render.bg_cache_verify;
     if (options.unthrottled) std::fputs("timedemo: unthrottled replay\n", stderr);
 
     if (!init_sdl_video(0)) return 1;

@@ -9,6 +9,7 @@
 #include "presentation/game_options.h"
 #include "presentation/level/game_sequence.h"
 #include "presentation/level/pipeline.h"
+#include "presentation/render/bg_compose.h"
 
 namespace quorlix::presentation {
 
@@ -50,6 +51,7 @@ public:
     std::unique_ptr<SdlAudio> audio;
     ScaledWindow window;
     RunOutputs outputs;
+    BgCaches backgrounds;
     Pipeline pipe;
     bool hd = false;
     int scale = 1;

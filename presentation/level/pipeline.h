@@ -1,6 +1,7 @@
 // What the game session lends the title, every level and the pause and
 // settings flows: the window with its renderer, the audio device, the
-// in-place rebuild and the record of the run's outputs. Holders reach the current window and audio through the
+// in-place rebuild, the record of the run's outputs and the upscaled
+// backgrounds kept for the whole run. Holders reach the current window and audio through the
 // pointers on every use; a rebuild may replace either.
 #pragma once
 
@@ -15,6 +16,8 @@
 
 namespace quorlix::presentation {
 
+struct BgCaches;
+
 struct Pipeline {
     ScaledWindow* window = nullptr;
     std::unique_ptr<SdlAudio>* audio = nullptr;
@@ -23,6 +26,7 @@ struct Pipeline {
     // could not be made.
     std::function<bool(const DisplaySettings&, const std::string*)> rebuild;
     RunOutputs* outputs = nullptr;  // none: failed outputs are only said
+    BgCaches* backgrounds = nullptr;  // the run's upscaled backgrounds; none makes them anew
 
     SDL_Window* sdl_window() const { return window != nullptr ? window->window : nullptr; }
     SDL_Renderer* renderer() const { return window != nullptr ? window->renderer : nullptr; }

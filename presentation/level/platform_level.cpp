@@ -56,7 +56,9 @@ public:
           pipe_(pipe),
           save_(save),
           input_hook_(input_hook),
-          display_(pipe, options) {}
+          display_(pipe, options) {
+        level_data_.backgrounds = pipe.backgrounds;
+    }
 
     bool start() override;
     bool running() const override { return running_; }
