@@ -24,7 +24,8 @@ struct RunOutputs {
 
 // The --play-shot picture was taken; a failure to write it is said with the
 // reason, once, and marked in `outputs` (none: only said).
-inline void play_shot_written(RunOutputs* outputs, const std::string& path, bool ok, const std::string& reason) {
+inline void play_shot_written(RunOutputs* outputs, const std::string& path, bool ok,
+                              const std::string& reason) {
     if (outputs != nullptr) outputs->shot_taken = true;
     if (ok) return;
     std::fprintf(stderr, "game: could not write the screenshot %s: %s\n", path.c_str(), reason.c_str());

@@ -187,14 +187,14 @@ void say_failed(RunOutputs* outputs, const std::string& path, const char* what, 
 }
 
 // `error` is the reason the failed write left in errno, or 0 when not known.
-void check_file(RunOutputs* outputs, const FileHandle& file, const std::string& path, const char* what, int error,
-                bool& said) {
+void check_file(RunOutputs* outputs, const FileHandle& file, const std::string& path, const char* what,
+                int error, bool& said) {
     if (said || !file || std::ferror(file.get()) == 0) return;
     say_failed(outputs, path, what, error != 0 ? error : EIO, said);
 }
 
-void close_file(RunOutputs* outputs, FileHandle& file, const std::string& path, const char* what, int write_error,
-                bool& said) {
+void close_file(RunOutputs* outputs, FileHandle& file, const std::string& path, const char* what,
+                int write_error, bool& said) {
     check_file(outputs, file, path, what, write_error, said);
     if (!file) return;
     errno = 0;
@@ -209,12 +209,14 @@ void RunCapture::check_files() {
     // Called right after the tick's trace line: errno still holds why it failed.
     const int trace_error = errno;
     check_file(outputs_, trace, trace_path_, "trace file", trace_error, trace_failed_);
-    check_file(outputs_, recorder.file, record_path_, "input recording", recorder.write_error, record_failed_);
+    check_file(outputs_, recorder.file, record_path_, "input recording", recorder.write_error,
+               record_failed_);
 }
 
 RunCapture::~RunCapture() {
     close_file(outputs_, trace, trace_path_, "trace file", 0, trace_failed_);
-    close_file(outputs_, recorder.file, record_path_, "input recording", recorder.write_error, record_failed_);
+    close_file(outputs_, recorder.file, record_path_, "input recording", recorder.write_error,
+               record_failed_);
 }
 
 }  // namespace quorlix::presentation

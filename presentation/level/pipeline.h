@@ -25,7 +25,7 @@ struct Pipeline {
     // options and rebuilds what changed; false only when a needed new window
     // could not be made.
     std::function<bool(const DisplaySettings&, const std::string*)> rebuild;
-    RunOutputs* outputs = nullptr;  // none: failed outputs are only said
+    RunOutputs* outputs = nullptr;    // none: failed outputs are only said
     BgCaches* backgrounds = nullptr;  // the run's upscaled backgrounds; none makes them anew
 
     SDL_Window* sdl_window() const { return window != nullptr ? window->window : nullptr; }

@@ -54,7 +54,8 @@ bool TickRender::smooth() const {
 }
 
 RenderTarget TickRender::target() {
-    RenderTarget t = hd_target(*frame, surface->hd, {scale, &loaded->hd_cache, &surface->hd_profile, loaded->backgrounds});
+    RenderTarget t =
+        hd_target(*frame, surface->hd, {scale, &loaded->hd_cache, &surface->hd_profile, loaded->backgrounds});
     blit_log.clear();
     t.blit_log = &blit_log;
     return t;

@@ -211,7 +211,8 @@ void draw_background(RenderTarget& target, const core::SystemsState& state, cons
         // Without the run's caches the same picture is made and not kept.
         BgCaches unkept;
         BgCaches& caches = target.backgrounds != nullptr ? *target.backgrounds : unkept;
-        const std::vector<std::uint8_t>& pixels = static_bg_pixels(caches, state, assets, scale, *target.scaler);
+        const std::vector<std::uint8_t>& pixels =
+            static_bg_pixels(caches, state, assets, scale, *target.scaler);
         const std::size_t bytes =
             static_cast<std::size_t>(target.width) * static_cast<std::size_t>(target.height) * 4U;
         std::memcpy(target.pixels, pixels.data(), std::min(bytes, pixels.size()));
@@ -226,8 +227,8 @@ void draw_background(RenderTarget& target, const core::SystemsState& state, cons
     if (state.in_secret != 0) target.clip_bottom = kSecretClipRows * scale;
 }
 
-StaticBgWarmer::StaticBgWarmer(BgCaches& caches, const core::SystemsState& state, const LevelRenderAssets& assets,
-                               int scale, const std::string& profile)
+StaticBgWarmer::StaticBgWarmer(BgCaches& caches, const core::SystemsState& state,
+                               const LevelRenderAssets& assets, int scale, const std::string& profile)
     : caches_(caches), key_(static_bg_key(state, assets, scale, profile)) {
     const auto& entries = caches_.statics;
     if (std::any_of(entries.begin(), entries.end(),

@@ -90,8 +90,8 @@ void store_static_bg(BgCaches& caches, std::uint64_t key, std::vector<std::uint8
 // stores it in the cache. Done at once when the cache already holds it.
 class StaticBgWarmer {
 public:
-    StaticBgWarmer(BgCaches& caches, const core::SystemsState& state, const LevelRenderAssets& assets, int scale,
-                   const std::string& profile);
+    StaticBgWarmer(BgCaches& caches, const core::SystemsState& state, const LevelRenderAssets& assets,
+                   int scale, const std::string& profile);
 
     // 48 more source columns; the seventh step stores the picture.
     void step();
@@ -179,8 +179,8 @@ const std::vector<std::uint8_t>& get_static_wide_bg_hd(BgCaches& caches, const c
 // and lists must outlive the warmer.
 class WideBgWarmer {
 public:
-    WideBgWarmer(BgCaches& caches, const core::SystemsState& state, const LevelRenderAssets& assets, int scale,
-                 std::string profile, int margin, const WidePeek& peek);
+    WideBgWarmer(BgCaches& caches, const core::SystemsState& state, const LevelRenderAssets& assets,
+                 int scale, std::string profile, int margin, const WidePeek& peek);
 
     void advance(double progress);
 

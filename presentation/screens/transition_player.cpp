@@ -265,7 +265,9 @@ TransitionShellCtx make_transition_ctx(Loaded& level, FramePresenter& presenter,
     const std::string* profile = ctx.hd_profile;
     enhance::HdAssetCache* cache = ctx.cache;
     BgCaches* backgrounds = level.backgrounds;
-    ctx.target = [=](FrameBuffer& frame) { return hd_target(frame, hd, {scale, cache, profile, backgrounds}); };
+    ctx.target = [=](FrameBuffer& frame) {
+        return hd_target(frame, hd, {scale, cache, profile, backgrounds});
+    };
     return ctx;
 }
 
