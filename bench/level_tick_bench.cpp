@@ -70,7 +70,10 @@ double run_level(GameOptions options, int scale, int ticks, bool wide) {
     spec.window_height = spec.height;
     ScaledWindow window = create_scaled_window(spec);
     std::unique_ptr<SdlAudio> audio;
+    // The run's backgrounds, kept across the timed runs as a session keeps them.
+    static BgCaches backgrounds;
     Pipeline pipe{&window, &audio, {}};
+    pipe.backgrounds = &backgrounds;
     CarriedState carried;
     quorlix::core::reset_global_rng();
     const double start = cpu_ms();

@@ -47,6 +47,12 @@ test_render::FixtureScreen busy_screen() {
     return screen;
 }
 
+// The backgrounds a run keeps, shared by every benchmark here as by a session.
+BgCaches& run_caches() {
+    static BgCaches caches;
+    return caches;
+}
+
 RenderTarget hd_target(std::uint8_t* pixels, int scale, quorlix::enhance::HdAssetCache& cache) {
     RenderTarget t;
     t.pixels = pixels;
@@ -55,6 +61,7 @@ RenderTarget hd_target(std::uint8_t* pixels, int scale, quorlix::enhance::HdAsse
     t.scale = scale;
     t.cache = &cache;
     t.scaler = &kProfile;
+    t.backgrounds = &run_caches();
     return t;
 }
 
@@ -104,7 +111,7 @@ void BM_DirtyFrameOneSpriteMoved(benchmark::State& state) {
     quorlix::enhance::HdAssetCache cache;
     warm(screen, cache, scale);
     const std::uint64_t key = static_bg_key(screen.state, screen.assets, scale, kProfile);
-    const std::vector<std::uint8_t> background = static_bg_cache().front().pixels;
+    const std::vector<std::uint8_t> background = run_caches().statics.front().pixels;
     quorlix::core::SystemsState& s = screen.state;
     const auto make = [&](std::uint8_t* pixels) { return hd_target(pixels, scale, cache); };
     const auto draw = [&](RenderTarget& t) { draw_entities(t, s, screen.assets, true); };

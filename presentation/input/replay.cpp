@@ -157,7 +157,8 @@ void InputRecorder::record(std::int32_t frame, const core::FrameInputs& inputs) 
 }
 
 void RunCapture::open(const std::string& replay_path, const std::string& trace_path,
-                      const std::string& record_path) {
+                      const std::string& record_path, RunOutputs* outputs) {
+    outputs_ = outputs;
     std::string reason;
     if (!replay_path.empty() && !replay.load(replay_path, &reason)) {
         if (!reason.empty()) {
@@ -180,25 +181,27 @@ namespace {
 
 // The first failure of a capture file is said once. The file stays open, so
 // that the run, which plays differently while it captures, goes on as it was.
-void say_failed(const std::string& path, const char* what, int error, bool& said) {
+void say_failed(RunOutputs* outputs, const std::string& path, const char* what, int error, bool& said) {
     report_failure("game: cannot write the %s %s: %s\n", what, path.c_str(), std::strerror(error));
-    g_run_outputs.write_failed = true;
+    if (outputs != nullptr) outputs->write_failed = true;
     said = true;
 }
 
 // `error` is the reason the failed write left in errno, or 0 when not known.
-void check_file(const FileHandle& file, const std::string& path, const char* what, int error, bool& said) {
+void check_file(RunOutputs* outputs, const FileHandle& file, const std::string& path, const char* what,
+                int error, bool& said) {
     if (said || !file || std::ferror(file.get()) == 0) return;
-    say_failed(path, what, error != 0 ? error : EIO, said);
+    say_failed(outputs, path, what, error != 0 ? error : EIO, said);
 }
 
-void close_file(FileHandle& file, const std::string& path, const char* what, int write_error, bool& said) {
-    check_file(file, path, what, write_error, said);
+void close_file(RunOutputs* outputs, FileHandle& file, const std::string& path, const char* what,
+                int write_error, bool& said) {
+    check_file(outputs, file, path, what, write_error, said);
     if (!file) return;
     errno = 0;
     int error = std::fflush(file.get()) != 0 ? errno : 0;
     if (std::fclose(file.release()) != 0 && error == 0) error = errno;
-    if (error != 0 && !said) say_failed(path, what, error, said);
+    if (error != 0 && !said) say_failed(outputs, path, what, error, said);
 }
 
 }  // namespace
@@ -206,13 +209,15 @@ void close_file(FileHandle& file, const std::string& path, const char* what, int
 void RunCapture::check_files() {
     // Called right after the tick's trace line: errno still holds why it failed.
     const int trace_error = errno;
-    check_file(trace, trace_path_, "trace file", trace_error, trace_failed_);
-    check_file(recorder.file, record_path_, "input recording", recorder.write_error, record_failed_);
+    check_file(outputs_, trace, trace_path_, "trace file", trace_error, trace_failed_);
+    check_file(outputs_, recorder.file, record_path_, "input recording", recorder.write_error,
+               record_failed_);
 }
 
 RunCapture::~RunCapture() {
-    close_file(trace, trace_path_, "trace file", 0, trace_failed_);
-    close_file(recorder.file, record_path_, "input recording", recorder.write_error, record_failed_);
+    close_file(outputs_, trace, trace_path_, "trace file", 0, trace_failed_);
+    close_file(outputs_, recorder.file, record_path_, "input recording", recorder.write_error,
+               record_failed_);
 }
 
 }  // namespace quorlix::presentation

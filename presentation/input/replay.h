@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/state.h"
+#include "presentation/base/run_outputs.h"
 
 namespace quorlix::presentation {
 
@@ -57,7 +58,8 @@ struct InputRecorder {
 
 // One level run's replay, trace file and recording; closing happens on
 // destruction. A trace or recording that cannot be written is said once on
-// standard error and marked in `g_run_outputs`; the run goes on.
+// standard error and marked in the session's `RunOutputs` given to `open`
+// (none: only said); the run goes on.
 struct RunCapture {
     InputReplay replay;
     FileHandle trace;
@@ -68,11 +70,13 @@ struct RunCapture {
     RunCapture& operator=(const RunCapture&) = delete;
     ~RunCapture();
 
-    void open(const std::string& replay_path, const std::string& trace_path, const std::string& record_path);
+    void open(const std::string& replay_path, const std::string& trace_path, const std::string& record_path,
+              RunOutputs* outputs = nullptr);
     // Right after the tick's trace line: says so when a file's writes failed.
     void check_files();
 
 private:
+    RunOutputs* outputs_ = nullptr;
     std::string trace_path_;
     std::string record_path_;
     bool trace_failed_ = false;

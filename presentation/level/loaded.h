@@ -16,6 +16,7 @@
 #include "prepare/exe_objects.h"
 #include "prepare/exe_tiles.h"
 #include "presentation/level/level_def.h"
+#include "presentation/render/bg_compose.h"
 #include "presentation/render/level_render_assets.h"
 #include "systems/level_run.h"
 #include "systems/spawn.h"
@@ -33,6 +34,8 @@ struct Loaded {
     systems::LevelRun run{core::SystemsState{}, systems::ScreenStore{}, false};
     // Upscaled copies of this level's sprites and backgrounds; cleared by every load.
     enhance::HdAssetCache hd_cache;
+    // The game session's upscaled backgrounds, lent for the run; none makes them anew.
+    BgCaches* backgrounds = nullptr;
     // `tile_mat` followed by `extra_tile_mat`.
     std::vector<formats::Sprite> tile_sprites;
     std::vector<formats::Sprite> cave_sprites;

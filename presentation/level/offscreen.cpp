@@ -159,7 +159,8 @@ void compose_surface_screen_wide_native(const Loaded& level, int screen, int mar
 std::unique_ptr<StaticBgWarmer> start_neighbour_bg_warm(Loaded& level, int scale,
                                                         const std::string& profile) {
     core::SystemsState& state = level.state();
-    if (scale < 2 || state.in_secret != 0 || state.in_cave != 0) return nullptr;
+    if (level.backgrounds == nullptr || scale < 2 || state.in_secret != 0 || state.in_cave != 0)
+        return nullptr;
     const int ahead = state.facing_left != 0 ? state.screen - 1 : state.screen + 1;
     const int behind = state.facing_left != 0 ? state.screen + 1 : state.screen - 1;
     for (const int candidate : {ahead, behind}) {
@@ -170,7 +171,8 @@ std::unique_ptr<StaticBgWarmer> start_neighbour_bg_warm(Loaded& level, int scale
         // only the tile list is the neighbour's.
         std::swap(level.assets.tiles, tiles);
         std::swap(level.assets.base_tile_count, prefix);
-        auto warmer = std::make_unique<StaticBgWarmer>(state, level.assets, scale, profile);
+        auto warmer =
+            std::make_unique<StaticBgWarmer>(*level.backgrounds, state, level.assets, scale, profile);
         std::swap(level.assets.tiles, tiles);
         std::swap(level.assets.base_tile_count, prefix);
         if (!warmer->done()) return warmer;

@@ -55,7 +55,8 @@ bool TickRender::smooth() const {
 }
 
 RenderTarget TickRender::target() {
-    RenderTarget t = hd_target(*frame, surface->hd, {scale, &loaded->hd_cache, &surface->hd_profile});
+    RenderTarget t =
+        hd_target(*frame, surface->hd, {scale, &loaded->hd_cache, &surface->hd_profile, loaded->backgrounds});
     blit_log.clear();
     t.blit_log = &blit_log;
     return t;
@@ -92,8 +93,10 @@ void TickRender::compose_steady(const RenderTarget& base, const BackgroundHook& 
             base_key = key;
         }
     }
+    BgCaches unkept;
+    BgCaches& caches = loaded->backgrounds != nullptr ? *loaded->backgrounds : unkept;
     const std::vector<std::uint8_t>& bg =
-        pass ? base_pixels : static_bg_pixels(state, assets, scale, surface->hd_profile, &key);
+        pass ? base_pixels : static_bg_pixels(caches, state, assets, scale, surface->hd_profile, &key);
     steady_layout = surface->hud_layout(state);
     hud_extras.clear();
     if (steady_layout) hud_dirty_rects(*steady_layout, scale, 0, frame->width, frame->height, hud_extras);

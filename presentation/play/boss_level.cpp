@@ -204,7 +204,7 @@ BossOps BossMode::make_ops() {
 }
 
 bool BossMode::start() {
-    if (!open_run_capture(capture_, options_)) {
+    if (!open_run_capture(capture_, options_, pipe_.outputs)) {
         result_.stop = 1;
         return false;
     }
@@ -428,7 +428,7 @@ void BossMode::end_tick() {
 
     if (!options_.play_shot.empty() && tick_ == options_.play_shot_frame) {
         const bool shot = view().presenter.capture_shot(options_.play_shot, hooks_.real_shot);
-        play_shot_written(options_.play_shot, shot, image_write_error());
+        play_shot_written(pipe_.outputs, options_.play_shot, shot, image_write_error());
         running_ = false;
     }
     if (options_.play_frames > 0 && tick_ >= options_.play_frames) running_ = false;

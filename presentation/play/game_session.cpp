@@ -57,6 +57,8 @@ GameSession::GameSession(const GameOptions& base_options) : base(base_options), 
     stop_after_level = stop.has_value() && *stop != 0;
     pipe.window = &window;
     pipe.audio = &audio;
+    pipe.outputs = &outputs;
+    pipe.backgrounds = &backgrounds;
     pipe.rebuild = [this](const DisplaySettings& settings, const std::string* aspect) {
         return rebuild(settings, aspect);
     };
@@ -208,9 +210,9 @@ int GameSession::run() {
     smooth_present_config().subframes = options.smooth_subframes;
     smooth_present_config().vsync_off = options.smooth_vsync_off;
     g_unthrottled = options.unthrottled;
-    g_run_outputs.reset();
+    outputs.reset();
     set_present_output_switches(options.dev.render);
-    set_bg_cache_verify(options.dev.render.bg_cache_verify);
+    backgrounds.verify = options.dev.render.bg_cache_verify;
     if (options.unthrottled) std::fputs("timedemo: unthrottled replay\n", stderr);
 
     if (!init_sdl_video(0)) return 1;
@@ -258,13 +260,13 @@ int GameSession::run() {
     return outputs_status(status);
 }
 
-int GameSession::outputs_status(int status) const {
-    if (!options.play_shot.empty() && !g_run_outputs.shot_taken) {
+int GameSession::outputs_status(int status) {
+    if (!options.play_shot.empty() && !outputs.shot_taken) {
         report_failure("game: no screenshot was taken for --play-shot %s: the run ended before tick %d\n",
                        options.play_shot.c_str(), options.play_shot_frame);
-        g_run_outputs.write_failed = true;
+        outputs.write_failed = true;
     }
-    return g_run_outputs.write_failed && status == 0 ? 1 : status;
+    return outputs.write_failed && status == 0 ? 1 : status;
 }
 
 int run_game(const GameOptions& options) {

@@ -8,6 +8,7 @@
 
 #include "presentation/base/game_options.h"
 #include "presentation/play/game_sequence.h"
+#include "presentation/render/bg_compose.h"
 #include "presentation/ui/pipeline.h"
 
 namespace quorlix::presentation {
@@ -49,6 +50,8 @@ public:
     bool stop_after_level = false;
     std::unique_ptr<SdlAudio> audio;
     ScaledWindow window;
+    RunOutputs outputs;
+    BgCaches backgrounds;
     Pipeline pipe;
     bool hd = false;
     int scale = 1;
@@ -62,7 +65,7 @@ private:
     void shut_down();
     // The sequence's status, made 1 when an output the run was asked to
     // write (the screenshot, the trace, the recording) was not written.
-    int outputs_status(int status) const;
+    int outputs_status(int status);
 };
 
 }  // namespace quorlix::presentation

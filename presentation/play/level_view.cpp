@@ -59,6 +59,7 @@ WidescreenShellCtx ws_ctx(LevelSurface& surface, const LevelViewDeps& deps) {
     ctx.assets = &level.assets;
     ctx.monsters = &level.run.margin_monsters();
     ctx.cache = &level.hd_cache;
+    ctx.backgrounds = level.backgrounds;
     ctx.level = level.def.level;
     ctx.screen_count = static_cast<int>(level.tiles.screens.size());
     ctx.picture_background = level.def.show_background;

@@ -58,7 +58,9 @@ public:
           pipe_(pipe),
           save_(save),
           input_hook_(input_hook),
-          display_(pipe, options) {}
+          display_(pipe, options) {
+        level_data_.backgrounds = pipe.backgrounds;
+    }
 
     bool start() override;
     bool running() const override { return running_; }
@@ -142,7 +144,7 @@ private:
 };
 
 bool PlatformMode::start() {
-    if (!open_run_capture(capture_, options_)) {
+    if (!open_run_capture(capture_, options_, pipe_.outputs)) {
         result_ = PlayResult::kCannotRun;
         return false;
     }
@@ -387,7 +389,7 @@ void PlatformMode::end_tick() {
     level_data_.run.end_turn();
     if (!options_.play_shot.empty() && frame_ + 1 == options_.play_shot_frame) {
         const bool shot = view().tick.capture_shot(options_.play_shot, surface().hd, pipe_.renderer(), hook_);
-        play_shot_written(options_.play_shot, shot, image_write_error());
+        play_shot_written(pipe_.outputs, options_.play_shot, shot, image_write_error());
         running_ = false;
     }
     ++frame_;

@@ -18,8 +18,8 @@ ControllerContext::~ControllerContext() {
     gamepad::g_context = saved_;
 }
 
-bool open_run_capture(RunCapture& capture, const GameOptions& options) {
-    capture.open(options.replay, options.trace, options.record_inputs);
+bool open_run_capture(RunCapture& capture, const GameOptions& options, RunOutputs* outputs) {
+    capture.open(options.replay, options.trace, options.record_inputs, outputs);
     if (!options.trace.empty() && capture.trace == nullptr) {
         std::fprintf(stderr, "game: cannot write the trace file %s: %s\n", options.trace.c_str(),
                      std::strerror(errno));

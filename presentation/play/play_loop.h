@@ -42,7 +42,8 @@ private:
 
 // Opens the run's replay, trace and record files; false, with a message,
 // when a file asked for cannot be written: the run cannot keep its promise.
-bool open_run_capture(RunCapture& capture, const GameOptions& options);
+// Later write failures are marked in `outputs` (none: only said).
+bool open_run_capture(RunCapture& capture, const GameOptions& options, RunOutputs* outputs);
 
 // The level's loading screen, in vector text when `vector_text`, its frames
 // dumped in `dump_folder` when set; false when the run is to end.

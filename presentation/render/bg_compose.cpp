@@ -24,20 +24,6 @@ constexpr int kSecretClipRows = 169;
 constexpr int kTopRows = 9;
 constexpr int kCaveExitSprite = 142;
 
-std::deque<StaticBgEntry>& cache_entries() {
-    static std::deque<StaticBgEntry> entries;
-    return entries;
-}
-
-bool& verify_flag() {
-    static bool on = false;
-    return on;
-}
-
-bool verify_switch() {
-    return verify_flag();
-}
-
 std::uint64_t widened(std::int64_t v) {
     return static_cast<std::uint64_t>(v);
 }
@@ -73,12 +59,8 @@ std::vector<std::uint8_t> upscaled_static_bg(const core::SystemsState& state, co
 
 }  // namespace
 
-const std::deque<StaticBgEntry>& static_bg_cache() {
-    return cache_entries();
-}
-
-void store_static_bg(std::uint64_t key, std::vector<std::uint8_t> pixels) {
-    auto& entries = cache_entries();
+void store_static_bg(BgCaches& caches, std::uint64_t key, std::vector<std::uint8_t> pixels) {
+    auto& entries = caches.statics;
     entries.push_front({key, std::move(pixels), false});
     while (entries.size() > kStaticBgCacheSize) entries.pop_back();
 }
@@ -197,22 +179,18 @@ std::vector<std::uint8_t> compose_static_bg(const core::SystemsState& state,
     return std::move(frame.pixels);
 }
 
-void set_bg_cache_verify(bool on) {
-    verify_flag() = on;
-}
-
-const std::vector<std::uint8_t>& static_bg_pixels(const core::SystemsState& state,
+const std::vector<std::uint8_t>& static_bg_pixels(BgCaches& caches, const core::SystemsState& state,
                                                   const LevelRenderAssets& assets, int scale,
                                                   const std::string& profile, std::uint64_t* key_out) {
     const std::uint64_t key = static_bg_key(state, assets, scale, profile);
     if (key_out != nullptr) *key_out = key;
-    auto& entries = cache_entries();
+    auto& entries = caches.statics;
     const auto found =
         std::find_if(entries.begin(), entries.end(), [key](const StaticBgEntry& e) { return e.key == key; });
     if (found == entries.end()) {
-        store_static_bg(key, upscaled_static_bg(state, assets, scale, profile));
+        store_static_bg(caches, key, upscaled_static_bg(state, assets, scale, profile));
     } else {
-        if (verify_switch() && !found->verified) {
+        if (caches.verify && !found->verified) {
             found->verified = true;
             const bool same = upscaled_static_bg(state, assets, scale, profile) == found->pixels;
             std::fprintf(stderr, "bg-cache-verify: 320 screen %d %s\n", state.screen,
@@ -230,7 +208,11 @@ void draw_background(RenderTarget& target, const core::SystemsState& state, cons
     target.clip_bottom = kClipOpen;
     const int scale = target.scale;
     if (target.hd() && !hook && target.width == kWidth * scale && target.height == kHeight * scale) {
-        const std::vector<std::uint8_t>& pixels = static_bg_pixels(state, assets, scale, *target.scaler);
+        // Without the run's caches the same picture is made and not kept.
+        BgCaches unkept;
+        BgCaches& caches = target.backgrounds != nullptr ? *target.backgrounds : unkept;
+        const std::vector<std::uint8_t>& pixels =
+            static_bg_pixels(caches, state, assets, scale, *target.scaler);
         const std::size_t bytes =
             static_cast<std::size_t>(target.width) * static_cast<std::size_t>(target.height) * 4U;
         std::memcpy(target.pixels, pixels.data(), std::min(bytes, pixels.size()));
@@ -245,10 +227,10 @@ void draw_background(RenderTarget& target, const core::SystemsState& state, cons
     if (state.in_secret != 0) target.clip_bottom = kSecretClipRows * scale;
 }
 
-StaticBgWarmer::StaticBgWarmer(const core::SystemsState& state, const LevelRenderAssets& assets, int scale,
-                               const std::string& profile)
-    : key_(static_bg_key(state, assets, scale, profile)) {
-    const auto& entries = cache_entries();
+StaticBgWarmer::StaticBgWarmer(BgCaches& caches, const core::SystemsState& state,
+                               const LevelRenderAssets& assets, int scale, const std::string& profile)
+    : caches_(caches), key_(static_bg_key(state, assets, scale, profile)) {
+    const auto& entries = caches_.statics;
     if (std::any_of(entries.begin(), entries.end(),
                     [this](const StaticBgEntry& e) { return e.key == key_; })) {
         done_ = true;
@@ -265,10 +247,10 @@ void StaticBgWarmer::step() {
     upscaler_->ensure(0, column_);
     if (column_ < kWidth) return;
     done_ = true;
-    const auto& entries = cache_entries();
+    const auto& entries = caches_.statics;
     if (std::none_of(entries.begin(), entries.end(),
                      [this](const StaticBgEntry& e) { return e.key == key_; })) {
-        store_static_bg(key_, std::move(upscaler_->output()));
+        store_static_bg(caches_, key_, std::move(upscaler_->output()));
     }
     upscaler_.reset();
     rgba_.reset();
@@ -281,11 +263,6 @@ namespace {
 
 constexpr int kWaterTile = 7;
 constexpr std::uint64_t kWideKeyTag = 0x57494445;  // "WIDE"
-
-std::deque<WideBgEntry>& wide_entries() {
-    static std::deque<WideBgEntry> entries;
-    return entries;
-}
 
 bool valid_tile(const LevelRenderAssets& assets, int index) {
     return index >= 0 && static_cast<std::size_t>(index) < assets.tile_sprites.size();
@@ -403,25 +380,21 @@ std::vector<std::uint8_t> compose_wide_bg(const core::SystemsState& state, const
     return canvas;
 }
 
-const std::vector<std::uint8_t>& store_wide_bg(std::uint64_t key, int margin,
+const std::vector<std::uint8_t>& store_wide_bg(BgCaches& caches, std::uint64_t key, int margin,
                                                std::vector<std::uint8_t> pixels) {
-    auto& entries = wide_entries();
+    auto& entries = caches.wides;
     entries.push_front({key, margin, std::move(pixels), false});
     while (entries.size() > kWideBgCacheSize) entries.pop_back();
     return entries.front().pixels;
 }
 
-std::deque<WideBgEntry>::iterator find_wide(std::uint64_t key, int margin) {
-    auto& entries = wide_entries();
+std::deque<WideBgEntry>::iterator find_wide(BgCaches& caches, std::uint64_t key, int margin) {
+    auto& entries = caches.wides;
     return std::find_if(entries.begin(), entries.end(),
                         [&](const WideBgEntry& e) { return e.key == key && e.margin == margin; });
 }
 
 }  // namespace
-
-const std::deque<WideBgEntry>& wide_bg_cache() {
-    return wide_entries();
-}
 
 void compose_static_wide_bg_native(const core::SystemsState& state, const LevelRenderAssets& assets,
                                    int margin, const FrameBuffer* left, const FrameBuffer* right,
@@ -515,16 +488,16 @@ void continue_l1_end_water(const core::SystemsState& state, const LevelRenderAss
         draw_tile(target, assets, kWaterTile, u, d);
 }
 
-const std::vector<std::uint8_t>& get_static_wide_bg_hd(const core::SystemsState& state,
+const std::vector<std::uint8_t>& get_static_wide_bg_hd(BgCaches& caches, const core::SystemsState& state,
                                                        const LevelRenderAssets& assets, int scale,
                                                        const std::string& profile, int margin,
                                                        const WidePeek& peek, std::uint64_t* key_out) {
     const std::uint64_t key = static_wide_bg_key(state, assets, scale, profile, margin, peek);
     if (key_out != nullptr) *key_out = key;
     const int w = kWidth + 2 * margin;
-    const auto found = find_wide(key, margin);
-    if (found != wide_entries().end()) {
-        if (verify_switch() && !found->verified) {
+    const auto found = find_wide(caches, key, margin);
+    if (found != caches.wides.end()) {
+        if (caches.verify && !found->verified) {
             found->verified = true;
             const bool same = enhance::upscale_rgba(compose_wide_bg(state, assets, margin, peek), w, kHeight,
                                                     scale, profile) == found->pixels;
@@ -533,12 +506,13 @@ const std::vector<std::uint8_t>& get_static_wide_bg_hd(const core::SystemsState&
         return found->pixels;
     }
     std::vector<std::uint8_t> canvas = compose_wide_bg(state, assets, margin, peek);
-    return store_wide_bg(key, margin, enhance::upscale_rgba(canvas, w, kHeight, scale, profile));
+    return store_wide_bg(caches, key, margin, enhance::upscale_rgba(canvas, w, kHeight, scale, profile));
 }
 
-WideBgWarmer::WideBgWarmer(const core::SystemsState& state, const LevelRenderAssets& assets, int scale,
-                           std::string profile, int margin, const WidePeek& peek)
-    : state_(state),
+WideBgWarmer::WideBgWarmer(BgCaches& caches, const core::SystemsState& state, const LevelRenderAssets& assets,
+                           int scale, std::string profile, int margin, const WidePeek& peek)
+    : caches_(caches),
+      state_(state),
       assets_(assets),
       scale_(scale),
       profile_(std::move(profile)),
@@ -554,7 +528,7 @@ void WideBgWarmer::advance(double progress) {
     if (progress <= 0.0 || done_) return;
     if (!upscaler_) {
         key_ = static_wide_bg_key(state_, assets_, scale_, profile_, margin_, peek_);
-        if (find_wide(key_, margin_) != wide_entries().end()) {
+        if (find_wide(caches_, key_, margin_) != caches_.wides.end()) {
             done_ = true;
             return;
         }
@@ -577,8 +551,8 @@ void WideBgWarmer::advance(double progress) {
     }
     done_ = true;
     const std::uint64_t again = static_wide_bg_key(state_, assets_, scale_, profile_, margin_, peek_);
-    if (again == key_ && find_wide(key_, margin_) == wide_entries().end()) {
-        store_wide_bg(key_, margin_, std::move(upscaler_->output()));
+    if (again == key_ && find_wide(caches_, key_, margin_) == caches_.wides.end()) {
+        store_wide_bg(caches_, key_, margin_, std::move(upscaler_->output()));
     }
     upscaler_.reset();
     rgba_.reset();

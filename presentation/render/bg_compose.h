@@ -2,8 +2,9 @@
 // strip where no picture provides one, an optional pass behind the tiles, and
 // the screen's tiles. At HD scale a background without that pass is the same
 // every tick, so it is composed once at 320x200, upscaled whole and kept in a
-// small process-wide cache of static backgrounds (most recently used first,
-// at most 6, never cleared); `StaticBgWarmer` fills that cache ahead of time,
+// small cache of static backgrounds that the game session owns for the whole
+// run (most recently used first, at most 6, never cleared) and lends to its
+// drawing targets; `StaticBgWarmer` fills that cache ahead of time,
 // 48 source columns a step, for the screen the player is heading to.
 //
 // On a wide window the same file composes the wide background: the screen's
@@ -34,7 +35,8 @@ using BackgroundHook = std::function<void(RenderTarget&)>;
 // Draws the whole background of the bound screen into the target, the hook
 // (may be empty) between the base picture and the tiles. Sets the target's
 // `clip_bottom`: open, or 169 game rows in a secret room. An HD target of
-// exactly 320x200 game pixels without a hook takes the cached path.
+// exactly 320x200 game pixels without a hook takes the cached path (the
+// target's background caches; without them the same picture is made anew).
 void draw_background(RenderTarget& target, const core::SystemsState& state, const LevelRenderAssets& assets,
                      const BackgroundHook& hook);
 
@@ -43,15 +45,6 @@ void draw_background(RenderTarget& target, const core::SystemsState& state, cons
 // tile list (not the screen number: screens that look alike share an entry).
 std::uint64_t static_bg_key(const core::SystemsState& state, const LevelRenderAssets& assets, int scale,
                             const std::string& profile);
-
-// The upscaled static background of the bound screen from the cache (made
-// and stored on a miss, moved to the front on a hit), as the cached path of
-// `draw_background` copies it. The reference stays valid until the cache
-// stores another background.
-const std::vector<std::uint8_t>& static_bg_pixels(const core::SystemsState& state,
-                                                  const LevelRenderAssets& assets, int scale,
-                                                  const std::string& profile,
-                                                  std::uint64_t* key_out = nullptr);
 
 // One upscaled static background of the cache.
 struct StaticBgEntry {
@@ -62,22 +55,43 @@ struct StaticBgEntry {
 
 inline constexpr std::size_t kStaticBgCacheSize = 6;
 
-// The `QUORLIX_BG_CACHE_VERIFY` switch for the caches, handed over at start-up:
-// each cached background is composed again once and compared.
-void set_bg_cache_verify(bool on);
+// One upscaled wide background of the cache.
+struct WideBgEntry {
+    std::uint64_t key = 0;
+    int margin = 0;
+    std::vector<std::uint8_t> pixels;
+    bool verified = false;
+};
 
-// The cache, most recently used first (for inspection).
-const std::deque<StaticBgEntry>& static_bg_cache();
+inline constexpr std::size_t kWideBgCacheSize = 4;
+
+// The run's upscaled backgrounds, owned by the game session.
+struct BgCaches {
+    std::deque<StaticBgEntry> statics;  // most recently used first
+    std::deque<WideBgEntry> wides;      // newest first
+    // The `QUORLIX_BG_CACHE_VERIFY` switch: each cached background is
+    // composed again once and compared.
+    bool verify = false;
+};
+
+// The upscaled static background of the bound screen from the cache (made
+// and stored on a miss, moved to the front on a hit), as the cached path of
+// `draw_background` copies it. The reference stays valid until the cache
+// stores another background.
+const std::vector<std::uint8_t>& static_bg_pixels(BgCaches& caches, const core::SystemsState& state,
+                                                  const LevelRenderAssets& assets, int scale,
+                                                  const std::string& profile,
+                                                  std::uint64_t* key_out = nullptr);
 
 // Pushes an entry at the front, dropping the least recently used beyond six.
-void store_static_bg(std::uint64_t key, std::vector<std::uint8_t> pixels);
+void store_static_bg(BgCaches& caches, std::uint64_t key, std::vector<std::uint8_t> pixels);
 
 // Upscales one screen's static background a few columns per step, then
 // stores it in the cache. Done at once when the cache already holds it.
 class StaticBgWarmer {
 public:
-    StaticBgWarmer(const core::SystemsState& state, const LevelRenderAssets& assets, int scale,
-                   const std::string& profile);
+    StaticBgWarmer(BgCaches& caches, const core::SystemsState& state, const LevelRenderAssets& assets,
+                   int scale, const std::string& profile);
 
     // 48 more source columns; the seventh step stores the picture.
     void step();
@@ -87,6 +101,7 @@ public:
     int column() const { return column_; }
 
 private:
+    BgCaches& caches_;
     std::uint64_t key_ = 0;
     // Held apart from the warmer so the upscaler's reference survives a move.
     std::unique_ptr<std::vector<std::uint8_t>> rgba_;
@@ -152,23 +167,10 @@ void continue_l1_end_water(const core::SystemsState& state, const LevelRenderAss
 // The cached upscaled wide background ((320 + 2 * margin) * scale by
 // 200 * scale RGBA), built on a miss; its key is written when asked. The
 // reference stays valid until four more backgrounds are stored.
-const std::vector<std::uint8_t>& get_static_wide_bg_hd(const core::SystemsState& state,
+const std::vector<std::uint8_t>& get_static_wide_bg_hd(BgCaches& caches, const core::SystemsState& state,
                                                        const LevelRenderAssets& assets, int scale,
                                                        const std::string& profile, int margin,
                                                        const WidePeek& peek, std::uint64_t* key_out);
-
-// One upscaled wide background of the cache.
-struct WideBgEntry {
-    std::uint64_t key = 0;
-    int margin = 0;
-    std::vector<std::uint8_t> pixels;
-    bool verified = false;
-};
-
-inline constexpr std::size_t kWideBgCacheSize = 4;
-
-// The wide cache, newest first (for inspection).
-const std::deque<WideBgEntry>& wide_bg_cache();
 
 // Upscales one wide background while a transition plays: each `advance`
 // with the transition's progress (0 to 1) upscales source columns up to that
@@ -177,8 +179,8 @@ const std::deque<WideBgEntry>& wide_bg_cache();
 // and lists must outlive the warmer.
 class WideBgWarmer {
 public:
-    WideBgWarmer(const core::SystemsState& state, const LevelRenderAssets& assets, int scale,
-                 std::string profile, int margin, const WidePeek& peek);
+    WideBgWarmer(BgCaches& caches, const core::SystemsState& state, const LevelRenderAssets& assets,
+                 int scale, std::string profile, int margin, const WidePeek& peek);
 
     void advance(double progress);
 
@@ -189,6 +191,7 @@ public:
     int margin() const { return margin_; }
 
 private:
+    BgCaches& caches_;
     const core::SystemsState& state_;
     const LevelRenderAssets& assets_;
     int scale_;

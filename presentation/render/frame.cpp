@@ -29,6 +29,7 @@ RenderTarget hd_target(std::uint8_t* pixels, int width, int height, const HdSour
     target.scale = hd.scale;
     target.cache = hd.cache;
     target.scaler = hd.scaler;
+    target.backgrounds = hd.backgrounds;
     target.x_offset = x_offset;
     return target;
 }

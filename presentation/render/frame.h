@@ -14,6 +14,8 @@
 
 namespace quorlix::presentation {
 
+struct BgCaches;
+
 struct FrameBuffer {
     int width = 0;
     int height = 0;
@@ -74,6 +76,7 @@ struct RenderTarget {
     std::vector<BlitRecord>* blit_log = nullptr;             // placed HD blocks are appended here
     bool record_only = false;                                // HD blocks are logged, not written
     const std::vector<DirtyRect>* restrict_rects = nullptr;  // HD blocks write only inside these
+    BgCaches* backgrounds = nullptr;  // the run's upscaled backgrounds, or none (made anew)
 
     // Draws through the upscaled copies: scale 2 or more with a cache and a profile.
     bool hd() const { return scale >= 2 && cache != nullptr && scaler != nullptr; }
@@ -88,6 +91,7 @@ struct HdSource {
     int scale = 1;
     enhance::HdAssetCache* cache = nullptr;
     const std::string* scaler = nullptr;
+    BgCaches* backgrounds = nullptr;
 };
 
 // A fresh target over `width` by `height` output pixels that draws through

@@ -117,8 +117,10 @@ void WidescreenPresenter::present_fast(const BackgroundHook& behind, const enhan
     const int w = s * canvas_width;
     const int h = s * kGameHeight;
     std::uint64_t key = 0;
+    BgCaches unkept;
+    BgCaches& caches = ctx.backgrounds != nullptr ? *ctx.backgrounds : unkept;
     const std::vector<std::uint8_t>& bg =
-        get_static_wide_bg_hd(state, *ctx.assets, s, surface.hd_profile, margin, peek(), &key);
+        get_static_wide_bg_hd(caches, state, *ctx.assets, s, surface.hd_profile, margin, peek(), &key);
 
     hud_rects.clear();
     if (layout != nullptr) {

@@ -199,10 +199,10 @@ void WidescreenPresenter::update_cache() {
 void WidescreenPresenter::start_bg_warm() {
     warmer.reset();
     LevelSurface& surface = *ctx.surface;
-    if (!shows_margins() || !surface.hd || surface.scale < 2) return;
+    if (ctx.backgrounds == nullptr || !shows_margins() || !surface.hd || surface.scale < 2) return;
     if (surface.wide_texture_for(canvas_width) == nullptr) return;
-    warmer = std::make_unique<WideBgWarmer>(*ctx.state, *ctx.assets, surface.scale, surface.hd_profile,
-                                            margin, peek());
+    warmer = std::make_unique<WideBgWarmer>(*ctx.backgrounds, *ctx.state, *ctx.assets, surface.scale,
+                                            surface.hd_profile, margin, peek());
 }
 
 MarginFill WidescreenPresenter::frame_fill() const {

@@ -48,6 +48,7 @@ struct WidescreenShellCtx {
     const LevelRenderAssets* assets = nullptr;    // the bound screen's
     systems::MarginMonsters* monsters = nullptr;  // the turn's; placed here, walked by the turn
     enhance::HdAssetCache* cache = nullptr;
+    BgCaches* backgrounds = nullptr;  // the run's upscaled backgrounds; none makes them anew, unwarmed
     int level = 0;                    // internal level 1 to 7
     int screen_count = 0;             // screens of the level's tile table
     bool picture_background = false;  // the level shows its background picture

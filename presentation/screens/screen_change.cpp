@@ -25,7 +25,8 @@ void redraw_outgoing(Loaded& level, FramePresenter& presenter, FrameBuffer& fram
     RenderTarget target =
         surface == nullptr
             ? target_over(frame)
-            : hd_target(frame, surface->hd, {surface->scale, &level.hd_cache, &surface->hd_profile});
+            : hd_target(frame, surface->hd,
+                        {surface->scale, &level.hd_cache, &surface->hd_profile, level.backgrounds});
     draw_background(target, state, level.assets, hook);
     draw_entities(target, state, level.assets, false);
     presenter.draw_hud_for(frame, state);

@@ -264,7 +264,10 @@ TransitionShellCtx make_transition_ctx(Loaded& level, FramePresenter& presenter,
     const int scale = ctx.scale;
     const std::string* profile = ctx.hd_profile;
     enhance::HdAssetCache* cache = ctx.cache;
-    ctx.target = [=](FrameBuffer& frame) { return hd_target(frame, hd, {scale, cache, profile}); };
+    BgCaches* backgrounds = level.backgrounds;
+    ctx.target = [=](FrameBuffer& frame) {
+        return hd_target(frame, hd, {scale, cache, profile, backgrounds});
+    };
     return ctx;
 }
 

@@ -1,6 +1,7 @@
 // What the game session lends the title, every level and the pause and
-// settings flows: the window with its renderer, the audio device and the
-// in-place rebuild. Holders reach the current window and audio through the
+// settings flows: the window with its renderer, the audio device, the
+// in-place rebuild, the record of the run's outputs and the upscaled
+// backgrounds kept for the whole run. Holders reach the current window and audio through the
 // pointers on every use; a rebuild may replace either.
 #pragma once
 
@@ -11,8 +12,11 @@
 #include "presentation/audio/sdl_audio.h"
 #include "presentation/ui/settings_rules.h"
 #include "presentation/render/window.h"
+#include "presentation/base/run_outputs.h"
 
 namespace quorlix::presentation {
+
+struct BgCaches;
 
 struct Pipeline {
     ScaledWindow* window = nullptr;
@@ -21,6 +25,8 @@ struct Pipeline {
     // options and rebuilds what changed; false only when a needed new window
     // could not be made.
     std::function<bool(const DisplaySettings&, const std::string*)> rebuild;
+    RunOutputs* outputs = nullptr;    // none: failed outputs are only said
+    BgCaches* backgrounds = nullptr;  // the run's upscaled backgrounds; none makes them anew
 
     SDL_Window* sdl_window() const { return window != nullptr ? window->window : nullptr; }
     SDL_Renderer* renderer() const { return window != nullptr ? window->renderer : nullptr; }

@@ -40,6 +40,7 @@ public:
         ok = window.renderer != nullptr;
         pipe.window = &window;
         pipe.audio = &audio;
+        pipe.backgrounds = &backgrounds;
     }
     ~LoopRig() {
         if (window.renderer != nullptr) SDL_DestroyRenderer(window.renderer);
@@ -67,6 +68,7 @@ public:
     bool ok = false;
     ScaledWindow window;
     std::unique_ptr<SdlAudio> audio;
+    BgCaches backgrounds;
     Pipeline pipe;
     CarriedState carried;
     std::optional<SaveState> save;

@@ -115,6 +115,7 @@ public:
         ok = window.renderer != nullptr;
         pipe.window = &window;
         pipe.audio = &audio;
+        pipe.backgrounds = &backgrounds;
     }
     ~PlaythroughRig() {
         if (window.renderer != nullptr) SDL_DestroyRenderer(window.renderer);
@@ -129,6 +130,7 @@ public:
     bool ok = false;
     ScaledWindow window;
     std::unique_ptr<SdlAudio> audio;
+    BgCaches backgrounds;
     Pipeline pipe;
 };
 

@@ -47,6 +47,12 @@ FrameBuffer draw_native(const core::SystemsState& s, const LevelRenderAssets& a,
     return f;
 }
 
+// The backgrounds a run keeps, shared by every test here as by a session.
+BgCaches& run_caches() {
+    static BgCaches caches;
+    return caches;
+}
+
 struct HdDraw {
     enhance::HdAssetCache cache;
     FrameBuffer frame;
@@ -57,11 +63,12 @@ struct HdDraw {
         target.scale = scale;
         target.cache = &cache;
         target.scaler = &profile;
+        target.backgrounds = &run_caches();
     }
 };
 
 bool cached(std::uint64_t key) {
-    const auto& c = static_bg_cache();
+    const auto& c = run_caches().statics;
     return std::any_of(c.begin(), c.end(), [key](const StaticBgEntry& e) { return e.key == key; });
 }
 
@@ -87,12 +94,12 @@ TEST(BgCompose, TheKeyFollowsWhatIsDrawnNotTheScreenNumber) {
     HdDraw first(2);
     s.screen = 3;
     draw_background(first.target, s, a, {});
-    const std::size_t size = static_bg_cache().size();
+    const std::size_t size = run_caches().statics.size();
     HdDraw second(2);
     s.screen = 4;
     draw_background(second.target, s, a, {});
-    EXPECT_EQ(static_bg_cache().size(), size);
-    EXPECT_EQ(static_bg_cache().front().key, k);
+    EXPECT_EQ(run_caches().statics.size(), size);
+    EXPECT_EQ(run_caches().statics.front().key, k);
     EXPECT_EQ(first.frame.pixels, second.frame.pixels);
 }
 
@@ -106,11 +113,11 @@ TEST(BgCompose, TheCacheKeepsTheSixMostRecentlyUsedBackgrounds) {
     };
     const auto key = [&s](const LevelRenderAssets& a) { return static_bg_key(s, a, 2, kRetro); };
     for (int i = 0; i < 6; ++i) draw(looks[static_cast<std::size_t>(i)]);
-    ASSERT_EQ(static_bg_cache().size(), 6U);
+    ASSERT_EQ(run_caches().statics.size(), 6U);
     // A hit moves the oldest to the front.
     draw(looks[0]);
-    EXPECT_EQ(static_bg_cache().front().key, key(looks[0]));
-    EXPECT_EQ(static_bg_cache().back().key, key(looks[1]));
+    EXPECT_EQ(run_caches().statics.front().key, key(looks[0]));
+    EXPECT_EQ(run_caches().statics.back().key, key(looks[1]));
     // The seventh distinct background pushes out the least recently used one.
     draw(looks[6]);
     EXPECT_FALSE(cached(key(looks[1])));
@@ -121,7 +128,7 @@ TEST(BgCompose, TheCacheKeepsTheSixMostRecentlyUsedBackgrounds) {
     EXPECT_TRUE(cached(key(looks[0])));
     draw(sample_assets(99));
     EXPECT_FALSE(cached(key(looks[0])));
-    EXPECT_EQ(static_bg_cache().size(), 6U);
+    EXPECT_EQ(run_caches().statics.size(), 6U);
 }
 
 // The cached path (composed natively, upscaled whole) and the direct path
@@ -151,6 +158,16 @@ TEST(BgCompose, CachedAndDirectBackgroundsAgree) {
             EXPECT_EQ(cached_draw.frame.pixels, direct.frame.pixels)
                 << "variant " << variant << " scale " << scale;
             EXPECT_EQ(direct.frame.pixels, enhance::upscale_rgba(native.pixels, 320, 200, scale, kRetro));
+            // Without the run's caches the same picture is made and not kept.
+            LevelRenderAssets unkept_look = a;
+            unkept_look.fill_colour = 6;
+            HdDraw unkept(scale);
+            unkept.target.backgrounds = nullptr;
+            draw_background(unkept.target, s, unkept_look, {});
+            EXPECT_FALSE(cached(static_bg_key(s, unkept_look, scale, kRetro)));
+            HdDraw kept(scale);
+            draw_background(kept.target, s, unkept_look, {});
+            EXPECT_EQ(unkept.frame.pixels, kept.frame.pixels);
         }
     }
 }
@@ -273,7 +290,7 @@ TEST(BgCompose, FlatFillTopStripAndCaveExit) {
 TEST(BgCompose, AWarmerStoresTheBackgroundOnItsSeventhStep) {
     core::SystemsState s;
     const LevelRenderAssets a = sample_assets(150);
-    StaticBgWarmer warmer(s, a, 2, kRetro);
+    StaticBgWarmer warmer(run_caches(), s, a, 2, kRetro);
     EXPECT_FALSE(warmer.done());
     std::vector<int> columns;
     while (!warmer.done()) {
@@ -284,18 +301,18 @@ TEST(BgCompose, AWarmerStoresTheBackgroundOnItsSeventhStep) {
         }
     }
     EXPECT_EQ(columns, (std::vector<int>{48, 96, 144, 192, 240, 288, 320}));
-    EXPECT_EQ(static_bg_cache().front().key, warmer.key());
-    const std::vector<std::uint8_t> warmed = static_bg_cache().front().pixels;
+    EXPECT_EQ(run_caches().statics.front().key, warmer.key());
+    const std::vector<std::uint8_t> warmed = run_caches().statics.front().pixels;
     // The screen's next draw is a hit with the same picture a miss would make.
-    const std::size_t size = static_bg_cache().size();
+    const std::size_t size = run_caches().statics.size();
     HdDraw hd(2);
     draw_background(hd.target, s, a, {});
-    EXPECT_EQ(static_bg_cache().size(), size);
+    EXPECT_EQ(run_caches().statics.size(), size);
     EXPECT_EQ(hd.frame.pixels, warmed);
     EXPECT_EQ(warmed, enhance::upscale_rgba(compose_static_bg(s, a), 320, 200, 2, kRetro));
 
     // A warmer for a cached background is done at once.
-    StaticBgWarmer again(s, a, 2, kRetro);
+    StaticBgWarmer again(run_caches(), s, a, 2, kRetro);
     EXPECT_TRUE(again.done());
     again.step();
     EXPECT_EQ(again.column(), 0);
@@ -305,7 +322,7 @@ TEST(BgCompose, VerificationChecksEachEntryOnItsFirstHitOnly) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            set_bg_cache_verify(true);
+            run_caches().verify = true;
             core::SystemsState s;
             s.screen = 5;
             const LevelRenderAssets a = sample_assets(160);

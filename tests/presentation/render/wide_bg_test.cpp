@@ -53,8 +53,14 @@ formats::Rgb colour(int index) {
     return test_palette()[static_cast<std::size_t>(index)];
 }
 
+// The backgrounds a run keeps, shared by every test here as by a session.
+BgCaches& run_caches() {
+    static BgCaches caches;
+    return caches;
+}
+
 bool in_cache(std::uint64_t key, int margin) {
-    const auto& c = wide_bg_cache();
+    const auto& c = run_caches().wides;
     return std::any_of(c.begin(), c.end(),
                        [&](const WideBgEntry& e) { return e.key == key && e.margin == margin; });
 }
@@ -203,28 +209,29 @@ TEST(WideBg, TheHdCacheKeysOnGenerationAndKeepsFour) {
     peek.generation = 1000;
     std::uint64_t k1 = 0;
     std::uint64_t k2 = 0;
-    const std::vector<std::uint8_t>& first = get_static_wide_bg_hd(s, a, 2, kRetro, 10, peek, &k1);
+    const std::vector<std::uint8_t>& first =
+        get_static_wide_bg_hd(run_caches(), s, a, 2, kRetro, 10, peek, &k1);
     EXPECT_EQ(first.size(), static_cast<std::size_t>(340 * 2) * 400 * 4);
     peek.generation = 1001;
-    get_static_wide_bg_hd(s, a, 2, kRetro, 10, peek, &k2);
+    get_static_wide_bg_hd(run_caches(), s, a, 2, kRetro, 10, peek, &k2);
     EXPECT_NE(k1, k2);
     EXPECT_TRUE(in_cache(k1, 10));
     EXPECT_TRUE(in_cache(k2, 10));
     // A hit does not move an entry: three more push the first out.
-    get_static_wide_bg_hd(s, a, 2, kRetro, 10, WidePeek{.generation = 1000}, nullptr);
+    get_static_wide_bg_hd(run_caches(), s, a, 2, kRetro, 10, WidePeek{.generation = 1000}, nullptr);
     for (std::uint64_t g : {1002, 1003, 1004}) {
         peek.generation = g;
-        get_static_wide_bg_hd(s, a, 2, kRetro, 10, peek, nullptr);
+        get_static_wide_bg_hd(run_caches(), s, a, 2, kRetro, 10, peek, nullptr);
     }
     EXPECT_FALSE(in_cache(k1, 10));
     EXPECT_TRUE(in_cache(k2, 10));
-    EXPECT_EQ(wide_bg_cache().size(), kWideBgCacheSize);
+    EXPECT_EQ(run_caches().wides.size(), kWideBgCacheSize);
 
     // The cached picture is the native wide background upscaled.
     std::vector<std::uint8_t> native;
     peek.generation = 1004;
     compose_static_wide_bg_native(s, a, 10, nullptr, nullptr, nullptr, native, SeamTiles{});
-    EXPECT_EQ(get_static_wide_bg_hd(s, a, 2, kRetro, 10, peek, nullptr),
+    EXPECT_EQ(get_static_wide_bg_hd(run_caches(), s, a, 2, kRetro, 10, peek, nullptr),
               enhance::upscale_rgba(native, 340, 200, 2, kRetro));
 }
 
@@ -235,7 +242,7 @@ TEST(WideBg, TheWarmerWorksInStepsOfAtLeast48Columns) {
     LevelRenderAssets a = plain_assets();
     a.tiles = {{2, 70, 30}};
     const WidePeek peek{.generation = 77001};
-    WideBgWarmer warmer(s, a, 2, kRetro, 40, peek);
+    WideBgWarmer warmer(run_caches(), s, a, 2, kRetro, 40, peek);
     warmer.advance(0.0);
     EXPECT_EQ(warmer.cursor(), 0);
     warmer.advance(0.45);  // 180 of 400
@@ -250,14 +257,15 @@ TEST(WideBg, TheWarmerWorksInStepsOfAtLeast48Columns) {
     EXPECT_TRUE(warmer.done());
     ASSERT_TRUE(in_cache(warmer.key(), 40));
     std::uint64_t key = 0;
-    const std::vector<std::uint8_t> cached = get_static_wide_bg_hd(s, a, 2, kRetro, 40, peek, &key);
+    const std::vector<std::uint8_t> cached =
+        get_static_wide_bg_hd(run_caches(), s, a, 2, kRetro, 40, peek, &key);
     EXPECT_EQ(key, warmer.key());
     std::vector<std::uint8_t> native;
     compose_static_wide_bg_native(s, a, 40, nullptr, nullptr, nullptr, native, SeamTiles{});
     EXPECT_EQ(cached, enhance::upscale_rgba(native, 400, 200, 2, kRetro));
 
     // A second warmer of the same background is done at its first call.
-    WideBgWarmer again(s, a, 2, kRetro, 40, peek);
+    WideBgWarmer again(run_caches(), s, a, 2, kRetro, 40, peek);
     again.advance(0.2);
     EXPECT_TRUE(again.done());
     EXPECT_EQ(again.cursor(), 0);
@@ -269,7 +277,7 @@ TEST(WideBg, AWarmerWhoseInputsChangedDiscardsItsWork) {
     s.screen = 3;
     LevelRenderAssets a = plain_assets();
     a.tiles = {{2, 90, 30}};
-    WideBgWarmer warmer(s, a, 2, kRetro, 20, WidePeek{.generation = 88001});
+    WideBgWarmer warmer(run_caches(), s, a, 2, kRetro, 20, WidePeek{.generation = 88001});
     warmer.advance(0.5);
     const std::uint64_t key = warmer.key();
     a.tiles[0].y = 31;
