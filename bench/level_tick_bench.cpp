@@ -61,7 +61,7 @@ double cpu_ms() {
 
 // CPU milliseconds of one level run that stops after `ticks` game ticks.
 double run_level(GameOptions options, int scale, int ticks, bool wide) {
-    setenv("QUORLIX_SMOOTH_FRAMES", std::to_string(ticks).c_str(), 1);
+    options.dev.play.smooth_frames = ticks;
     WindowSpec spec;
     spec.width = wide ? 2560 : 320 * scale;
     spec.height = wide ? 1080 : 200 * scale;
@@ -81,7 +81,6 @@ double run_level(GameOptions options, int scale, int ticks, bool wide) {
     const double spent = cpu_ms() - start;
     if (window.renderer != nullptr) SDL_DestroyRenderer(window.renderer);
     if (window.window != nullptr) SDL_DestroyWindow(window.window);
-    unsetenv("QUORLIX_SMOOTH_FRAMES");
     return spent;
 }
 
