@@ -3,6 +3,7 @@
 #include <stb/stb_image.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 
@@ -149,7 +150,77 @@ bool set_window_icon(SDL_Window* window) {
     return surface != nullptr;
 }
 
+namespace {
+
+bool contains_folded(std::string_view text, std::string_view word) {
+    if (word.size() > text.size()) return false;
+    for (std::size_t i = 0; i + word.size() <= text.size(); ++i) {
+        bool same = true;
+        for (std::size_t j = 0; j < word.size() && same; ++j) {
+            same = std::tolower(static_cast<unsigned char>(text[i + j])) == word[j];
+        }
+        if (same) return true;
+    }
+    return false;
+}
+
+// The OpenGL renderer string of the renderer just made (its context is
+// current), or null when the renderer is not OpenGL.
+const char* gl_renderer_string(const SDL_RendererInfo& info) {
+    if (info.name == nullptr || std::string_view(info.name).substr(0, 6) != "opengl") return nullptr;
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto* get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (get == nullptr) return nullptr;
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    return reinterpret_cast<const char*>(get(kGlRenderer));
+}
+
+ScaledWindow create_window_with(const WindowSpec& spec);
+
+}  // namespace
+
+std::string software_gpu_line(const char* renderer_name, bool accelerated, const char* gl_renderer) {
+    const char* name = renderer_name != nullptr ? renderer_name : "?";
+    char line[320];
+    if (!accelerated) {
+        std::snprintf(line, sizeof line, "display: renderer %s is not accelerated — cpu scaling\n", name);
+        return line;
+    }
+    if (gl_renderer == nullptr) return {};
+    for (const std::string_view word : {"llvmpipe", "softpipe", "swiftshader"}) {
+        if (contains_folded(gl_renderer, word)) {
+            std::snprintf(line, sizeof line,
+                          "display: OpenGL \"%.200s\" is a software rasteriser — cpu scaling\n", gl_renderer);
+            return line;
+        }
+    }
+    return {};
+}
+
 ScaledWindow create_scaled_window(const WindowSpec& spec) {
+    ScaledWindow out = create_window_with(spec);
+    if (spec.software || out.renderer == nullptr) return out;
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(out.renderer, &info) != 0) return out;
+    const std::string line =
+        software_gpu_line(info.name, (info.flags & SDL_RENDERER_ACCELERATED) != 0, gl_renderer_string(info));
+    if (line.empty()) return out;
+    // Said once: a display rebuild makes the window again and finds the same.
+    static bool told = false;
+    if (!told) report_failure("%s", line.c_str());
+    told = true;
+    // A fresh window: the software renderer draws into the window's own
+    // framebuffer, which must not be one of OpenGL's.
+    SDL_DestroyRenderer(out.renderer);
+    SDL_DestroyWindow(out.window);
+    WindowSpec cpu = spec;
+    cpu.software = true;
+    return create_window_with(cpu);
+}
+
+namespace {
+
+ScaledWindow create_window_with(const WindowSpec& spec) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     const WindowSize size = scaled_window_size(spec, read_display_area());
     SDL_SetHint(SDL_HINT_APP_NAME, "Quorlix");
@@ -175,6 +246,8 @@ ScaledWindow create_scaled_window(const WindowSpec& spec) {
     set_aspect_logical(out.renderer, spec.width / 320, spec.aspect);
     return out;
 }
+
+}  // namespace
 
 int auto_fullscreen_tick(const char* text) {
     return parse_env_int(text, -1);

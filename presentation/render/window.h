@@ -74,6 +74,13 @@ std::array<std::uint32_t, 3> renderer_attempts(bool software, bool vsync);
 // The "renderer: ..." report line printed under QUORLIX_FRAME_STATS.
 std::string renderer_report(const SDL_RendererInfo& info);
 
+// The one line saying why an accelerated renderer SDL handed back is left for
+// the cpu path, or empty when it is a real GPU's: a renderer without the
+// accelerated flag, or an OpenGL whose renderer string (`gl_renderer`, null
+// when the renderer is not OpenGL) names a software rasteriser, scales no
+// faster than the cpu path and costs more.
+std::string software_gpu_line(const char* renderer_name, bool accelerated, const char* gl_renderer);
+
 // Creates the window with its icon and renderer and sets the logical size
 // for the aspect. Both null when no window; a null renderer when none could
 // be made (the window is kept).

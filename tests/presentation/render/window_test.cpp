@@ -161,6 +161,66 @@ TEST(AutoFullscreen, StrictWholeNumbers) {
     }
 }
 
+TEST(RendererChoice, SoftwareRasterisersAndUnacceleratedRenderersTakeTheCpuPath) {
+    struct Case {
+        const char* name;
+        bool accelerated;
+        const char* gl;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"opengl", true, "llvmpipe (LLVM 15.0.6, 256 bits)",
+         "display: OpenGL \"llvmpipe (LLVM 15.0.6, 256 bits)\" is a software rasteriser — cpu scaling\n"},
+        {"opengles2", true, "Gallium 0.4 on softpipe",
+         "display: OpenGL \"Gallium 0.4 on softpipe\" is a software rasteriser — cpu scaling\n"},
+        {"opengl", true, "Google SwiftShader",
+         "display: OpenGL \"Google SwiftShader\" is a software rasteriser — cpu scaling\n"},
+        {"opengl", true, "LLVMPIPE", "display: OpenGL \"LLVMPIPE\" is a software rasteriser — cpu scaling\n"},
+        {"software", false, nullptr, "display: renderer software is not accelerated — cpu scaling\n"},
+        {nullptr, false, nullptr, "display: renderer ? is not accelerated — cpu scaling\n"},
+        // A real GPU keeps its path, whatever it is called.
+        {"opengl", true, "Mesa Intel(R) UHD Graphics 620 (KBL GT2)", ""},
+        {"opengl", true, "NVIDIA GeForce RTX 3060/PCIe/SSE2", ""},
+        {"opengl", true, "AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6, DRM 3.49, 6.1.0)", ""},
+        {"opengl", true, "llvm", ""},
+        {"direct3d11", true, nullptr, ""},
+        {"metal", true, nullptr, ""},
+        {"opengl", true, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.gl != nullptr ? c.gl : "(none)");
+        EXPECT_EQ(software_gpu_line(c.name, c.accelerated, c.gl), c.line);
+    }
+}
+
+// The headless driver has no accelerated renderer: asked for one, the window
+// comes back with SDL's software renderer, said once per run.
+TEST(CreateWindow, AnUnacceleratedRendererIsTheCpuPathSaidOnce) {
+    ASSERT_TRUE(test_render::start_video());
+    WindowSpec spec = spec_of(640, 400);
+    std::string said;
+    for (int n = 0; n < 2; ++n) {
+        testing::internal::CaptureStderr();
+        const ScaledWindow made = create_scaled_window(spec);
+        said += testing::internal::GetCapturedStderr();
+        ASSERT_NE(made.renderer, nullptr) << SDL_GetError();
+        SDL_RendererInfo info{};
+        ASSERT_EQ(SDL_GetRendererInfo(made.renderer, &info), 0);
+        EXPECT_STREQ(info.name, "software");
+        EXPECT_STREQ(SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION), "0");
+        int lw = 0;
+        int lh = 0;
+        SDL_RenderGetLogicalSize(made.renderer, &lw, &lh);
+        EXPECT_EQ(lw, 640);
+        EXPECT_EQ(lh, 400);
+        SDL_DestroyRenderer(made.renderer);
+        SDL_DestroyWindow(made.window);
+    }
+    // Another test of this program may have said it already.
+    EXPECT_TRUE(said.empty() || said == "display: renderer software is not accelerated — cpu scaling\n")
+        << said;
+}
+
 TEST(CreateWindow, ScaledWindowWithRendererAndLogicalSize) {
     ASSERT_TRUE(test_render::start_video());
     SDL_Rect usable{};
