@@ -111,7 +111,8 @@ void draw_debug_entities(FrameBuffer& frame, const core::SystemsState& state,
 }
 
 void draw_debug_perf(FrameBuffer& frame, const std::vector<formats::Sprite>& font,
-                     const std::vector<formats::Rgb>& palette, double fps, double work_ms, int scale) {
+                     const std::vector<formats::Rgb>& palette, double fps, double work_ms, int scale,
+                     int x_offset) {
     if (scale < 1) return;
     char text[64];
     std::snprintf(text, sizeof text, "FPS %4.1f  %5.2fMS", fps, work_ms);
@@ -123,12 +124,18 @@ void draw_debug_perf(FrameBuffer& frame, const std::vector<formats::Sprite>& fon
         const int code = static_cast<unsigned char>(*c);
         if (code >= 32 && static_cast<std::size_t>(code - 32) < font.size()) {
             const formats::Sprite& glyph = font[static_cast<std::size_t>(code - 32)];
-            draw_glyph(frame, glyph, colour, x * scale, 197 * scale, scale);
+            draw_glyph(frame, glyph, colour, x_offset + x * scale, 197 * scale, scale);
             x += glyph.width;
         } else {
             x += 8;
         }
     }
+}
+
+int debug_perf_top(const std::vector<formats::Sprite>& font) {
+    int tallest = 0;
+    for (const formats::Sprite& glyph : font) tallest = std::max(tallest, static_cast<int>(glyph.height));
+    return std::max(0, 197 - tallest);
 }
 
 }  // namespace quorlix::presentation

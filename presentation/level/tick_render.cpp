@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "formats/hash.h"
+#include "presentation/base/unthrottled.h"
 #include "presentation/diagnostics/debug_overlays.h"
 #include "presentation/level/offscreen.h"
 #include "presentation/level/smooth_motion.h"
@@ -10,7 +11,6 @@
 #include "presentation/render/dirty_rects.h"
 #include "presentation/render/entity_draw.h"
 #include "presentation/render/image_dump.h"
-#include "presentation/base/unthrottled.h"
 #include "systems/level_steps.h"
 
 namespace quorlix::presentation {
@@ -191,11 +191,26 @@ void TickRender::draw_debug_overlays(const core::SystemsState& state) {
     }
 }
 
+const WideOverlay* TickRender::wide_overlay() {
+    // The wide canvas is drawn from the state, not from the frame the other
+    // overlays went into.
+    if (!options->debug_perf) return nullptr;
+    if (!wide_perf.draw) {
+        wide_perf.draw = [this](FrameBuffer& canvas, int s, int x_offset) {
+            draw_debug_perf(canvas, loaded->font, loaded->assets.palette, diag->perf.fps, diag->perf.work_ms,
+                            s, x_offset);
+        };
+        wide_perf.top = debug_perf_top(loaded->font);
+        wide_perf.bottom = 197;
+    }
+    return &wide_perf;
+}
+
 bool TickRender::present(const PrevFrame& prev, const BackgroundHook& fn, bool bubbles, int tick_no) {
     const core::SystemsState& state = loaded->state();
     if (!smooth()) {
         draw_debug_overlays(state);
-        present_frame(fn, WideScene{state});
+        present_frame(fn, WideScene{state, false, 0.0F, 0.0F, wide_overlay()});
         write_draw_log_line(diag->draw_log_file.get(), tick_no, 0, state);
         warm_ahead();
         return false;
@@ -249,7 +264,7 @@ void TickRender::draw_subframe(int i, float t, bool snap, bool bubbles, const Lo
     presenter->draw_hud_for(*frame, state);
     fx->shown_bubbles.clear();
     draw_debug_overlays(state);
-    present_frame(fn, WideScene{state, true, smooth_x, smooth_y});
+    present_frame(fn, WideScene{state, true, smooth_x, smooth_y, wide_overlay()});
     write_draw_log_line(diag->draw_log_file.get(), tick_no, i, state);
     diag->trace_pace(i);
 }
@@ -259,7 +274,7 @@ bool TickRender::wide_shows_screen() const {
 }
 
 void TickRender::present_frame(const BackgroundHook& fn) {
-    present_frame(fn, WideScene{loaded->state()});
+    present_frame(fn, WideScene{loaded->state(), false, 0.0F, 0.0F, wide_overlay()});
 }
 
 void TickRender::present_frame(const BackgroundHook& fn, const WideScene& scene) {
@@ -291,7 +306,7 @@ void TickRender::present_frame(const BackgroundHook& fn, const WideScene& scene)
 bool TickRender::capture_shot(const std::string& path, bool hd, SDL_Renderer* renderer,
                               const BackgroundHook& fn) {
     if (wide_shows_screen()) {
-        wide->present(fn, false);
+        wide->present(fn, false, WideScene{loaded->state(), false, 0.0F, 0.0F, wide_overlay()});
         return capture_renderer_output(renderer, path);
     }
     ensure_frame();

@@ -88,6 +88,8 @@ struct TickRender {
     core::SystemsState shown_scratch;
     // The state as the current smooth sub-frame shows it.
     core::SystemsState subframe_view;
+    // The performance figures over the wide canvas's game picture.
+    WideOverlay wide_perf;
 
     // Draws the level frame for the end of the tick, with the counters as
     // `shown`; `fn` is the background's extra pass (the bubbles) or empty.
@@ -133,6 +135,8 @@ private:
     void draw_subframe(int i, float t, bool snap, bool bubbles, const LogicPositions& end,
                        const BackgroundHook& fn, int tick_no);
     void draw_debug_overlays(const core::SystemsState& state);
+    // The developer overlay the wide canvas takes, or none.
+    const WideOverlay* wide_overlay();
     bool wide_shows_screen() const;
 };
 

@@ -9,9 +9,9 @@
 #include "enhance/enhanced_hud.h"
 #include "enhance/upscale.h"
 #include "formats/hash.h"
-#include "presentation/render/frame_stats.h"
 #include "presentation/render/dirty_rects.h"
 #include "presentation/render/entity_draw.h"
+#include "presentation/render/frame_stats.h"
 #include "presentation/render/present_output.h"
 #include "presentation/render/sprite_blit.h"
 #include "presentation/render/texture_present.h"
@@ -38,6 +38,15 @@ private:
 
 int rounded(double v) {
     return static_cast<int>(v + 0.5);
+}
+
+void draw_overlay(const WideOverlay* overlay, std::vector<std::uint8_t>& canvas, int width, int height,
+                  int scale, int x_offset) {
+    if (overlay == nullptr || !overlay->draw) return;
+    FrameBuffer frame{width, height, {}};
+    frame.pixels.swap(canvas);
+    overlay->draw(frame, scale, x_offset);
+    canvas.swap(frame.pixels);
 }
 
 }  // namespace
@@ -98,6 +107,7 @@ void WidescreenPresenter::present_native(const BackgroundHook& behind,
     target.player_y = scene.player_y;
     set_clips(target, 1, state);
     draw_wide_foreground(target, state);
+    draw_overlay(scene.overlay, canvas, canvas_width, kGameHeight, 1, margin);
     dump_steady_wide(surface.switches.dump_steady, canvas, canvas_width, kGameHeight);
     const int s = surface.scale;
     const Section upload(stats, &FrameStats::upload);
@@ -130,6 +140,13 @@ void WidescreenPresenter::present_fast(const BackgroundHook& behind, const enhan
         for (const auto& box : layout->boxes) add(box.x, box.y, box.w, box.h);
         for (const auto& fill : layout->fills) add(fill.x, fill.y, fill.w, fill.h);
     }
+    // Drawn over the composed frame like the bars, so its rows are restored
+    // from the background in this frame's region and the next one's.
+    const WideOverlay* overlay = scene.overlay;
+    if (overlay != nullptr && overlay->draw) {
+        add_dirty(hud_rects, {s * margin, s * overlay->top, s * (margin + kGameWidth), s * overlay->bottom},
+                  w, h);
+    }
 
     const DirtyFrame::MakeTarget make_target = [&](std::uint8_t* pixels) {
         RenderTarget t = hd_target(pixels, w, h, {s, ctx.cache, &surface.hd_profile}, margin);
@@ -149,6 +166,7 @@ void WidescreenPresenter::present_fast(const BackgroundHook& behind, const enhan
     auto bars = [&](std::vector<std::uint8_t>& pixels) {
         if (layout != nullptr)
             enhance::draw_enhanced_hud_bars(enhance::canvas_over(pixels, w, h), s, *layout, margin);
+        draw_overlay(overlay, pixels, w, h, s, s * margin);
     };
 
     double copy_seconds = 0.0;
@@ -231,7 +249,7 @@ void WidescreenPresenter::show_wide_with_hud(const enhance::EnhancedHudLayout* l
     LevelSurface& surface = *ctx.surface;
     SDL_Renderer* renderer = surface.renderer;
     if (renderer == nullptr) return;
-    show_texture(renderer, active ? surface.wide_texture_for(canvas_width) : nullptr, nullptr);
+    surface.show(active ? surface.wide_texture_for(canvas_width) : nullptr, nullptr);
     if (layout == nullptr) return;
     const std::uint64_t key = overlay_key(*layout, out_w, out_h);
     int width = 0;

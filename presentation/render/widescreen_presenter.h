@@ -73,11 +73,22 @@ struct WidescreenShellCtx {
 // What a wide present draws: the state (or a smooth sub-frame's view of it,
 // with the things that move placed between two ticks) and the player's
 // in-between position.
+// A developer overlay over the game picture of the wide canvas, drawn last.
+struct WideOverlay {
+    // Draws onto the canvas at `scale` output pixels a game pixel, the game
+    // picture starting `x_offset` output pixels from the left.
+    std::function<void(FrameBuffer& canvas, int scale, int x_offset)> draw;
+    // The game rows it may draw into, [top, bottom) across the game picture.
+    int top = 0;
+    int bottom = 0;
+};
+
 struct WideScene {
     const core::SystemsState& state;
     bool smooth = false;
     float player_x = 0.0F;
     float player_y = 0.0F;
+    const WideOverlay* overlay = nullptr;
 };
 
 // The margin message printed when a widescreen look gets no margins.

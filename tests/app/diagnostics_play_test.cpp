@@ -241,20 +241,32 @@ TEST(DiagnosticsPlay, ReinitSelfTestKeepsThePlayerAndEveryEntity) {
     }
 }
 
-// The performance line in both looks: the shot with it differs from the shot
-// without it only in one colour, inside the line's place at the look's scale.
-TEST(DiagnosticsPlay, DebugPerfShowsItsFiguresInBothLooks) {
+// The performance line in every look: the shot with it differs from the shot
+// without it only in one colour, inside the line's place in the game picture
+// as the window shows it.
+TEST(DiagnosticsPlay, DebugPerfShowsItsFiguresInEveryLook) {
     struct Look {
         const char* name;
-        int scale;
+        int width;     // of the shot
+        double scale;  // shot pixels a game pixel
+        int margin;    // game pixels left of the game picture
         std::vector<std::string> args;
     };
     const std::string font = std::string(QUORLIX_SOURCE_DIR) + "/assets/fonts/FreckleFace-Regular.ttf";
-    const Look looks[] = {{"classic", 1, {}},
+    const Look looks[] = {{"classic", 320, 1.0, 0, {}},
                           {"enhanced",
-                           2,
+                           640,
+                           2.0,
+                           0,
                            {"--enhanced", "--hd-profile", "retro", "--render-scale", "2", "--window",
-                            "640x400", "--transitions", "classic"}}};
+                            "640x400", "--transitions", "classic"}},
+                          // A canvas of 474 game pixels, 948x400 shown 1.35 times larger.
+                          {"widescreen",
+                           1280,
+                           2.7,
+                           77,
+                           {"--enhanced", "--hd-profile", "retro", "--render-scale", "2", "--aspect",
+                            "widescreen", "--window", "1280x540", "--transitions", "classic"}}};
     for (const Look& look : looks) {
         SCOPED_TRACE(look.name);
         test::TempDir home;
@@ -276,8 +288,8 @@ TEST(DiagnosticsPlay, DebugPerfShowsItsFiguresInBothLooks) {
         }
         const test::RgbaImage& plain = *shots[0];
         const test::RgbaImage& perf = *shots[1];
-        const int s = look.scale;
-        ASSERT_EQ(plain.width, 320 * s);
+        const double s = look.scale;
+        ASSERT_EQ(plain.width, look.width);
         ASSERT_EQ(perf.width, plain.width);
         ASSERT_EQ(perf.height, plain.height);
         int changed = 0;
@@ -291,8 +303,10 @@ TEST(DiagnosticsPlay, DebugPerfShowsItsFiguresInBothLooks) {
                 const std::array<std::uint8_t, 3> c{perf.pixels[i], perf.pixels[i + 1], perf.pixels[i + 2]};
                 if (changed++ == 0 || c != colour) ++colours;
                 colour = c;
-                // The glyphs stand on game row 197, at most 8 rows high, from game column 2.
-                outside += x < 2 * s || y < 189 * s || y >= 197 * s;
+                // The glyphs stand on game row 197, at most 8 rows high, from
+                // game column 2 of the picture (a shot pixel of slack for a
+                // scale that is not whole).
+                outside += x < (look.margin + 2) * s - 1 || y < 189 * s - 1 || y >= 197 * s + 1;
             }
         }
         EXPECT_GT(changed, 40 * s * s) << "the figures are drawn";

@@ -225,6 +225,21 @@ TEST(DebugPerf, DrawsTheLineInPaletteColourFifteen) {
         EXPECT_EQ(mismatches, 0);
     }
 
+    // On a wide canvas the line moves with the game picture: x3 blocks 20
+    // output pixels right, with nothing left of the picture.
+    FrameBuffer wide = grey_frame(400 * 3, 200 * 3);
+    draw_debug_perf(wide, glyphs, palette, 18.2, 3.456, 3, 20);
+    int shifted = 0;
+    for (int y = 0; y < wide.height; ++y) {
+        for (int x = 0; x < wide.width; ++x) {
+            const Px want = x < 20 || x >= 20 + 320 * 3 ? kGrey : at(f, (x - 20) / 3, y / 3);
+            shifted += at(wide, x, y) != want;
+        }
+    }
+    EXPECT_EQ(shifted, 0);
+    EXPECT_EQ(debug_perf_top(glyphs), 197 - 8);
+    EXPECT_EQ(debug_perf_top({}), 197);
+
     FrameBuffer black = grey_frame(320, 200);  // a short palette draws black
     draw_debug_perf(black, glyphs, std::vector<formats::Rgb>(15, {9, 9, 9}), 18.2, 3.456, 1);
     bool saw_black = false;
