@@ -107,7 +107,7 @@ void BossArenaPresenter::present_frame(bool show_count, bool present_now) {
         show_texture(surface->renderer, surface->texture, &centre);
         if (vector_hud()) hud_overlay_wide(show_count);
     } else {
-        show_texture(surface->renderer, surface->texture, nullptr);
+        surface->show(surface->texture, nullptr);
         if (vector_hud()) hud_overlay(show_count);
     }
     if (present_now) {
@@ -145,7 +145,7 @@ bool BossArenaPresenter::capture_shot(const std::string& path, bool as_presented
         return save_rgba_image(wide.data(), w, h, path);
     }
     surface->upload(frame->pixels, 320, LevelSurface::Res::output);
-    show_texture(surface->renderer, surface->texture, nullptr);
+    surface->show(surface->texture, nullptr);
     if (vector_hud()) hud_overlay(true);
     return capture_renderer_output(surface->renderer, path);
 }

@@ -4,10 +4,10 @@
 #include <cstdlib>
 
 #include "presentation/boss/boss_sprites.h"
-#include "presentation/render/smooth_present.h"
-#include "presentation/ui/settings_rules.h"
 #include "presentation/render/present_output.h"
+#include "presentation/render/smooth_present.h"
 #include "presentation/render/texture_present.h"
+#include "presentation/ui/settings_rules.h"
 
 namespace quorlix::presentation {
 namespace {
@@ -72,7 +72,7 @@ BossView::BossView(LevelSurface& surface_in, const BossViewDeps& deps_in)
     screen.frame_delay = static_cast<std::uint32_t>(deps.frame_delay);
     screen.present = [this](const FrameBuffer& f, bool present_now) {
         surface.upload(f.pixels, 320, LevelSurface::Res::native);
-        show_texture(surface.renderer, surface.texture, nullptr);
+        surface.show(surface.texture, nullptr);
         if (present_now) present_output(surface.renderer);
     };
 

@@ -133,7 +133,7 @@ void BossArenaPresenter::show_wide_up(std::vector<std::uint8_t>& pixels, bool sh
             surface->upload(pixels, widescreen->wide_width, LevelSurface::Res::output);
         }
     }
-    show_texture(surface->renderer, surface->wide_texture_for(widescreen->wide_width), nullptr);
+    surface->show(surface->wide_texture_for(widescreen->wide_width), nullptr);
     if (draw_hud && vector_hud()) hud_overlay_wide(show_count);
     if (present_now) {
         const Section swap(stats, &FrameStats::swap);

@@ -9,33 +9,33 @@
 
 #include "presentation/audio/game_music.h"
 #include "presentation/audio/sdl_audio.h"
+#include "presentation/base/run_outputs.h"
+#include "presentation/base/unthrottled.h"
 #include "presentation/boss/boss_assets.h"
 #include "presentation/boss/boss_ending.h"
 #include "presentation/boss/boss_hooks.h"
 #include "presentation/boss/boss_ops.h"
-#include "presentation/play/boss_pause.h"
 #include "presentation/boss/boss_report.h"
 #include "presentation/boss/boss_smooth.h"
 #include "presentation/boss/boss_tick.h"
 #include "presentation/boss/boss_view.h"
-#include "presentation/render/frame_stats.h"
 #include "presentation/diagnostics/frame_stats_report.h"
 #include "presentation/diagnostics/report_form.h"
 #include "presentation/input/gamepad.h"
 #include "presentation/input/keys.h"
 #include "presentation/input/replay.h"
+#include "presentation/play/boss_pause.h"
 #include "presentation/play/menu_script_driver.h"
 #include "presentation/play/play_loop.h"
-#include "presentation/ui/menu_model.h"
+#include "presentation/render/frame_stats.h"
 #include "presentation/render/image_dump.h"
 #include "presentation/render/present_output.h"
 #include "presentation/render/texture_present.h"
 #include "presentation/render/tick_pacer.h"
 #include "presentation/render/window.h"
 #include "presentation/render/window_events.h"
-#include "presentation/base/run_outputs.h"
-#include "presentation/base/unthrottled.h"
 #include "presentation/screens/loading_screen.h"
+#include "presentation/ui/menu_model.h"
 
 namespace quorlix::presentation {
 namespace {
@@ -239,8 +239,8 @@ bool BossMode::start() {
     display_.view = std::make_unique<BossView>(*display_.surface, deps);
 
     const bool loaded = show_level_loading(view().screen, view().text_deps, view().vector_text(),
-                                           options_.dev.play.dump_loading, level_,
-                                           assets_.glyphs, assets_.palette, view().screen.fn());
+                                           options_.dev.play.dump_loading, level_, assets_.glyphs,
+                                           assets_.palette, view().screen.fn());
     running_ = loaded;
     if (loaded) {
         play_level_music(pipe_.sdl_audio(), options_.game_dir, level_);
@@ -299,7 +299,7 @@ ReportFormService::FreezeDeps BossMode::report() {
     };
     freeze.present = [this](const FrameBuffer& f) {
         surface().upload(f.pixels, 320, LevelSurface::Res::native);
-        show_texture(surface().renderer, surface().texture, nullptr);
+        surface().show(surface().texture, nullptr);
         present_output(surface().renderer);
     };
     freeze.write = [this](const FrameBuffer& f, const BugAnnotations& answers) {

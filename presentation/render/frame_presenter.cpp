@@ -202,12 +202,12 @@ void FramePresenter::finish(bool wide_uploaded, const enhance::EnhancedHudLayout
     const bool wide = widescreen.is_active();
     const int s = surface->scale;
     if (wide_uploaded) {
-        show_texture(renderer, surface->wide_texture_for(widescreen.canvas_width()), nullptr);
+        surface->show(surface->wide_texture_for(widescreen.canvas_width()), nullptr);
     } else if (wide) {
         const SDL_Rect centre{s * widescreen.margin_pixels(), 0, s * 320, s * 200};
         show_texture(renderer, surface->texture, &centre);
     } else {
-        show_texture(renderer, surface->texture, nullptr);
+        surface->show(surface->texture, nullptr);
     }
 
     const bool vector = surface->has_vector_text();

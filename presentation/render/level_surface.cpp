@@ -9,6 +9,7 @@
 #include "presentation/base/base_dir.h"
 #include "presentation/base/failure.h"
 #include "presentation/render/dirty_rects.h"
+#include "presentation/render/sharp_filter.h"
 #include "presentation/render/texture_format.h"
 
 namespace quorlix::presentation {
@@ -102,6 +103,9 @@ LevelSurface::LevelSurface(SDL_Window* window_in, SDL_Renderer* renderer_in, boo
       overlay_target{renderer_in, dims.width, dims.height},
       switches(dev.render) {
     texture_format = level_texture_format(renderer, window);
+    SDL_RendererInfo info{};
+    software = renderer != nullptr && SDL_GetRendererInfo(renderer, &info) == 0 &&
+               (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     main_state.format = texture_format;
     texture = make_streaming(renderer, 320 * scale, 200 * scale, texture_format);
     dirty_verify = switches.dirty_verify != 0;
@@ -122,6 +126,7 @@ LevelSurface::~LevelSurface() {
     }
     if (texture != nullptr) SDL_DestroyTexture(texture);
     if (wide_texture != nullptr) SDL_DestroyTexture(wide_texture);
+    if (output != nullptr) SDL_DestroyTexture(output);
 }
 
 bool LevelSurface::dirty_on() const {
@@ -167,6 +172,8 @@ void LevelSurface::whole_upload(int width, UploadState& state, std::span<const s
     if (target == nullptr) return;
     put_rect(target, state, SDL_Rect{0, 0, width * scale, 200 * scale}, rgba.data(), width * scale * 4);
     state.source = source;
+    state.unshown.clear();
+    state.unshown_whole = true;
     if (dirty_verify) {
         state.shadow.assign(rgba.begin(), rgba.end());
         state.shadow_valid = true;
@@ -227,6 +234,14 @@ void LevelSurface::upload_dirty(std::span<const std::uint8_t> rgba, int width,
                                4U;
         put_rect(target, *state, area, rgba.data() + at, pitch);
     }
+    // Kept until the output shows the texture; a texture shown elsewhere
+    // for long is stretched whole again.
+    constexpr std::size_t kUnshownLimit = 512;
+    if (!state->unshown_whole) state->unshown.insert(state->unshown.end(), list.begin(), list.end());
+    if (state->unshown.size() > kUnshownLimit) {
+        state->unshown.clear();
+        state->unshown_whole = true;
+    }
     if (dirty_verify) {
         ++partial;
         if (state->shadow_valid && state->shadow.size() == bytes) {
@@ -261,6 +276,79 @@ void LevelSurface::verify_dirty(std::span<const std::uint8_t> rgba, int width) {
     std::fprintf(stderr, "dirty-verify: mismatch at present %lu, first stale pixel x=%d y=%d\n",
                  static_cast<unsigned long>(checked), static_cast<int>(pixel % static_cast<std::size_t>(row)),
                  static_cast<int>(pixel / static_cast<std::size_t>(row)));
+}
+
+void LevelSurface::show(SDL_Texture* shown, const SDL_Rect* dest) {
+    if (shown != nullptr && dest == nullptr && software && !sharp_filter().enabled) {
+        if (shown == texture && show_stretched(shown, main_state)) return;
+        if (shown == wide_texture && show_stretched(shown, wide_state)) return;
+    }
+    show_texture(renderer, shown, dest);
+}
+
+bool LevelSurface::show_stretched(SDL_Texture* shown, UploadState& state) {
+    int out_w = 0;
+    int out_h = 0;
+    int tex_w = 0;
+    int tex_h = 0;
+    Uint32 format = 0;
+    if (SDL_GetRendererOutputSize(renderer, &out_w, &out_h) != 0 ||
+        SDL_QueryTexture(shown, &format, nullptr, &tex_w, &tex_h) != 0)
+        return false;
+    if (format != SDL_PIXELFORMAT_RGB888 && format != SDL_PIXELFORMAT_ARGB8888) return false;
+    int logical_w = 0;
+    int logical_h = 0;
+    SDL_RenderGetLogicalSize(renderer, &logical_w, &logical_h);
+    const StretchPlan plan = plan_stretch(tex_w, tex_h, out_w, out_h, logical_w, logical_h,
+                                          SDL_RenderGetIntegerScale(renderer) == SDL_TRUE);
+    float scale_x = 0.0F;
+    float scale_y = 0.0F;
+    SDL_RenderGetScale(renderer, &scale_x, &scale_y);
+    // Only where the renderer lays the copy out as the plan does.
+    if (!plan.valid || scale_x != plan.scale || scale_y != plan.scale) return false;
+    bool whole = state.unshown_whole || output_shows != shown || !(output_plan == plan);
+    Uint32 output_format = 0;
+    int have_w = 0;
+    int have_h = 0;
+    if (output == nullptr || SDL_QueryTexture(output, &output_format, nullptr, &have_w, &have_h) != 0 ||
+        output_format != format || have_w != out_w || have_h != out_h) {
+        if (output != nullptr) SDL_DestroyTexture(output);
+        output = make_streaming(renderer, out_w, out_h, format);
+        output_shows = nullptr;
+        whole = true;
+        if (output == nullptr) return false;
+    }
+    void* out_pixels = nullptr;
+    int out_pitch = 0;
+    void* in_pixels = nullptr;
+    int in_pitch = 0;
+    if (SDL_LockTexture(output, nullptr, &out_pixels, &out_pitch) != 0) return false;
+    if (SDL_LockTexture(shown, nullptr, &in_pixels, &in_pitch) != 0) {
+        SDL_UnlockTexture(output);
+        return false;
+    }
+    auto* out = static_cast<std::uint32_t*>(out_pixels);
+    const auto* in = static_cast<const std::uint32_t*>(in_pixels);
+    if (whole) {
+        SDL_PixelFormat* black_format = SDL_AllocFormat(format);
+        const Uint32 black = black_format != nullptr ? SDL_MapRGBA(black_format, 0, 0, 0, 255) : 0;
+        if (black_format != nullptr) SDL_FreeFormat(black_format);
+        fill_outside(plan, out, out_pitch / 4, black);
+        stretch_rect(plan, in, in_pitch / 4, out, out_pitch / 4, {0, 0, tex_w, tex_h});
+    } else {
+        for (const DirtyRect& r : disjoint_cover(state.unshown))
+            stretch_rect(plan, in, in_pitch / 4, out, out_pitch / 4, r);
+    }
+    SDL_UnlockTexture(shown);
+    SDL_UnlockTexture(output);
+    state.unshown.clear();
+    state.unshown_whole = false;
+    output_shows = shown;
+    output_plan = plan;
+    // The copy covers the whole output, bars included: nothing to clear.
+    const LogicalScalingOff off(renderer);
+    SDL_RenderCopy(renderer, output, nullptr, nullptr);
+    return true;
 }
 
 std::optional<enhance::EnhancedHudLayout> LevelSurface::hud_layout(const core::SystemsState& state) {

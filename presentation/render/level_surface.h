@@ -21,6 +21,7 @@
 #include "enhance/hd_text.h"
 #include "presentation/base/dev_switches.h"
 #include "presentation/render/frame.h"
+#include "presentation/render/output_stretch.h"
 #include "presentation/render/text_overlay.h"
 #include "presentation/render/texture_present.h"
 
@@ -54,6 +55,10 @@ struct UploadState {
     Uint32 format = SDL_PIXELFORMAT_ABGR8888;
     std::vector<std::uint8_t> shadow;
     bool shadow_valid = false;
+    // What changed in the texture since the surface's output last showed
+    // it (the cpu path's stretch): the rectangles, or all of it.
+    std::vector<DirtyRect> unshown;
+    bool unshown_whole = true;
 };
 
 // The renderer and the logical size the surface draws for; 0 by 0 is no
@@ -109,6 +114,13 @@ struct LevelSurface {
     std::uint64_t partial = 0;
     FrameStats* stats = nullptr;  // the level's frame statistics, borrowed; none yet
     SaveToastRef toast;           // set by the level view; empty in boss fights
+    // The cpu path: the software renderer's window-sized copy of the level
+    // texture last shown, stretched by the program so that only what changed
+    // is stretched again; shown 1:1.
+    bool software = false;
+    SDL_Texture* output = nullptr;
+    const SDL_Texture* output_shows = nullptr;  // the level texture the output holds
+    StretchPlan output_plan;
 
     // Makes the main texture and, with hd, loads the vector font from the
     // program's base folder, or the QUORLIX_FONT switch's file first (a
@@ -147,6 +159,10 @@ struct LevelSurface {
     // Whether the dirty-rectangle paths may be taken (`QUORLIX_DIRTY`).
     bool dirty_on() const;
 
+    // `show_texture` of one of the surface's textures; on the cpu path,
+    // stretched to the whole output through the surface's output copy.
+    void show(SDL_Texture* shown, const SDL_Rect* dest);
+
 private:
     SDL_Texture* texture_for(int width, UploadState*& state);
     SDL_Texture*& texture_slot(int width);
@@ -154,6 +170,9 @@ private:
     // Puts one rectangle of the frame (rows of `pitch` bytes) into the texture.
     void put_rect(SDL_Texture* target, const UploadState& state, const SDL_Rect& area,
                   const std::uint8_t* pixels, int pitch);
+    // False when the cpu path's stretch does not apply (the caller shows the
+    // texture through the renderer).
+    bool show_stretched(SDL_Texture* shown, UploadState& state);
 };
 
 }  // namespace quorlix::presentation

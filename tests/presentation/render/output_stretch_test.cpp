@@ -1,0 +1,183 @@
+// The cpu path's own stretch of a level texture onto the window: the whole
+// stretch is exactly what SDL's software renderer makes of the texture under
+// the program's logical sizes, and stretching only changed rectangles leaves
+// exactly the pixels of a whole stretch.
+#include "presentation/render/output_stretch.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "presentation/render/level_surface.h"
+#include "tests/presentation/render/sdl_rig.h"
+
+namespace quorlix::presentation {
+namespace {
+
+struct Shape {
+    const char* name;
+    int tex_w, tex_h, out_w, out_h, logical_w, logical_h;
+    bool integer;
+};
+
+// x6 wide, hd wide, the 4:3 and classic looks, stretch, and odd windows.
+const Shape kShapes[] = {
+    {"x6-wide", 2844, 1200, 2560, 1080, 2844, 1200, false},
+    {"hd-wide", 1896, 800, 2560, 1080, 1896, 800, false},
+    {"x2-wide-quarter", 948, 400, 1280, 540, 948, 400, false},
+    {"x4-4:3", 1280, 800, 1366, 768, 1280, 960, false},
+    {"classic", 320, 200, 1280, 960, 320, 200, true},
+    {"classic-odd", 320, 200, 1001, 707, 320, 200, true},
+    {"stretch", 640, 400, 777, 555, 0, 0, false},
+    {"x3-tall", 960, 600, 700, 1000, 960, 600, false},
+    {"x2-shrunk", 640, 400, 333, 211, 640, 400, false},
+    {"same-size", 640, 400, 640, 400, 640, 400, false},
+};
+
+std::vector<std::uint32_t> random_pixels(int w, int h, std::mt19937& rng) {
+    std::vector<std::uint32_t> px(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    for (std::uint32_t& p : px) p = rng() & 0x00FFFFFFU;
+    return px;
+}
+
+std::vector<std::uint32_t> whole_stretch(const StretchPlan& plan, const std::vector<std::uint32_t>& tex) {
+    std::vector<std::uint32_t> out(
+        static_cast<std::size_t>(plan.out_w) * static_cast<std::size_t>(plan.out_h), 0xDEADBEEFU);
+    fill_outside(plan, out.data(), plan.out_w, 0);
+    stretch_rect(plan, tex.data(), plan.src_w, out.data(), plan.out_w, {0, 0, plan.src_w, plan.src_h});
+    return out;
+}
+
+TEST(OutputStretch, TheWholeStretchIsSdlsSoftwareCopy) {
+    std::mt19937 rng(46);
+    for (const Shape& s : kShapes) {
+        SCOPED_TRACE(s.name);
+        test_render::SdlRig rig(s.out_w, s.out_h);
+        REQUIRE_RIG(rig);
+        SDL_Renderer* r = rig.renderer();
+        SDL_RenderSetLogicalSize(r, s.logical_w, s.logical_h);
+        SDL_RenderSetIntegerScale(r, s.integer ? SDL_TRUE : SDL_FALSE);
+        SDL_Texture* t =
+            SDL_CreateTexture(r, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, s.tex_w, s.tex_h);
+        ASSERT_NE(t, nullptr) << SDL_GetError();
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+        const std::vector<std::uint32_t> tex = random_pixels(s.tex_w, s.tex_h, rng);
+        SDL_UpdateTexture(t, nullptr, tex.data(), s.tex_w * 4);
+        show_texture(r, t, nullptr);
+        std::vector<std::uint32_t> sdl(static_cast<std::size_t>(s.out_w) * static_cast<std::size_t>(s.out_h));
+        {
+            const LogicalScalingOff off(r);
+            ASSERT_EQ(SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_RGB888, sdl.data(), s.out_w * 4), 0);
+        }
+        SDL_DestroyTexture(t);
+        for (std::uint32_t& p : sdl) p &= 0x00FFFFFFU;
+        const StretchPlan plan =
+            plan_stretch(s.tex_w, s.tex_h, s.out_w, s.out_h, s.logical_w, s.logical_h, s.integer);
+        ASSERT_TRUE(plan.valid);
+        float sx = 0.0F;
+        float sy = 0.0F;
+        SDL_RenderGetScale(r, &sx, &sy);
+        EXPECT_EQ(plan.scale, sx);
+        EXPECT_EQ(plan.scale, sy);
+        const std::vector<std::uint32_t> ours = whole_stretch(plan, tex);
+        std::size_t differ = 0;
+        for (std::size_t i = 0; i < ours.size(); ++i) differ += ours[i] != sdl[i];
+        EXPECT_EQ(differ, 0U);
+    }
+}
+
+TEST(OutputStretch, PartialStretchesOfRandomRectanglesEqualTheWholeStretch) {
+    std::mt19937 rng(7);
+    for (const Shape& s : kShapes) {
+        SCOPED_TRACE(s.name);
+        const StretchPlan plan =
+            plan_stretch(s.tex_w, s.tex_h, s.out_w, s.out_h, s.logical_w, s.logical_h, s.integer);
+        ASSERT_TRUE(plan.valid);
+        std::vector<std::uint32_t> tex = random_pixels(s.tex_w, s.tex_h, rng);
+        std::vector<std::uint32_t> out = whole_stretch(plan, tex);
+        for (int round = 0; round < 6; ++round) {
+            std::vector<DirtyRect> changed;
+            for (int n = 0; n < 5; ++n) {
+                const int x0 = static_cast<int>(rng() % static_cast<unsigned>(s.tex_w));
+                const int y0 = static_cast<int>(rng() % static_cast<unsigned>(s.tex_h));
+                // Some one pixel wide, some past the edges (clamped).
+                const int w = n == 0 ? 1 : 1 + static_cast<int>(rng() % 300U);
+                const int h = n == 1 ? 1 : 1 + static_cast<int>(rng() % 200U);
+                const DirtyRect r{x0 - (n == 2 ? 50 : 0), y0, x0 + w, y0 + h};
+                changed.push_back(r);
+                for (int y = std::max(0, r.y0); y < std::min(s.tex_h, r.y1); ++y) {
+                    for (int x = std::max(0, r.x0); x < std::min(s.tex_w, r.x1); ++x)
+                        tex[static_cast<std::size_t>(y) * s.tex_w + x] = rng() & 0x00FFFFFFU;
+                }
+            }
+            for (const DirtyRect& r : changed)
+                stretch_rect(plan, tex.data(), s.tex_w, out.data(), s.out_w, r);
+            ASSERT_EQ(out, whole_stretch(plan, tex)) << "round " << round;
+        }
+    }
+}
+
+// The cover is exactly the output pixels whose source lies in the rectangle.
+TEST(OutputStretch, TheCoverIsThePreimageOfTheRectangle) {
+    const StretchPlan plan = plan_stretch(2844, 1200, 2560, 1080, 2844, 1200, false);
+    const StretchPlan up = plan_stretch(320, 200, 1001, 707, 320, 200, true);
+    for (const StretchPlan* p : {&plan, &up}) {
+        for (const DirtyRect src :
+             {DirtyRect{0, 0, 1, 1}, DirtyRect{9, 10, 10, 11}, DirtyRect{100, 50, 137, 51},
+              DirtyRect{p->src_w - 1, p->src_h - 1, p->src_w + 5, p->src_h + 5}, DirtyRect{-3, -3, 0, 4}}) {
+            const DirtyRect cover = stretch_cover(*p, src);
+            const int dw = p->dest.x1 - p->dest.x0;
+            for (int i = 0; i < dw; ++i) {
+                const int sx = stretch_source(p->inc_x, i);
+                const bool inside = sx >= src.x0 && sx < src.x1;
+                const int x = p->dest.x0 + i;
+                EXPECT_EQ(inside && !cover.empty(), !cover.empty() && x >= cover.x0 && x < cover.x1) << x;
+            }
+        }
+    }
+    EXPECT_FALSE(plan_stretch(0, 200, 640, 400, 0, 0, false).valid);
+}
+
+// Through the level surface on the software renderer: partial uploads shown
+// through the surface's output put on the window exactly what a whole copy
+// of the texture would.
+TEST(OutputStretch, TheSurfaceShowsWhatTheRendererWould) {
+    test_render::SdlRig rig(1280, 540);
+    REQUIRE_RIG(rig);
+    const std::string profile = "nearest";
+    LevelSurface surface(rig.window(), rig.renderer(), false, 2, "", profile, {948, 400});
+    ASSERT_TRUE(surface.software);
+    set_logical_size(rig.renderer(), {948, 400}, 2);
+    std::mt19937 rng(3);
+    std::vector<std::uint8_t> frame(static_cast<std::size_t>(948) * 400 * 4);
+    for (std::uint8_t& b : frame) b = static_cast<std::uint8_t>(rng());
+    for (std::size_t i = 3; i < frame.size(); i += 4) frame[i] = 255;
+    const int key = 0;
+    surface.upload_dirty(frame, 474, nullptr, &key);
+    for (int round = 0; round < 4; ++round) {
+        std::vector<DirtyRect> rects;
+        for (int n = 0; n < 3; ++n) {
+            const int x = static_cast<int>(rng() % 900U);
+            const int y = static_cast<int>(rng() % 380U);
+            rects.push_back(
+                {x, y, x + 1 + static_cast<int>(rng() % 40U), y + 1 + static_cast<int>(rng() % 20U)});
+            for (int yy = y; yy < rects.back().y1; ++yy) {
+                for (int xx = x; xx < std::min(948, rects.back().x1); ++xx)
+                    frame[(static_cast<std::size_t>(yy) * 948 + xx) * 4] ^= 0x5A;
+            }
+        }
+        if (round > 0) surface.upload_dirty(frame, 474, &rects, &key);
+        SDL_Texture* wide = surface.wide_texture_for(474);
+        surface.show(wide, nullptr);
+        ASSERT_NE(surface.output, nullptr) << "the surface's own stretch was taken";
+        const FrameBuffer ours = test_render::read_output(rig.renderer());
+        show_texture(rig.renderer(), wide, nullptr);
+        const FrameBuffer sdl = test_render::read_output(rig.renderer());
+        ASSERT_EQ(ours.pixels, sdl.pixels) << "round " << round;
+    }
+}
+
+}  // namespace
+}  // namespace quorlix::presentation
