@@ -16,8 +16,7 @@ namespace {
 // see the same neighbourhood as in a whole-picture upscale.
 constexpr int kKeepMargin = 4;
 constexpr int kContextMargin = 8;
-// Columns of context on each side of a lazily scaled run.
-constexpr int kLazyContext = 4;
+constexpr int kLazyContext = kLazyContextColumns;
 
 std::size_t picture_bytes(int w, int h) {
     return static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4U;

@@ -12,6 +12,10 @@
 
 namespace quorlix::enhance {
 
+// Source columns of unchanged context a `LazyUpscaler` scales on each side of
+// a run (clamped to the picture).
+inline constexpr int kLazyContextColumns = 4;
+
 // Upscales a sequence of equally sized frames, re-scaling only a box around
 // the pixels that changed since the previous frame.
 class IncrementalUpscaler {

@@ -52,10 +52,13 @@ void fs_del_synth(void* y) {
 void fs_del_settings(void* s) {
     delete_fluid_settings(settings_of(s));
 }
+int fs_setint(void* s, const char* name, int v) {
+    return fluid_settings_setint(settings_of(s), name, v);
+}
 
-constexpr FluidApi kLibraryApi = {fs_new_settings, fs_setnum,    fs_new_synth, fs_sfload,
-                                  fs_noteon,       fs_noteoff,   fs_program,   fs_cc,
-                                  fs_bend,         fs_write_s16, fs_del_synth, fs_del_settings};
+constexpr FluidApi kLibraryApi = {fs_new_settings, fs_setnum,       fs_new_synth, fs_sfload, fs_noteon,
+                                  fs_noteoff,      fs_program,      fs_cc,        fs_bend,   fs_write_s16,
+                                  fs_del_synth,    fs_del_settings, fs_setint};
 
 }  // namespace
 
@@ -105,6 +108,8 @@ std::unique_ptr<PcmMidiSynth> start_soundfont_synth(const std::string& soundfont
     void* settings = api.new_settings();
     if (settings == nullptr) return nullptr;
     if (api.setnum != nullptr) api.setnum(settings, "synth.sample-rate", static_cast<double>(rate));
+    // Renders the same samples; only when they are read from the file differs.
+    if (api.setint != nullptr) api.setint(settings, "synth.dynamic-sample-loading", 1);
     void* synth = api.new_synth(settings);
     if (synth == nullptr) {
         if (api.del_settings != nullptr) api.del_settings(settings);

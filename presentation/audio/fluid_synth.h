@@ -27,6 +27,7 @@ struct FluidApi {
                      int right_offset, int right_step) = nullptr;
     void (*del_synth)(void* synth) = nullptr;
     void (*del_settings)(void* settings) = nullptr;
+    int (*setint)(void* settings, const char* name, int value) = nullptr;
 };
 
 // The linked FluidSynth library.
@@ -53,7 +54,10 @@ private:
 };
 
 // Finds the SoundFont (see find_soundfont), reports it and starts a synth at
-// `rate` on it. Null when none is found or the library refuses it.
+// `rate` on it. Null when none is found or the library refuses it. The
+// SoundFont's samples are loaded as its presets are chosen, not all at once:
+// a large SoundFont would otherwise hold every instrument's samples in memory
+// for a tune that plays a dozen.
 std::unique_ptr<PcmMidiSynth> start_soundfont_synth(const std::string& soundfont, const SynthPlaces& places,
                                                     int rate, const FluidApi& api = fluid_library_api());
 

@@ -7,8 +7,10 @@
 
 #include "formats/whole_number.h"
 #include "presentation/audio/game_music.h"
-#include "presentation/diagnostics/reinit_test.h"
+#include "presentation/base/run_outputs.h"
+#include "presentation/base/unthrottled.h"
 #include "presentation/diagnostics/frame_stats_report.h"
+#include "presentation/diagnostics/reinit_test.h"
 #include "presentation/diagnostics/report_form.h"
 #include "presentation/input/frame_input.h"
 #include "presentation/input/gamepad.h"
@@ -17,26 +19,25 @@
 #include "presentation/level/level_fx.h"
 #include "presentation/level/level_hooks.h"
 #include "presentation/level/level_load.h"
-#include "presentation/play/level_view.h"
 #include "presentation/level/offscreen.h"
 #include "presentation/level/prev_frame.h"
 #include "presentation/level/screen_binding.h"
 #include "presentation/level/trace_line.h"
+#include "presentation/play/level_view.h"
 #include "presentation/play/menu_script_driver.h"
 #include "presentation/play/pause_service.h"
 #include "presentation/play/play_loop.h"
-#include "presentation/ui/cheat_picker.h"
-#include "presentation/ui/menu_model.h"
-#include "presentation/ui/pause_overlay.h"
+#include "presentation/render/bg_compose.h"
 #include "presentation/render/image_dump.h"
 #include "presentation/render/tick_pacer.h"
 #include "presentation/render/window.h"
 #include "presentation/render/window_events.h"
-#include "presentation/base/run_outputs.h"
 #include "presentation/screens/level_ending.h"
 #include "presentation/screens/screen_change.h"
 #include "presentation/screens/transition_player.h"
-#include "presentation/base/unthrottled.h"
+#include "presentation/ui/cheat_picker.h"
+#include "presentation/ui/menu_model.h"
+#include "presentation/ui/pause_overlay.h"
 #include "systems/collisions.h"
 #include "systems/level_steps.h"
 
@@ -156,6 +157,11 @@ bool PlatformMode::start() {
     }
     loaded_ok_ = true;
     std::fprintf(stderr, "game: level %d (internal %d)\n", level_, internal_);
+    // The run's backgrounds of an earlier level are never hit again.
+    if (level_data_.backgrounds != nullptr) {
+        const core::SystemsState& s = level_data_.state();
+        trim_bg_caches(*level_data_.backgrounds, {s.level, s.screen}, false);
+    }
 
     model_ = load_menu_model(options_.family);
     if (!model_) std::fputs("menu: no menu model - ESC falls back to quit-to-title\n", stderr);
@@ -192,9 +198,8 @@ bool PlatformMode::start() {
     display_.deps = std::move(deps);
     display_.view = std::make_unique<LevelView>(surface(), *display_.deps);
 
-    if (show_level_loading(view().screen, view().text_deps, vector_text(), options_.dev.play.dump_loading, level_,
-                           level_data_.font,
-                           level_data_.assets.palette, view().present_screen)) {
+    if (show_level_loading(view().screen, view().text_deps, vector_text(), options_.dev.play.dump_loading,
+                           level_, level_data_.font, level_data_.assets.palette, view().present_screen)) {
         result_ = PlayResult::kStopped;
         play_level_music(pipe_.sdl_audio(), options_.game_dir, level_);
     } else {
@@ -362,8 +367,8 @@ bool PlatformMode::step() {
         TransitionEnv env{&running_, &window_closed_, diag_->draw_log_file.get(), kFrameMs,
                           options_.smooth_motion};
         const bool wide_change = transition_runs_wide(view().transition, view().presenter);
-        play_screen_transition(level_data_, snapshot, view().transition, view().presenter, view().frame, hook_,
-                               env);
+        play_screen_transition(level_data_, snapshot, view().transition, view().presenter, view().frame,
+                               hook_, env);
         if (wide_change) level_data_.run.repeat_swing_step(object_sprites);
         view().banner.suppressed = was_done;
         if (window_closed_) {

@@ -59,10 +59,23 @@ std::vector<std::uint8_t> upscaled_static_bg(const core::SystemsState& state, co
 
 }  // namespace
 
-void store_static_bg(BgCaches& caches, std::uint64_t key, std::vector<std::uint8_t> pixels) {
+void store_static_bg(BgCaches& caches, std::uint64_t key, std::vector<std::uint8_t> pixels, BgPlace place) {
     auto& entries = caches.statics;
-    entries.push_front({key, std::move(pixels), false});
+    entries.push_front({key, std::move(pixels), false, place});
     while (entries.size() > kStaticBgCacheSize) entries.pop_back();
+}
+
+void trim_bg_caches(BgCaches& caches, BgPlace bound, bool wide_shown) {
+    const auto far = [bound](BgPlace place) {
+        return place.level != bound.level || place.screen < bound.screen - 1 ||
+               place.screen > bound.screen + 1;
+    };
+    if (wide_shown) {
+        caches.statics.clear();
+    } else {
+        std::erase_if(caches.statics, [&](const StaticBgEntry& e) { return far(e.place); });
+    }
+    std::erase_if(caches.wides, [&](const WideBgEntry& e) { return far(e.place); });
 }
 
 std::uint64_t static_bg_key(const core::SystemsState& state, const LevelRenderAssets& assets, int scale,
@@ -188,7 +201,8 @@ const std::vector<std::uint8_t>& static_bg_pixels(BgCaches& caches, const core::
     const auto found =
         std::find_if(entries.begin(), entries.end(), [key](const StaticBgEntry& e) { return e.key == key; });
     if (found == entries.end()) {
-        store_static_bg(caches, key, upscaled_static_bg(state, assets, scale, profile));
+        store_static_bg(caches, key, upscaled_static_bg(state, assets, scale, profile),
+                        {state.level, state.screen});
     } else {
         if (caches.verify && !found->verified) {
             found->verified = true;
@@ -229,7 +243,7 @@ void draw_background(RenderTarget& target, const core::SystemsState& state, cons
 
 StaticBgWarmer::StaticBgWarmer(BgCaches& caches, const core::SystemsState& state,
                                const LevelRenderAssets& assets, int scale, const std::string& profile)
-    : caches_(caches), key_(static_bg_key(state, assets, scale, profile)) {
+    : caches_(caches), key_(static_bg_key(state, assets, scale, profile)), place_{state.level, state.screen} {
     const auto& entries = caches_.statics;
     if (std::any_of(entries.begin(), entries.end(),
                     [this](const StaticBgEntry& e) { return e.key == key_; })) {
@@ -250,7 +264,7 @@ void StaticBgWarmer::step() {
     const auto& entries = caches_.statics;
     if (std::none_of(entries.begin(), entries.end(),
                      [this](const StaticBgEntry& e) { return e.key == key_; })) {
-        store_static_bg(caches_, key_, std::move(upscaler_->output()));
+        store_static_bg(caches_, key_, std::move(upscaler_->output()), place_);
     }
     upscaler_.reset();
     rgba_.reset();
@@ -381,9 +395,9 @@ std::vector<std::uint8_t> compose_wide_bg(const core::SystemsState& state, const
 }
 
 const std::vector<std::uint8_t>& store_wide_bg(BgCaches& caches, std::uint64_t key, int margin,
-                                               std::vector<std::uint8_t> pixels) {
+                                               std::vector<std::uint8_t> pixels, BgPlace place) {
     auto& entries = caches.wides;
-    entries.push_front({key, margin, std::move(pixels), false});
+    entries.push_front({key, margin, std::move(pixels), false, place});
     while (entries.size() > kWideBgCacheSize) entries.pop_back();
     return entries.front().pixels;
 }
@@ -506,7 +520,8 @@ const std::vector<std::uint8_t>& get_static_wide_bg_hd(BgCaches& caches, const c
         return found->pixels;
     }
     std::vector<std::uint8_t> canvas = compose_wide_bg(state, assets, margin, peek);
-    return store_wide_bg(caches, key, margin, enhance::upscale_rgba(canvas, w, kHeight, scale, profile));
+    return store_wide_bg(caches, key, margin, enhance::upscale_rgba(canvas, w, kHeight, scale, profile),
+                         {state.level, state.screen});
 }
 
 WideBgWarmer::WideBgWarmer(BgCaches& caches, const core::SystemsState& state, const LevelRenderAssets& assets,
@@ -552,7 +567,7 @@ void WideBgWarmer::advance(double progress) {
     done_ = true;
     const std::uint64_t again = static_wide_bg_key(state_, assets_, scale_, profile_, margin_, peek_);
     if (again == key_ && find_wide(caches_, key_, margin_) == caches_.wides.end()) {
-        store_wide_bg(caches_, key_, margin_, std::move(upscaler_->output()));
+        store_wide_bg(caches_, key_, margin_, std::move(upscaler_->output()), {state_.level, state_.screen});
     }
     upscaler_.reset();
     rgba_.reset();

@@ -46,11 +46,21 @@ void draw_background(RenderTarget& target, const core::SystemsState& state, cons
 std::uint64_t static_bg_key(const core::SystemsState& state, const LevelRenderAssets& assets, int scale,
                             const std::string& profile);
 
+// Where an upscaled background was made for: its level and screen (-1 for
+// none known).
+struct BgPlace {
+    int level = -1;
+    int screen = -1;
+
+    bool operator==(const BgPlace&) const = default;
+};
+
 // One upscaled static background of the cache.
 struct StaticBgEntry {
     std::uint64_t key = 0;
     std::vector<std::uint8_t> pixels;  // 320 * scale by 200 * scale RGBA
     bool verified = false;             // checked once under QUORLIX_BG_CACHE_VERIFY
+    BgPlace place{};
 };
 
 inline constexpr std::size_t kStaticBgCacheSize = 6;
@@ -61,6 +71,7 @@ struct WideBgEntry {
     int margin = 0;
     std::vector<std::uint8_t> pixels;
     bool verified = false;
+    BgPlace place{};
 };
 
 inline constexpr std::size_t kWideBgCacheSize = 4;
@@ -84,7 +95,16 @@ const std::vector<std::uint8_t>& static_bg_pixels(BgCaches& caches, const core::
                                                   std::uint64_t* key_out = nullptr);
 
 // Pushes an entry at the front, dropping the least recently used beyond six.
-void store_static_bg(BgCaches& caches, std::uint64_t key, std::vector<std::uint8_t> pixels);
+void store_static_bg(BgCaches& caches, std::uint64_t key, std::vector<std::uint8_t> pixels,
+                     BgPlace place = {});
+
+// Drops the upscaled backgrounds the next frames cannot use, bounding the
+// run's memory: every 4:3 one while the wide canvas is shown (the canvas
+// draws from its own), and of either kind those not made for `bound`'s
+// screen or its two neighbours on the same level. Only a cache miss can
+// follow, never another picture. References handed out earlier are invalid
+// afterwards.
+void trim_bg_caches(BgCaches& caches, BgPlace bound, bool wide_shown);
 
 // Upscales one screen's static background a few columns per step, then
 // stores it in the cache. Done at once when the cache already holds it.
@@ -103,6 +123,7 @@ public:
 private:
     BgCaches& caches_;
     std::uint64_t key_ = 0;
+    BgPlace place_;
     // Held apart from the warmer so the upscaler's reference survives a move.
     std::unique_ptr<std::vector<std::uint8_t>> rgba_;
     std::unique_ptr<enhance::LazyUpscaler> upscaler_;

@@ -4,6 +4,7 @@
 
 #include "presentation/level/level_fx.h"
 #include "presentation/level/screen_binding.h"
+#include "presentation/render/bg_compose.h"
 #include "presentation/render/entity_draw.h"
 #include "presentation/render/margin_fill.h"
 #include "presentation/render/widescreen_presenter.h"
@@ -130,7 +131,13 @@ void change_screen(Loaded& level, const PrevFrame& prev, TransitionState& ts, Fr
     ts.wide.clear();
     WidescreenPresenter* wide = presenter.wide;
     const bool wide_on = wide != nullptr && wide->active;
-    if (ts.frame.width <= 0 || ts.frame.height <= 0) ts.frame = make_frame(shown.width, shown.height);
+    // A fade copies the shown frame; the other kinds draw the outgoing screen
+    // over a frame of the shown one's size.
+    if (choice.kind != TransitionKind::fade && choice.kind != TransitionKind::none &&
+        (ts.frame.width != shown.width || ts.frame.height != shown.height ||
+         ts.frame.pixels.size() != shown.pixels.size())) {
+        ts.frame = make_frame(shown.width, shown.height);
+    }
     switch (choice.kind) {
         case TransitionKind::fade:
             ts.frame = shown;
@@ -177,6 +184,12 @@ void change_screen(Loaded& level, const PrevFrame& prev, TransitionState& ts, Fr
     systems::clear_screen_transients(s);
     bind_screen(level, s.screen);
     if (wide != nullptr) wide->update_cache();
+    // Backgrounds of screens left behind are dropped on the surface only, so
+    // that leaving a cave or secret room finds its screen's still upscaled.
+    if (level.backgrounds != nullptr && s.in_secret == 0 && s.in_cave == 0) {
+        trim_bg_caches(*level.backgrounds, {s.level, s.screen},
+                       wide != nullptr && wide->active && wide->shows_margins());
+    }
     systems::finish_screen_change(s);
     ts.use_wide = false;
     if (choice.kind != TransitionKind::none && wide_on) {

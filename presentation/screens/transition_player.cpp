@@ -6,6 +6,7 @@
 #include <cstring>
 #include <utility>
 
+#include "presentation/base/unthrottled.h"
 #include "presentation/level/offscreen.h"
 #include "presentation/render/entity_draw.h"
 #include "presentation/render/image_dump.h"
@@ -14,7 +15,6 @@
 #include "presentation/screens/fade.h"
 #include "presentation/screens/secret_slide.h"
 #include "presentation/screens/wide_transition.h"
-#include "presentation/base/unthrottled.h"
 
 namespace quorlix::presentation {
 
@@ -130,8 +130,16 @@ void play_wide_screen_change(Loaded& level, const PrevFrame& prev, TransitionSta
 
 TransitionState make_transition_state(int width, int height) {
     TransitionState ts;
-    ts.frame = make_frame(width, height);
+    ts.frame.width = std::max(width, 0);
+    ts.frame.height = std::max(height, 0);
     return ts;
+}
+
+void release_transition_buffers(TransitionState& ts) {
+    ts.frame.pixels = {};
+    ts.wide = {};
+    ts.slide_wide = {};
+    ts.slide_wide_ready = false;
 }
 
 bool TransitionShellCtx::pace_and_poll() {
@@ -288,6 +296,7 @@ void play_screen_transition(Loaded& level, const PrevFrame& prev, TransitionStat
         play_transition(ctx, ts.frame, level_frame, ts.kind, ts.dir);
     }
     ts.kind = TransitionKind::none;
+    release_transition_buffers(ts);
 }
 
 }  // namespace quorlix::presentation

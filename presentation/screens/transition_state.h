@@ -26,7 +26,7 @@ class WidescreenPresenter;
 // The pending transition of a level view: set by the screen change, played
 // and reset by `play_screen_transition` within the same tick.
 struct TransitionState {
-    FrameBuffer frame;  // the outgoing picture at the level frame's size
+    FrameBuffer frame;  // the outgoing picture at the level frame's size (no pixels between transitions)
     TransitionKind kind = TransitionKind::none;
     char dir = 'R';
     // The outgoing picture as native widescreen canvases, filled only while
@@ -42,8 +42,14 @@ struct TransitionState {
     int slide_y1 = 0;
 };
 
-// A transition state with a zeroed outgoing frame of the level frame's size.
+// A transition state for a level frame of the given size. The outgoing frame
+// holds no pixels until a screen change draws it: at x6 it is some 9 MB that
+// the first frame of a level need not fill.
 TransitionState make_transition_state(int width, int height);
+
+// Frees the outgoing pictures once their transition has played; the next
+// screen change draws them anew.
+void release_transition_buffers(TransitionState& ts);
 
 // What the level loop lends each transition.
 struct TransitionEnv {

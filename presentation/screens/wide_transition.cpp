@@ -11,11 +11,11 @@
 
 #include "enhance/partial_upscale.h"
 #include "enhance/upscale.h"
+#include "presentation/base/unthrottled.h"
 #include "presentation/render/sprite_blit.h"
 #include "presentation/render/widescreen_presenter.h"
 #include "presentation/render/ws_rules.h"
 #include "presentation/screens/fade.h"
-#include "presentation/base/unthrottled.h"
 
 namespace quorlix::presentation {
 
@@ -231,20 +231,39 @@ int pan_window_x(double p, int outgoing, int incoming, int lower, int margin, in
     return static_cast<int>(std::clamp<long>(x, 0, std::max(0, 4 * kGameWidth - window_width)));
 }
 
+ColumnSpan pan_reach(int outgoing, int incoming, int lower, int margin, int window_width) {
+    const int strip_width = 4 * kGameWidth;
+    const int from = pan_window_x(0.0, outgoing, incoming, lower, margin, window_width);
+    const int to = pan_window_x(1.0, outgoing, incoming, lower, margin, window_width);
+    const int first = std::max(std::min(from, to) - enhance::kLazyContextColumns, 0);
+    const int end = std::min(std::max(from, to) + window_width + enhance::kLazyContextColumns, strip_width);
+    return {first, std::max(first, end)};
+}
+
 void play_panorama_wide(TransitionShellCtx& ctx, int outgoing, int incoming,
                         const FrameBuffer& incoming_picture) {
     if (ctx.wide == nullptr) return;
     WidescreenPresenter& wide = *ctx.wide;
-    const std::vector<std::uint8_t> strip = build_pan_strip(ctx, outgoing, incoming, incoming_picture);
     const int strip_width = 4 * kGameWidth;
     const int m = std::max(1, ctx.scale);
     const int w = wide.canvas_width;
     const int lower = std::min(outgoing, incoming);
+    std::vector<std::uint8_t> strip = build_pan_strip(ctx, outgoing, incoming, incoming_picture);
+    if (ctx.running != nullptr && !*ctx.running) return;
+    // Only the columns the window passes over are upscaled and held: at x6 the
+    // whole strip's upscale would be some 37 MB, a third of it never shown.
+    const ColumnSpan reach = pan_reach(outgoing, incoming, lower, wide.margin, w);
+    const int reach_width = reach.end - reach.first;
+    std::vector<std::uint8_t> reached(static_cast<std::size_t>(reach_width) * kGameHeight * 4U);
+    for (int row = 0; row < kGameHeight; ++row) {
+        std::memcpy(reached.data() + static_cast<std::size_t>(row) * reach_width * 4U,
+                    strip.data() + (static_cast<std::size_t>(row) * strip_width + reach.first) * 4U,
+                    static_cast<std::size_t>(reach_width) * 4U);
+    }
     const std::string profile = ctx.hd_profile != nullptr ? *ctx.hd_profile : std::string{};
-    enhance::LazyUpscaler lazy(strip, strip_width, kGameHeight, m, profile);
+    enhance::LazyUpscaler lazy(reached, reach_width, kGameHeight, m, profile);
     std::vector<std::uint8_t> frame(static_cast<std::size_t>(w) * m * kGameHeight * m * 4U);
     const int frames = ctx.smooth ? 36 : 12;
-    if (ctx.running != nullptr && !*ctx.running) return;
     wide.start_bg_warm();
     const bool timed = timed_transition(ctx.smooth, g_unthrottled.load());
     const std::uint32_t total_ms =
@@ -268,13 +287,14 @@ void play_panorama_wide(TransitionShellCtx& ctx, int outgoing, int incoming,
             }
             dump_frame(ctx.dump_folder, "ptrans", -1, pan_dumps, window.data(), w, kGameHeight);
         }
-        lazy.ensure(x, x + w);
+        const int local = x - reach.first;
+        lazy.ensure(local, local + w);
         const std::vector<std::uint8_t>& up = lazy.output();
-        const std::size_t up_row = static_cast<std::size_t>(strip_width) * m * 4U;
+        const std::size_t up_row = static_cast<std::size_t>(reach_width) * m * 4U;
         const std::size_t out_row = static_cast<std::size_t>(w) * m * 4U;
         for (int row = 0; row < kGameHeight * m; ++row) {
             std::memcpy(frame.data() + row * out_row,
-                        up.data() + row * up_row + static_cast<std::size_t>(x) * m * 4U, out_row);
+                        up.data() + row * up_row + static_cast<std::size_t>(local) * m * 4U, out_row);
         }
         wide.present_transition(frame, true, true, true);
         if (!ctx.pace_and_poll()) return;

@@ -43,6 +43,19 @@ PanNeighbours pan_neighbours(int level, int lower, bool in_secret, int screen_co
 // 1280-wide strip whose slot 1 holds screen `lower`.
 int pan_window_x(double p, int outgoing, int incoming, int lower, int margin, int window_width);
 
+// A half-open range of strip columns.
+struct ColumnSpan {
+    int first = 0;
+    int end = 0;
+
+    bool operator==(const ColumnSpan&) const = default;
+};
+
+// The strip columns the panorama's window can cover, widened by the lazy
+// upscaler's context and clamped to the strip: upscaling only these gives
+// the window the same pixels as upscaling the whole strip.
+ColumnSpan pan_reach(int outgoing, int incoming, int lower, int margin, int window_width);
+
 // The 1280 x 200 native strip of the panorama between `outgoing` and
 // `incoming` (adjacent surface screens), the incoming one drawn from
 // `incoming_picture` (320 x 200, with the player).

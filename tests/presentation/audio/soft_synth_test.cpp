@@ -164,6 +164,57 @@ TEST(FluidSynthLibrary, ANoteThroughTheSoundFontIsAudibleAndReported) {
     EXPECT_GT(peak, 500);
 }
 
+// Samples loaded as presets are chosen sound as samples loaded with the
+// SoundFont: a few programs, drums and a program change mid-note. They are
+// not bit for bit the same (the library's 2.3 differs by a few least
+// significant bits in about one sample in three hundred), so the bound is
+// -60 dBFS, far below hearing.
+TEST(FluidSynthLibrary, SamplesLoadedOnDemandRenderTheSameAsAllAtOnce) {
+    if (!have_timgm6mb()) GTEST_SKIP() << "timgm6mb-soundfont not installed";
+    FluidApi all_at_once = fluid_library_api();
+    all_at_once.setint = nullptr;
+    const auto play = [](const FluidApi& api) {
+        testing::internal::CaptureStderr();
+        std::unique_ptr<PcmMidiSynth> synth =
+            start_soundfont_synth(kTimSoundFont, synth_places(presentation::read_dev_switches()), 22050, api);
+        testing::internal::GetCapturedStderr();
+        std::vector<std::int16_t> pcm;
+        if (synth == nullptr) return pcm;
+        const auto render = [&](int frames) {
+            std::vector<std::int16_t> out(2 * static_cast<std::size_t>(frames));
+            synth->render(out);
+            pcm.insert(pcm.end(), out.begin(), out.end());
+        };
+        synth->send(0xC0, 19, 0);
+        synth->send(0xC1, 56, 0);
+        synth->send(0x90, 60, 110);
+        synth->send(0x91, 67, 90);
+        synth->send(0x99, 36, 120);
+        render(2205);
+        synth->send(0xC0, 73, 0);
+        synth->send(0x90, 72, 100);
+        synth->send(0x99, 38, 100);
+        render(2205);
+        synth->send(0x80, 60, 0);
+        synth->send(0x81, 67, 0);
+        render(2205);
+        return pcm;
+    };
+    const std::vector<std::int16_t> on_demand = play(fluid_library_api());
+    const std::vector<std::int16_t> whole = play(all_at_once);
+    ASSERT_FALSE(whole.empty());
+    ASSERT_EQ(on_demand.size(), whole.size());
+    int largest = 0;
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < whole.size(); ++i) {
+        const int d = std::abs(static_cast<int>(on_demand[i]) - static_cast<int>(whole[i]));
+        largest = std::max(largest, d);
+        differing += d != 0 ? 1U : 0U;
+    }
+    EXPECT_LE(largest, 32) << differing << " samples differ";
+    EXPECT_LT(differing, whole.size() / 100);
+}
+
 TEST(FluidSynthLibrary, AFileThatIsNoSoundFontGivesNoSynth) {
     test::TempDir dir;
     touch(dir / "broken.sf2");

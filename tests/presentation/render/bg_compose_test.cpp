@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "core/game_tables.h"
 #include "core/object_type.h"
@@ -334,6 +335,71 @@ TEST(BgCompose, VerificationChecksEachEntryOnItsFirstHitOnly) {
             std::exit(0);
         },
         ::testing::ExitedWithCode(0), "^bg-cache-verify: 320 screen 5 ok\nend\n$");
+}
+
+// Which upscaled backgrounds survive a trim: those of the bound screen and its
+// two neighbours on its level, and no 4:3 one while the wide canvas is shown.
+TEST(BgCompose, TrimmingKeepsTheBoundScreenAndItsNeighboursOnly) {
+    const std::vector<BgPlace> places = {{3, 4}, {3, 5}, {3, 6}, {3, 7}, {3, 3}, {1, 5}, {-1, -1}};
+    const auto fill = [&places] {
+        BgCaches caches;
+        for (std::size_t i = 0; i < places.size(); ++i) {
+            store_static_bg(caches, 100 + i, {static_cast<std::uint8_t>(i)}, places[i]);
+            caches.wides.push_front({200 + i, 8, {static_cast<std::uint8_t>(i)}, false, places[i]});
+        }
+        return caches;
+    };
+    const auto static_keys = [](const BgCaches& c) {
+        std::vector<std::uint64_t> keys;
+        for (const StaticBgEntry& e : c.statics) keys.push_back(e.key);
+        return keys;
+    };
+    const auto wide_keys = [](const BgCaches& c) {
+        std::vector<std::uint64_t> keys;
+        for (const WideBgEntry& e : c.wides) keys.push_back(e.key);
+        return keys;
+    };
+    struct Case {
+        BgPlace bound;
+        bool wide;
+        std::vector<std::uint64_t> statics;  // most recent first, as stored
+        std::vector<std::uint64_t> wides;
+    };
+    // The static cache holds only the six newest of the seven stored.
+    const std::vector<Case> cases = {
+        {{3, 5}, false, {102, 101}, {202, 201, 200}},
+        {{3, 5}, true, {}, {202, 201, 200}},
+        {{3, 7}, false, {103, 102}, {203, 202}},
+        {{3, 3}, false, {104}, {204, 200}},
+        {{1, 5}, false, {105}, {205}},
+        {{2, 5}, false, {}, {}},
+    };
+    for (const Case& c : cases) {
+        BgCaches caches = fill();
+        trim_bg_caches(caches, c.bound, c.wide);
+        EXPECT_EQ(static_keys(caches), c.statics) << c.bound.level << " " << c.bound.screen << " " << c.wide;
+        EXPECT_EQ(wide_keys(caches), c.wides) << c.bound.level << " " << c.bound.screen << " " << c.wide;
+    }
+}
+
+// A background made on a miss or by a warmer is filed under the level and
+// screen of the state it was drawn for.
+TEST(BgCompose, BackgroundsRememberTheScreenTheyWereMadeFor) {
+    BgCaches caches;
+    core::SystemsState s;
+    s.level = 5;
+    s.screen = 9;
+    const LevelRenderAssets a = sample_assets(77);
+    HdDraw hd(2);
+    hd.target.backgrounds = &caches;
+    draw_background(hd.target, s, a, {});
+    ASSERT_EQ(caches.statics.size(), 1U);
+    EXPECT_EQ(caches.statics.front().place, (BgPlace{5, 9}));
+    s.screen = 10;
+    StaticBgWarmer warmer(caches, s, sample_assets(78), 2, kRetro);
+    while (!warmer.done()) warmer.step();
+    ASSERT_EQ(caches.statics.size(), 2U);
+    EXPECT_EQ(caches.statics.front().place, (BgPlace{5, 10}));
 }
 
 }  // namespace

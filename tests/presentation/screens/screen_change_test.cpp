@@ -4,6 +4,7 @@
 
 #include "presentation/level/level_load.h"
 #include "presentation/level/screen_binding.h"
+#include "presentation/render/bg_compose.h"
 #include "presentation/render/entity_draw.h"
 #include "tests/presentation/level/level_fixture.h"
 #include "tests/presentation/screens/screen_test_support.h"
@@ -166,6 +167,40 @@ TEST(ChangeScreen, LevelThreeSeventeenToEighteenRunsTheDescentInstead) {
     EXPECT_EQ(level.store_key(), 18);
     EXPECT_EQ(s.screen_changed, 0);
     EXPECT_EQ(s.screen_entered, 1);
+}
+
+// The outgoing picture takes memory only from the screen change to the end
+// of its transition, and the change drops the upscaled backgrounds of
+// screens that are no longer beside the bound one.
+TEST(ChangeScreen, TheOutgoingFrameAndFarBackgroundsAreHeldOnlyWhileUseful) {
+    Loaded level = load(1, 0);
+    BgCaches caches;
+    level.backgrounds = &caches;
+    store_static_bg(caches, 1, {1}, {1, 0});
+    store_static_bg(caches, 2, {2}, {1, 9});
+    store_static_bg(caches, 3, {3}, {1, 2});
+    FramePresenter presenter;
+    TransitionState ts = make_transition_state(320, 200);
+    EXPECT_TRUE(ts.frame.pixels.empty());
+    auto& s = level.state();
+    s.x = 296;
+    const PrevFrame prev = PrevFrame::of(s);
+    s.screen = 1;
+    s.x = 2;
+    s.screen_changed = 1;
+    const FrameBuffer expected = outgoing_reference(level);
+
+    change_screen(level, prev, ts, presenter, screens_test::solid(320, 200, 1, 2, 3), false, DescentCtx{});
+
+    EXPECT_EQ(ts.frame.pixels, expected.pixels);
+    std::vector<std::uint64_t> kept;
+    for (const StaticBgEntry& e : caches.statics) kept.push_back(e.key);
+    EXPECT_EQ(kept, (std::vector<std::uint64_t>{3, 1}));
+    release_transition_buffers(ts);
+    EXPECT_TRUE(ts.frame.pixels.empty());
+    EXPECT_TRUE(ts.wide.empty());
+    EXPECT_TRUE(ts.slide_wide.empty());
+    EXPECT_EQ(std::make_pair(ts.frame.width, ts.frame.height), std::make_pair(320, 200));
 }
 
 }  // namespace

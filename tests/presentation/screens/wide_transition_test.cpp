@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <vector>
+
+#include "enhance/partial_upscale.h"
 
 namespace quorlix::presentation {
 namespace {
@@ -85,6 +89,65 @@ TEST(WideTransition, PanMovesOneScreenWidthAcrossTheStrip) {
     EXPECT_EQ(pan_window_x(0.0, 5, 6, 5, 120, 560), 200);
     EXPECT_EQ(pan_window_x(1.0, 5, 6, 5, 120, 560), 520);
     EXPECT_EQ(pan_window_x(0.0, 5, 6, 5, 400, 1400), 0) << "clamped to the strip";
+}
+
+TEST(WideTransition, PanReachCoversTheWindowsPathWithTheUpscalersContext) {
+    EXPECT_EQ(pan_reach(5, 6, 5, 40, 400), (ColumnSpan{276, 1004}));
+    EXPECT_EQ(pan_reach(6, 5, 5, 40, 400), (ColumnSpan{276, 1004})) << "leftwards covers the same path";
+    EXPECT_EQ(pan_reach(5, 6, 5, 120, 560), (ColumnSpan{196, 1084}));
+    EXPECT_EQ(pan_reach(5, 6, 5, 0, 320), (ColumnSpan{316, 964}));
+    EXPECT_EQ(pan_reach(5, 6, 5, 400, 1400), (ColumnSpan{0, 1280})) << "clamped to the strip";
+}
+
+// Upscaling only the reached columns gives every window of the pan the same
+// pixels as upscaling the whole strip.
+TEST(WideTransition, PanOverTheReachedColumnsShowsWhatTheWholeStripWould) {
+    constexpr int kStrip = 1280;
+    constexpr int kRows = 6;
+    constexpr int kFactor = 3;
+    std::vector<std::uint8_t> strip(static_cast<std::size_t>(kStrip) * kRows * 4U);
+    std::uint32_t seed = 12345;
+    for (std::size_t i = 0; i < strip.size(); i += 4) {
+        seed = seed * 1103515245U + 12345U;
+        const std::uint8_t shade = static_cast<std::uint8_t>(((seed >> 16) % 4) * 80);
+        strip[i] = shade;
+        strip[i + 1] = static_cast<std::uint8_t>(255 - shade);
+        strip[i + 2] = static_cast<std::uint8_t>(shade / 2);
+        strip[i + 3] = 255;
+    }
+    struct Pan {
+        int outgoing, incoming, margin;
+    };
+    for (const Pan pan : {Pan{5, 6, 40}, Pan{6, 5, 40}, Pan{5, 6, 0}}) {
+        const int w = 320 + 2 * pan.margin;
+        const ColumnSpan reach = pan_reach(pan.outgoing, pan.incoming, 5, pan.margin, w);
+        const int reach_width = reach.end - reach.first;
+        std::vector<std::uint8_t> reached(static_cast<std::size_t>(reach_width) * kRows * 4U);
+        for (int row = 0; row < kRows; ++row) {
+            std::memcpy(reached.data() + static_cast<std::size_t>(row) * reach_width * 4U,
+                        strip.data() + (static_cast<std::size_t>(row) * kStrip + reach.first) * 4U,
+                        static_cast<std::size_t>(reach_width) * 4U);
+        }
+        enhance::LazyUpscaler whole(strip, kStrip, kRows, kFactor, "xbrz");
+        enhance::LazyUpscaler part(reached, reach_width, kRows, kFactor, "xbrz");
+        for (int r = 1; r <= 12; ++r) {
+            const int x = pan_window_x(r / 12.0, pan.outgoing, pan.incoming, 5, pan.margin, w);
+            whole.ensure(x, x + w);
+            part.ensure(x - reach.first, x - reach.first + w);
+            const std::size_t run = static_cast<std::size_t>(w) * kFactor * 4U;
+            for (int row = 0; row < kRows * kFactor; ++row) {
+                const auto* a =
+                    whole.output().data() +
+                    (static_cast<std::size_t>(row) * kStrip + static_cast<std::size_t>(x)) * kFactor * 4U;
+                const auto* b = part.output().data() + (static_cast<std::size_t>(row) * reach_width +
+                                                        static_cast<std::size_t>(x - reach.first)) *
+                                                           kFactor * 4U;
+                ASSERT_EQ(std::memcmp(a, b, run), 0)
+                    << "pan " << pan.outgoing << ">" << pan.incoming << " margin " << pan.margin << " frame "
+                    << r << " row " << row;
+            }
+        }
+    }
 }
 
 }  // namespace
