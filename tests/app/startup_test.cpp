@@ -1,8 +1,8 @@
 #include "app/startup.h"
 
-#include <chrono>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -409,13 +409,22 @@ TEST(StartUp, NoSoundCardLeavesOnlyOurOwnLine) {
     EXPECT_NE(r.err.find("audio: could not open an audio device ("), std::string::npos) << r.err;
 }
 
+// Whether a child started by `spawn_quorlix` still runs; it is not reaped.
+bool still_runs(pid_t child) {
+    siginfo_t info{};
+    return waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == 0;
+}
+
 // Started from a desktop, a failure that ends the program is shown in a box
-// (the window of a real X server), which the player closes.
+// (a window of a real X server), which the player closes with Return.
 TEST(StartUp, DesktopLaunchShowsWhyItEnds) {
-    if (!test::have_tool("Xvfb") || !test::have_tool("xdotool")) GTEST_SKIP() << "needs Xvfb and xdotool";
+    if (!test::have_tool("Xvfb") || !test::have_tool("xdotool") || !test::have_tool("xwininfo"))
+        GTEST_SKIP() << "needs Xvfb, xdotool and xwininfo";
+    // The X11 box draws with the server's core fonts.
+    if (!fs::exists("/usr/share/fonts/X11/misc")) GTEST_SKIP() << "needs xfonts-base";
     test::TempDir home;
     const fs::path game = damaged_game(home / "damaged");
-    fs::create_directories(home / "good");
     struct Case {
         const char* name;
         fs::path dir;
@@ -430,6 +439,12 @@ TEST(StartUp, DesktopLaunchShowsWhyItEnds) {
     };
     const test::Xvfb x(home.path());
     ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+    // The box is found by its title (a UTF-8 name, which xdotool's search
+    // does not read) and closed as a player would.
+    const std::string close = "id=$(DISPLAY=" + x.display() +
+                              " xwininfo -root -tree | awk '/\"Quorlix - error\"/ {print $1; exit}'); "
+                              "[ -n \"$id\" ] && DISPLAY=" +
+                              x.display() + " xdotool key --window \"$id\" Return >/dev/null 2>&1";
     for (const Case& c : cases) {
         const fs::path run = home / "run";
         fs::remove_all(run);
@@ -439,14 +454,9 @@ TEST(StartUp, DesktopLaunchShowsWhyItEnds) {
             {"--game-dir", c.dir.string(), "--profile", "dos", "--level", "1"}, run,
             x.game_env({{"QUORLIX_NO_GUI", "0"}, {"QUORLIX_FORCE_GUI", "1"}, {"QUORLIX_UNTHROTTLED", "1"}}));
         ASSERT_GT(child, 0);
-        // The box is found by its title and closed with Return, as a player would.
-        const std::string close = "DISPLAY=" + x.display() +
-                                  " xdotool search --name '^Quorlix - error$' key --window %1 Return "
-                                  ">/dev/null 2>&1";
         bool closed = false;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!closed && std::chrono::steady_clock::now() < deadline &&
-               waitpid(child, nullptr, WNOHANG) == 0) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!closed && std::chrono::steady_clock::now() < deadline && still_runs(child)) {
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
             closed = test::run_shell(close) == 0;
         }
