@@ -32,13 +32,16 @@ const SDL_MessageBoxButtonData kButtons[] = {
     {0, kGetGame, "Get the game (GOG)"},
     {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, kLocate, "Locate game folder\xE2\x80\xA6"},
 };
+// Without a chooser, "Locate" could only say so again: the button looks
+// once more, in the game folder first.
+constexpr const char* kCheckAgain = "Check again";
 
 enum class Choice { Locate, Quit, NoBox };
 
 // The three-button box until the player locates or quits; the store button
 // opens the page and asks again.
-Choice ask_with_box(const std::string& text) {
-    const FirstRunBoxTexts texts = first_run_box_texts(text);
+Choice ask_with_box(const std::string& text, bool no_chooser) {
+    const FirstRunBoxTexts texts = first_run_box_texts(text, no_chooser);
     std::vector<SDL_MessageBoxButtonData> buttons(std::begin(kButtons), std::end(kButtons));
     for (std::size_t i = 0; i < buttons.size(); ++i) buttons[i].text = texts.labels[i].c_str();
     SDL_MessageBoxData box{};
@@ -101,16 +104,25 @@ std::string incomplete_folder_text(const std::string& folder, const std::string&
            "\nSelect the folder that contains the game's data files.";
 }
 
-FirstRunBoxTexts first_run_box_texts(const std::string& text) {
+FirstRunBoxTexts first_run_box_texts(const std::string& text, bool no_chooser) {
     static_assert(std::size(kButtons) == std::tuple_size_v<decltype(FirstRunBoxTexts::labels)>);
     FirstRunBoxTexts texts{ascii_only("Quorlix \xE2\x80\x94 game files needed"), ascii_only(text), {}};
     for (std::size_t i = 0; i < texts.labels.size(); ++i) texts.labels[i] = ascii_only(kButtons[i].text);
+    if (no_chooser) texts.labels[2] = kCheckAgain;
     return texts;
 }
 
-std::string no_chooser_text() {
-    return "No folder chooser is installed (zenity or kdialog).\nStart Quorlix with --game-dir DIR, where "
-           "DIR is the folder\nthat holds the game's data files, or install one of them.";
+std::string no_chooser_text(const std::string& game_dir) {
+    return "No folder chooser is installed (zenity or kdialog).\nCopy the game's data files into\n  " +
+           game_dir +
+           "\nand press \"Check again\". Or start Quorlix with --game-dir DIR,\nwhere DIR is the folder that "
+           "holds them, or install one of the\nchoosers and press \"Check again\".";
+}
+
+std::string shown_folder(const std::string& game_dir) {
+    std::error_code ec;
+    const fs::path shown = fs::absolute(game_dir, ec);
+    return ec ? game_dir : shown.lexically_normal().string();
 }
 
 std::string ascii_only(std::string_view text) {
@@ -141,12 +153,9 @@ std::string ascii_only(std::string_view text) {
 }
 
 std::vector<std::string> files_needed_lines(const std::string& game_dir, const std::string& problems) {
-    std::error_code ec;
-    fs::path shown = fs::absolute(game_dir, ec);
-    shown = ec ? fs::path(game_dir) : shown.lexically_normal();
     std::vector<std::string> lines = {
         "Quorlix - game files needed", "",
-        "Copy your own Tuskarion (1991) game files into:", ascii_only(shown.string()), ""};
+        "Copy your own Tuskarion (1991) game files into:", ascii_only(shown_folder(game_dir)), ""};
     std::istringstream in(problems);
     for (std::string line; std::getline(in, line);) {
         if (!line.empty()) lines.push_back(ascii_only(line));
@@ -161,9 +170,12 @@ std::vector<std::string> files_needed_lines(const std::string& game_dir, const s
 std::optional<std::string> first_run_dialog(const std::string& game_dir, const std::string& problems,
                                             std::string* preset, const std::string& family,
                                             const presentation::DevSwitches& switches) {
-    std::string text = first_dialog_text(game_dir, problems);
+    // The folder as the player can find it, not as "." or a relative path.
+    const std::string shown = shown_folder(game_dir);
+    std::string text = first_dialog_text(shown, problems);
     const char* answer = presentation::text_or_null(switches.startup.firstrun_answer);
     int scripted_misses = 0;
+    bool no_chooser = false;
     for (;;) {
         if (answer != nullptr) {
             if (std::string_view(answer) != "locate") return std::nullopt;
@@ -173,7 +185,7 @@ std::optional<std::string> first_run_dialog(const std::string& game_dir, const s
                 return std::nullopt;
             }
         } else {
-            const Choice choice = ask_with_box(text);
+            const Choice choice = ask_with_box(text, no_chooser);
             if (choice == Choice::NoBox) {
                 presentation::show_files_needed(files_needed_lines(game_dir, problems), switches);
                 return std::nullopt;
@@ -181,9 +193,16 @@ std::optional<std::string> first_run_dialog(const std::string& game_dir, const s
             if (choice == Choice::Quit) return std::nullopt;
         }
 
+        // "Check again": the player may have copied the files meanwhile.
+        if (no_chooser && prepare::detect_game_files(shown).complete()) {
+            const std::string profile = save_choice(shown, family, switches.startup);
+            if (preset != nullptr) *preset = profile;
+            return shown;
+        }
         const ChosenFolder chosen = pick_folder(switches.startup);
-        if (!chosen.chooser_found) {
-            text = no_chooser_text();
+        no_chooser = !chosen.chooser_found;
+        if (no_chooser) {
+            text = no_chooser_text(shown);
             say(text);
             ++scripted_misses;
             continue;

@@ -30,19 +30,25 @@ std::optional<std::string> first_run_dialog(const std::string& game_dir, const s
 // lacks files (`problems` lines end in line breaks).
 std::string first_dialog_text(const std::string& game_dir, const std::string& problems);
 std::string incomplete_folder_text(const std::string& folder, const std::string& problems);
-// The message of the box after "Locate" found no folder chooser to run.
-std::string no_chooser_text();
+// The message of the box after "Locate" found no folder chooser to run, for
+// the game folder as shown.
+std::string no_chooser_text(const std::string& game_dir);
+
+// The game folder as the dialog shows it: made absolute and lexically
+// normalised, or as given when it cannot be made absolute.
+std::string shown_folder(const std::string& game_dir);
 
 // What the three-button box shows for a dialog text: its title, message and
 // button labels (Quit, store, Locate) as plain ASCII, since the X11 box draws
 // with a core font that shows other bytes as stray glyphs and gives a line
-// holding them no height.
+// holding them no height. Once no chooser was found, the third button is
+// "Check again".
 struct FirstRunBoxTexts {
     std::string title;
     std::string message;
     std::array<std::string, 3> labels;
 };
-FirstRunBoxTexts first_run_box_texts(const std::string& text);
+FirstRunBoxTexts first_run_box_texts(const std::string& text, bool no_chooser = false);
 
 // Plain ASCII for the fallback window's font: dashes become "-", an ellipsis
 // "...", any other non-ASCII character is dropped.

@@ -128,6 +128,7 @@ bool check_words(const PlaySettings& s, BuildOutcome& outcome) {
     };
     for (const Check& check : checks) {
         if (!one_of(check.value, check.words)) {
+            if (!s.cli_set[check.mark]) outcome.config_key = check.key;
             return fail(outcome, "quorlix: " + source_of(s, check.mark, check.flag, check.key) +
                                      check.expected + shown_value(check.value) + "')\n");
         }
@@ -151,6 +152,7 @@ bool check_hd_profile(PlaySettings& settings, BuildOutcome& outcome) {
         const std::string subject = settings.cli_set[kMarkHdProfile]
                                         ? "--hd-profile " + value
                                         : "hd_profile " + value + " in " + config_path();
+        if (!settings.cli_set[kMarkHdProfile]) outcome.config_key = "hd_profile";
         return fail(outcome,
                     "quorlix: " + subject + " is not supported.  Supported profiles: " + names + ".\n");
     }

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "app/config_file.h"
+#include "app/failure_box.h"
 #include "app/game_options_builder.h"
 #include "app/layering.h"
 #include "app/version.h"
@@ -33,6 +34,15 @@ void choose_style(const CliArgs& args, PlaySettings& settings,
     apply_profile(map, profile);
     if (save_config_file(map)) std::printf("Style choice (%s) saved to %s\n", profile, config_path().c_str());
     adopt_preset(settings, args.profile, profile);
+}
+
+// A desktop launch has no terminal to read the message from: the window would
+// only flash and vanish.
+void tell_desktop(const presentation::StartupSwitches& switches, const std::string& said,
+                  const std::string& config_key = {}) {
+    if (said.empty() || !launched_from_gui(switches)) return;
+    std::fflush(stderr);
+    show_failure_box(failure_box_text(said, config_key));
 }
 
 }  // namespace
@@ -90,18 +100,21 @@ int play_command(const CliArgs& args, PlaySettings& settings, const presentation
     for (const std::string& note : outcome.notes) std::fputs(note.c_str(), stderr);
     if (!outcome.ok) {
         std::fputs(outcome.error.c_str(), stderr);
+        tell_desktop(switches.startup, outcome.error, outcome.config_key);
         return outcome.exit_status;
     }
     std::fprintf(stderr, "quorlix %s (%s)\n", kVersion, build_identification().c_str());
     try {
-        return presentation::run_game(options);
+        const presentation::GameEnd end = presentation::run_game(options);
+        if (end.status != 0) tell_desktop(switches.startup, end.failure);
+        return end.status;
     } catch (const std::exception& e) {
-        std::fprintf(
-            stderr,
-            "quorlix: cannot read the game files in %s\n  %s\nThe file is present but its contents are not "
-            "readable \xE2\x80\x94 most likely truncated or corrupt.\nRe-copy it from your original media or "
-            "reinstall.\n",
-            args.game_dir.c_str(), e.what());
+        const std::string said =
+            "quorlix: cannot read the game files in " + args.game_dir + "\n  " + e.what() +
+            "\nThe file is present but its contents are not readable \xE2\x80\x94 most likely truncated or "
+            "corrupt.\nRe-copy it from your original media or reinstall.\n";
+        std::fputs(said.c_str(), stderr);
+        tell_desktop(switches.startup, said);
         return 1;
     }
 }

@@ -91,6 +91,9 @@ struct BuildOutcome {
     int exit_status = 0;
     std::string error;
     std::vector<std::string> notes;
+    // The play.json key whose value was refused; empty when the command line
+    // gave the value (or nothing was refused).
+    std::string config_key;
 };
 
 }  // namespace quorlix::app

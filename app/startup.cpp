@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 
 #include "app/bug_report_dir.h"
 #include "app/command_line.h"
@@ -40,6 +41,9 @@ int game_path(CliArgs& args, PlaySettings& settings, const presentation::DevSwit
     prepare::GameFiles files = prepare::detect_game_files(args.game_dir);
     if (!files.complete()) {
         const std::string problems = files.problems();
+        // Five missing files would send the player looking for files when
+        // the folder itself is wrong.
+        std::fputs(game_dir_line(args.game_dir).c_str(), stdout);
         std::printf("Quorlix needs your original Tuskarion game files.\nMissing in %s:\n%s",
                     args.game_dir.c_str(), problems.c_str());
         std::printf("Copy them there (or pass --game-dir) and run again.\n");
@@ -65,6 +69,15 @@ int game_path(CliArgs& args, PlaySettings& settings, const presentation::DevSwit
 }
 
 }  // namespace
+
+std::string game_dir_line(const std::string& dir) {
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(dir, ec);
+    if (status.type() == std::filesystem::file_type::not_found)
+        return "The folder " + dir + " does not exist.\n";
+    if (!ec && !std::filesystem::is_directory(status)) return dir + " is not a folder.\n";
+    return {};
+}
 
 void print_usage() {
     std::printf(

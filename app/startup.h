@@ -16,6 +16,10 @@ int run(int argc, const char* const* argv);
 // "quorlix: " line and status 1.
 int main_entry(int argc, const char* const* argv);
 
+// The line said before the missing-files report when the game folder does
+// not exist or is no folder; empty otherwise (also when it cannot be asked).
+std::string game_dir_line(const std::string& dir);
+
 // The whole help text on standard output.
 void print_usage();
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "presentation/audio/synth_search.h"
+#include "presentation/base/failure.h"
 
 namespace quorlix::presentation {
 namespace {
@@ -102,6 +103,17 @@ void FluidSynth::render(std::span<std::int16_t> out) {
 std::unique_ptr<PcmMidiSynth> start_soundfont_synth(const std::string& soundfont, const SynthPlaces& places,
                                                     int rate, const FluidApi& api) {
     const std::string path = find_soundfont(soundfont, places);
+    // The search stands in for a SoundFont asked for that cannot be opened;
+    // the player hears another one, so says which.
+    if (!soundfont.empty() && path != soundfont) {
+        if (path.empty()) {
+            report_failure("gm-builtin: SoundFont \"%s\" cannot be opened, and no other was found.\n",
+                           soundfont.c_str());
+        } else {
+            report_failure("gm-builtin: SoundFont \"%s\" cannot be opened; falling back to %s.\n",
+                           soundfont.c_str(), path.c_str());
+        }
+    }
     if (path.empty()) return nullptr;
     std::fprintf(stderr, "gm-builtin: soundfont = %s\n", path.c_str());
     if (api.new_settings == nullptr || api.new_synth == nullptr) return nullptr;

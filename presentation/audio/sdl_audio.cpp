@@ -8,6 +8,7 @@
 #include "presentation/audio/fluid_synth.h"
 #include "presentation/audio/midi_stepper.h"
 #include "presentation/audio/mt32_synth.h"
+#include "presentation/audio/sound_library_errors.h"
 #include "presentation/base/failure.h"
 #include "presentation/base/unthrottled.h"
 
@@ -71,11 +72,16 @@ AudioBackends default_audio_backends() {
 SdlAudio::SdlAudio(const AudioSetup& setup, const AudioBackends& backends)
     : host(backends.midi_out ? backends.midi_out : MidiOutFactory(rtmidi_out_port)), backends_(backends) {
     voices.reserve(kMaxVoices);
+    // Before and after SDL starts audio: the sound library may be in the
+    // process already, or SDL may load it now; either way before a device is
+    // probed, so that only our own line says when none can be opened.
+    quiet_sound_library_errors();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         report_failure("audio: SDL audio init failed (%s) \xE2\x80\x94 running silent\n", SDL_GetError());
         return;
     }
     sdl_audio_started_ = true;
+    quiet_sound_library_errors();
     rate = (setup.audio_rate >= 8000 && setup.audio_rate <= 192000) ? setup.audio_rate : kDefaultRate;
     buffer_frames = buffer_frames_for(setup.audio_buffer);
     if (setup.capture) capture_path = *setup.capture;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include "presentation/level/save_state.h"
 
@@ -16,15 +17,18 @@ enum class PlayResult {
     kRestart,     // play the same level again
     kSaveLoaded,  // a save was loaded; its level and carried state follow
     kWarp,        // warp to the level given back
-    kCannotRun,   // a capture file could not be opened: exit status 1, no screen
+    kCannotRun,   // a capture file or the level's data could not be opened: exit status 1, no screen
 };
 
-// A result with what it carries: the save loaded in the level (`kSaveLoaded`)
-// or the level the cheat warp chose (`kWarp`).
+// A result with what it carries: the save loaded in the level (`kSaveLoaded`),
+// the level the cheat warp chose (`kWarp`), or the lines that said on
+// standard error why the level could not run (`kCannotRun`), for a player
+// who started the game without a terminal.
 struct PlayOutcome {
     PlayResult result = PlayResult::kStopped;
     std::optional<SaveState> loaded;
     int warp = 0;
+    std::string failure = {};
 };
 
 }  // namespace quorlix::presentation

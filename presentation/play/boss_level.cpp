@@ -76,13 +76,16 @@ void write_trace_line(std::FILE* file, int frame, const core::BossPlayerState& p
     std::fwrite(text.data(), 1, text.size(), file);
 }
 
-bool load_arena(const GameOptions& options, int level, BossAssets& assets) {
+// False with the lines said on standard error in `said` when the arena's
+// files cannot be loaded.
+bool load_arena(const GameOptions& options, int level, BossAssets& assets, std::string& said) {
     try {
         if (load_boss_assets(options.game_dir, level, assets)) return true;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "boss: %s\n", e.what());
+        said = std::string("boss: ") + e.what() + "\n";
     }
-    std::fputs("boss: could not load arena assets\n", stderr);
+    said += "boss: could not load arena assets\n";
+    std::fputs(said.c_str(), stderr);
     return false;
 }
 
@@ -157,6 +160,7 @@ private:
     const BossHooks hooks_ = BossHooks::from(options_.dev.play);
     RunCapture capture_;
     BossAssets assets_;
+    std::string failure_;  // why the arena could not be loaded, as said
     FrameStats stats_;
     BossFight fight_;
     // The fight as drawn: every drawing reads this copy, brought up to date
@@ -208,8 +212,9 @@ bool BossMode::start() {
         result_.stop = 1;
         return false;
     }
-    if (!load_arena(options_, level_, assets_)) {
-        // A fight that could not be played is no lost fight: the sequence stops.
+    if (!load_arena(options_, level_, assets_, failure_)) {
+        // A fight that could not be played is no lost fight: damaged game
+        // files end the run with status 1.
         result_.stop = 1;
         return false;
     }
@@ -443,6 +448,7 @@ void BossMode::end_tick() {
 }
 
 PlayOutcome BossMode::finish(bool started) {
+    if (!failure_.empty()) return {PlayResult::kCannotRun, std::nullopt, 0, failure_};
     if (!started) return {result_.result(), std::nullopt, 0};
     report_frame_stats(stats_, level_, nullptr);
     const bool scripted = options_.play_frames > 0 || !options_.play_shot.empty();

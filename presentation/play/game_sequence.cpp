@@ -14,7 +14,8 @@ bool is_boss_level(int display_level) {
 struct SequenceEnd {
     bool quit_mark = false;
     bool game_over_mark = false;
-    bool failed = false;  // exit status 1
+    bool failed = false;      // exit status 1
+    bool cannot_run = false;  // a level could not run: the run ends, also a player's
 };
 
 // The levels of one sequence, from `state.level` until the sequence ends.
@@ -70,7 +71,9 @@ SequenceEnd play_levels(SequenceState& state, const SequenceFlags& flags, const 
                 state.level = outcome.warp;
                 continue;
             case PlayResult::kCannotRun:
+                state.failure = outcome.failure;
                 end.failed = true;
+                end.cannot_run = true;
                 return end;
         }
         // The level was won (or a boss fight counts as an advance).
@@ -98,7 +101,8 @@ int play_game_sequence(SequenceState& state, const SequenceFlags& flags, const S
         state.title_save.reset();
 
         const SequenceEnd end = play_levels(state, flags, run);
-        if (end.quit_mark) state.quit = true;
+        // Back at the title the same files would fail again.
+        if (end.quit_mark || end.cannot_run) state.quit = true;
         if (run.restore_logical_size) run.restore_logical_size();
         if (!state.quit) {
             if (end.game_over_mark && !flags.automated && run.game_over_screen)

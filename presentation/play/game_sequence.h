@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "presentation/level/save_state.h"
 #include "presentation/level/play_result.h"
@@ -36,6 +37,7 @@ struct SequenceState {
     bool quit = false;
     std::optional<SaveState> pending;     // applied when the next platform level starts
     std::optional<SaveState> title_save;  // from "Continue" or the autoload
+    std::string failure;                  // what a level that could not run said, as said
 };
 
 // What kind of run this is; every flag ends the run after its first sequence.
@@ -49,8 +51,9 @@ struct SequenceFlags {
 
 // The sequence's callees. `platform` gets (display level, internal level,
 // carried, the save to apply); `boss` gets (internal level, carried); both
-// return how the level ended, and a fight ends only done, lost, restarted or
-// quit. `title` may change the level, the quit flag and the
+// return how the level ended, and a fight ends only done, lost, restarted,
+// quit or, when its files cannot be loaded, cannot run. `title` may change
+// the level, the quit flag and the
 // title save. `game_over_screen` and `win_ending` may set the quit flag (the
 // window was closed, or the ending saved its screenshot).
 struct SequenceRunners {
@@ -62,9 +65,11 @@ struct SequenceRunners {
     std::function<void(bool&)> win_ending;
 };
 
-// Plays sequences until the run ends and returns the run's exit status: 1
+// Plays sequences until the run ends and returns the run's exit status (a
+// level that cannot run ends the run, with its failure kept in `state`): 1
 // after a platform game over or a failed result (a capture file that could
-// not be opened, a save result without a save, a warp outside 1 to 7), else 0.
+// not be opened, level data that could not be loaded, a save result without a
+// save, a warp outside 1 to 7), else 0.
 int play_game_sequence(SequenceState& state, const SequenceFlags& flags, const SequenceRunners& run);
 
 }  // namespace quorlix::presentation

@@ -269,9 +269,10 @@ int GameSession::outputs_status(int status) {
     return outputs.write_failed && status == 0 ? 1 : status;
 }
 
-int run_game(const GameOptions& options) {
+GameEnd run_game(const GameOptions& options) {
     GameSession session(options);
-    return session.run();
+    const int status = session.run();
+    return {status, session.sequence.failure};
 }
 
 }  // namespace quorlix::presentation

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "presentation/base/game_options.h"
 #include "presentation/play/game_sequence.h"
@@ -13,10 +14,16 @@
 
 namespace quorlix::presentation {
 
-// Returns the exit status: 1 when video or the window cannot start, after a
-// platform game over or a failed level result; else 0. Exceptions of the
-// level and screen code pass through.
-int run_game(const GameOptions& options);
+// How the game ended: the exit status (1 when video or the window cannot
+// start, after a platform game over or a failed level result; else 0) and,
+// when a level could not run, the lines that said why on standard error.
+struct GameEnd {
+    int status = 0;
+    std::string failure;
+};
+
+// Exceptions of the level and screen code pass through.
+GameEnd run_game(const GameOptions& options);
 
 // The window's HD look and scale for a set of options: the classic look and
 // the "native" profile are not HD and draw at scale 1.

@@ -133,6 +133,7 @@ private:
     std::optional<SaveState> loaded_save_;  // a save loaded in the level
     int warp_ = 0;
     bool loaded_ok_ = false;
+    std::string failure_;  // why the level's data could not be loaded, as said
     int end_x_ = 0;
     int end_y_ = 0;
     std::uint32_t tick_start_ = 0;
@@ -151,8 +152,9 @@ bool PlatformMode::start() {
     }
     display_.open_surface();
     god_ = options_.god && !capture_.replay.active();
-    if (!load_level_data(level_data_, options_, internal_, carried_, save_, god_, vector_text())) {
-        result_ = PlayResult::kStopped;
+    // Damaged game files end the run with status 1: nothing later can play.
+    if (!load_level_data(level_data_, options_, internal_, carried_, save_, god_, vector_text(), &failure_)) {
+        result_ = PlayResult::kCannotRun;
         return false;
     }
     loaded_ok_ = true;
@@ -460,7 +462,7 @@ void PlatformMode::leave() {
 PlayOutcome PlatformMode::finish(bool started) {
     if (started) leave();
     if (loaded_ok_) carried_ = {state().lives, state().score};
-    PlayOutcome outcome{result_, std::nullopt, 0};
+    PlayOutcome outcome{result_, std::nullopt, 0, failure_};
     if (result_ == PlayResult::kSaveLoaded) outcome.loaded = std::move(loaded_save_);
     if (result_ == PlayResult::kWarp) outcome.warp = warp_;
     return outcome;
@@ -469,14 +471,16 @@ PlayOutcome PlatformMode::finish(bool started) {
 }  // namespace
 
 bool load_level_data(Loaded& level, const GameOptions& options, int internal, const CarriedState& carried,
-                     const std::optional<SaveState>& save, bool god, bool vector_text) {
+                     const std::optional<SaveState>& save, bool god, bool vector_text, std::string* said) {
     level.run = systems::LevelRun(core::SystemsState{}, systems::ScreenStore{}, god, options.sim_switches);
     level.assets.vector_hud_tiles = vector_text;
     const Result<> loaded = load_level(options.game_dir, level, internal, options.start_screen,
                                        text_or_null(options.dev.play.start_xy));
     if (!loaded) {
-        report_failure(loaded.failure());
-        report_failure("game: could not load level data from %s\n", options.game_dir.c_str());
+        std::string text = loaded.failure().what.empty() ? std::string() : loaded.failure().line() + "\n";
+        text += "game: could not load level data from " + options.game_dir + "\n";
+        report_failure("%s", text.c_str());
+        if (said != nullptr) *said = std::move(text);
         return false;
     }
     setup_enhanced_glider_water(level, options.enhanced, internal);

@@ -30,9 +30,11 @@ PlayOutcome run_platform_level(GameOptions& options, int level, int internal, Ca
 // Loads internal level `internal` for play: the level's files, the carried
 // lives and score, god mode, the enhanced look, "QUORLIX_FORCE_FOOD", the
 // save (or the enhanced look's appearing effect) and the vector HUD's top
-// rows. False (with a message) when the level's files fail to load.
+// rows. False (with a message) when the level's files fail to load; the
+// message's lines are also put in `said` when one is given.
 bool load_level_data(Loaded& level, const GameOptions& options, int internal, const CarriedState& carried,
-                     const std::optional<SaveState>& save, bool god, bool vector_text);
+                     const std::optional<SaveState>& save, bool god, bool vector_text,
+                     std::string* said = nullptr);
 
 // The cheat picker's grant: the bonus of that row, and the line printed.
 void grant_cheat(core::SystemsState& state, int row);

@@ -50,7 +50,8 @@ struct RunResult {
 
 // Starts the built quorlix with `args` and a clean environment: no QUORLIX_
 // switches, HOME and XDG_CONFIG_HOME inside `home` (the working folder too),
-// no terminal anywhere, and the given variables, which replace those.
+// no terminal anywhere, no display unless given (a desktop launch's message
+// box would wait for a player), and the given variables, which replace those.
 // Standard output and error go to "stdout.txt" and "stderr.txt" in `home`.
 // Returns the child's process id (-1 when it could not start).
 inline pid_t spawn_quorlix(const std::vector<std::string>& args, const std::filesystem::path& home,
@@ -62,7 +63,7 @@ inline pid_t spawn_quorlix(const std::vector<std::string>& args, const std::file
     for (char** e = environ; *e != nullptr; ++e) {
         const std::string var = *e;
         const std::string name = var.substr(0, var.find('='));
-        bool replaced = name.rfind("QUORLIX_", 0) == 0;
+        bool replaced = name.rfind("QUORLIX_", 0) == 0 || name == "DISPLAY" || name == "WAYLAND_DISPLAY";
         for (const auto& w : wanted) replaced = replaced || w.first == name;
         if (!replaced) vars.push_back(var);
     }

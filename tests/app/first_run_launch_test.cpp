@@ -110,7 +110,8 @@ TEST(FirstRunLaunch, FallbackWindowPicture) {
          {"QUORLIX_NOFILES_SHOT", shot.string()},
          {"QUORLIX_FONT", std::string(QUORLIX_SOURCE_DIR) + "/assets/fonts/NotoSans-Regular.ttf"}});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, report_for("/quorlix-test/no/such/../Tuskarion") + "video: driver dummy\n");
+    EXPECT_EQ(r.out, "The folder /quorlix-test/no/such/../Tuskarion does not exist.\n" +
+                         report_for("/quorlix-test/no/such/../Tuskarion") + "video: driver dummy\n");
     const std::optional<test::RgbaImage> image = test::read_png(shot);
     ASSERT_TRUE(image.has_value()) << r.err;
     EXPECT_EQ(test::compare_with_golden(test::golden_path("app", "files_needed.png"), *image), "");

@@ -107,11 +107,11 @@ protected:
         std::string err;
     };
 
-    static Ran run_dialog(const std::string& family = "desktop") {
+    static Ran run_dialog(const std::string& family = "desktop", const std::string& game_dir = "/nowhere") {
         Ran ran;
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
-        ran.folder = first_run_dialog("/nowhere", "  FILESA.CUR \xE2\x80\x94 missing\n", &ran.preset, family,
+        ran.folder = first_run_dialog(game_dir, "  FILESA.CUR \xE2\x80\x94 missing\n", &ran.preset, family,
                                       presentation::read_dev_switches());
         ran.err = testing::internal::GetCapturedStderr();
         ran.out = testing::internal::GetCapturedStdout();
@@ -189,19 +189,57 @@ TEST_F(ScriptedDialog, AScriptThatNeverFindsTheFilesEnds) {
         EXPECT_EQ(ran.out, "");
         EXPECT_EQ(ran.err, "first-run: no complete game folder after 3 scripted tries\n");
     }
-    // No chooser on the PATH: each "Locate" says how to start without one.
+    // No chooser on the PATH: each "Locate" says what can be done without one.
     ScopedEnv unset("QUORLIX_FIRSTRUN_DIR", std::nullopt);
     const Ran ran = run_dialog();
     EXPECT_FALSE(ran.folder.has_value());
     std::string said;
-    for (int i = 0; i < kScriptedFolderTries; ++i) {
-        said +=
-            "No folder chooser is installed (zenity or kdialog).\nStart Quorlix with --game-dir DIR, where "
-            "DIR is the folder\nthat holds the game's data files, or install one of them.\n";
-    }
+    for (int i = 0; i < kScriptedFolderTries; ++i) said += no_chooser_text("/nowhere") + "\n";
     EXPECT_EQ(ran.out, said);
     EXPECT_EQ(ran.err, "first-run: no complete game folder after 3 scripted tries\n");
     EXPECT_FALSE(fs::exists(home_.file()));
+}
+
+// Without a chooser the third button checks again, the game folder first:
+// files copied there meanwhile are taken, under the folder's absolute name.
+TEST_F(ScriptedDialog, CheckAgainFindsFilesCopiedIntoTheGameFolder) {
+    const fs::path work = dirs_ / "work";
+    make_game_folder(work / "game");
+    fs::create_directories(work);
+    const fs::path before = fs::current_path();
+    fs::current_path(work);
+    const Ran ran = run_dialog("desktop", "./game/");
+    fs::current_path(before);
+    ASSERT_TRUE(ran.folder.has_value()) << ran.out << ran.err;
+    EXPECT_EQ(*ran.folder, (work / "game/").string());
+    EXPECT_EQ(ran.out, no_chooser_text((work / "game/").string()) + "\n");
+    EXPECT_EQ(ran.err, "");
+    EXPECT_EQ(load_config_file().at("game_dir"), (work / "game/").string());
+}
+
+TEST(FirstRun, NoChooserOffersWhatCanBeDone) {
+    const std::string text = no_chooser_text("/home/p/game");
+    EXPECT_EQ(text,
+              "No folder chooser is installed (zenity or kdialog).\nCopy the game's data files into\n  "
+              "/home/p/game\nand press \"Check again\". Or start Quorlix with --game-dir DIR,\nwhere DIR is "
+              "the folder that holds them, or install one of the\nchoosers and press \"Check again\".");
+    EXPECT_EQ(first_run_box_texts(text, true).labels,
+              (std::array<std::string, 3>{"Quit", "Get the game (GOG)", "Check again"}));
+}
+
+TEST(FirstRun, ShownFolderIsAbsolute) {
+    const std::string cwd = fs::current_path().string();
+    struct Case {
+        std::string given;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {".", cwd + "/"},
+        {"game/../other", cwd + "/other"},
+        {"/games/t/./x", "/games/t/x"},
+        {"/games/t", "/games/t"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(shown_folder(c.given), c.shown) << c.given;
 }
 
 }  // namespace

@@ -140,6 +140,9 @@ TEST_F(BuildOptions, WordChecksNameTheFlagOrThePlayJsonKey) {
             EXPECT_FALSE(b.outcome.ok);
             EXPECT_EQ(b.outcome.exit_status, 2);
             EXPECT_EQ(b.outcome.error, error);
+            // The key the file's message names, for a desktop launch's box.
+            const std::string named = c.file_error.substr(9, c.file_error.find(' ', 9) - 9);
+            EXPECT_EQ(b.outcome.config_key, from_flags ? "" : named) << c.file_error;
             EXPECT_EQ(b.options.game_dir, "untouched");
         }
     }

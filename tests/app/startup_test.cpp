@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/launch.h"
 #include "tests/app/app_support.h"
+#include "tests/app/xvfb.h"
+#include "tests/support/external_tool.h"
 
 namespace quorlix::app {
 namespace {
@@ -340,6 +344,128 @@ TEST(StartUp, ModesRunInOrder) {
     r = run_quorlix({"--default-profile", "deck", "--game-dir", home.path().string()}, home.path(), {kNoGui});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err.rfind("quorlix: unknown --default-profile 'deck'", 0), 0U) << r.err;
+}
+
+// The synthetic game folder with FILESA.CUR cut short, as a damaged copy is.
+fs::path damaged_game(const fs::path& dir) {
+    fs::copy(QUORLIX_FIXTURE_GAME_DIR, dir, fs::copy_options::recursive);
+    fs::resize_file(dir / "FILESA.CUR", 3000);
+    return dir;
+}
+
+// A folder that does not exist, or a file, is said to be so before the
+// missing-files report.
+TEST(StartUp, AWrongGameFolderIsSaidFirst) {
+    test::TempDir home;
+    test::write_text(home / "a-file", "x");
+    const std::string report_tail =
+        "  FILESA.CUR \xE2\x80\x94 missing or unreadable\n  FILESB.CUR \xE2\x80\x94 missing or unreadable\n"
+        "  FILESA.VGA \xE2\x80\x94 missing or unreadable\n  FILESB.VGA \xE2\x80\x94 missing or unreadable\n"
+        "  TUSKARIO.EXE \xE2\x80\x94 missing or unreadable (TUSK.SQZ also accepted)\n"
+        "Copy them there (or pass --game-dir) and run again.\n";
+    struct Case {
+        std::string dir;
+        std::string first;
+    };
+    const Case cases[] = {
+        {(home / "nowhere").string(), "The folder " + (home / "nowhere").string() + " does not exist.\n"},
+        {(home / "a-file").string(), (home / "a-file").string() + " is not a folder.\n"},
+        {(home / "a-file/below").string(),
+         "The folder " + (home / "a-file/below").string() + " does not exist.\n"},
+        {home.path().string(), ""},  // a folder: the report alone
+    };
+    for (const Case& c : cases) {
+        const auto r = run_quorlix({"--game-dir", c.dir}, home.path(), {kNoGui});
+        EXPECT_EQ(r.status, 1) << c.dir;
+        EXPECT_EQ(r.out, c.first + "Quorlix needs your original Tuskarion game files.\nMissing in " + c.dir +
+                             ":\n" + report_tail)
+            << c.dir;
+        EXPECT_EQ(game_dir_line(c.dir), c.first);
+    }
+}
+
+// Level data that cannot be loaded ends a scripted run with status 1.
+TEST(StartUp, DamagedLevelDataEndsWithStatusOne) {
+    test::TempDir home;
+    const fs::path game = damaged_game(home / "game");
+    const auto r = run_quorlix({"--game-dir", game.string(), "--play", "--play-frames", "2"}, home.path(),
+                               {kNoGui, {"SDL_AUDIODRIVER", "dummy"}, {"QUORLIX_UNTHROTTLED", "1"}});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("game: could not load level data from " + game.string() + "\n"), std::string::npos)
+        << r.err;
+}
+
+// Without a sound card the sound library's own lines stay out of standard
+// error; the program says once that it runs silent.
+TEST(StartUp, NoSoundCardLeavesOnlyOurOwnLine) {
+    test::TempDir home;
+    const auto r =
+        run_quorlix({"--game-dir", QUORLIX_FIXTURE_GAME_DIR, "--play", "--play-frames", "2"}, home.path(),
+                    {kNoGui, {"SDL_AUDIODRIVER", "alsa"}, {"QUORLIX_UNTHROTTLED", "1"}});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("ALSA lib"), std::string::npos) << r.err;
+    // Where a card is there after all, nothing is said about it at all.
+    if (r.err.find("running silent") == std::string::npos) GTEST_SKIP() << "this machine has a sound device";
+    EXPECT_NE(r.err.find("audio: could not open an audio device ("), std::string::npos) << r.err;
+}
+
+// Whether a child started by `spawn_quorlix` still runs; it is not reaped.
+bool still_runs(pid_t child) {
+    siginfo_t info{};
+    return waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == 0;
+}
+
+// Started from a desktop, a failure that ends the program is shown in a box
+// (a window of a real X server), which the player closes with Return.
+TEST(StartUp, DesktopLaunchShowsWhyItEnds) {
+    if (!test::have_tool("Xvfb") || !test::have_tool("xdotool") || !test::have_tool("xwininfo"))
+        GTEST_SKIP() << "needs Xvfb, xdotool and xwininfo";
+    // The X11 box draws with the server's core fonts.
+    if (!fs::exists("/usr/share/fonts/X11/misc")) GTEST_SKIP() << "needs xfonts-base";
+    test::TempDir home;
+    const fs::path game = damaged_game(home / "damaged");
+    struct Case {
+        const char* name;
+        fs::path dir;
+        std::string play_json;
+        int status;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"damaged file", game, "", 1, "game: could not load level data from " + game.string() + "\n"},
+        {"refused play.json value", QUORLIX_FIXTURE_GAME_DIR, "{\"display_mode\": \"gpx\"}", 2,
+         "display_mode in " + (home / "run/xdg/quorlix/play.json").string() + " must be"},
+    };
+    const test::Xvfb x(home.path());
+    ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+    // The box is found by its title (a UTF-8 name, which xdotool's search
+    // does not read) and closed as a player would.
+    const std::string close = "id=$(DISPLAY=" + x.display() +
+                              " xwininfo -root -tree | awk '/\"Quorlix - error\"/ {print $1; exit}'); "
+                              "[ -n \"$id\" ] && DISPLAY=" +
+                              x.display() + " xdotool key --window \"$id\" Return >/dev/null 2>&1";
+    for (const Case& c : cases) {
+        const fs::path run = home / "run";
+        fs::remove_all(run);
+        fs::create_directories(run);
+        if (!c.play_json.empty()) test::write_text(run / "xdg/quorlix/play.json", c.play_json);
+        const pid_t child = test::spawn_quorlix(
+            {"--game-dir", c.dir.string(), "--profile", "dos", "--level", "1"}, run,
+            x.game_env({{"QUORLIX_NO_GUI", "0"}, {"QUORLIX_FORCE_GUI", "1"}, {"QUORLIX_UNTHROTTLED", "1"}}));
+        ASSERT_GT(child, 0);
+        bool closed = false;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!closed && std::chrono::steady_clock::now() < deadline && still_runs(child)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            closed = test::run_shell(close) == 0;
+        }
+        if (!closed) kill(child, SIGTERM);
+        const test::RunResult r = test::finish_quorlix(child, run);
+        EXPECT_TRUE(closed) << c.name << ": no box\n" << r.err;
+        EXPECT_EQ(r.status, c.status) << c.name << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.said), std::string::npos) << c.name << "\n" << r.err;
+    }
 }
 
 }  // namespace

@@ -225,6 +225,33 @@ TEST(FluidSynthLibrary, AFileThatIsNoSoundFontGivesNoSynth) {
     testing::internal::GetCapturedStderr();
 }
 
+// A SoundFont asked for that cannot be opened is replaced by the search's,
+// and the player is told so, once, before the one that plays is named.
+TEST(FluidSynthLibrary, AMissingSoundFontAskedForIsReplacedWithALine) {
+    test::TempDir dir;
+    touch(dir / "found.sf2");
+    const std::string found = (dir / "found.sf2").string();
+    const SynthPlaces places{std::nullopt, found, std::nullopt};
+    struct Case {
+        std::string asked;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"/nope.sf2", "gm-builtin: SoundFont \"/nope.sf2\" cannot be opened; falling back to " + found +
+                          ".\ngm-builtin: soundfont = " + found + "\n"},
+        {found, "gm-builtin: soundfont = " + found + "\n"},
+        {"", "gm-builtin: soundfont = " + found + "\n"},
+    };
+    for (const Case& c : cases) {
+        testing::internal::CaptureStderr();
+        // The touched file is no SoundFont: no synth, but the choice was said.
+        EXPECT_EQ(start_soundfont_synth(c.asked, places, 44100), nullptr);
+        // FluidSynth may add its own complaint about the file after these.
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err.rfind(c.err, 0), 0U) << c.asked << "\n" << err;
+    }
+}
+
 // --- MT-32 through the stand-in library -------------------------------------
 
 std::string fake_log() {

@@ -247,7 +247,7 @@ TEST_F(BossLevelTest, AnArenaThatCannotLoadStopsTheSequence) {
     options_.game_dir = out_.path().string();  // no game files
     score_ = 40;
     testing::internal::CaptureStderr();
-    EXPECT_EQ(run(2), PlayResult::kLost);
+    EXPECT_EQ(run(2), PlayResult::kCannotRun);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("boss: could not load arena assets\n"),
               std::string::npos);
     EXPECT_EQ(score_, 40);

@@ -48,7 +48,8 @@ std::string play(const Case& c, SequenceState& state, int& status) {
              std::to_string(carried.lives));
         const Outcome o = next();
         if (o.end.lives != 0) carried = o.end;
-        PlayOutcome out{o.result, std::nullopt, o.warp};
+        PlayOutcome out{o.result, std::nullopt, o.warp,
+                        o.result == PlayResult::kCannotRun ? "no data\n" : ""};
         if (o.save_level != 0) {
             out.loaded.emplace();
             out.loaded->header.display_level = o.save_level;
@@ -59,7 +60,8 @@ std::string play(const Case& c, SequenceState& state, int& status) {
     };
     run.boss = [&](int internal, CarriedState& carried) {
         note("B" + std::to_string(internal) + ":" + std::to_string(carried.lives));
-        return PlayOutcome{next().result, std::nullopt, 0};
+        const PlayResult result = next().result;
+        return PlayOutcome{result, std::nullopt, 0, result == PlayResult::kCannotRun ? "no arena\n" : ""};
     };
     run.restore_logical_size = [&] { note("A"); };
     run.game_over_screen = [&](bool&) { note("O"); };
@@ -67,6 +69,12 @@ std::string play(const Case& c, SequenceState& state, int& status) {
     state.level = c.start_level;
     status = play_game_sequence(state, c.flags, run);
     return log;
+}
+
+// Whether the log's last level was a boss fight.
+bool is_boss(const std::string& log) {
+    const std::size_t last = log.find_last_of("PB");
+    return last != std::string::npos && log[last] == 'B';
 }
 
 constexpr SequenceFlags kPlayer{};
@@ -128,6 +136,14 @@ TEST(GameSequence, ResultsOfLevelsDecideWhatComesNext) {
          {{kCannotRun}},
          "P1/1:3 A",
          1},
+        // Damaged files end even a player's run: the title would only lead back.
+        {"a level that cannot run ends a player's run with 1", 3, kPlayer, {{kCannotRun}}, "P3/5:3 A", 1},
+        {"a fight that cannot run ends a player's run with 1",
+         1,
+         kPlayer,
+         {{kDone}, {kCannotRun}},
+         "P1/1:3 B2:3 A",
+         1},
         {"stop after level: the first completed level ends the run",
          1,
          kStopAfterLevel,
@@ -161,6 +177,9 @@ TEST(GameSequence, ResultsOfLevelsDecideWhatComesNext) {
         const std::string log = play(c, state, status);
         EXPECT_EQ(log, c.log) << c.name;
         EXPECT_EQ(status, c.status) << c.name;
+        // What the level said stays for the session to show.
+        const bool cannot_run = !c.outcomes.empty() && c.outcomes.back().result == kCannotRun;
+        EXPECT_EQ(state.failure, !cannot_run ? "" : is_boss(c.log) ? "no arena\n" : "no data\n") << c.name;
     }
 }
 

@@ -62,10 +62,12 @@ public:
         PlayOutcome outcome = run_platform_level(options, level, internal.value_or(1), carried, pipe, save);
         loaded = std::move(outcome.loaded);
         warp = outcome.warp;
+        failure = outcome.failure;
         return outcome.result;
     }
 
     bool ok = false;
+    std::string failure;  // what the last level said when it could not run
     ScaledWindow window;
     std::unique_ptr<SdlAudio> audio;
     BgCaches backgrounds;

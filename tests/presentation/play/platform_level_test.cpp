@@ -124,6 +124,7 @@ TEST(PlatformLevel, ATraceFileThatCannotBeWrittenStopsTheRun) {
         << err;
 }
 
+// Missing level data cannot run: the run ends with status 1.
 TEST(PlatformLevel, MissingLevelDataStopsWithoutTouchingTheCarriedState) {
     LoopRig rig;
     ASSERT_TRUE(rig.ok);
@@ -132,10 +133,14 @@ TEST(PlatformLevel, MissingLevelDataStopsWithoutTouchingTheCarriedState) {
     options.game_dir = dir.path().string();
     rig.carried = {5, 77};
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(rig.play(options), PlayResult::kStopped);
+    EXPECT_EQ(rig.play(options), PlayResult::kCannotRun);
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("game: could not load level data from " + dir.path().string()), std::string::npos)
         << err;
+    // The outcome carries the lines as said, the reason first.
+    EXPECT_NE(rig.failure.find("\ngame: could not load level data from " + dir.path().string() + "\n"),
+              std::string::npos);
+    EXPECT_NE(err.find(rig.failure), std::string::npos) << rig.failure;
     EXPECT_EQ(rig.carried, (CarriedState{5, 77}));
 }
 
