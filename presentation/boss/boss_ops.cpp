@@ -219,9 +219,10 @@ core::BossInputs boss_inputs_of(const core::FrameInputs& live) {
     return core::BossInputs{live.left, live.right, live.up, live.attack};
 }
 
-core::BossInputs read_boss_inputs(const InputReplay& replay, int tick) {
+core::BossInputs read_boss_inputs(const InputReplay& replay, int tick, TickPresses* presses) {
+    const InputSample pressed = presses != nullptr ? presses->take() : InputSample{};
     if (replay.active()) return boss_inputs_of(replay, tick);
-    return boss_inputs_of(merge_sample(read_input_sample(), gamepad::g_cfg.dead_zone));
+    return boss_inputs_of(merge_sample(with_presses(read_input_sample(), pressed), gamepad::g_cfg.dead_zone));
 }
 
 bool boss_post_render(BossFight& fight, BossAssets& assets, int l4_energy_before, int l6_energy_before,

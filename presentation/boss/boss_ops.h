@@ -12,6 +12,7 @@
 #include "core/state.h"
 #include "presentation/boss/boss_assets.h"
 #include "presentation/boss/boss_fight.h"
+#include "presentation/input/frame_input.h"
 #include "presentation/input/replay.h"
 #include "presentation/render/frame.h"
 #include "systems/sim_switches.h"
@@ -74,8 +75,9 @@ core::BossInputs boss_inputs_of(const InputReplay& replay, int tick);
 core::BossInputs boss_inputs_of(const core::FrameInputs& live);
 
 // The tick's inputs: from the replay when it holds events, else the keyboard
-// and the controller.
-core::BossInputs read_boss_inputs(const InputReplay& replay, int tick);
+// and the controller with the `presses` since the last tick (none: only what
+// is held); a replay spends them unused.
+core::BossInputs read_boss_inputs(const InputReplay& replay, int tick, TickPresses* presses = nullptr);
 
 // Once per game tick after drawing: the systems' post-render step, then the
 // energy-bar columns it reports drained (erased from the working arena at

@@ -1,6 +1,8 @@
 #include "presentation/input/frame_input.h"
 
+#include <algorithm>
 #include <limits>
+#include <string>
 
 #include "presentation/input/keys.h"
 
@@ -10,7 +12,71 @@ namespace {
 // A replay keeps the run going this many ticks after its last event.
 constexpr std::int64_t kReplayTailTicks = 18;
 
+bool named(const gamepad::Names& names, const char* name) {
+    return name != nullptr && std::find(names.begin(), names.end(), std::string(name)) != names.end();
+}
+
 }  // namespace
+
+void TickPresses::note(const SDL_Event& event) {
+    if (event.type == SDL_KEYDOWN) {
+        if (event.key.repeat != 0) return;
+        const SDL_Scancode scancode = event.key.keysym.scancode;
+        KeySample& keys = presses_.keys;
+        keys.left = keys.left || scancode_is(scancode, Left);
+        keys.right = keys.right || scancode_is(scancode, Right);
+        keys.up = keys.up || scancode_is(scancode, Up);
+        keys.down = keys.down || scancode_is(scancode, Down);
+        keys.attack = keys.attack || scancode_is(scancode, Attack);
+        return;
+    }
+    if (event.type != SDL_CONTROLLERBUTTONDOWN) return;
+    gamepad::PadSample& pad = presses_.pad;
+    switch (event.cbutton.button) {
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            pad.dpad_left = true;
+            return;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            pad.dpad_right = true;
+            return;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            pad.dpad_up = true;
+            return;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            pad.dpad_down = true;
+            return;
+        default:
+            break;
+    }
+    if (gamepad::held(gamepad::g_cfg.modifier)) return;
+    const char* name =
+        SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(event.cbutton.button));
+    pad.jump = pad.jump || named(gamepad::g_cfg.jump, name);
+    pad.attack = pad.attack || named(gamepad::g_cfg.attack, name);
+}
+
+InputSample TickPresses::take() {
+    const InputSample taken = presses_;
+    presses_ = {};
+    return taken;
+}
+
+InputSample with_presses(InputSample sample, const InputSample& presses) {
+    KeySample& keys = sample.keys;
+    keys.left = keys.left || presses.keys.left;
+    keys.right = keys.right || presses.keys.right;
+    keys.up = keys.up || presses.keys.up;
+    keys.down = keys.down || presses.keys.down;
+    keys.attack = keys.attack || presses.keys.attack;
+    gamepad::PadSample& pad = sample.pad;
+    pad.dpad_left = pad.dpad_left || presses.pad.dpad_left;
+    pad.dpad_right = pad.dpad_right || presses.pad.dpad_right;
+    pad.dpad_up = pad.dpad_up || presses.pad.dpad_up;
+    pad.dpad_down = pad.dpad_down || presses.pad.dpad_down;
+    pad.jump = pad.jump || presses.pad.jump;
+    pad.attack = pad.attack || presses.pad.attack;
+    return sample;
+}
 
 std::int32_t autofire_interval(std::string_view mode) {
     if (mode == "fast") return 0;
@@ -63,14 +129,16 @@ InputSample read_input_sample() {
 
 core::FrameInputs gather_frame_inputs(const InputReplay& replay, std::int32_t frame,
                                       std::string_view autofire_mode, Autofire& autofire,
-                                      const core::PlayerState& player, bool& keep_running) {
+                                      const core::PlayerState& player, bool& keep_running,
+                                      TickPresses* presses) {
+    const InputSample pressed = presses != nullptr ? presses->take() : InputSample{};
     if (replay.active()) {
         const std::int64_t f = frame;
         const core::FrameInputs in = replay.at(f + 1);
         if (f > static_cast<std::int64_t>(replay.last_frame) + kReplayTailTicks) keep_running = false;
         return in;
     }
-    core::FrameInputs in = merge_sample(read_input_sample(), gamepad::g_cfg.dead_zone);
+    core::FrameInputs in = merge_sample(with_presses(read_input_sample(), pressed), gamepad::g_cfg.dead_zone);
     in.attack = pace_attack(in.attack != 0, autofire_mode, autofire, player);
     return in;
 }

@@ -6,6 +6,8 @@
 // autofire rules are plain functions of values.
 #pragma once
 
+#include <SDL.h>
+
 #include <cstdint>
 #include <string_view>
 
@@ -34,6 +36,26 @@ struct InputSample {
     gamepad::PadSample pad;
 };
 
+// The gameplay inputs pressed since the last tick's sample, from the level's
+// event reads: a tap that begins and ends between two ticks leaves no held
+// key or button for the sample to see, so its press is kept until the next
+// sample, which counts it for one tick.
+class TickPresses {
+public:
+    // Notes a key-down (not a repeat) of the live movement and attack keys,
+    // and a button-down of the controller's d-pad buttons, or of its jump and
+    // attack buttons while the modifier is not held.
+    void note(const SDL_Event& event);
+    // The presses since the last take, as a sample; the latch is spent.
+    InputSample take();
+
+private:
+    InputSample presses_;
+};
+
+// The sample with the latched presses added to what is held.
+InputSample with_presses(InputSample sample, const InputSample& presses);
+
 // Ticks between attacks for "fast", "medium" and "slow" (exact, case-sensitive);
 // -1 for any other text.
 std::int32_t autofire_interval(std::string_view mode);
@@ -48,9 +70,11 @@ std::uint8_t pace_attack(bool attack_held, std::string_view mode, Autofire& auto
 InputSample read_input_sample();
 
 // The tick's inputs for tick `frame`; clears `keep_running` once a replay has
-// run 18 ticks past its last event.
+// run 18 ticks past its last event. Live inputs add the `presses` since the
+// last tick (none: only what is held); a replay spends them unused.
 core::FrameInputs gather_frame_inputs(const InputReplay& replay, std::int32_t frame,
                                       std::string_view autofire_mode, Autofire& autofire,
-                                      const core::PlayerState& player, bool& keep_running);
+                                      const core::PlayerState& player, bool& keep_running,
+                                      TickPresses* presses = nullptr);
 
 }  // namespace quorlix::presentation

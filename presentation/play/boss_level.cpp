@@ -110,6 +110,7 @@ public:
     LevelSurface& surface() override { return *display_.surface; }
     FrameStats& stats() override { return stats_; }
     TickPacer& pacer() override { return pacer_; }
+    TickPresses& presses() override { return presses_; }
     MenuScript& script() override { return script_; }
     ReportFormService& form() override { return *form_; }
     PauseRouting& pause_routing() override { return pause_->routing; }
@@ -181,6 +182,7 @@ private:
     const formats::Sprite* menu_cursor_ = nullptr;
     const std::vector<formats::Rgb>* menu_palette_ = nullptr;
     TickPacer pacer_;
+    TickPresses presses_;
     bool replaying_ = false;
     PaceClock clock_;
     int tick_ = 0;
@@ -374,7 +376,7 @@ bool BossMode::rebuild_in_place() {
 
 bool BossMode::step() {
     maybe_auto_fullscreen(pipe_.sdl_window(), tick_, options_.dev.render.auto_fullscreen);
-    core::BossInputs in = read_boss_inputs(capture_.replay, tick_);
+    core::BossInputs in = read_boss_inputs(capture_.replay, tick_, &presses_);
     // Tick 0's inputs are never recorded, so a scripted player starts at tick 1.
     if (input_hook_ && tick_ > 0) input_hook_(fight_, in);
     if (replaying_ && tick_ > capture_.replay.last_frame + kReplayGraceTicks) {

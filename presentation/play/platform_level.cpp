@@ -71,6 +71,7 @@ public:
     LevelSurface& surface() override { return *display_.surface; }
     FrameStats& stats() override { return diag_->stats; }
     TickPacer& pacer() override { return pacer_; }
+    TickPresses& presses() override { return presses_; }
     MenuScript& script() override { return diag_->script; }
     ReportFormService& form() override { return *form_; }
     PauseRouting& pause_routing() override { return pause_->routing; }
@@ -113,6 +114,7 @@ private:
     bool god_ = false;
     Loaded level_data_;
     Autofire autofire_;
+    TickPresses presses_;
     LevelFx fx_;
     CheatPicker picker_;
     bool quit_to_title_ = false;
@@ -308,8 +310,8 @@ bool PlatformMode::rebuild_in_place() {
 bool PlatformMode::step() {
     core::SystemsState& s = state();
     const PrevFrame& snapshot = snapshot_;
-    core::FrameInputs inputs =
-        gather_frame_inputs(capture_.replay, frame_, options_.autofire, autofire_, s.player(), running_);
+    core::FrameInputs inputs = gather_frame_inputs(capture_.replay, frame_, options_.autofire, autofire_,
+                                                   s.player(), running_, &presses_);
     if (input_hook_) input_hook_(s, inputs);
     if (capture_.recorder.file) capture_.recorder.record(frame_ + 1, inputs);
 

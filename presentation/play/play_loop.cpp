@@ -66,6 +66,7 @@ bool poll_events(LevelMode& mode) {
             mode.form().handle_event(event);
             continue;
         }
+        if (!mode.overlay_open()) mode.presses().note(event);
         if (event.type != SDL_KEYDOWN) continue;
         if (mode.paused()) {
             mode.pause_routing().keydown(event.key.keysym.sym);
@@ -87,6 +88,8 @@ bool play_turn(LevelMode& mode) {
         return false;
     }
     if (!poll_events(mode)) return false;
+    // Presses made before a menu or picker opened are not the game's.
+    if (mode.overlay_open()) mode.presses().take();
     mode.after_events();
     if (mode.running() && mode.form().open) {
         if (mode.form().service_freeze(mode.report())) return true;

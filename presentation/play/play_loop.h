@@ -17,6 +17,7 @@
 #include "presentation/render/frame_stats.h"
 #include "presentation/diagnostics/report_form.h"
 #include "presentation/base/game_options.h"
+#include "presentation/input/frame_input.h"
 #include "presentation/input/replay.h"
 #include "presentation/play/menu_script_driver.h"
 #include "presentation/play/pause_service.h"
@@ -73,6 +74,8 @@ public:
     virtual LevelSurface& surface() = 0;
     virtual FrameStats& stats() = 0;
     virtual TickPacer& pacer() = 0;
+    // The gameplay keys and buttons pressed since the tick's last sample.
+    virtual TickPresses& presses() = 0;
     virtual MenuScript& script() = 0;
     virtual ReportFormService& form() = 0;
     virtual PauseRouting& pause_routing() = 0;

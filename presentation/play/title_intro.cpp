@@ -51,6 +51,7 @@ bool TitlePresenter::present_intro(const FrameBuffer& frame) {
     SDL_Window* window = ctx.pipe->sdl_window();
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
+        fire.note(is_fire_press(event));
         if (window != nullptr && is_fullscreen_toggle(event)) {
             toggle_desktop_fullscreen(window);
         } else if (event.type == SDL_KEYDOWN && key_is(event.key.keysym.sym, Back)) {
@@ -76,6 +77,10 @@ TitleScript TitleScript::from(const PlaySwitches& switches) {
     return script;
 }
 
+bool TitlePresenter::fire_pressed() {
+    return fire.take(fire_held());
+}
+
 bool fire_held() {
     if (key_held(Attack)) return true;
     if (key_held(Confirm) && (SDL_GetModState() & KMOD_ALT) == 0) return true;
@@ -85,12 +90,15 @@ bool fire_held() {
 void play_intro(TitlePresenter& presenter, const formats::CurArchive& vga, SdlAudio* audio,
                 const std::vector<std::uint8_t>* music, bool automated) {
     const PresentFn present = [&presenter](const FrameBuffer& f) { return presenter.present_intro(f); };
-    const auto going = [&] { return !*presenter.ctx.quit && !presenter.skipped; };
+    // A press during a fade or between the pictures moves the intro on at
+    // the next picture's first held frame.
+    const SkipFn fire_pressed = [&presenter] { return presenter.fire_pressed(); };
+    const std::function<bool()> going = [&] { return !*presenter.ctx.quit && !presenter.skipped; };
     const auto show = [&](const char* name, int hold) {
         if (!going() || automated) return;
         const formats::ArchiveEntry* entry = vga.find(name);
         if (entry == nullptr) return;
-        show_pc1_screen(formats::parse_pc1(entry->data), hold, present, fire_held, true, true);
+        show_pc1_screen(formats::parse_pc1(entry->data), hold, present, fire_pressed, true, true);
     };
 
     show("ZARVO.PC1", kLogoHold);
@@ -102,12 +110,21 @@ void play_intro(TitlePresenter& presenter, const formats::CurArchive& vga, SdlAu
     if (!going() || automated) return;
     const formats::ArchiveEntry* bulle = vga.find("BULLE.PC1");
     if (bulle == nullptr) return;
-    const formats::Pc1Image picture = formats::parse_pc1(bulle->data);
+    wait_for_fire(presenter, formats::parse_pc1(bulle->data), present, going);
+}
+
+void wait_for_fire(TitlePresenter& presenter, const formats::Pc1Image& picture, const PresentFn& present,
+                   const std::function<bool()>& going) {
+    presenter.fire.clear();
     show_pc1_screen(
         picture, 1, present, [] { return false; }, true, false);
-    // A fire key still held from the intro must be let go first.
+    // A fire key still held from the intro must be let go first; a press
+    // made since the picture began still counts afterwards.
     while (going() && fire_held()) show_pc1_screen(picture, 1, present, {}, false, false);
-    if (going()) show_pc1_screen(picture, kForever, present, fire_held, false, false);
+    if (going()) {
+        show_pc1_screen(
+            picture, kForever, present, [&presenter] { return presenter.fire_pressed(); }, false, false);
+    }
 }
 
 }  // namespace quorlix::presentation

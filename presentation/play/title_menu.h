@@ -17,16 +17,20 @@
 #include <SDL.h>
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "formats/cur.h"
 #include "formats/mat.h"
+#include "formats/pc1.h"
 #include "presentation/base/game_options.h"
+#include "presentation/input/fire_press.h"
 #include "presentation/ui/pipeline.h"
 #include "presentation/level/save_state.h"
 #include "presentation/render/frame.h"
+#include "presentation/screens/fade.h"
 
 namespace quorlix::presentation {
 
@@ -59,6 +63,8 @@ struct TitlePresenter {
     TitleMenuCtx& ctx;
     SDL_Texture* texture = nullptr;
     bool skipped = false;  // the back action was pressed during the intro
+    // Fire presses seen by the intro's event reads and not yet looked at.
+    PressLatch fire;
 
     // (Re)creates the texture at the current HD scale; false when SDL could not.
     bool create_texture();
@@ -66,6 +72,9 @@ struct TitlePresenter {
     // The intro's present callback: events, the picture, a 55 ms wait;
     // false when the intro is to end (back pressed, window closed).
     bool present_intro(const FrameBuffer& frame);
+    // The intro's look at the fire keys after a frame: a press since the
+    // last look (a tap shorter than a frame included) or a key held now.
+    bool fire_pressed();
 };
 
 // The title's own run of the test script.
@@ -83,9 +92,18 @@ struct TitleScript {
 bool fire_held();
 
 // The logo, the music, the two title pictures and the fire-wait picture;
-// an automated run hears the music and sees none of the pictures.
+// an automated run hears the music and sees none of the pictures. A fire
+// press ends a picture's hold, also one made during a fade or between
+// two frames.
 void play_intro(TitlePresenter& presenter, const formats::CurArchive& vga, SdlAudio* audio,
                 const std::vector<std::uint8_t>* music, bool automated);
+
+// The fire-wait picture through `present`: its fade-in, then, while a fire
+// key held from before it is still down, one frame at a time, then frames
+// until a fire press. Presses count from its first frame on; `going` ends
+// the wait early (quit or skip).
+void wait_for_fire(TitlePresenter& presenter, const formats::Pc1Image& picture, const PresentFn& present,
+                   const std::function<bool()>& going);
 
 // The menu's pictures, loaded once after the intro.
 struct MenuArt {

@@ -192,5 +192,78 @@ TEST(GatherFrameInputs, LiveTicksReadThePadStickAndDeadZone) {
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
 }
 
+SDL_Event key_down(SDL_Scancode scancode, Uint8 repeat = 0) {
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.repeat = repeat;
+    event.key.keysym.scancode = scancode;
+    return event;
+}
+
+SDL_Event button_down(SDL_GameControllerButton button) {
+    SDL_Event event{};
+    event.type = SDL_CONTROLLERBUTTONDOWN;
+    event.cbutton.button = static_cast<Uint8>(button);
+    return event;
+}
+
+// A key or button pressed and let go between two ticks gives its input for
+// the next tick only; repeats, releases and other keys give nothing.
+TEST(TickPresses, ATapBetweenTwoTicksCountsForTheNextTickOnly) {
+    struct Case {
+        const char* name;
+        SDL_Event event;
+        core::FrameInputs in;
+    };
+    SDL_Event key_up = key_down(SDL_SCANCODE_SPACE);
+    key_up.type = SDL_KEYUP;
+    const Case cases[] = {
+        {"left key", key_down(SDL_SCANCODE_LEFT), {1, 0, 0, 0, 0, 0}},
+        {"second right key", key_down(SDL_SCANCODE_D), {0, 1, 0, 0, 0, 0}},
+        {"up key", key_down(SDL_SCANCODE_W), {0, 0, 1, 0, 0, 0}},
+        {"down key", key_down(SDL_SCANCODE_DOWN), {0, 0, 0, 1, 0, 0}},
+        {"attack key", key_down(SDL_SCANCODE_LCTRL), {0, 0, 0, 0, 1, 0}},
+        {"a repeat", key_down(SDL_SCANCODE_SPACE, 1), {}},
+        {"a release", key_up, {}},
+        {"another key", key_down(SDL_SCANCODE_F6), {}},
+        {"d-pad", button_down(SDL_CONTROLLER_BUTTON_DPAD_RIGHT), {0, 1, 0, 0, 0, 0}},
+        {"jump button", button_down(SDL_CONTROLLER_BUTTON_A), {0, 0, 1, 0, 0, 0}},
+        {"attack button", button_down(SDL_CONTROLLER_BUTTON_X), {0, 0, 0, 0, 1, 0}},
+        {"back button", button_down(SDL_CONTROLLER_BUTTON_B), {}},
+    };
+    gamepad::g_cfg = gamepad::Config{};  // jump "a", attack "x", modifier "back"
+    const InputReplay none;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TickPresses presses;
+        Autofire autofire;
+        bool running = true;
+        presses.note(c.event);
+        EXPECT_TRUE(same(gather_frame_inputs(none, 0, "off", autofire, {}, running, &presses), c.in));
+        EXPECT_TRUE(same(gather_frame_inputs(none, 1, "off", autofire, {}, running, &presses), {}));
+    }
+}
+
+// Autofire paces a tapped attack as a held one; a replay spends the presses
+// without using them, so none reaches the tick after it either.
+TEST(TickPresses, TapsGoThroughAutofireAndAReplayIgnoresThem) {
+    const InputReplay none;
+    TickPresses presses;
+    Autofire autofire;
+    bool running = true;
+    presses.note(key_down(SDL_SCANCODE_SPACE));
+    EXPECT_EQ(gather_frame_inputs(none, 0, "fast", autofire, {}, running, &presses).attack, 1);
+    EXPECT_EQ(autofire.held_ticks, 1);
+    presses.note(key_down(SDL_SCANCODE_SPACE));
+    EXPECT_EQ(gather_frame_inputs(none, 1, "slow", autofire, {}, running, &presses).attack, 0);
+
+    InputReplay replay;
+    ASSERT_TRUE(replay.load_text("{\"time_ms\":55,\"key\":\"right\",\"action\":\"press\"}"));
+    presses.note(key_down(SDL_SCANCODE_LEFT));
+    EXPECT_TRUE(
+        same(gather_frame_inputs(replay, 3, "off", autofire, {}, running, &presses), {0, 1, 0, 0, 0, 0}));
+    EXPECT_TRUE(same(gather_frame_inputs(none, 4, "off", autofire, {}, running, &presses), {}));
+}
+
 }  // namespace
 }  // namespace quorlix::presentation

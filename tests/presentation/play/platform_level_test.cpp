@@ -112,6 +112,41 @@ TEST(PlatformLevel, TwoRunsAndARecordingReplayedGiveTheSameTrace) {
     EXPECT_NE(lines_of(first).front().substr(20, 30), lines_of(first).back().substr(20, 30));
 }
 
+// Keys pressed and let go between two ticks, as a player's short taps
+// arrive: the tick after them has their inputs, the tick after that not.
+TEST(PlatformLevel, ATapBetweenTwoTicksGivesTheNextTickItsInput) {
+    LoopRig rig;
+    ASSERT_TRUE(rig.ok);
+    GameOptions options = loop_options();
+    options.play_frames = 40;
+    options.dev = read_dev_switches();
+    const auto tap = [](SDL_Scancode scancode) {
+        for (const Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+            SDL_Event event{};
+            event.type = type;
+            event.key.keysym.scancode = scancode;
+            event.key.keysym.sym = SDL_GetKeyFromScancode(scancode);
+            SDL_PushEvent(&event);
+        }
+    };
+    std::vector<core::FrameInputs> seen;
+    const LevelInputHook hook = [&](const core::SystemsState&, core::FrameInputs& in) {
+        seen.push_back(in);
+        if (seen.size() == 30) {
+            tap(SDL_SCANCODE_SPACE);
+            tap(SDL_SCANCODE_RIGHT);
+        }
+    };
+    run_platform_level(options, 1, 1, rig.carried, rig.pipe, rig.save, hook);
+    ASSERT_EQ(seen.size(), 40U);
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(seen[i].attack, i == 30 ? 1 : 0);
+        EXPECT_EQ(seen[i].right, i == 30 ? 1 : 0);
+        EXPECT_EQ(seen[i].left, 0);
+    }
+}
+
 TEST(PlatformLevel, ATraceFileThatCannotBeWrittenStopsTheRun) {
     LoopRig rig;
     ASSERT_TRUE(rig.ok);
