@@ -211,6 +211,33 @@ void note_fallbacks(const PlaySettings& settings, BuildOutcome& outcome) {
     }
 }
 
+// Audio words the game takes with a fallback rather than refuses: an unknown
+// music device plays AdLib FM music, an unknown SFX backend the digitised
+// effects, an unknown MT-32 model whichever ROM pair is found. The options
+// carry the word in use, so the audio does not report the mistyped one again.
+void settle_audio_words(const PlaySettings& s, presentation::PlayConfig& o, BuildOutcome& outcome) {
+    const auto settle = [&outcome](std::string& value, std::initializer_list<const char*> words,
+                                   const std::string& subject, const char* listed, const char* fallback) {
+        if (one_of(value, words)) return;
+        outcome.notes.push_back("quorlix: " + subject + " must be " + listed + " (got '" +
+                                shown_value(value) + "') \xE2\x80\x94 using " + fallback + "\n");
+        value = fallback;
+    };
+    settle(o.music_device,
+           {"auto", "mt32-builtin", "gm-builtin", "gm", "opl", "host-midi", "mt32", "gm-host", "none", "off"},
+           source_of(s, kMarkMusicDevice, "--music-device", "music_device"),
+           "auto|mt32-builtin|gm-builtin|opl|none|host-midi|gm-host", "opl");
+    settle(o.sfx_backend, {"auto", "opl", "sb-dac", "mt32-sfx", "gm-sfx", "midi", "none", "off"},
+           source_of(s, kMarkSfxBackend, "--sfx-backend", "sfx_backend"),
+           "auto|opl|sb-dac|mt32-sfx|gm-sfx|midi|none", "sb-dac");
+    // Empty is the default; the key carries no command-line mark to say
+    // where a word came from.
+    if (!o.mt32_model.empty()) {
+        settle(o.mt32_model, {"auto", "cm32l", "mt32"}, "--mt32-model (mt32_model)", "auto|cm32l|mt32",
+               "auto");
+    }
+}
+
 std::string quicksave_path_for(const std::string& config_file) {
     std::string folder = std::filesystem::path(config_file).parent_path().string();
     if (!folder.empty() && folder.back() != '/') folder += '/';
@@ -287,6 +314,7 @@ BuildOutcome build_game_options(const CliArgs& args, PlaySettings& settings,
 
     presentation::GameOptions o;
     static_cast<presentation::PlayConfig&>(o) = static_cast<const presentation::PlayConfig&>(settings);
+    settle_audio_words(settings, o, outcome);
     presentation::PadBindings pad{o.pad_jump, o.pad_attack, o.pad_confirm, o.pad_back, o.pad_pause};
     presentation::upgrade_round1_nintendo(pad);
     o.pad_jump = pad.jump;

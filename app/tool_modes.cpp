@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/message_value.h"
 #include "formats/hash.h"
 #include "prepare/exe_caves.h"
 #include "prepare/game_files.h"
@@ -74,10 +75,10 @@ int render_audio_command(const CliArgs& args, const PlaySettings& settings,
     std::vector<std::uint8_t> song;
     switch (read_whole(args.render_audio, song)) {
         case ReadResult::kCannotRead:
-            std::fprintf(stderr, "render-audio: cannot read %s\n", args.render_audio.c_str());
+            std::fprintf(stderr, "render-audio: cannot read %s\n", shown_value(args.render_audio).c_str());
             return 1;
         case ReadResult::kReadError:
-            std::fprintf(stderr, "render-audio: error reading %s\n", args.render_audio.c_str());
+            std::fprintf(stderr, "render-audio: error reading %s\n", shown_value(args.render_audio).c_str());
             return 1;
         case ReadResult::kOk:
             break;
@@ -92,7 +93,7 @@ int render_audio_command(const CliArgs& args, const PlaySettings& settings,
             stderr,
             "render-audio: no synth backend for '%s' \xE2\x80\x94 SKIP (MT-32 needs ROMs; GM needs a "
             "SoundFont)\n",
-            settings.music_device.c_str());
+            shown_value(settings.music_device).c_str());
         return kStatusSkip;
     }
     if (!audio.opl && !audio.synth) {
@@ -100,7 +101,7 @@ int render_audio_command(const CliArgs& args, const PlaySettings& settings,
         std::fprintf(
             stderr,
             "render-audio: no synth backend for '%s' \xE2\x80\x94 SKIP (host MIDI cannot render offline)\n",
-            settings.music_device.c_str());
+            shown_value(settings.music_device).c_str());
         return kStatusSkip;
     }
     const int frames = static_cast<int>(rate * args.render_audio_secs);
@@ -111,8 +112,8 @@ int render_audio_command(const CliArgs& args, const PlaySettings& settings,
     }
     std::error_code error;
     if (!presentation::write_wav16(args.render_audio_out, samples, rate, 2, &error)) {
-        std::fprintf(stderr, "render-audio: could not write %s: %s\n", args.render_audio_out.c_str(),
-                     error.message().c_str());
+        std::fprintf(stderr, "render-audio: could not write %s: %s\n",
+                     shown_value(args.render_audio_out).c_str(), error.message().c_str());
         return 1;
     }
     std::printf("render-audio: %d frames @ %d Hz (%s) -> %s\n", frames, rate, audio.backend.c_str(),
@@ -124,7 +125,8 @@ int render_sfx_command(const CliArgs& args, const PlaySettings& settings) {
     const std::string folder = prepare::resolve_game_dir(settings.game_dir).string();
     const std::vector<std::uint8_t> exe = prepare::load_game_executable(folder);
     if (exe.empty()) {
-        std::fprintf(stderr, "render-sfx: no game executable under '%s' \xE2\x80\x94 SKIP\n", folder.c_str());
+        std::fprintf(stderr, "render-sfx: no game executable under '%s' \xE2\x80\x94 SKIP\n",
+                     shown_value(folder).c_str());
         return kStatusSkip;
     }
     presentation::install_adlib_sfx_voices(prepare::read_adlib_sfx_voices(exe));
@@ -143,7 +145,7 @@ int render_sfx_command(const CliArgs& args, const PlaySettings& settings) {
         const std::vector<std::int16_t> samples =
             def != nullptr ? presentation::render_adlib_sfx(*def, rate) : std::vector<std::int16_t>{};
         if (samples.empty()) {
-            std::fprintf(stderr, "render-sfx: '%s' produced nothing\n", id.c_str());
+            std::fprintf(stderr, "render-sfx: '%s' produced nothing\n", shown_value(id).c_str());
             continue;
         }
         ++rendered;
@@ -155,7 +157,7 @@ int render_sfx_command(const CliArgs& args, const PlaySettings& settings) {
             ids.size() == 1 ? args.render_audio_out : per_effect_name(args.render_audio_out, id);
         std::error_code error;
         if (!presentation::write_wav16(name, samples, rate, 2, &error)) {
-            std::fprintf(stderr, "render-sfx: could not write %s: %s\n", name.c_str(),
+            std::fprintf(stderr, "render-sfx: could not write %s: %s\n", shown_value(name).c_str(),
                          error.message().c_str());
             write_failed = true;
             continue;

@@ -179,6 +179,31 @@ TEST(DiagnosticsPlay, ABossFightReportHasTheArenaFactsAndOnlyTheGamePicture) {
     EXPECT_FALSE(fs::exists(folder / "screenshot_entities.png"));
 }
 
+// In a turn the bug-report form comes before the pause menu: a pause that
+// opens while the form is up (the boss fight's pause shot opens it at tick 60,
+// the tick the form opens on here) waits until the report is written, and
+// only then is the paused picture taken and the run ended.
+TEST(DiagnosticsPlay, AFormOpenWhenThePauseOpensIsServedFirst) {
+    test::TempDir home;
+    const fs::path bugs = home / "bugs";
+    const fs::path shot = home / "paused.png";
+    std::string script;
+    for (int tick = 0; tick < 60; ++tick) script += "wait ";
+    script += "f5 esc enter wait wait wait";
+    auto env = kHeadless;
+    env.emplace_back("QUORLIX_MENU_SCRIPT", script);
+    env.emplace_back("QUORLIX_BUG_DIR", bugs.string());
+    env.emplace_back("QUORLIX_BOSS_PAUSE_SHOT", shot.string());
+    const test::RunResult r =
+        test::run_quorlix({"--game-dir", kGame, "--play", "--level", "2"}, home.path(), env);
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::vector<fs::path> folders = folders_in(bugs);
+    ASSERT_EQ(folders.size(), 1U) << r.out << r.err;
+    const std::string md = test::read_text(folders.front() / "report.md");
+    EXPECT_NE(md.find("| Fight frame | 60 |\n"), std::string::npos) << md;
+    EXPECT_TRUE(fs::exists(shot)) << r.err;
+}
+
 // "W H x0 y0 x1 y1 n0 n1 h0 h1 enhanced smooth profile".
 struct ReinitLine {
     std::vector<long long> numbers;

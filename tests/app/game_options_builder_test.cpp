@@ -214,6 +214,80 @@ TEST_F(BuildOptions, FallbacksAreNotedInOneLineEach) {
     }
 }
 
+// The audio words the game would take silently otherwise: each unknown one
+// says its fallback, named as the other settings name themselves, and the
+// options carry the word in use.
+TEST_F(BuildOptions, UnknownAudioWordsAreNotedWithTheWordInUse) {
+    struct Case {
+        std::function<void(PlaySettings&)> set;
+        std::string note;  // "@" for the flag or the play.json key, as marked
+        std::string music;
+        std::string sfx;
+        std::string model;
+    };
+    const std::string dash = " \xE2\x80\x94 using ";
+    const std::string devices = " must be auto|mt32-builtin|gm-builtin|opl|none|host-midi|gm-host (got '";
+    const std::string backends = " must be auto|opl|sb-dac|mt32-sfx|gm-sfx|midi|none (got '";
+    const Case cases[] = {
+        {[](PlaySettings&) {}, "", "auto", "auto", ""},
+        {[](PlaySettings& s) { s.music_device = "adlib"; },
+         "quorlix: @music_device" + devices + "adlib')" + dash + "opl\n", "opl", "auto", ""},
+        {[](PlaySettings& s) { s.music_device = "MT32"; },
+         "quorlix: @music_device" + devices + "MT32')" + dash + "opl\n", "opl", "auto", ""},
+        {[](PlaySettings& s) { s.music_device = "x\n" + std::string(100000, 'y'); },
+         "quorlix: @music_device" + devices + "x\\n" + std::string(62, 'y') + "...')" + dash + "opl\n", "opl",
+         "auto", ""},
+        {[](PlaySettings& s) { s.sfx_backend = "dac"; },
+         "quorlix: @sfx_backend" + backends + "dac')" + dash + "sb-dac\n", "auto", "sb-dac", ""},
+        {[](PlaySettings& s) { s.sfx_backend = ""; },
+         "quorlix: @sfx_backend" + backends + "')" + dash + "sb-dac\n", "auto", "sb-dac", ""},
+        {[](PlaySettings& s) { s.mt32_model = "cm-32l"; },
+         "quorlix: --mt32-model (mt32_model) must be auto|cm32l|mt32 (got 'cm-32l')" + dash + "auto\n",
+         "auto", "auto", "auto"},
+        // The aliases and the other words of each list pass without a note.
+        {[](PlaySettings& s) {
+             s.music_device = "gm";
+             s.sfx_backend = "off";
+             s.mt32_model = "mt32";
+         },
+         "", "gm", "off", "mt32"},
+        {[](PlaySettings& s) {
+             s.music_device = "off";
+             s.sfx_backend = "midi";
+             s.mt32_model = "cm32l";
+         },
+         "", "off", "midi", "cm32l"},
+        {[](PlaySettings& s) {
+             s.music_device = "mt32";
+             s.sfx_backend = "gm-sfx";
+             s.mt32_model = "auto";
+         },
+         "", "mt32", "gm-sfx", "auto"},
+    };
+    const std::string path = home_.file().string();
+    for (const Case& c : cases) {
+        for (const bool from_flags : {true, false}) {
+            PlaySettings s;
+            c.set(s);
+            s.cli_set.fill(from_flags);
+            std::string note = c.note;
+            if (const std::size_t at = note.find("@music_device"); at != std::string::npos) {
+                note.replace(at, 13, from_flags ? "--music-device" : "music_device in " + path);
+            }
+            if (const std::size_t at = note.find("@sfx_backend"); at != std::string::npos) {
+                note.replace(at, 12, from_flags ? "--sfx-backend" : "sfx_backend in " + path);
+            }
+            const Built b = build(s);
+            EXPECT_TRUE(b.outcome.ok);
+            EXPECT_EQ(b.outcome.notes,
+                      note.empty() ? std::vector<std::string>{} : std::vector<std::string>{note});
+            EXPECT_EQ(b.options.music_device, c.music);
+            EXPECT_EQ(b.options.sfx_backend, c.sfx);
+            EXPECT_EQ(b.options.mt32_model, c.model);
+        }
+    }
+}
+
 TEST_F(BuildOptions, HdProfileIsCanonicalised) {
     PlaySettings s;
     s.hd_profile = "xbr";

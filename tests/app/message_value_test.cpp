@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 namespace quorlix::app {
 namespace {
@@ -33,6 +34,24 @@ TEST(ShownValue, CutsAfter64BytesAndEscapesControlCharacters) {
          }()},
     };
     for (const Row& r : rows) EXPECT_EQ(shown_value(r.value), r.shown) << r.value;
+}
+
+// A value of exactly 64 bytes is shown whole, whatever lies past its end: a
+// view cut from a longer text ends at its own size, so the byte after it is no
+// reason to back off a character (nor is it ever read as the value's own).
+TEST(ShownValue, AValueOfExactly64BytesIsShownWholeWhateverFollowsIt) {
+    const std::string a64(64, 'a');
+    const std::string e32 = [] {
+        std::string out;
+        for (int i = 0; i < 32; ++i) out += "\xC3\xA9";
+        return out;
+    }();
+    for (const std::string& value : {a64, e32, std::string(62, 'a') + "\xC3\xA9"}) {
+        for (const char* after : {"\x80", "\xA9\xA9\xA9", "z", "\n"}) {
+            const std::string longer = value + after;
+            EXPECT_EQ(shown_value(std::string_view(longer).substr(0, 64)), value) << value << after;
+        }
+    }
 }
 
 }  // namespace

@@ -141,6 +141,31 @@ TEST_F(ToolModes, RenderAudioReadsItsFileOrSaysWhyNot) {
     EXPECT_EQ(folder.status, 1);
 }
 
+// A value is echoed as every message line echoes one: its first 64 bytes,
+// control characters escaped, "..." after a cut; never 100 KB or a raw line
+// break that would forge a line of its own.
+TEST_F(ToolModes, MessagesShowTheToolValuesCutAndEscaped) {
+    const std::string huge = "a\nb" + std::string(100000, 'c');
+    const std::string shown = "a\\nb" + std::string(61, 'c') + "...";
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    } cases[] = {
+        {{"--render-audio", huge}, 1, "render-audio: cannot read " + shown + "\n"},
+        {{"--render-audio", "no\rwhere.mid"}, 1, "render-audio: cannot read no\\rwhere.mid\n"},
+        {{"--render-sfx", huge, "--game-dir", game()}, 77, "render-sfx: '" + shown + "' produced nothing\n"},
+        {{"--render-sfx", "SFX\tHIT", "--game-dir", game()},
+         77,
+         "render-sfx: 'SFX\\tHIT' produced nothing\n"},
+    };
+    for (const auto& c : cases) {
+        const RunResult r = run(c.args);
+        EXPECT_EQ(r.status, c.status) << c.args.front();
+        EXPECT_EQ(r.err, c.err) << c.args.front();
+    }
+}
+
 TEST_F(ToolModes, ASongTheAdLibPlayerCannotOpenRendersNoSamples) {
     write_file(home_ / "notes.txt", {'h', 'e', 'l', 'l', 'o'});
     const RunResult r = run({"--render-audio", "notes.txt", "--music-device", "opl"});

@@ -41,6 +41,27 @@ TEST(HdAssetCache, KeyOfTheTransparentPixel) {
     EXPECT_NE(hd_asset_key(pixel, 1, 1, 2, "xbrz", false), key);
 }
 
+// Old cache folders are cleared by this name test alone, so every one of the
+// sixteen digits must be checked: a name that differs in any one of them is
+// somebody else's file.
+TEST(HdAssetCache, EntryFileNamesHaveSixteenLowerCaseDigitsEach) {
+    for (const std::uint64_t key : {0ULL, 0xf452fadd4703491bULL, ~0ULL, 0x0123456789abcdefULL}) {
+        EXPECT_TRUE(is_hd_entry_file_name(hd_entry_file_name(key))) << key;
+    }
+    const std::string digits = "0123456789abcdef";
+    for (const char* tail : {".bin", ".bin.tmp", ".bin.Ab3xZ9.tmp"}) {
+        EXPECT_TRUE(is_hd_entry_file_name(digits + tail)) << tail;
+        for (std::size_t at = 0; at < digits.size(); ++at) {
+            for (const char bad : {'g', 'G', 'A', 'F', '.', '-', ' ', '\0'}) {
+                std::string name = digits + tail;
+                name[at] = bad;
+                EXPECT_FALSE(is_hd_entry_file_name(name))
+                    << "digit " << at << " as '" << bad << "' in " << tail;
+            }
+        }
+    }
+}
+
 TEST(HdAssetCache, BleedFlagMakesTwoEntries) {
     const Rgba pic = test::grid_picture({"Rt", "tG"}, kPal);
     HdAssetCache cache;

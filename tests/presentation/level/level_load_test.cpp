@@ -150,7 +150,10 @@ TEST(LevelLoad, MissingRequiredFilesGiveFalse) {
         {1, "CHARSET1.MAT"}, {1, "L1SPR.MAT"}, {1, "ELEML1.MAT"}, {1, "LEVEL1.DUR"},
         {3, "ELEML3B.MAT"},  {5, "GROT5.MAT"}, {7, "LEVEL7.DUR"},
     };
-    for (const auto& [level, member] : cases) {
+    // Not a structured binding: clang 14 cannot capture one in the lambda below.
+    for (const auto& c : cases) {
+        const int level = c.first;
+        const char* member = c.second;
         SCOPED_TRACE(member);
         test::TempDir dir;
         write_changed_game(dir.path(), [&](test::FixtureGame& g) { remove_member(g, member); });
