@@ -1,13 +1,14 @@
 #include "presentation/render/tick_pacer.h"
 
 #include <cstdio>
+#include <limits>
 #include <utility>
 
 #include "presentation/base/failure.h"
+#include "presentation/base/unthrottled.h"
 #include "presentation/render/present_output.h"
 #include "presentation/render/present_pacing.h"
 #include "presentation/render/texture_present.h"
-#include "presentation/base/unthrottled.h"
 
 namespace quorlix::presentation {
 
@@ -80,8 +81,9 @@ void TickPacer::wait_for_deadline() {
 }
 
 double TickPacer::tick_deadline_ms() const {
+    if (g_unthrottled.load()) return std::numeric_limits<double>::infinity();
     if (frequency == 0) return 0.0;
-    const double due = resync || g_unthrottled.load() ? static_cast<double>(clock.now()) + period : deadline;
+    const double due = resync ? static_cast<double>(clock.now()) + period : deadline;
     return due * 1000.0 / static_cast<double>(frequency);
 }
 

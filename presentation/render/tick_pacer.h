@@ -58,7 +58,8 @@ struct TickPacer {
 
     // The deadline of the tick being played, in milliseconds on the pacer's
     // counter: the grid's, or one period from now when the next end of tick
-    // starts a new grid (start-up, a rebuild, unthrottled runs).
+    // starts a new grid (start-up, a rebuild); none (infinity) in unthrottled
+    // runs, which keep no grid.
     double tick_deadline_ms() const;
 
     // Moves the grid on by `counts` (counter units) during which the game was

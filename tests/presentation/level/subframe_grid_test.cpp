@@ -17,7 +17,7 @@ namespace {
 constexpr std::uint64_t kMHz = 1'000'000;  // a counter of microseconds
 constexpr double kTicksPerSecond = 1193182.0 / 65536.0;
 
-struct Display {
+struct SimDisplay {
     const char* name;
     double refresh_hz;
     double draw_ms;       // drawing a sub-frame before its present waits for the refresh
@@ -30,9 +30,9 @@ struct Display {
 // One clock in microseconds for the pacer and the sub-frames; a present
 // draws, then waits for the next refresh of the simulated display.
 struct Simulation {
-    explicit Simulation(const Display& d) : display(d), rng(1991) {}
+    explicit Simulation(const SimDisplay& d) : display(d), rng(1991) {}
 
-    Display display;
+    SimDisplay display;
     std::mt19937 rng;
     std::uint64_t now = 3 * kMHz + 12'345;
 
@@ -98,7 +98,7 @@ Run play(Simulation& sim, int ticks, int stall_at = -1, double stall_ms = 0.0) {
 }
 
 TEST(SubframeGrid, TicksStayOnTheGridWhateverTheRefresh) {
-    const Display displays[] = {
+    const SimDisplay displays[] = {
         {"60 Hz", 60.0, 3.0, 0.0, 2.0, 0.0, 0.0},
         {"a software renderer's 16 ms refresh", 62.5, 3.0, 0.0, 2.0, 0.0, 0.0},
         {"75 Hz", 75.0, 3.0, 0.0, 2.0, 0.0, 0.0},
@@ -108,7 +108,7 @@ TEST(SubframeGrid, TicksStayOnTheGridWhateverTheRefresh) {
         {"60 Hz with jitter everywhere", 60.0, 2.0, 12.0, 1.0, 8.0, 0.5},
         {"144 Hz with jitter", 144.0, 1.0, 6.0, 1.0, 8.0, 0.3},
     };
-    for (const Display& d : displays) {
+    for (const SimDisplay& d : displays) {
         SCOPED_TRACE(d.name);
         Simulation sim(d);
         const Run run = play(sim, 1001);

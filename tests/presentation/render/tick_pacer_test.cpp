@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -137,9 +138,13 @@ TEST(TickPacing, UnthrottledRunAndResyncRestartFromNow) {
         TickPacer pacer = settled(fake);
         pacer.resync = c.resync;
         fake.now = static_cast<std::uint64_t>(pacer.deadline) - 40 * kMs;
-        // The tick's own deadline already counts from now.
+        // The tick's own deadline already counts from now; unthrottled runs have none.
         const double asked = pacer.tick_deadline_ms();
-        EXPECT_NEAR(asked, (static_cast<double>(fake.now) + pacer.period) / kMs, 0.01);
+        if (c.unthrottled) {
+            EXPECT_EQ(asked, std::numeric_limits<double>::infinity());
+        } else {
+            EXPECT_NEAR(asked, (static_cast<double>(fake.now) + pacer.period) / kMs, 0.01);
+        }
         const std::uint64_t seen = fake.now;
         pacer.end_tick(nullptr, nullptr, false, true, false);
         EXPECT_TRUE(fake.sleeps.empty());
