@@ -190,7 +190,8 @@ struct FakeClock {
                 [this](std::uint32_t ms) {
                     sleeps.push_back(ms);
                     now += ms;
-                }};
+                },
+                [this] { return static_cast<double>(now); }};
     }
 };
 

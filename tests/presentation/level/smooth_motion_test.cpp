@@ -162,7 +162,8 @@ struct FakeClock {
                 [this](std::uint32_t ms) {
                     delays.push_back(ms);
                     now += ms;
-                }};
+                },
+                [this] { return static_cast<double>(now); }};
     }
 };
 

@@ -62,7 +62,7 @@ struct Simulation {
     }
 };
 
-struct Run {
+struct Paced {
     int ticks = 0;
     int late = 0;           // ticks whose last present ended past their deadline
     double seconds = 0.0;   // from the first tick's start to the last's
@@ -71,11 +71,11 @@ struct Run {
 
 // `ticks` turns as the play loop makes them; `stall_at` makes one tick's
 // work take `stall_ms`.
-Run play(Simulation& sim, int ticks, int stall_at = -1, double stall_ms = 0.0) {
+Paced play(Simulation& sim, int ticks, int stall_at = -1, double stall_ms = 0.0) {
     TickPacer pacer(sim.pacer_clock());
     PresentForecast forecast(1000.0 / sim.display.refresh_hz);
     const PaceClock clock = sim.pace_clock();
-    Run run;
+    Paced run;
     std::uint64_t first_start = 0;
     std::uint64_t last_start = 0;
     int presents = 0;
@@ -111,7 +111,7 @@ TEST(SubframeGrid, TicksStayOnTheGridWhateverTheRefresh) {
     for (const SimDisplay& d : displays) {
         SCOPED_TRACE(d.name);
         Simulation sim(d);
-        const Run run = play(sim, 1001);
+        const Paced run = play(sim, 1001);
         EXPECT_EQ(run.late, 0);
         // 1000 periods from the first tick's start to the last's.
         EXPECT_NEAR((run.ticks - 1) / run.seconds, kTicksPerSecond, 0.01);
@@ -151,7 +151,7 @@ TEST(SubframeGrid, SixtyHertzGivesThreeOrFourPresentsATick) {
 // late, the ticks after it are not, and the missed ticks are not caught up.
 TEST(SubframeGrid, AfterALongStallANewGridStarts) {
     Simulation sim({"60 Hz", 60.0, 3.0, 0.0, 2.0, 0.0, 0.0});
-    const Run run = play(sim, 401, 200, 400.0);
+    const Paced run = play(sim, 401, 200, 400.0);
     EXPECT_EQ(run.late, 1);
     // 399 periods, and the stalled tick's 400 ms with its work and one present.
     EXPECT_NEAR(run.seconds, 399.0 / kTicksPerSecond + 0.41, 0.02);
