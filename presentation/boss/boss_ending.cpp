@@ -137,6 +137,7 @@ void play_l6_victory(BossEnding& e, const BossEndingFight& f) {
     while (b.won != 100 && e.result->stop == 0) {
         const VictoryTick stats_tick(e.stats);
         const std::uint32_t start = clock_of(e).now_ms();
+        const double started_ms = clock_of(e).precise();
         if (!poll(e)) stop(e);  // this tick is still played
 
         const int y0 = p.y;
@@ -170,7 +171,11 @@ void play_l6_victory(BossEnding& e, const BossEndingFight& f) {
             if (f.smooth_pos != nullptr) *f.smooth_pos = {true, static_cast<float>(p.x), shown};
             picture(between, true, shown);
         };
-        run_subframes(*f.pacer, unthrottled(), clock_of(e), subframe);
+        // Vsync-paced sub-frames stop before the tick's end; the rest of it is waited out.
+        const double deadline_ms = started_ms + static_cast<double>(e.frame_ms);
+        if (run_subframes(*f.pacer, unthrottled(), clock_of(e), deadline_ms, subframe)) {
+            wait_until(e, start, e.frame_ms);
+        }
         if (f.smooth_pos != nullptr) f.smooth_pos->active = false;
     }
 }

@@ -34,7 +34,7 @@ struct SmoothPacer {
     int subframes = 4;            // sub-frames per tick
     bool explicit_count = false;  // asked for: vsync pacing stops after that many
     int tick_ms = 55;             // the tick's length
-    int carried_ms = 0;           // how far the last vsync-paced tick ran over
+    PresentForecast forecast;     // the durations of the last vsync-paced presents
 };
 
 // The refresh rate of the window's display; 60 when it cannot be told.

@@ -93,8 +93,7 @@ std::string frame_stats_text(const FrameStats& stats, int level, const char* lab
         " dirty_partial=%" PRIu64 " dirty_calls=%" PRIu64
         " dirty_mpx=%.1f fg=%.1fms bg_copy=%.1fms scene=%.1fms glyph=%.1fms compose=%.1fms | PACING "
         "eff_hz=%.2f "
-        "late_total=%.1fms late_max=%.1fms subframes=%.2f paused=%.1fms/%" PRIu64
-        "ticks budget=%.2fms cpu=%.1f%% presents_hz=%.1f%s\n",
+        "late_total=%.1fms late_max=%.1fms subframes=%.2f paused=%.1fms/%" PRIu64 "ticks budget=%.2fms%s\n",
         level, sep, name, stats.frames, stats.overruns, FrameStats::kBudgetMs, stats.worst_work,
         stats.worst_present, stats.worst_upscale, stats.worst_upscale_calls, stats.upscale_peak,
         stats.upscale_total, stats.present_peak, stats.present_total, stats.swap_total,
@@ -104,7 +103,11 @@ std::string frame_stats_text(const FrameStats& stats, int level, const char* lab
         stats.dirty_rects_total, stats.dirty_mpx_total, stats.foreground_total, stats.bg_copy_total,
         stats.scene_total, stats.glyph_total, stats.compose_total, eff_hz, stats.late_total, stats.late_max,
         static_cast<double>(stats.present_calls_total) / static_cast<double>(stats.frames), stats.held_ms,
-        stats.held_ticks, FrameStats::kBudgetMs, cpu_pct, presents_hz, engine.c_str());
+        stats.held_ticks, FrameStats::kBudgetMs, engine.c_str());
+    out += printf_string("frame-pace L%d%s%s: ticks_per_s=%.3f grid_late=%" PRIu64 "/%" PRIu64
+                         " grid_late_max=%.1fms transitions=%.1fms cpu=%.1f%% presents_hz=%.1f\n",
+                         level, sep, name, stats.ticks_per_second(), stats.grid_late, stats.grid_ticks,
+                         stats.grid_late_max, stats.transition_total, cpu_pct, presents_hz);
     return out;
 }
 

@@ -9,8 +9,9 @@
 
 namespace quorlix::presentation {
 
-// The two summary lines ("render-stats" only with 20 intervals or more,
-// "frame-stats" only after a closed tick); `label` may be null.
+// The summary lines ("render-stats" only with 20 intervals or more,
+// "frame-stats" and after it "frame-pace" only after a closed tick); `label`
+// may be null.
 void report_frame_stats(const FrameStats& stats, int level, const char* label, std::FILE* out = stderr);
 std::string frame_stats_text(const FrameStats& stats, int level, const char* label);
 

@@ -162,30 +162,29 @@ void pace_timer_subframes(int subframes, int frame_ms, bool unthrottled, const P
     }
 }
 
-bool pace_vsync_subframes(int frame_ms, int& carry_ms, bool explicit_count, int subframes,
-                          const PaceClock& clock, const std::function<void(int, float)>& draw) {
-    const std::uint32_t start = clock.now_ms();
-    const int budget = carry_ms < frame_ms ? frame_ms - carry_ms : frame_ms;
-    bool late = false;
-    std::uint32_t spent = 0;
+VsyncTick pace_vsync_subframes(double deadline_ms, int frame_ms, PresentForecast& forecast,
+                               bool explicit_count, int subframes, const PaceClock& clock,
+                               const std::function<void(int, float)>& draw) {
+    VsyncTick tick;
+    const double start = clock.precise();
     for (int i = 0;; ++i) {
-        const std::uint32_t elapsed = clock.now_ms() - start;
-        const float t = static_cast<int>(elapsed) < frame_ms
-                            ? static_cast<float>(elapsed) / static_cast<float>(frame_ms)
+        const double began = clock.precise();
+        const double elapsed = began - start;
+        const float t = elapsed < static_cast<double>(frame_ms)
+                            ? static_cast<float>(elapsed / static_cast<double>(frame_ms))
                             : 1.0F;
         draw(i + 1, t);
-        spent = clock.now_ms() - start;
-        if (static_cast<long long>(spent) >= budget) {
-            late = true;
-            break;
-        }
+        ++tick.presents;
+        const double now = clock.precise();
+        forecast.note(now - began);
+        tick.late = now > deadline_ms;
+        // Stop before a present that would end past the deadline: the tick
+        // then waits out its slack and the next one starts on the grid.
+        if (!forecast.fits(now, deadline_ms)) break;
         if (i > 62) break;
         if (explicit_count && i + 1 >= subframes) break;
     }
-    carry_ms = static_cast<long long>(spent) > frame_ms
-                   ? static_cast<int>(std::min<long long>(frame_ms, static_cast<long long>(spent) - frame_ms))
-                   : 0;
-    return late;
+    return tick;
 }
 
 }  // namespace quorlix::presentation

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/state.h"
+#include "presentation/render/present_pacing.h"
 
 namespace quorlix::presentation {
 
@@ -81,6 +82,11 @@ void interpolate_positions(core::SystemsState& state, const LogicPositions& end,
 struct PaceClock {
     std::function<std::uint32_t()> now_ms;
     std::function<void(std::uint32_t)> delay_ms;
+    // The high-resolution counter in milliseconds: the clock of the tick
+    // deadlines. Empty: `now_ms`.
+    std::function<double()> precise_ms;
+
+    double precise() const { return precise_ms ? precise_ms() : static_cast<double>(now_ms()); }
 };
 
 // Draws sub-frame i (1 to n) at t = i / n, waiting between two so that each
@@ -89,12 +95,21 @@ struct PaceClock {
 void pace_timer_subframes(int subframes, int frame_ms, bool unthrottled, const PaceClock& clock,
                           const std::function<void(int, float)>& draw);
 
+// What the vsync-paced sub-frames of one tick did.
+struct VsyncTick {
+    int presents = 0;
+    bool late = false;  // the last present ended past the tick's deadline
+};
+
 // Draws sub-frames paced by the renderer's vsync (each draw presents and
-// waits) until the tick's budget (frame_ms less the previous tick's overrun)
-// is spent, at most 64 of them, or `subframes` when the count was given
-// explicitly. Updates the overrun carried into the next tick; true when the
-// last present ended at or after the budget.
-bool pace_vsync_subframes(int frame_ms, int& carry_ms, bool explicit_count, int subframes,
-                          const PaceClock& clock, const std::function<void(int, float)>& draw);
+// waits) as long as the next present is expected to end by the tick's
+// deadline (`deadline_ms` on the clock's `precise`): at least one, at most
+// 64, or at most `subframes` when the count was given explicitly. Each
+// present's duration goes into `forecast`, which carries over to the next
+// ticks. Sub-frame i is drawn at the share of `frame_ms` passed since the
+// first began.
+VsyncTick pace_vsync_subframes(double deadline_ms, int frame_ms, PresentForecast& forecast,
+                               bool explicit_count, int subframes, const PaceClock& clock,
+                               const std::function<void(int, float)>& draw);
 
 }  // namespace quorlix::presentation

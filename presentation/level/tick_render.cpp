@@ -11,6 +11,8 @@
 #include "presentation/render/dirty_rects.h"
 #include "presentation/render/entity_draw.h"
 #include "presentation/render/image_dump.h"
+#include "presentation/render/tick_pacer.h"
+#include "presentation/base/unthrottled.h"
 #include "systems/level_steps.h"
 
 namespace quorlix::presentation {
@@ -45,7 +47,8 @@ double ms_since(std::uint64_t start) {
 }
 
 PaceClock sdl_pace_clock() {
-    return {[] { return SDL_GetTicks(); }, [](std::uint32_t ms) { SDL_Delay(ms); }};
+    return {[] { return SDL_GetTicks(); }, [](std::uint32_t ms) { SDL_Delay(ms); },
+            [] { return counter_ms(SDL_GetPerformanceCounter()); }};
 }
 
 }  // namespace
@@ -206,13 +209,14 @@ const WideOverlay* TickRender::wide_overlay() {
     return &wide_perf;
 }
 
-bool TickRender::present(const PrevFrame& prev, const BackgroundHook& fn, bool bubbles, int tick_no) {
+bool TickRender::present(const PrevFrame& prev, const BackgroundHook& fn, bool bubbles, int tick_no,
+                         double deadline_ms) {
     const core::SystemsState& state = loaded->state();
     if (!smooth()) {
         draw_debug_overlays(state);
         present_frame(fn, WideScene{state, false, 0.0F, 0.0F, wide_overlay()});
         write_draw_log_line(diag->draw_log_file.get(), tick_no, 0, state);
-        warm_ahead();
+        warm_ahead(deadline_ms);
         return false;
     }
     const LogicPositions end = LogicPositions::capture(state);
@@ -222,16 +226,16 @@ bool TickRender::present(const PrevFrame& prev, const BackgroundHook& fn, bool b
     // between the two ticks; the state itself keeps its end-of-tick positions.
     subframe_view = state;
     const auto draw = [&](int i, float t) { draw_subframe(i, t, snap, bubbles, end, fn, tick_no); };
-    bool late = false;
-    if (!vsync || g_unthrottled) {
-        pace_timer_subframes(subframes, frame_ms, g_unthrottled, sdl_pace_clock(), draw);
+    const bool vsync_paced = vsync && !g_unthrottled;
+    if (vsync_paced) {
+        pace_vsync_subframes(deadline_ms, frame_ms, forecast, explicit_subframes, subframes, sdl_pace_clock(),
+                             draw);
     } else {
-        late =
-            pace_vsync_subframes(frame_ms, carry_ms, explicit_subframes, subframes, sdl_pace_clock(), draw);
+        pace_timer_subframes(subframes, frame_ms, g_unthrottled, sdl_pace_clock(), draw);
     }
     fx->t = 1.0F;
-    warm_ahead();
-    return late;
+    warm_ahead(deadline_ms);
+    return vsync_paced;
 }
 
 void TickRender::draw_subframe(int i, float t, bool snap, bool bubbles, const LogicPositions& end,
@@ -317,13 +321,15 @@ bool TickRender::capture_shot(const std::string& path, bool hd, SDL_Renderer* re
     return save_rgba_image(frame->pixels.data(), frame->width, frame->height, path);
 }
 
-void TickRender::warm_ahead() {
+void TickRender::warm_ahead(double deadline_ms) {
     const core::SystemsState& state = loaded->state();
     if (!surface->hd || scale < 2 || state.screen_changed != 0) return;
     // The wide canvas draws from its own background: the 4:3 one is not shown.
     if (pending) return;
     const double spent = ms_since(compose_start);
     if (spent + warm_ms + 2.0 > kWarmLimitMs) return;
+    // Nor past the tick's deadline, which the next tick would pay for.
+    if (counter_ms(SDL_GetPerformanceCounter()) + warm_ms + 2.0 > deadline_ms) return;
     const std::uint64_t started = SDL_GetPerformanceCounter();
     if (warmer && warm_screen != state.screen) warmer.reset();
     if (warmer) {

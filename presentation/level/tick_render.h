@@ -51,7 +51,8 @@ struct TickRender {
     int subframes = 4;                // per tick in timer pacing, 1 to 12
     bool explicit_subframes = false;  // the count was asked for, not taken from the refresh rate
     int frame_ms = 55;
-    int carry_ms = 0;
+    // The durations of the last vsync-paced presents, carried from tick to tick.
+    PresentForecast forecast;
     std::vector<BlitRecord> blit_log;
     std::uint64_t compose_start = 0;
     double warm_ms = 0.0;
@@ -97,16 +98,21 @@ struct TickRender {
     // Once per tick: the smoke tail and the HUD, with the level-start sign as
     // `shown`.
     void advance_once(const systems::ShownCounters& shown);
-    // Presents the tick (sub-frames with smooth motion); true only with vsync
-    // pacing when the presents used up the tick.
-    bool present(const PrevFrame& prev, const BackgroundHook& fn, bool bubbles, int tick_no);
+    // Presents the tick (sub-frames with smooth motion, with vsync pacing as
+    // many as end by `deadline_ms`, the tick's deadline on the
+    // high-resolution counter in milliseconds); true when vsync-paced
+    // sub-frames filled the tick.
+    bool present(const PrevFrame& prev, const BackgroundHook& fn, bool bubbles, int tick_no,
+                 double deadline_ms);
     void present_frame(const BackgroundHook& fn);
     // The same with the wide canvas drawn from `scene` (a sub-frame's view).
     void present_frame(const BackgroundHook& fn, const WideScene& scene);
     // Saves the current frame as a picture: what the renderer shows when HD
     // (or wide), else the frame itself.
     bool capture_shot(const std::string& path, bool hd, SDL_Renderer* renderer, const BackgroundHook& fn);
-    void warm_ahead();
+    // Upscales part of a neighbouring screen's background when the tick has
+    // time left before `deadline_ms`.
+    void warm_ahead(double deadline_ms);
     // Draws the level frame now when its drawing was put off (the wide
     // canvas was shown instead): whatever reads the frame calls this first.
     void ensure_frame();

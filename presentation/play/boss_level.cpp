@@ -132,7 +132,7 @@ public:
     ReportFormService::FreezeDeps report() override;
     bool paused_turn() override;
     bool step() override;
-    bool present() override;
+    bool present(double deadline_ms) override;
     void end_tick() override;
     bool vga_scan() const override { return options_.vga_scan; }
 
@@ -396,7 +396,7 @@ bool BossMode::step() {
     return true;
 }
 
-bool BossMode::present() {
+bool BossMode::present(double deadline_ms) {
     bool tick_spent = false;
     if (smooth_) {
         const auto subframe = [this](float t) {
@@ -408,7 +408,7 @@ bool BossMode::present() {
             view().presenter.present_any(true, true);
             holding_ = false;
         };
-        tick_spent = run_subframes(view().pacer, g_unthrottled.load(), clock_, subframe);
+        tick_spent = run_subframes(view().pacer, g_unthrottled.load(), clock_, deadline_ms, subframe);
         view().smooth_pos.active = false;
         fraction_ = 1.0F;
     } else {

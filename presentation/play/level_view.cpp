@@ -84,8 +84,9 @@ LevelView::LevelView(LevelSurface& surface_in, const LevelViewDeps& deps_in)
     Loaded& level = *deps.loaded;
     present = [this](FrameBuffer& f, bool with_hud, bool show) { presenter.present(f, with_hud, show); };
 
+    const int refresh_hz = display_refresh(surface.window);
     SubframeSetup setup = subframe_setup(text_or_null(options.dev.play.smooth_subframes),
-                                         smooth_present_config().subframes, display_refresh(surface.window));
+                                         smooth_present_config().subframes, refresh_hz);
     setup.vsync = smooth_try_enable_vsync(
         surface.renderer, options.smooth_motion && !unthrottled_run(options), options.dev.render.no_vsync);
 
@@ -102,6 +103,7 @@ LevelView::LevelView(LevelSurface& surface_in, const LevelViewDeps& deps_in)
     tick.subframes = setup.count;
     tick.explicit_subframes = setup.explicit_count;
     tick.frame_ms = deps.frame_ms;
+    tick.forecast = PresentForecast(1000.0 / refresh_hz);
 
     screen.surface = &surface;
     screen.present = [this](const FrameBuffer& f, bool show) {

@@ -47,6 +47,23 @@ namespace {
 
 constexpr int kFrameMs = 55;
 
+// A screen change or transition holds the game while it plays: its time goes
+// to the statistics' transition figure, and the tick grid moves on by as
+// much, so that the ticks after it are neither hurried nor dropped.
+class GameHold {
+public:
+    GameHold(FrameStats& stats, TickPacer& pacer)
+        : timer_(stats.bucket(stats.transition), stats), pacer_(pacer), from_(pacer.clock.now()) {}
+    ~GameHold() { pacer_.hold(static_cast<double>(pacer_.clock.now() - from_)); }
+    GameHold(const GameHold&) = delete;
+    GameHold& operator=(const GameHold&) = delete;
+
+private:
+    FrameStats::Timer timer_;
+    TickPacer& pacer_;
+    std::uint64_t from_;
+};
+
 // A platform level as the play loop drives it.
 class PlatformMode final : public LevelMode {
 public:
@@ -89,7 +106,7 @@ public:
     ReportFormService::FreezeDeps report() override { return view().report_deps(god_, level_, internal_); }
     bool paused_turn() override;
     bool step() override;
-    bool present() override;
+    bool present(double deadline_ms) override;
     void end_tick() override;
     bool vga_scan() const override { return options_.vga_scan; }
 
@@ -332,6 +349,7 @@ bool PlatformMode::step() {
         result_ = PlayResult::kGameOver;
     }
     if (report.screen_changed) {
+        const GameHold hold(diag_->stats, pacer_);
         view().tick.ensure_frame();
         change_screen(level_data_, snapshot, view().transition, view().presenter, view().frame,
                       options_.enhanced, view().descent(running_, window_closed_));
@@ -364,6 +382,7 @@ bool PlatformMode::step() {
     // The monsters the coming tick wakes are already drawn on the incoming picture.
     if (options_.enhanced && view().transition.kind != TransitionKind::none) preview_.emplace(level_data_);
     if (view().transition.kind != TransitionKind::none) {
+        const GameHold hold(diag_->stats, pacer_);
         // The banner keeps a done flag it already had.
         const bool was_done = view().banner.suppressed;
         view().banner.suppressed = true;
@@ -383,12 +402,12 @@ bool PlatformMode::step() {
     return true;
 }
 
-bool PlatformMode::present() {
+bool PlatformMode::present(double deadline_ms) {
     maybe_auto_fullscreen(pipe_.sdl_window(), frame_, options_.dev.render.auto_fullscreen);
     view().wide.sync_output();
-    const bool presented_late = view().tick.present(snapshot_, hook_, bubbles_on_, frame_);
+    const bool filled = view().tick.present(snapshot_, hook_, bubbles_on_, frame_, deadline_ms);
     preview_.reset();
-    return presented_late;
+    return filled;
 }
 
 void PlatformMode::end_tick() {

@@ -97,11 +97,13 @@ bool play_turn(LevelMode& mode) {
     if (mode.running() && mode.paused()) return mode.paused_turn();
 
     if (!mode.step()) return false;
-    const bool late = mode.present();
+    // Asked after the step, which moves the grid on by the time a screen change held the game.
+    const double deadline_ms = mode.pacer().tick_deadline_ms();
+    const bool filled = mode.present(deadline_ms);
     mode.end_tick();
-    mode.stats().end_tick();
+    mode.stats().end_tick(deadline_ms);
     LevelSurface& surface = mode.surface();
-    mode.pacer().end_tick(surface.renderer, surface.texture, late, mode.vga_scan(), surface.hd);
+    mode.pacer().end_tick(surface.renderer, surface.texture, filled, mode.vga_scan(), surface.hd);
     return true;
 }
 

@@ -104,8 +104,10 @@ public:
     // nothing else of the turn runs.
     virtual bool step() = 0;
     // Draws the tick, with its smooth sub-frames when they are on, and
-    // presents it; true when the sub-frames spent the tick's time.
-    virtual bool present() = 0;
+    // presents it; vsync-paced sub-frames stop before one that would end past
+    // `deadline_ms` (the tick's deadline on the high-resolution counter, in
+    // milliseconds). True when such sub-frames filled the tick.
+    virtual bool present(double deadline_ms) = 0;
     // What follows the present: the trace line, the shots and the run's limits.
     virtual void end_tick() = 0;
 

@@ -53,7 +53,7 @@ void FrameStats::begin_tick() {
     overlay_clear = overlay_upload = overlay_blit = overlay_hash = 0.0;
     dirty_partial = dirty_rects = 0;
     dirty_mpx = 0.0;
-    foreground = bg_copy = scene = glyph = compose = 0.0;
+    foreground = bg_copy = scene = glyph = compose = transition = 0.0;
     present_calls = 0;
     overlay_skipped = 0;
     held = false;
@@ -78,10 +78,21 @@ void FrameStats::note_present() {
     last_present = t;
 }
 
-void FrameStats::end_tick() {
+void FrameStats::end_tick(std::optional<double> deadline_ms) {
     if (!enabled) return;
     const std::uint64_t t = now();
     last_tick_end = t;
+    if (deadline_ms) {
+        ++grid_ticks;
+        const double late = static_cast<double>(t) * ms_per_count - *deadline_ms;
+        if (late > 0.0) {
+            ++grid_late;
+            grid_late_max = std::max(grid_late_max, late);
+        }
+    }
+    last_closed_start = tick_start;
+    transition_before_last = transition_total;
+    transition_total += transition;
     const double work = static_cast<double>(t - tick_start) * ms_per_count;
     if (!held) present_wait_total += g_present_wait_ms - present_wait_at_start;
     ++frames;
@@ -121,6 +132,13 @@ void FrameStats::end_tick() {
     compose_total += compose;
     overlay_skipped_total += overlay_skipped;
     present_calls_total += present_calls;
+}
+
+double FrameStats::ticks_per_second() const {
+    if (frames < 2 || last_closed_start <= first_tick_start) return 0.0;
+    const double span =
+        static_cast<double>(last_closed_start - first_tick_start) * ms_per_count - transition_before_last;
+    return span > 0.0 ? static_cast<double>(frames - 1) * 1000.0 / span : 0.0;
 }
 
 void FrameStats::restart() {

@@ -2,7 +2,9 @@
 // value): how long each tick's work took against the DOS tick, how long
 // presenting and its parts took, how much went into upscaling and how evenly
 // frames reached the screen and how much of one core the process used; two
-// summary lines on standard error when the level ends. Off, every operation returns at once.
+// summary lines on standard error when the level ends, and a third with the
+// pace against the tick grid and the process's CPU share. Off, every
+// operation returns at once.
 //
 // The loops open each tick, close it after presenting and report at the end;
 // the presenters add their times into the per-tick buckets through `Timer`
@@ -11,6 +13,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -108,6 +111,17 @@ public:
     std::uint64_t overlay_skipped_total = 0;
     std::uint64_t tick_start = 0;
 
+    // Against the tick grid: the time screen changes and transitions held the
+    // game, the ticks that ended past their deadline, and the start of the
+    // last closed tick (with the held time before it) for the tick rate.
+    double transition = 0.0;  // bucket
+    double transition_total = 0.0;
+    double transition_before_last = 0.0;
+    std::uint64_t last_closed_start = 0;
+    std::uint64_t grid_ticks = 0;  // closed ticks that had a deadline
+    std::uint64_t grid_late = 0;
+    double grid_late_max = 0.0;
+
     // On when the "QUORLIX_FRAME_STATS" switch is; takes SDL's counter.
     static FrameStats from(const RenderSwitches& switches);
 
@@ -118,7 +132,12 @@ public:
     // and the start, zeroes the process-wide upscale counters.
     void begin_tick();
     void note_present();
-    void end_tick();
+    // Closes the tick; with `deadline_ms` (its deadline on the counter, in
+    // milliseconds) it is also checked against the tick grid.
+    void end_tick(std::optional<double> deadline_ms = std::nullopt);
+    // Ticks a second between the first and the last closed tick's start,
+    // less the time the game was held; 0 with fewer than two ticks.
+    double ticks_per_second() const;
     // Forgets everything measured, keeping the switch and the calibration.
     void restart();
     std::uint64_t now() const;

@@ -1,12 +1,14 @@
 #include "presentation/render/tick_pacer.h"
 
 #include <cstdio>
+#include <limits>
 #include <utility>
 
 #include "presentation/base/failure.h"
-#include "presentation/render/present_output.h"
-#include "presentation/render/texture_present.h"
 #include "presentation/base/unthrottled.h"
+#include "presentation/render/present_output.h"
+#include "presentation/render/present_pacing.h"
+#include "presentation/render/texture_present.h"
 
 namespace quorlix::presentation {
 
@@ -23,6 +25,11 @@ double fast_present_seconds(int refresh_hz) {
 }
 
 }  // namespace
+
+double counter_ms(std::uint64_t count) {
+    const std::uint64_t frequency = SDL_GetPerformanceFrequency();
+    return frequency == 0 ? 0.0 : static_cast<double>(count) * 1000.0 / static_cast<double>(frequency);
+}
 
 double tick_period(std::uint64_t frequency) {
     return static_cast<double>(frequency) * 65536.0 / 1193182.0;
@@ -73,16 +80,23 @@ void TickPacer::wait_for_deadline() {
     }
 }
 
+double TickPacer::tick_deadline_ms() const {
+    if (g_unthrottled.load()) return std::numeric_limits<double>::infinity();
+    if (frequency == 0) return 0.0;
+    const double due = resync ? static_cast<double>(clock.now()) + period : deadline;
+    return due * 1000.0 / static_cast<double>(frequency);
+}
+
 void TickPacer::timer_path() {
     const double now = static_cast<double>(clock.now());
     // Missed ticks are dropped, not caught up.
-    if (now > deadline + 2.0 * period) {
-        deadline = now + period;
+    if (tick_stalled(deadline, now, period)) {
+        deadline = next_tick_deadline(deadline, now, period);
         return;
     }
     wait_for_deadline();
     // On the grid started at set-up, so short delays are absorbed by the next ticks.
-    deadline += period;
+    deadline = next_tick_deadline(deadline, now, period);
 }
 
 void TickPacer::vga_scan_path(SDL_Renderer* renderer, SDL_Texture* texture) {
@@ -118,21 +132,17 @@ void TickPacer::vga_scan_path(SDL_Renderer* renderer, SDL_Texture* texture) {
         }
         return;
     }
-    if (now > deadline + 2.0 * period) {
-        deadline = now + period;
-    } else {
-        deadline += period;
-    }
+    deadline = next_tick_deadline(deadline, now, period);
 }
 
 void TickPacer::end_tick(SDL_Renderer* renderer, SDL_Texture* texture, bool tick_spent, bool vga_scan_setting,
                          bool hd) {
-    if (resync || tick_spent || g_unthrottled.load()) {
+    if (resync || g_unthrottled.load()) {
         resync = false;
         deadline = static_cast<double>(clock.now()) + period;
         return;
     }
-    if (vga_scan_setting && !hd && vga_scan) {
+    if (vga_scan_setting && !hd && vga_scan && !tick_spent) {
         vga_scan_path(renderer, texture);
     } else {
         timer_path();

@@ -17,6 +17,10 @@ namespace quorlix::presentation {
 // One tick in counter units for a counter of `frequency` units per second.
 double tick_period(std::uint64_t frequency);
 
+// A value of SDL's high-resolution counter in milliseconds: the clock on
+// which a tick's deadline reaches the sub-frame pacing.
+double counter_ms(std::uint64_t count);
+
 // Whole milliseconds to sleep before spinning up to a deadline: the time to
 // 1.5 ms before it, cut to whole milliseconds; 0 when that is under 1 ms.
 std::uint32_t sleep_before_deadline(double deadline, std::uint64_t now, std::uint64_t frequency);
@@ -52,8 +56,20 @@ struct TickPacer {
     TickPacer();
     explicit TickPacer(PacerClock pacer_clock);
 
+    // The deadline of the tick being played, in milliseconds on the pacer's
+    // counter: the grid's, or one period from now when the next end of tick
+    // starts a new grid (start-up, a rebuild); none (infinity) in unthrottled
+    // runs, which keep no grid.
+    double tick_deadline_ms() const;
+
+    // Moves the grid on by `counts` (counter units) during which the game was
+    // held (a screen change, a transition).
+    void hold(double counts) { deadline += counts; }
+
     // Called once at the end of every tick, after presenting. `tick_spent`:
-    // the caller's own vsync-paced presents used up the tick. `texture`: the
+    // the caller's own vsync-paced presents filled the tick up to its
+    // deadline, so VGA-scan pacing does not present again; what is left of the
+    // tick is waited out and the grid kept all the same. `texture`: the
     // finished frame, shown again by VGA-scan pacing.
     void end_tick(SDL_Renderer* renderer, SDL_Texture* texture, bool tick_spent, bool vga_scan_setting,
                   bool hd);

@@ -71,7 +71,7 @@ struct Recorder {
             return true;
         };
         ending.clock = {[this] { return static_cast<std::uint32_t>(now); },
-                        [this](std::uint32_t ms) { now += ms; }};
+                        [this](std::uint32_t ms) { now += ms; }, [this] { return static_cast<double>(now); }};
         ending_fight.fight = &fight;
         ending_fight.victory_tick = &victory_tick;
         ending_fight.pacer = &pacer;

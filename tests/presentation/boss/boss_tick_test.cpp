@@ -190,7 +190,8 @@ struct FakeClock {
                 [this](std::uint32_t ms) {
                     sleeps.push_back(ms);
                     now += ms;
-                }};
+                },
+                [this] { return static_cast<double>(now); }};
     }
 };
 
@@ -204,21 +205,22 @@ TEST(BossSubframes, TimerPacingDrawsNSubFramesAndWaitsOnlyWhenThrottled) {
         fractions.push_back(t);
         c.now += 3;
     };
-    EXPECT_FALSE(run_subframes(pacer, true, c.clock(), draw));
+    EXPECT_FALSE(run_subframes(pacer, true, c.clock(), 0.0, draw));
     EXPECT_EQ(fractions, (std::vector<float>{0.25F, 0.5F, 0.75F, 1.0F}));
     EXPECT_TRUE(c.sleeps.empty());
 
     pacer.vsync = false;
     fractions.clear();
-    EXPECT_FALSE(run_subframes(pacer, false, c.clock(), draw));
+    EXPECT_FALSE(run_subframes(pacer, false, c.clock(), 0.0, draw));
     EXPECT_EQ(fractions.size(), 4U);
     EXPECT_EQ(c.sleeps, (std::vector<std::uint32_t>{10, 10, 10}));  // 55 / 4 = 13 ms a slot
 }
 
-TEST(BossSubframes, VsyncPacingFillsTheTickWindowAndCarriesTheOverrun) {
+TEST(BossSubframes, VsyncPacingEndsByTheTicksDeadline) {
     SmoothPacer pacer;
     pacer.vsync = true;
     pacer.subframes = 5;
+    pacer.forecast = PresentForecast(16.0);
     FakeClock c;
     std::vector<float> fractions;
     // Every present waits 16 ms for the display.
@@ -226,22 +228,22 @@ TEST(BossSubframes, VsyncPacingFillsTheTickWindowAndCarriesTheOverrun) {
         fractions.push_back(t);
         c.now += 16;
     };
-    EXPECT_TRUE(run_subframes(pacer, false, c.clock(), draw));
-    // Presents start at 0, 16, 32 and 48 ms; after the fourth 64 ms have passed.
-    EXPECT_EQ(fractions, (std::vector<float>{0.0F, 16.0F / 55, 32.0F / 55, 48.0F / 55}));
-    EXPECT_EQ(pacer.carried_ms, 9);
+    // Presents end at 16, 32 and 48 ms; a fourth would end past 55.
+    EXPECT_TRUE(run_subframes(pacer, false, c.clock(), 55.0, draw));
+    EXPECT_EQ(fractions, (std::vector<float>{0.0F, 16.0F / 55, 32.0F / 55}));
 
-    // The next tick's window is 55 - 9 = 46 ms: three presents reach 48.
+    // The deadline stays on the tick grid: starting 7 ms late leaves room for three again.
+    c.now = 62;
     fractions.clear();
-    EXPECT_TRUE(run_subframes(pacer, false, c.clock(), draw));
+    EXPECT_TRUE(run_subframes(pacer, false, c.clock(), 110.0, draw));
     EXPECT_EQ(fractions.size(), 3U);
-    EXPECT_EQ(pacer.carried_ms, 0);
 
     // With a count asked for it stops after that many presents.
     pacer.subframes = 2;
     pacer.explicit_count = true;
     fractions.clear();
-    EXPECT_FALSE(run_subframes(pacer, false, c.clock(), draw));
+    c.now = 110;
+    EXPECT_TRUE(run_subframes(pacer, false, c.clock(), 165.0, draw));
     EXPECT_EQ(fractions.size(), 2U);
 }
 

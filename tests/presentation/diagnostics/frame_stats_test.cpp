@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 #include "enhance/upscale.h"
 #include "presentation/render/present_output.h"
 #include "presentation/base/unthrottled.h"
@@ -160,6 +163,71 @@ TEST(FrameStats, CpuShareAndPresentRateSinceTheFirstTick) {
     EXPECT_NE(text.find(" cpu=60.0% presents_hz=50.0"), std::string::npos) << text;
     s.restart();
     EXPECT_EQ(s.cpu_clock, fake_cpu_clock) << "a restart keeps the clocks";
+}
+
+// The frame-stats line is exactly the one readers know, ending at the
+// budget; the pace against the tick grid and the CPU share follow on a line
+// of their own.
+TEST(FrameStats, TheFrameStatsLineIsKeptAndThePaceHasItsOwnLine) {
+    g_now = 1000;
+    g_cpu_ms = 100.0;
+    g_presents = 0;
+    FrameStats s = stats_on();
+    s.cpu_clock = fake_cpu_clock;
+    tick(s, 50.0);
+    g_cpu_ms += 25.0;
+    g_presents += 5;
+    tick(s, 50.0);
+    EXPECT_EQ(frame_stats_text(s, 1, nullptr),
+              "frame-stats L1: frames=2 overruns=0(>54.9ms) worst_work=50.00ms (present=0.00ms "
+              "upscale=0.00ms/0c) upscale_peak=0.00ms upscale_total=0.0ms present_peak=0.00ms "
+              "present_total=0.0ms swap_total=0.0ms present_work=0.0ms upload_total=0.0ms present_calls=2 "
+              "ov_clear=0.0ms ov_upload=0.0ms ov_blit=0.0ms ov_hash=0.0ms ov_skipped=0 dirty_partial=0 "
+              "dirty_calls=0 dirty_mpx=0.0 fg=0.0ms bg_copy=0.0ms scene=0.0ms glyph=0.0ms compose=0.0ms | "
+              "PACING eff_hz=20.00 late_total=0.0ms late_max=0.0ms subframes=1.00 paused=0.0ms/0ticks "
+              "budget=54.93ms\n"
+              "frame-pace L1: ticks_per_s=20.000 grid_late=0/0 grid_late_max=0.0ms transitions=0.0ms "
+              "cpu=25.0% presents_hz=50.0\n");
+}
+
+// Ticks closed with their deadline are checked against the grid; the tick
+// rate runs from the first tick's start to the last's, less the time
+// transitions held the game before the last.
+TEST(FrameStats, TicksAgainstTheGridAndTheTickRate) {
+    g_now = 1000;
+    FrameStats s = stats_on();
+    struct Tick {
+        std::uint64_t start;
+        std::uint64_t end;
+        double transition_ms;
+        std::optional<double> deadline_ms;
+    };
+    const Tick ticks[] = {{1000, 40000, 0.0, 55.0},
+                          {55000, 120000, 20.0, 110.0},  // 10 ms past its deadline
+                          {130000, 150000, 0.0, std::nullopt},
+                          {150000, 170000, 0.0, 165.0}};  // 5 ms past
+    for (const Tick& t : ticks) {
+        g_now = t.start;
+        s.begin_tick();
+        s.transition += t.transition_ms;
+        g_now = t.end;
+        s.end_tick(t.deadline_ms);
+    }
+    EXPECT_EQ(s.grid_ticks, 3U);
+    EXPECT_EQ(s.grid_late, 2U);
+    EXPECT_DOUBLE_EQ(s.grid_late_max, 10.0);
+    EXPECT_DOUBLE_EQ(s.transition_total, 20.0);
+    // Three intervals over 149 ms less 20 held.
+    EXPECT_NEAR(s.ticks_per_second(), 3000.0 / 129.0, 1e-9);
+    const std::string text = frame_stats_text(s, 5, nullptr);
+    EXPECT_NE(text.find("\nframe-pace L5: ticks_per_s=23.256 grid_late=2/3 grid_late_max=10.0ms "
+                        "transitions=20.0ms "),
+              std::string::npos)
+        << text;
+
+    FrameStats one = stats_on();
+    tick(one, 10.0);
+    EXPECT_EQ(one.ticks_per_second(), 0.0) << "one tick has no rate";
 }
 
 TEST(FrameStats, TheIntervalListIsBounded) {

@@ -162,7 +162,8 @@ struct FakeClock {
                 [this](std::uint32_t ms) {
                     delays.push_back(ms);
                     now += ms;
-                }};
+                },
+                [this] { return static_cast<double>(now); }};
     }
 };
 
@@ -187,59 +188,48 @@ TEST(SmoothMotion, TimerPacingDrawsAtEvenFractionsAndWaitsBetween) {
     EXPECT_TRUE(fast.delays.empty()) << "unthrottled runs never wait";
 }
 
-TEST(SmoothMotion, VsyncPacingFollowsTheRefreshAndCarriesOverruns) {
-    // 60 Hz: each present waits ~16 ms.
-    FakeClock c;
-    int carry = 0;
-    std::vector<float> ts;
-    bool late = pace_vsync_subframes(55, carry, false, 4, c.clock(), [&](int, float t) {
-        ts.push_back(t);
-        c.now += 16;
-    });
-    EXPECT_TRUE(late);
-    EXPECT_EQ(ts, (std::vector<float>{0.0F, 16.0F / 55, 32.0F / 55, 48.0F / 55}));
-    EXPECT_EQ(carry, 9) << "64 ms spent, 9 past the tick";
-
-    // The next tick's budget is 46 ms: three presents reach 48.
-    int presents = 0;
-    late = pace_vsync_subframes(55, carry, false, 4, c.clock(), [&](int, float) {
-        ++presents;
-        c.now += 16;
-    });
-    EXPECT_EQ(presents, 3);
-    EXPECT_TRUE(late);
-    EXPECT_EQ(carry, 0);
-
-    // Presents that take 70 ms in all leave 15 for the next tick; 200 ms leave the whole tick.
-    carry = 0;
-    pace_vsync_subframes(55, carry, false, 4, c.clock(), [&](int, float) { c.now += 70; });
-    EXPECT_EQ(carry, 15);
-    carry = 0;
-    pace_vsync_subframes(55, carry, false, 4, c.clock(), [&](int, float) { c.now += 200; });
-    EXPECT_EQ(carry, 55);
-    std::vector<float> full;
-    pace_vsync_subframes(55, carry, false, 4, c.clock(), [&](int, float t) {
-        full.push_back(t);
-        c.now += 20;
-    });
-    EXPECT_EQ(full.size(), 3U) << "a carry of 55 gives the full budget";
-
-    // A count given explicitly stops early; a present that does not wait stops at 64.
-    carry = 0;
-    presents = 0;
-    EXPECT_FALSE(pace_vsync_subframes(55, carry, true, 2, c.clock(), [&](int, float) {
-        ++presents;
-        c.now += 5;
-    }));
-    EXPECT_EQ(presents, 2);
-    presents = 0;
-    int last_index = 0;
-    EXPECT_FALSE(pace_vsync_subframes(55, carry, false, 4, c.clock(), [&](int i, float) {
-        ++presents;
-        last_index = i;
-    }));
-    EXPECT_EQ(presents, 64);
-    EXPECT_EQ(last_index, 64);
+TEST(SmoothMotion, VsyncPacingStopsBeforeAPresentThatWouldEndPastTheDeadline) {
+    struct Case {
+        const char* name;
+        std::uint32_t deadline_after;  // ms after the first present begins
+        std::uint32_t present_ms;      // each present, its wait for the refresh included
+        bool explicit_count;
+        int subframes;
+        int presents;
+        bool late;
+    };
+    const Case cases[] = {
+        {"60 Hz: a fourth would end at 64", 55, 16, false, 4, 3, false},
+        {"60 Hz: the fourth ends on the deadline", 64, 16, false, 4, 4, false},
+        {"a slow present", 55, 33, false, 4, 1, false},
+        {"the first present is always made", 10, 16, false, 4, 1, true},
+        {"a long tick", 200, 16, false, 4, 12, false},
+        {"a count asked for", 55, 16, true, 2, 2, false},
+        {"presents that do not wait stop at 64", 55, 0, false, 4, 64, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeClock clock;
+        PresentForecast forecast(16.0);
+        std::vector<float> ts;
+        int last_index = 0;
+        const VsyncTick tick =
+            pace_vsync_subframes(clock.now + c.deadline_after, 55, forecast, c.explicit_count, c.subframes,
+                                 clock.clock(), [&](int i, float t) {
+                                     last_index = i;
+                                     ts.push_back(t);
+                                     clock.now += c.present_ms;
+                                 });
+        EXPECT_EQ(tick.presents, c.presents);
+        EXPECT_EQ(last_index, c.presents);
+        EXPECT_EQ(tick.late, c.late);
+        // Each sub-frame is drawn at the share of the tick passed since the first began.
+        for (std::size_t i = 0; i < ts.size(); ++i) {
+            const std::uint32_t elapsed = static_cast<std::uint32_t>(i) * c.present_ms;
+            EXPECT_FLOAT_EQ(ts[i], elapsed < 55 ? static_cast<float>(elapsed) / 55.0F : 1.0F) << i;
+        }
+        EXPECT_TRUE(clock.delays.empty()) << "the refresh paces, not a timer";
+    }
 }
 
 }  // namespace

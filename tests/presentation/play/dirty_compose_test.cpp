@@ -4,6 +4,7 @@
 // that the wide canvas leaves undrawn until something reads it.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <regex>
 #include <string>
 
@@ -123,7 +124,7 @@ TEST(DirtyCompose, TheUndrawnFrameIsDrawnWhenReadAsItWouldHaveBeen) {
             const systems::ShownCounters shown = systems::ShownCounters::of(s);
             view.tick.compose({}, shown);
             view.tick.advance_once(shown);
-            view.tick.present(prev, {}, false, tick);
+            view.tick.present(prev, {}, false, tick, std::numeric_limits<double>::infinity());
         }
         ASSERT_TRUE(view.wide.shows_margins());
         for (const std::uint8_t byte : view.frame.pixels) ASSERT_EQ(byte, 0) << "the frame was drawn";

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -123,16 +124,13 @@ TEST(TickPacing, StallsBeyondTwoPeriodsStartANewGrid) {
     EXPECT_DOUBLE_EQ(pacer.deadline, static_cast<double>(seen) + pacer.period);
 }
 
-TEST(TickPacing, SpentTickUnthrottledRunAndResyncRestartFromNow) {
+TEST(TickPacing, UnthrottledRunAndResyncRestartFromNow) {
     struct Case {
         const char* name;
-        bool spent;
         bool unthrottled;
         bool resync;
     };
-    const Case cases[] = {{"tick spent", true, false, false},
-                          {"unthrottled", false, true, false},
-                          {"resync", false, false, true}};
+    const Case cases[] = {{"unthrottled", true, false}, {"resync", false, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const UnthrottledGuard guard(c.unthrottled);
@@ -140,13 +138,55 @@ TEST(TickPacing, SpentTickUnthrottledRunAndResyncRestartFromNow) {
         TickPacer pacer = settled(fake);
         pacer.resync = c.resync;
         fake.now = static_cast<std::uint64_t>(pacer.deadline) - 40 * kMs;
+        // The tick's own deadline already counts from now; unthrottled runs have none.
+        const double asked = pacer.tick_deadline_ms();
+        if (c.unthrottled) {
+            EXPECT_EQ(asked, std::numeric_limits<double>::infinity());
+        } else {
+            EXPECT_NEAR(asked, (static_cast<double>(fake.now) + pacer.period) / kMs, 0.01);
+        }
         const std::uint64_t seen = fake.now;
-        pacer.end_tick(nullptr, nullptr, c.spent, true, false);
+        pacer.end_tick(nullptr, nullptr, false, true, false);
         EXPECT_TRUE(fake.sleeps.empty());
         EXPECT_EQ(fake.presents, 0);
         EXPECT_FALSE(pacer.resync);
         EXPECT_DOUBLE_EQ(pacer.deadline, static_cast<double>(seen) + pacer.period);
     }
+}
+
+// Sub-frames that filled the tick leave it on the grid: what is left is
+// waited out (no VGA-scan present), and one that ended late is not waited
+// for, so the slack of early ticks is given back instead of shifting the
+// grid at every tick.
+TEST(TickPacing, ATickFilledBySubFramesKeepsTheGrid) {
+    FakeClock fake;
+    fake.present_cost = 16'666'667;
+    TickPacer pacer = settled(fake);
+    const double due = pacer.deadline;
+    EXPECT_DOUBLE_EQ(pacer.tick_deadline_ms(), due / kMs);
+    fake.now = static_cast<std::uint64_t>(due) - 5 * kMs;
+    pacer.end_tick(nullptr, nullptr, true, true, false);
+    EXPECT_EQ(fake.presents, 0);
+    EXPECT_EQ(pacer.scan_ticks, 0U);
+    EXPECT_GE(static_cast<double>(fake.now), due);
+    EXPECT_DOUBLE_EQ(pacer.deadline, due + pacer.period);
+
+    // 9 ms late: no wait, and the next deadline is still on the grid.
+    fake.sleeps.clear();
+    fake.now = static_cast<std::uint64_t>(pacer.deadline) + 9 * kMs;
+    pacer.end_tick(nullptr, nullptr, true, false, true);
+    EXPECT_TRUE(fake.sleeps.empty());
+    EXPECT_DOUBLE_EQ(pacer.deadline, due + 2 * pacer.period);
+}
+
+// The time a screen change held the game moves the grid on by as much.
+TEST(TickPacing, HeldTimeMovesTheGridOn) {
+    FakeClock fake;
+    TickPacer pacer = settled(fake);
+    const double due = pacer.deadline;
+    pacer.hold(300.0 * kMs);
+    EXPECT_DOUBLE_EQ(pacer.deadline, due + 300.0 * kMs);
+    EXPECT_DOUBLE_EQ(pacer.tick_deadline_ms(), (due + 300.0 * kMs) / kMs);
 }
 
 TEST(TickPacing, VgaScanPresentsOnEveryRefreshUntilTheDeadline) {

@@ -1,0 +1,31 @@
+#include "presentation/render/present_pacing.h"
+
+#include <algorithm>
+
+namespace quorlix::presentation {
+
+bool tick_stalled(double deadline, double now, double period) {
+    return now > deadline + 2.0 * period;
+}
+
+double next_tick_deadline(double deadline, double now, double period) {
+    return tick_stalled(deadline, now, period) ? now + period : deadline + period;
+}
+
+PresentForecast::PresentForecast(double refresh_ms)
+    : refresh_ms_(refresh_ms > 0.0 ? refresh_ms : 1000.0 / 60.0) {}
+
+void PresentForecast::note(double took_ms) {
+    recent_[next_slot_] = took_ms;
+    next_slot_ = (next_slot_ + 1) % recent_.size();
+}
+
+double PresentForecast::next_ms() const {
+    return std::max(refresh_ms_, *std::max_element(recent_.begin(), recent_.end()));
+}
+
+bool PresentForecast::fits(double now, double deadline) const {
+    return now + next_ms() <= deadline;
+}
+
+}  // namespace quorlix::presentation

@@ -1,0 +1,44 @@
+// Keeping a tick's presents on the DOS timer's grid, without SDL. The tick
+// deadlines stay on one absolute grid (one period apart from the first), so
+// a tick that finishes early gives its slack back to the next instead of
+// shifting every later tick; only a stall of more than two periods starts a
+// new grid. Presents paced by the display's refresh stop before one that is
+// expected to end past the tick's deadline.
+#pragma once
+
+#include <array>
+#include <cstddef>
+
+namespace quorlix::presentation {
+
+// True when a tick due at `deadline` is seen at `now` more than two periods
+// late: the missed ticks are dropped, not caught up.
+bool tick_stalled(double deadline, double now, double period);
+
+// The deadline after `deadline` for a tick seen ending at `now`: the next
+// point of the grid, or after a stall one period after now.
+double next_tick_deadline(double deadline, double now, double period);
+
+// How long the next present is expected to take, from the durations of the
+// last presents (drawing included, the wait for the refresh included): at
+// least one refresh period, and as long as the longest of the last
+// `kRemembered`, so that one that missed a refresh is not forgotten at once.
+class PresentForecast {
+public:
+    static constexpr std::size_t kRemembered = 8;
+
+    explicit PresentForecast(double refresh_ms = 1000.0 / 60.0);
+
+    void note(double took_ms);
+    double next_ms() const;
+    // Whether a present started at `now` is expected to end by `deadline`
+    // (both in milliseconds on one clock).
+    bool fits(double now, double deadline) const;
+
+private:
+    double refresh_ms_;
+    std::array<double, kRemembered> recent_{};
+    std::size_t next_slot_ = 0;
+};
+
+}  // namespace quorlix::presentation

@@ -1,0 +1,49 @@
+#include "presentation/render/present_pacing.h"
+
+#include <gtest/gtest.h>
+
+namespace quorlix::presentation {
+namespace {
+
+constexpr double kPeriod = 65536.0 * 1000.0 / 1193182.0;  // ms
+
+TEST(PresentPacing, TheGridHoldsUnlessATickIsMoreThanTwoPeriodsLate) {
+    struct Case {
+        double seen_after_deadline;  // ms
+        bool stalled;
+    };
+    const Case cases[] = {{-30.0, false}, {0.0, false},         {9.0, false},
+                          {100.0, false}, {2 * kPeriod, false}, {2 * kPeriod + 0.01, true},
+                          {120.0, true},  {5000.0, true}};
+    const double deadline = 1000.0;
+    for (const Case& c : cases) {
+        const double now = deadline + c.seen_after_deadline;
+        EXPECT_EQ(tick_stalled(deadline, now, kPeriod), c.stalled) << c.seen_after_deadline;
+        EXPECT_DOUBLE_EQ(next_tick_deadline(deadline, now, kPeriod),
+                         c.stalled ? now + kPeriod : deadline + kPeriod)
+            << c.seen_after_deadline;
+    }
+}
+
+TEST(PresentPacing, TheForecastIsTheRefreshOrTheLongestRecentPresent) {
+    PresentForecast forecast(1000.0 / 60.0);
+    EXPECT_DOUBLE_EQ(forecast.next_ms(), 1000.0 / 60.0) << "nothing seen yet: one refresh";
+    forecast.note(5.0);  // the first present of a tick waits less than a refresh
+    EXPECT_DOUBLE_EQ(forecast.next_ms(), 1000.0 / 60.0);
+    forecast.note(33.4);  // one that missed a refresh
+    EXPECT_DOUBLE_EQ(forecast.next_ms(), 33.4);
+    for (std::size_t i = 1; i < PresentForecast::kRemembered; ++i) {
+        forecast.note(16.0);
+        EXPECT_DOUBLE_EQ(forecast.next_ms(), 33.4) << i;
+    }
+    forecast.note(16.0);
+    EXPECT_DOUBLE_EQ(forecast.next_ms(), 1000.0 / 60.0) << "forgotten after the last few";
+
+    // A present fits when it is expected to end by the deadline.
+    EXPECT_TRUE(forecast.fits(100.0, 100.0 + 1000.0 / 60.0));
+    EXPECT_FALSE(forecast.fits(100.0, 100.0 + 1000.0 / 60.0 - 0.01));
+    EXPECT_DOUBLE_EQ(PresentForecast(0.0).next_ms(), 1000.0 / 60.0) << "an unknown refresh counts as 60 Hz";
+}
+
+}  // namespace
+}  // namespace quorlix::presentation
