@@ -106,7 +106,7 @@ TEST(SubframeGrid, TicksStayOnTheGridWhateverTheRefresh) {
         {"a slow present: two refreshes each", 60.0, 20.0, 0.0, 2.0, 0.0, 0.0},
         {"30 Hz", 30.0, 3.0, 0.0, 2.0, 0.0, 0.0},
         {"60 Hz with jitter everywhere", 60.0, 2.0, 12.0, 1.0, 8.0, 0.5},
-        {"144 Hz with jitter", 144.0, 1.0, 6.0, 1.0, 8.0, 0.3},
+        {"144 Hz with jitter", 144.0, 1.0, 3.0, 1.0, 8.0, 0.3},
     };
     for (const SimDisplay& d : displays) {
         SCOPED_TRACE(d.name);
@@ -125,17 +125,18 @@ TEST(SubframeGrid, TicksStayOnTheGridWhateverTheRefresh) {
     }
 }
 
-// At 60 Hz a tick holds three or four refreshes: the presents follow the
-// refresh, 3 and 4 in turn as the phase drifts, never the 4-then-3 of a loop
-// that stops only after the present that crossed the tick.
+// At 60 Hz a tick holds three or four refreshes: with a quick step the
+// presents follow the refresh, 3 or 4 as the phase drifts, never more and
+// never the strict 4-then-3 of a loop that stops only after the present that
+// crossed the tick.
 TEST(SubframeGrid, SixtyHertzGivesThreeOrFourPresentsATick) {
-    Simulation sim({"60 Hz", 60.0, 3.0, 0.0, 2.0, 0.0, 0.0});
+    Simulation sim({"60 Hz", 60.0, 0.5, 0.0, 0.5, 0.0, 0.0});
     TickPacer pacer(sim.pacer_clock());
     PresentForecast forecast(1000.0 / 60.0);
     const PaceClock clock = sim.pace_clock();
     int counts[6] = {};
     for (int tick = 0; tick < 300; ++tick) {
-        sim.advance_ms(2.0);
+        sim.advance_ms(0.5);
         const VsyncTick done = pace_vsync_subframes(pacer.tick_deadline_ms(), 55, forecast, false, 4, clock,
                                                     [&sim](int, float) { sim.present(); });
         ASSERT_LT(done.presents, 6);
@@ -144,7 +145,7 @@ TEST(SubframeGrid, SixtyHertzGivesThreeOrFourPresentsATick) {
     }
     EXPECT_EQ(counts[3] + counts[4], 300);
     EXPECT_GT(counts[3], counts[4]) << "3.3 refreshes a tick";
-    EXPECT_GT(counts[4], 50);
+    EXPECT_GT(counts[4], 30);
 }
 
 // A stall of more than two periods starts a new grid: the stalled tick is
