@@ -115,7 +115,8 @@ Result<> save_to_file(const SaveState& save, const std::string& path, const prep
 
     std::error_code ec;
     const fs::path parent = fs::path(path).parent_path();
-    if (!parent.empty()) fs::create_directories(parent, ec);  // a failure shows when the file is made
+    // The folder's own reason: the file's would only say that it is missing.
+    if (!parent.empty() && !fs::create_directories(parent, ec) && ec) return fail(ec.message());
 
     prepare::remove_stale_temporary_files(path);
     const prepare::FileWriteResult written =
