@@ -266,13 +266,16 @@ ConfigMap load_config_file() {
     // link) costs neither memory nor time.
     const std::string path = config_path();
     const prepare::FileReadResult file = prepare::read_regular_file(path, kMaxConfigBytes);
-    if (file) return parse_config_text(std::string_view(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size()));
+    if (file)
+        return parse_config_text(
+            std::string_view(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size()));
     if (file.failed == prepare::ReadFailure::too_large) {
         std::fprintf(stderr, "quorlix: %s is over 1 MiB \xE2\x80\x94 not read, no saved settings apply\n",
                      path.c_str());
-    } else if (file.failed != prepare::ReadFailure::open || file.error != std::errc::no_such_file_or_directory) {
-        std::fprintf(stderr, "quorlix: cannot read %s: %s \xE2\x80\x94 no saved settings apply\n", path.c_str(),
-                     file.reason().c_str());
+    } else if (file.failed != prepare::ReadFailure::open ||
+               file.error != std::errc::no_such_file_or_directory) {
+        std::fprintf(stderr, "quorlix: cannot read %s: %s \xE2\x80\x94 no saved settings apply\n",
+                     path.c_str(), file.reason().c_str());
     }
     return {};
 }

@@ -41,15 +41,15 @@ struct Fd {
 
 std::string FileReadResult::reason() const {
     switch (failed) {
-    case ReadFailure::none:
-        return {};
-    case ReadFailure::not_regular:
-        return error ? error.message() : "not a regular file";
-    case ReadFailure::too_large:
-        return "larger than " + std::to_string(max_bytes) + " bytes";
-    case ReadFailure::open:
-    case ReadFailure::read:
-        break;
+        case ReadFailure::none:
+            return {};
+        case ReadFailure::not_regular:
+            return error ? error.message() : "not a regular file";
+        case ReadFailure::too_large:
+            return "larger than " + std::to_string(max_bytes) + " bytes";
+        case ReadFailure::open:
+        case ReadFailure::read:
+            break;
     }
     return error.message();
 }
@@ -83,7 +83,8 @@ FileReadResult read_regular_file(const std::filesystem::path& path, std::uint64_
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return fail(ReadFailure::read, last_error());
         if (n == 0) break;
-        if (result.bytes.size() + static_cast<std::uint64_t>(n) > max_bytes) return fail(ReadFailure::too_large);
+        if (result.bytes.size() + static_cast<std::uint64_t>(n) > max_bytes)
+            return fail(ReadFailure::too_large);
         result.bytes.insert(result.bytes.end(), block, block + n);
     }
     return result;

@@ -16,7 +16,7 @@ enum class ReadFailure { none, open, not_regular, too_large, read };
 struct FileReadResult {
     std::vector<std::uint8_t> bytes;
     ReadFailure failed = ReadFailure::none;
-    std::error_code error;      // the system's error for open and read
+    std::error_code error;  // the system's error for open and read
     std::uint64_t max_bytes = 0;
 
     explicit operator bool() const { return failed == ReadFailure::none; }

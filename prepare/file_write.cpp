@@ -221,7 +221,9 @@ FileWriteResult end_streamed_file(const std::string& temp, const fs::path& targe
 
 std::error_code append_to_file(const fs::path& path, std::string_view text) {
     // In place by design (an append-only index); O_NOFOLLOW refuses a link.
-    const int fd = ::open(path.string().c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_BINARY | O_CLOEXEC, 0666);
+    const int fd =
+        ::open(path.string().c_str(),
+               O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_BINARY | O_CLOEXEC, 0666);
     if (fd < 0) return last_error();
     std::error_code error;
     struct stat info {};

@@ -71,7 +71,8 @@ struct StreamedFile {
 };
 StreamedFile begin_streamed_file(const std::filesystem::path& target,
                                  const FileWriteSteps& steps = default_file_write_steps());
-FileWriteResult end_streamed_file(const std::string& temp, const std::filesystem::path& target, bool written_whole,
+FileWriteResult end_streamed_file(const std::string& temp, const std::filesystem::path& target,
+                                  bool written_whole,
                                   const FileWriteSteps& steps = default_file_write_steps());
 
 // Adds `text` at the end of the index file `path` (made when missing), in

@@ -2,7 +2,6 @@
 // line (QUORLIX_AUDIO_STATS), both written when the audio object goes away.
 #include <cstdio>
 #include <cstdlib>
-
 #include <span>
 
 #include "prepare/file_write.h"
@@ -22,8 +21,9 @@ void SdlAudio::write_capture() {
                                 static_cast<unsigned long long>(SDL_GetPerformanceFrequency()),
                                 static_cast<unsigned long long>(capture_t0));
     if (n > 0 && static_cast<std::size_t>(n) < sizeof sync) {
-        prepare::write_file_atomically(capture_path + ".sync",
-                                       std::span(reinterpret_cast<const std::uint8_t*>(sync), static_cast<std::size_t>(n)));
+        prepare::write_file_atomically(
+            capture_path + ".sync",
+            std::span(reinterpret_cast<const std::uint8_t*>(sync), static_cast<std::size_t>(n)));
     }
     const double seconds = rate > 0 ? static_cast<double>(capture.size()) / 2.0 / rate : 0.0;
     if (capture_capped) {

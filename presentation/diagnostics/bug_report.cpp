@@ -13,8 +13,8 @@
 #include "enhance/row_pool.h"
 #include "prepare/file_write.h"
 #include "presentation/base/build_info.h"
-#include "presentation/diagnostics/debug_overlays.h"
 #include "presentation/base/failure.h"
+#include "presentation/diagnostics/debug_overlays.h"
 #include "presentation/render/image_dump.h"
 #include "presentation/render/present_output.h"
 

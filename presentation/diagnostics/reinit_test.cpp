@@ -1,7 +1,7 @@
 #include "presentation/diagnostics/reinit_test.h"
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <span>
 
@@ -80,11 +80,11 @@ void ReinitTestHook::maybe_write_result(const core::SystemsState& state, SDL_Win
     if (window != nullptr) SDL_GetWindowSize(window, &width, &height);
     const std::uint32_t hash = entity_hash(state);
     char line[512];
-    const int n = std::snprintf(line, sizeof line, "%d %d %d %d %d %d %d %d %u %u %d %d %s\n", width, height,
-                                record->pre_x, record->pre_y, state.x, state.y, record->pre_count,
-                                static_cast<int>(state.entities.size()), static_cast<unsigned>(record->pre_hash),
-                                static_cast<unsigned>(hash), options.enhanced ? 1 : 0,
-                                options.smooth_motion ? 1 : 0, options.hd_profile.c_str());
+    const int n = std::snprintf(
+        line, sizeof line, "%d %d %d %d %d %d %d %d %u %u %d %d %s\n", width, height, record->pre_x,
+        record->pre_y, state.x, state.y, record->pre_count, static_cast<int>(state.entities.size()),
+        static_cast<unsigned>(record->pre_hash), static_cast<unsigned>(hash), options.enhanced ? 1 : 0,
+        options.smooth_motion ? 1 : 0, options.hd_profile.c_str());
     if (n > 0) {
         const std::size_t size = std::min(static_cast<std::size_t>(n), sizeof line - 1);
         prepare::write_file_atomically(*result_path,

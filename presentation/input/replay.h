@@ -8,8 +8,8 @@
 #pragma once
 
 #include <array>
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -112,7 +112,7 @@ private:
     RunOutputs* outputs_ = nullptr;
     std::string trace_path_;
     std::string record_path_;
-    std::string trace_temp_;   // empty: none, or written in place
+    std::string trace_temp_;  // empty: none, or written in place
     std::string record_temp_;
     bool trace_failed_ = false;
     bool record_failed_ = false;

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "presentation/base/dev_switches.h"
-#include "presentation/render/frame_stats.h"
 #include "presentation/input/replay.h"
+#include "presentation/render/frame_stats.h"
 #include "presentation/ui/menu_script.h"
 
 namespace quorlix::presentation {

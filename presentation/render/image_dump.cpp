@@ -65,8 +65,9 @@ std::vector<std::uint8_t> encode_surface_png(SDL_Surface* surface) {
 // writer as every other: room for the largest header, a palette and rows of
 // up to four bytes a pixel padded to four bytes.
 std::vector<std::uint8_t> encode_surface_bmp(SDL_Surface* surface) {
-    const std::size_t size = 14 + 124 + 256 * 4 +
-                             static_cast<std::size_t>(surface->h) * (static_cast<std::size_t>(surface->w) * 4 + 4);
+    const std::size_t size =
+        14 + 124 + 256 * 4 +
+        static_cast<std::size_t>(surface->h) * (static_cast<std::size_t>(surface->w) * 4 + 4);
     std::vector<std::uint8_t> encoded(size);
     SDL_RWops* out = SDL_RWFromMem(encoded.data(), static_cast<int>(encoded.size()));
     if (out == nullptr) {

@@ -32,7 +32,8 @@ void dump_steady_wide(const OptionalText& folder, std::span<const std::uint8_t> 
         save_rgba_image(pixels.data(), width, height, path);
     }
     char line[96];
-    std::snprintf(line, sizeof line, "%s %" PRIu64 "\n", name, static_cast<std::uint64_t>(SDL_GetPerformanceCounter()));
+    std::snprintf(line, sizeof line, "%s %" PRIu64 "\n", name,
+                  static_cast<std::uint64_t>(SDL_GetPerformanceCounter()));
     prepare::append_to_file(std::string(dir) + "/frames.txt", line);
 }
 

@@ -143,7 +143,8 @@ TEST(FileSafety, SaveConfigOnAFullDiskKeepsTheOldFile) {
     const auto r = run_with_file_limit({"--save-config", "--game-dir", long_folder}, home, 2048, {kNoGui});
     EXPECT_EQ(test::read_text(config), old);
     EXPECT_EQ(names_in(config.parent_path()), std::vector<std::string>{"play.json"});
-    EXPECT_EQ(r.err.rfind("config: could not save " + config.string() + " (File too large)\n", 0), 0U) << r.err;
+    EXPECT_EQ(r.err.rfind("config: could not save " + config.string() + " (File too large)\n", 0), 0U)
+        << r.err;
 }
 
 // A render that does not fit on the disk leaves the good WAV that was there.
@@ -300,7 +301,8 @@ TEST(FileSafety, OutputsThatDoNotFitKeepTheOldFiles) {
         EXPECT_EQ(test::read_text(home / "linked.png"), "the linked picture");
         EXPECT_TRUE(fs::is_symlink(fs::symlink_status(home / "link.png")));
         EXPECT_EQ(test::read_text(home / "trace.jsonl"), "an old trace\n");
-        for (const std::string& name : names_in(home.path())) EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+        for (const std::string& name : names_in(home.path()))
+            EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
     }
 }
 
@@ -325,26 +327,50 @@ TEST(FileSafety, InputsThatAreNotRegularFilesOrTooLargeAreRefused) {
         std::string line;
     };
     const Case cases[] = {
-        {"replay from a device", [] {}, {"--replay", "/dev/zero"}, {},
+        {"replay from a device",
+         [] {},
+         {"--replay", "/dev/zero"},
+         {},
          "quorlix: cannot read --replay '/dev/zero': not a regular file"},
-        {"replay from a pipe", [] {}, {"--replay", "fifo"}, {},
+        {"replay from a pipe",
+         [] {},
+         {"--replay", "fifo"},
+         {},
          "quorlix: cannot read --replay 'fifo': not a regular file"},
-        {"replay too large", [] {}, {"--replay", "huge.jsonl"}, {},
+        {"replay too large",
+         [] {},
+         {"--replay", "huge.jsonl"},
+         {},
          "quorlix: cannot read --replay 'huge.jsonl': larger than 67108864 bytes"},
-        {"save linked to a device", [&] { fs::create_symlink("/dev/zero", save); }, {}, {autoload},
+        {"save linked to a device",
+         [&] { fs::create_symlink("/dev/zero", save); },
+         {},
+         {autoload},
          "save: cannot load " + save.string() + ": cannot read it: not a regular file"},
-        {"save as a pipe", [&] { ASSERT_EQ(::mkfifo(save.c_str(), 0600), 0); }, {}, {autoload},
+        {"save as a pipe",
+         [&] { ASSERT_EQ(::mkfifo(save.c_str(), 0600), 0); },
+         {},
+         {autoload},
          "save: cannot load " + save.string() + ": cannot read it: not a regular file"},
         {"save too large",
          [&] {
              test::write_text(save, "QRSV");
              fs::resize_file(save, (16ULL << 20) + 1);
          },
-         {}, {autoload}, "save: cannot load " + save.string() + ": cannot read it: larger than 16777216 bytes"},
-        {"empty save", [&] { test::write_text(save, ""); }, {}, {autoload},
+         {},
+         {autoload},
+         "save: cannot load " + save.string() + ": cannot read it: larger than 16777216 bytes"},
+        {"empty save",
+         [&] { test::write_text(save, ""); },
+         {},
+         {autoload},
          "save: cannot load " + save.string() + ": the file is empty"},
-        {"play.json as a pipe", [&] { ASSERT_EQ(::mkfifo(config.c_str(), 0600), 0); }, {}, {},
-         "quorlix: cannot read " + config.string() + ": not a regular file \xE2\x80\x94 no saved settings apply"},
+        {"play.json as a pipe",
+         [&] { ASSERT_EQ(::mkfifo(config.c_str(), 0600), 0); },
+         {},
+         {},
+         "quorlix: cannot read " + config.string() +
+             ": not a regular file \xE2\x80\x94 no saved settings apply"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -369,9 +395,9 @@ TEST(FileSafety, SaveConfigThatCannotMakeTheFolderSaysWhyAndContinues) {
     fs::create_directories(home / "xdg");
     test::write_text(home / "xdg" / "quorlix", "a file where the folder should be");
     const fs::path config = home / "xdg" / "quorlix" / "play.json";
-    const auto r = run_quorlix(
-        {"--save-config", "--game-dir", kGame, "--play", "--level", "1", "--play-frames", "3"}, home.path(),
-        kHeadless);
+    const auto r =
+        run_quorlix({"--save-config", "--game-dir", kGame, "--play", "--level", "1", "--play-frames", "3"},
+                    home.path(), kHeadless);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(has_line(r.err, "config: could not save " + config.string() + " (Not a directory)")) << r.err;
     EXPECT_EQ(r.out.find("Saved settings"), std::string::npos) << r.out;

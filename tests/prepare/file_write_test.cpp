@@ -119,8 +119,10 @@ TEST(FileWrite, PlantedLinksAreNeverWrittenThrough) {
         }
 
         // The streamed form takes the same path.
-        if (c.plant == Plant::at_target) fs::create_symlink(dir / "victim", dir / "trace.txt");
-        else test::write_file(dir / "trace.txt", kOld);
+        if (c.plant == Plant::at_target)
+            fs::create_symlink(dir / "victim", dir / "trace.txt");
+        else
+            test::write_file(dir / "trace.txt", kOld);
         const fs::path trace_temp = dir / "trace.txt.AAAAAA.tmp";
         if (c.plant != Plant::at_target) fs::create_symlink(dir / "victim", trace_temp);
         steps.temp_name = [&trace_temp](const std::string&) { return trace_temp.string(); };
@@ -148,8 +150,10 @@ TEST(FileWrite, AFailedWriteKeepsTheOldTargetWhole) {
         test::TempDir dir;
         const fs::path target = dir / "old.png";
         test::write_file(dir / "linked", kOld);
-        if (through_link) fs::create_symlink(dir / "linked", target);
-        else test::write_file(target, kOld);
+        if (through_link)
+            fs::create_symlink(dir / "linked", target);
+        else
+            test::write_file(target, kOld);
         FileWriteSteps steps = default_file_write_steps();
         steps.write = [](int, std::span<const std::uint8_t>) {
             errno = EFBIG;
@@ -194,7 +198,8 @@ TEST(FileWrite, AppendsGrowARegularFileAndRefuseLinks) {
     test::TempDir dir;
     EXPECT_FALSE(append_to_file(dir / "frames.txt", "a 1\n"));
     EXPECT_FALSE(append_to_file(dir / "frames.txt", "b 2\n"));
-    EXPECT_EQ(slurp_file(dir / "frames.txt"), (std::vector<std::uint8_t>{'a', ' ', '1', '\n', 'b', ' ', '2', '\n'}));
+    EXPECT_EQ(slurp_file(dir / "frames.txt"),
+              (std::vector<std::uint8_t>{'a', ' ', '1', '\n', 'b', ' ', '2', '\n'}));
     test::write_file(dir / "victim", {'v'});
     fs::create_symlink(dir / "victim", dir / "linked.txt");
     EXPECT_TRUE(append_to_file(dir / "linked.txt", "x\n"));
