@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <span>
 #include <system_error>
 #include <type_traits>
@@ -14,6 +13,7 @@
 
 #include "enhance/hd_asset_cache.h"
 #include "formats/whole_number.h"
+#include "prepare/file_read.h"
 #include "prepare/file_write.h"
 #include "prepare/game_files.h"
 
@@ -260,26 +260,24 @@ ConfigMap parse_config_text(std::string_view text) {
 }
 
 ConfigMap load_config_file() {
-    // Any failure to read (a folder in its place, an error part-way) gives
-    // nothing, so start-up goes on with the defaults. Reading stops past the
-    // limit, so a huge file (or an endless one behind a link) costs neither
-    // memory nor time.
+    // Any failure to read gives nothing, so start-up goes on with the
+    // defaults. Only a regular file is read and never more than the limit,
+    // so a pipe cannot hold start-up and a huge file (or a device behind a
+    // link) costs neither memory nor time.
     const std::string path = config_path();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {};
-    std::string text;
-    std::vector<char> block(65536);
-    while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0) {
-        text.append(block.data(), static_cast<std::size_t>(in.gcount()));
-        if (text.size() > kMaxConfigBytes) {
-            std::fprintf(stderr, "quorlix: %s is over 1 MiB \xE2\x80\x94 not read, no saved settings apply\n",
-                         path.c_str());
-            return {};
-        }
-        if (!in) break;
+    const prepare::FileReadResult file = prepare::read_regular_file(path, kMaxConfigBytes);
+    if (file)
+        return parse_config_text(
+            std::string_view(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size()));
+    if (file.failed == prepare::ReadFailure::too_large) {
+        std::fprintf(stderr, "quorlix: %s is over 1 MiB \xE2\x80\x94 not read, no saved settings apply\n",
+                     path.c_str());
+    } else if (file.failed != prepare::ReadFailure::open ||
+               file.error != std::errc::no_such_file_or_directory) {
+        std::fprintf(stderr, "quorlix: cannot read %s: %s \xE2\x80\x94 no saved settings apply\n",
+                     path.c_str(), file.reason().c_str());
     }
-    if (in.bad()) return {};
-    return parse_config_text(text);
+    return {};
 }
 
 std::string format_config_text(const ConfigMap& map) {
@@ -299,24 +297,17 @@ std::string format_config_text(const ConfigMap& map) {
 
 bool save_config_file(const ConfigMap& map) {
     const std::string path = config_path();
+    auto failed = [&path](const std::string& reason) {
+        std::fprintf(stderr, "config: could not save %s (%s)\n", path.c_str(), reason.c_str());
+        return false;
+    };
     const fs::path folder = fs::path(path).parent_path();
-    if (!folder.empty()) fs::create_directories(folder);
+    std::error_code ec;
+    if (!folder.empty() && !fs::create_directories(folder, ec) && ec) return failed(ec.message());
     const std::string text = format_config_text(map);
     const prepare::FileWriteResult written = prepare::write_file_atomically(
         path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
-    switch (written.failed) {
-        case prepare::WriteStep::none:
-            return true;
-        case prepare::WriteStep::create:
-            std::fprintf(stderr, "config: could not open %s for writing\n", written.temp.c_str());
-            return false;
-        case prepare::WriteStep::rename:
-            std::fprintf(stderr, "config: could not save %s (%s)\n", path.c_str(), written.reason().c_str());
-            return false;
-        default:
-            std::fprintf(stderr, "config: write to %s failed\n", written.temp.c_str());
-            return false;
-    }
+    return written || failed(written.reason());
 }
 
 void assign(PlaySettings& settings, const Key& key, const std::string& value) {

@@ -8,6 +8,7 @@
 #include "app/message_value.h"
 #include "formats/hash.h"
 #include "prepare/exe_caves.h"
+#include "prepare/file_read.h"
 #include "prepare/game_files.h"
 #include "presentation/audio/host_midi.h"
 #include "presentation/audio/opl_sfx.h"
@@ -37,19 +38,13 @@ std::string digest(const std::vector<std::int16_t>& samples) {
 
 enum class ReadResult { kOk, kCannotRead, kReadError };
 
+// A song is a few kilobytes; the limit of the game's own files is ample.
 ReadResult read_whole(const std::string& path, std::vector<std::uint8_t>& out) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) return ReadResult::kCannotRead;
-    std::uint8_t block[8192];
-    for (;;) {
-        const std::size_t n = std::fread(block, 1, sizeof block, f);
-        out.insert(out.end(), block, block + n);
-        if (n < sizeof block) break;
-    }
-    const bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (failed) return ReadResult::kReadError;
-    return out.empty() ? ReadResult::kCannotRead : ReadResult::kOk;
+    prepare::FileReadResult file = prepare::read_regular_file(path, prepare::kMaxGameFileBytes);
+    if (file.failed == prepare::ReadFailure::read) return ReadResult::kReadError;
+    if (!file || file.bytes.empty()) return ReadResult::kCannotRead;
+    out = std::move(file.bytes);
+    return ReadResult::kOk;
 }
 
 // "out.wav" and SFX_HIT give "out_SFX_HIT.wav"; only the file name is split,

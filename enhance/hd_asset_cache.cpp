@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
-#include <fstream>
 #include <stdexcept>
 #include <system_error>
 
 #include "enhance/upscale.h"
 #include "formats/hash.h"
+#include "prepare/file_read.h"
 #include "prepare/file_write.h"
 
 namespace quorlix::enhance {
@@ -24,6 +24,9 @@ constexpr std::uint64_t kMaxZlibPixels = 0x3fffffff;
 // the output buffer is allocated.
 constexpr std::uint64_t kMaxDeflateRatio = 1032;
 constexpr int kZlibLevel = 6;
+// The largest entry file read: a whole upscaled widescreen frame, deflated,
+// is a few megabytes.
+constexpr std::uint64_t kMaxEntryBytes = 64ULL << 20;
 
 std::uint64_t widened(std::int64_t v) {
     return static_cast<std::uint64_t>(v);
@@ -82,26 +85,18 @@ std::filesystem::path entry_path(const std::filesystem::path& dir, std::uint64_t
 }
 
 std::optional<HdAsset> read_entry(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    // Only a regular file within the limit: anything else is a miss, and the
+    // entry is built again.
+    prepare::FileReadResult file = prepare::read_regular_file(path, kMaxEntryBytes);
+    if (!file || file.bytes.size() < kHeaderBytes) {
         return std::nullopt;
     }
-    formats::Bytes bytes(kHeaderBytes);
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(kHeaderBytes))) {
+    const std::uint64_t length = formats::ByteView(file.bytes).u32le(12);
+    if (file.bytes.size() < kHeaderBytes + length) {
         return std::nullopt;
     }
-    const std::uint64_t length = formats::ByteView(bytes).u32le(12);
-    std::error_code ec;
-    const std::uintmax_t file_size = std::filesystem::file_size(path, ec);
-    if (ec || file_size < kHeaderBytes + length) {
-        return std::nullopt;
-    }
-    bytes.resize(kHeaderBytes + static_cast<std::size_t>(length));
-    if (!in.read(reinterpret_cast<char*>(bytes.data() + kHeaderBytes),
-                 static_cast<std::streamsize>(length))) {
-        return std::nullopt;
-    }
-    return decode_hd_entry(bytes);
+    file.bytes.resize(kHeaderBytes + static_cast<std::size_t>(length));
+    return decode_hd_entry(file.bytes);
 }
 
 void write_entry(const std::filesystem::path& path, const HdAsset& asset) {

@@ -1,6 +1,7 @@
 #include "prepare/file_write.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -22,6 +23,9 @@ constexpr int O_NOFOLLOW = 0;
 #endif
 #ifndef O_BINARY
 constexpr int O_BINARY = 0;
+#endif
+#ifndef O_NONBLOCK
+constexpr int O_NONBLOCK = 0;
 #endif
 #ifndef O_CLOEXEC
 constexpr int O_CLOEXEC = 0;
@@ -70,16 +74,28 @@ bool is_link_or_file(const fs::path& path) {
     return !ec && (fs::is_regular_file(status) || fs::is_symlink(status));
 }
 
-bool is_special_file(const fs::path& path) {
+// A device or a pipe (/dev/stdout, a FIFO) takes the bytes where it is:
+// renaming over it would replace the device node itself. A link counts only
+// when it leads to a character device or a pipe; a link to a file or to
+// nothing is replaced like a file.
+bool writes_in_place(const fs::path& path) {
     std::error_code ec;
-    const fs::file_status status = fs::symlink_status(path, ec);
-    return !ec && fs::exists(status) && !fs::is_regular_file(status) && !fs::is_symlink(status) &&
-           !fs::is_directory(status);
+    const fs::file_status own = fs::symlink_status(path, ec);
+    if (ec || !fs::exists(own)) return false;
+    if (fs::is_symlink(own)) {
+        const fs::file_status end = fs::status(path, ec);
+        return !ec && (fs::is_character_file(end) || fs::is_fifo(end));
+    }
+    return !fs::is_regular_file(own) && !fs::is_directory(own);
+}
+// Opens an existing device or pipe for writing in place.
+int open_in_place(const fs::path& path) {
+    return ::open(path.string().c_str(), O_WRONLY | O_BINARY | O_CLOEXEC);
 }
 
-// Opens with `flags`, writes everything and closes, each step checked.
-std::error_code open_write_close(const fs::path& path, int flags, std::span<const std::uint8_t> bytes) {
-    const int fd = ::open(path.string().c_str(), flags | O_WRONLY | O_BINARY | O_CLOEXEC, 0666);
+// Writes everything to a device or pipe and closes it, each step checked.
+std::error_code write_in_place(const fs::path& path, std::span<const std::uint8_t> bytes) {
+    const int fd = open_in_place(path);
     if (fd < 0) return last_error();
     std::error_code error;
     if (!write_all(fd, bytes)) error = last_error();
@@ -87,10 +103,28 @@ std::error_code open_write_close(const fs::path& path, int flags, std::span<cons
     return error;
 }
 
+// Makes the temporary file through `steps`: a fresh name per attempt while
+// the names are taken. Sets `result` (the name, or the failure).
+int create_temp(const fs::path& target, const FileWriteSteps& steps, FileWriteResult& result) {
+    int fd = -1;
+    for (int attempt = 0; attempt < kCreateAttempts && fd < 0; ++attempt) {
+        result.temp = steps.temp_name ? steps.temp_name(target.string()) : unique_temp_name(target);
+        errno = 0;
+        fd = steps.create(result.temp);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) {
+        result.failed = WriteStep::create;
+        result.error = last_error();
+    }
+    return fd;
+}
+
 }  // namespace
 
 FileWriteSteps default_file_write_steps() {
     FileWriteSteps steps;
+    steps.temp_name = [](const std::string& target) { return unique_temp_name(target); };
     steps.create = [](const std::string& path) {
         // O_EXCL refuses any name that is taken, a link included, and
         // O_NOFOLLOW says so again where O_EXCL alone might not.
@@ -117,26 +151,13 @@ FileWriteSteps default_file_write_steps() {
 FileWriteResult write_file_atomically(const fs::path& target, std::span<const std::uint8_t> bytes, Sync sync,
                                       const FileWriteSteps& steps) {
     FileWriteResult result;
-    if (is_special_file(target)) {
-        // A device or a pipe (/dev/stdout, a FIFO) takes the bytes where it
-        // is; renaming over it would replace the device node itself.
-        result.temp.clear();
-        result.error = open_write_close(target, 0, bytes);
+    if (writes_in_place(target)) {
+        result.error = write_in_place(target, bytes);
         if (result.error) result.failed = WriteStep::write;
         return result;
     }
-    int fd = -1;
-    for (int attempt = 0; attempt < kCreateAttempts && fd < 0; ++attempt) {
-        result.temp = unique_temp_name(target);
-        errno = 0;
-        fd = steps.create(result.temp);
-        if (fd < 0 && errno != EEXIST) break;
-    }
-    if (fd < 0) {
-        result.failed = WriteStep::create;
-        result.error = last_error();
-        return result;
-    }
+    const int fd = create_temp(target, steps, result);
+    if (fd < 0) return result;
     auto fail = [&](WriteStep step) {
         result.failed = step;
         result.error = last_error();
@@ -162,11 +183,58 @@ FileWriteResult write_file_atomically(const fs::path& target, std::span<const st
 }
 
 std::error_code write_whole_file(const fs::path& path, std::span<const std::uint8_t> bytes) {
-    const std::error_code error = open_write_close(path, O_CREAT | O_TRUNC, bytes);
-    if (error) {
-        std::error_code ignored;
-        if (fs::is_regular_file(fs::symlink_status(path, ignored))) fs::remove(path, ignored);
+    return write_file_atomically(path, bytes).error;
+}
+
+StreamedFile begin_streamed_file(const fs::path& target, const FileWriteSteps& steps) {
+    StreamedFile file;
+    if (!writes_in_place(target)) {
+        file.fd = create_temp(target, steps, file.result);
+        return file;
     }
+    file.fd = open_in_place(target);
+    if (file.fd < 0) {
+        file.result.failed = WriteStep::create;
+        file.result.error = last_error();
+    }
+    return file;
+}
+
+FileWriteResult end_streamed_file(const std::string& temp, const fs::path& target, bool written_whole,
+                                  const FileWriteSteps& steps) {
+    FileWriteResult result;
+    result.temp = temp;
+    if (temp.empty()) return result;  // written in place
+    if (written_whole) {
+        errno = 0;
+        if (steps.rename(temp, target.string())) return result;
+        result.failed = WriteStep::rename;
+        result.error = last_error();
+    } else {
+        result.failed = WriteStep::write;
+        result.error = std::make_error_code(std::errc::io_error);
+    }
+    std::error_code ignored;
+    fs::remove(temp, ignored);
+    return result;
+}
+
+std::error_code append_to_file(const fs::path& path, std::string_view text) {
+    // In place by design (an append-only index); O_NOFOLLOW refuses a link.
+    const int fd =
+        ::open(path.string().c_str(),
+               O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_BINARY | O_CLOEXEC, 0666);
+    if (fd < 0) return last_error();
+    std::error_code error;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        error = last_error();
+    } else if (!S_ISREG(info.st_mode)) {
+        error = std::make_error_code(std::errc::invalid_argument);
+    } else if (!write_all(fd, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()))) {
+        error = last_error();
+    }
+    if (::close(fd) != 0 && !error) error = last_error();
     return error;
 }
 

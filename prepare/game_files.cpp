@@ -1,9 +1,10 @@
 #include "prepare/game_files.h"
 
 #include <cctype>
-#include <fstream>
+#include <utility>
 
 #include "formats/sqz.h"
+#include "prepare/file_read.h"
 
 namespace quorlix::prepare {
 namespace fs = std::filesystem;
@@ -33,18 +34,12 @@ fs::path find_entry(const fs::path& dir, const std::string& upper_name, Accept a
     return {};
 }
 
-// Reads to the end in blocks; false on a read error (not the end of file).
+// Reads the whole file as the game will; false when it cannot be read (a
+// pipe, a device, a file beyond the limit or a read error).
 bool read_through(const fs::path& path, bool& empty) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::vector<char> block(65536);
-    std::uint64_t total = 0;
-    while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0) {
-        total += static_cast<std::uint64_t>(in.gcount());
-        if (!in) break;
-    }
-    if (in.bad()) return false;
-    empty = total == 0;
+    const FileReadResult file = read_regular_file(path, kMaxGameFileBytes);
+    if (!file) return false;
+    empty = file.bytes.empty();
     return true;
 }
 
@@ -125,19 +120,11 @@ std::string GameFiles::problems() const {
     return out;
 }
 
-std::vector<std::uint8_t> slurp_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {};
-    std::vector<std::uint8_t> bytes;
-    std::vector<char> block(65536);
-    while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0) {
-        bytes.insert(bytes.end(), block.begin(), block.begin() + in.gcount());
-        if (!in) break;
-    }
+std::vector<std::uint8_t> slurp_file(const fs::path& path, std::uint64_t max_bytes) {
     // A read error part-way is not a shorter file: hand back nothing, as the
     // file check reports such a file unreadable.
-    if (in.bad()) return {};
-    return bytes;
+    FileReadResult file = read_regular_file(path, max_bytes);
+    return std::move(file.bytes);
 }
 
 std::vector<std::uint8_t> load_game_executable(const fs::path& dir) {

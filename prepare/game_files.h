@@ -40,8 +40,14 @@ std::filesystem::path resolve_subdir(const std::filesystem::path& dir, const std
 std::filesystem::path resolve_game_dir(const std::filesystem::path& dir);
 GameFiles detect_game_files(const std::filesystem::path& dir);
 
-// The whole file; empty when it cannot be opened.
-std::vector<std::uint8_t> slurp_file(const std::filesystem::path& path);
+// The most the program reads of one of the game's files: the game came on
+// floppy disks, so this is far beyond any of them.
+inline constexpr std::uint64_t kMaxGameFileBytes = 64ULL << 20;
+
+// The whole file; empty when it is not a regular file, is larger than
+// `max_bytes` or cannot be read (read_regular_file says why).
+std::vector<std::uint8_t> slurp_file(const std::filesystem::path& path,
+                                     std::uint64_t max_bytes = kMaxGameFileBytes);
 
 // TUSKARIO.EXE, or TUSK.SQZ unpacked; empty when neither is usable.
 std::vector<std::uint8_t> load_game_executable(const std::filesystem::path& dir);

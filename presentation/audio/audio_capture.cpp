@@ -2,7 +2,9 @@
 // line (QUORLIX_AUDIO_STATS), both written when the audio object goes away.
 #include <cstdio>
 #include <cstdlib>
+#include <span>
 
+#include "prepare/file_write.h"
 #include "presentation/audio/sdl_audio.h"
 #include "presentation/audio/wav_writer.h"
 #include "presentation/base/failure.h"
@@ -14,11 +16,14 @@ void SdlAudio::write_capture() {
         report_failure("audio-capture: could not write %s\n", capture_path.c_str());
         return;
     }
-    if (std::FILE* sync = std::fopen((capture_path + ".sync").c_str(), "w")) {
-        std::fprintf(sync, "rate %d\nperf_freq %llu\nt0 %llu\n", rate,
-                     static_cast<unsigned long long>(SDL_GetPerformanceFrequency()),
-                     static_cast<unsigned long long>(capture_t0));
-        std::fclose(sync);
+    char sync[160];
+    const int n = std::snprintf(sync, sizeof sync, "rate %d\nperf_freq %llu\nt0 %llu\n", rate,
+                                static_cast<unsigned long long>(SDL_GetPerformanceFrequency()),
+                                static_cast<unsigned long long>(capture_t0));
+    if (n > 0 && static_cast<std::size_t>(n) < sizeof sync) {
+        prepare::write_file_atomically(
+            capture_path + ".sync",
+            std::span(reinterpret_cast<const std::uint8_t*>(sync), static_cast<std::size_t>(n)));
     }
     const double seconds = rate > 0 ? static_cast<double>(capture.size()) / 2.0 / rate : 0.0;
     if (capture_capped) {

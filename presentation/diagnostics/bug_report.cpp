@@ -13,8 +13,8 @@
 #include "enhance/row_pool.h"
 #include "prepare/file_write.h"
 #include "presentation/base/build_info.h"
-#include "presentation/diagnostics/debug_overlays.h"
 #include "presentation/base/failure.h"
+#include "presentation/diagnostics/debug_overlays.h"
 #include "presentation/render/image_dump.h"
 #include "presentation/render/present_output.h"
 
@@ -401,6 +401,8 @@ std::string write_report_files(const BugReport& report, const ReportSeams& seams
     std::error_code error;
     std::string folder = make_unique_folder(bug_report_root(report.bug_dir), name, error);
     if (folder.empty()) {
+        const fs::path refused = fs::path(bug_report_root(report.bug_dir)) / name;
+        const std::error_code refused_error = error;
         const fs::path fallback = fallback_root();
         folder = make_unique_folder(fallback, name, error);
         if (folder.empty()) {
@@ -408,6 +410,10 @@ std::string write_report_files(const BugReport& report, const ReportSeams& seams
                            error.message().c_str());
             return {};
         }
+        // The player's chosen folder was refused: say so, the "bug report:"
+        // line then says where the report went instead.
+        report_failure("bug capture: could not create %s: %s\n", refused.string().c_str(),
+                       refused_error.message().c_str());
     }
 
     ReportWriter writer(folder, seams);

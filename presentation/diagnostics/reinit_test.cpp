@@ -1,7 +1,11 @@
 #include "presentation/diagnostics/reinit_test.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <span>
+
+#include "prepare/file_write.h"
 
 namespace quorlix::presentation {
 
@@ -75,13 +79,16 @@ void ReinitTestHook::maybe_write_result(const core::SystemsState& state, SDL_Win
     int height = 0;
     if (window != nullptr) SDL_GetWindowSize(window, &width, &height);
     const std::uint32_t hash = entity_hash(state);
-    if (std::FILE* out = std::fopen(result_path->c_str(), "wb")) {
-        std::fprintf(out, "%d %d %d %d %d %d %d %d %u %u %d %d %s\n", width, height, record->pre_x,
-                     record->pre_y, state.x, state.y, record->pre_count,
-                     static_cast<int>(state.entities.size()), static_cast<unsigned>(record->pre_hash),
-                     static_cast<unsigned>(hash), options.enhanced ? 1 : 0, options.smooth_motion ? 1 : 0,
-                     options.hd_profile.c_str());
-        std::fclose(out);
+    char line[512];
+    const int n = std::snprintf(
+        line, sizeof line, "%d %d %d %d %d %d %d %d %u %u %d %d %s\n", width, height, record->pre_x,
+        record->pre_y, state.x, state.y, record->pre_count, static_cast<int>(state.entities.size()),
+        static_cast<unsigned>(record->pre_hash), static_cast<unsigned>(hash), options.enhanced ? 1 : 0,
+        options.smooth_motion ? 1 : 0, options.hd_profile.c_str());
+    if (n > 0) {
+        const std::size_t size = std::min(static_cast<std::size_t>(n), sizeof line - 1);
+        prepare::write_file_atomically(*result_path,
+                                       std::span(reinterpret_cast<const std::uint8_t*>(line), size));
     }
     running = false;
 }

@@ -1,11 +1,15 @@
 #include "presentation/input/replay.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cinttypes>
 #include <cstring>
 #include <limits>
 #include <optional>
 
+#include "prepare/file_read.h"
+#include "prepare/file_write.h"
 #include "presentation/base/failure.h"
 #include "presentation/base/run_outputs.h"
 
@@ -106,21 +110,12 @@ bool InputReplay::load(const std::string& path, std::string* reason) {
     events.clear();
     last_frame = 0;
     if (reason != nullptr) reason->clear();
-    // C stdio keeps the system's reason in errno, for a missing file as for
-    // a folder that opens but cannot be read.
-    const FileHandle file(std::fopen(path.c_str(), "rb"));
-    std::string text;
-    if (file) {
-        std::vector<char> block(65536);
-        std::size_t got = 0;
-        while ((got = std::fread(block.data(), 1, block.size(), file.get())) > 0)
-            text.append(block.data(), got);
-    }
-    if (!file || std::ferror(file.get()) != 0) {
-        if (reason != nullptr) *reason = std::strerror(errno);
+    const prepare::FileReadResult file = prepare::read_regular_file(path, kMaxReplayBytes);
+    if (!file) {
+        if (reason != nullptr) *reason = file.reason();
         return false;
     }
-    return load_text(text);
+    return load_text(std::string_view(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size()));
 }
 
 core::FrameInputs InputReplay::at(std::int64_t n) const {
@@ -171,10 +166,69 @@ void RunCapture::open(const std::string& replay_path, const std::string& trace_p
                 replay_path.c_str());
         }
     }
-    if (!trace_path.empty()) trace.reset(std::fopen(trace_path.c_str(), "wb"));
-    if (!record_path.empty()) recorder.file.reset(std::fopen(record_path.c_str(), "wb"));
+    int open_error = 0;
+    // Each file is written under a temporary name and moved into place when
+    // the run ends, so a failed run leaves the previous file whole.
+    auto begin = [&open_error](const std::string& path, FileHandle& file, std::string& temp) {
+        if (path.empty()) return;
+        prepare::StreamedFile streamed = prepare::begin_streamed_file(path);
+        if (streamed.fd >= 0) {
+            file.reset(::fdopen(streamed.fd, "wb"));
+            temp = streamed.result.temp;
+            if (file) return;
+            streamed.result.error = std::error_code(errno != 0 ? errno : EIO, std::generic_category());
+            ::close(streamed.fd);
+            prepare::end_streamed_file(temp, path, false);
+            temp.clear();
+        }
+        if (open_error == 0) open_error = streamed.result.error.value();
+    };
+    begin(trace_path, trace, trace_temp_);
+    begin(record_path, recorder.file, record_temp_);
     trace_path_ = trace_path;
     record_path_ = record_path;
+    // The caller says why a file could not be made.
+    if (open_error != 0) errno = open_error;
+}
+
+StreamedOutput& StreamedOutput::operator=(StreamedOutput&& other) noexcept {
+    if (this != &other) {
+        finish();
+        file_ = std::move(other.file_);
+        path_ = std::move(other.path_);
+        temp_ = std::move(other.temp_);
+    }
+    return *this;
+}
+
+bool StreamedOutput::open(const std::string& path) {
+    finish();
+    prepare::StreamedFile streamed = prepare::begin_streamed_file(path);
+    if (streamed.fd < 0) {
+        errno = streamed.result.error.value();
+        return false;
+    }
+    file_.reset(::fdopen(streamed.fd, "wb"));
+    if (!file_) {
+        const int error = errno != 0 ? errno : EIO;
+        ::close(streamed.fd);
+        prepare::end_streamed_file(streamed.result.temp, path, false);
+        errno = error;
+        return false;
+    }
+    path_ = path;
+    temp_ = streamed.result.temp;
+    return true;
+}
+
+bool StreamedOutput::finish() {
+    if (!file_) return false;
+    bool whole = std::ferror(file_.get()) == 0;
+    if (std::fflush(file_.get()) != 0) whole = false;
+    if (std::fclose(file_.release()) != 0) whole = false;
+    const bool moved = static_cast<bool>(prepare::end_streamed_file(temp_, path_, whole));
+    temp_.clear();
+    return whole && moved;
 }
 
 namespace {
@@ -194,14 +248,18 @@ void check_file(RunOutputs* outputs, const FileHandle& file, const std::string& 
     say_failed(outputs, path, what, error != 0 ? error : EIO, said);
 }
 
-void close_file(RunOutputs* outputs, FileHandle& file, const std::string& path, const char* what,
-                int write_error, bool& said) {
+// Closes the file and moves it into place when every write succeeded;
+// otherwise says why once and removes it, leaving the previous file.
+void close_file(RunOutputs* outputs, FileHandle& file, const std::string& temp, const std::string& path,
+                const char* what, int write_error, bool& said) {
     check_file(outputs, file, path, what, write_error, said);
     if (!file) return;
     errno = 0;
     int error = std::fflush(file.get()) != 0 ? errno : 0;
     if (std::fclose(file.release()) != 0 && error == 0) error = errno;
     if (error != 0 && !said) say_failed(outputs, path, what, error, said);
+    const prepare::FileWriteResult moved = prepare::end_streamed_file(temp, path, !said);
+    if (!said && !moved) say_failed(outputs, path, what, moved.error.value(), said);
 }
 
 }  // namespace
@@ -215,8 +273,8 @@ void RunCapture::check_files() {
 }
 
 RunCapture::~RunCapture() {
-    close_file(outputs_, trace, trace_path_, "trace file", 0, trace_failed_);
-    close_file(outputs_, recorder.file, record_path_, "input recording", recorder.write_error,
+    close_file(outputs_, trace, trace_temp_, trace_path_, "trace file", 0, trace_failed_);
+    close_file(outputs_, recorder.file, record_temp_, record_path_, "input recording", recorder.write_error,
                record_failed_);
 }
 

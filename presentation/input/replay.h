@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -23,11 +24,39 @@
 namespace quorlix::presentation {
 
 inline constexpr std::int64_t kReplayTickMs = 55;
+// The most of a replay file that is read: about 1.3 million events, days of
+// play, where an hour's recording is well under a megabyte.
+inline constexpr std::uint64_t kMaxReplayBytes = 64ULL << 20;
 
 struct FileClose {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 using FileHandle = std::unique_ptr<std::FILE, FileClose>;
+
+// A developer's output written line by line over a run (the draw log): it
+// goes into a temporary file beside `path` and is moved into place when the
+// object goes away, unless a write failed; then the previous file stays.
+class StreamedOutput {
+public:
+    StreamedOutput() = default;
+    StreamedOutput(StreamedOutput&&) noexcept = default;
+    StreamedOutput& operator=(StreamedOutput&& other) noexcept;
+    ~StreamedOutput() { finish(); }
+
+    // False when the file cannot be made (errno says why).
+    bool open(const std::string& path);
+    std::FILE* get() const { return file_.get(); }
+    explicit operator bool() const { return file_ != nullptr; }
+    friend bool operator==(const StreamedOutput& output, std::nullptr_t) { return output.file_ == nullptr; }
+    // Closes the file and moves it into place; false when a write, the
+    // close or the move failed (the file is then removed).
+    bool finish();
+
+private:
+    FileHandle file_;
+    std::string path_;
+    std::string temp_;
+};
 
 struct InputReplay {
     // By frame; within a frame in file order: (key text, pressed).
@@ -35,8 +64,9 @@ struct InputReplay {
     std::int32_t last_frame = 0;
 
     // True when at least one event was loaded; false when the file cannot be
-    // opened or read (then `*reason`, when given, gets the system's reason)
-    // or holds none (then `*reason` is left empty).
+    // opened or read, is not a regular file or is larger than
+    // kMaxReplayBytes (then `*reason`, when given, says which) or holds none
+    // (then `*reason` is left empty).
     bool load(const std::string& path, std::string* reason = nullptr);
     // The same over text already in memory (what a fuzz harness feeds).
     bool load_text(std::string_view text);
@@ -57,7 +87,10 @@ struct InputRecorder {
 };
 
 // One level run's replay, trace file and recording; closing happens on
-// destruction. A trace or recording that cannot be written is said once on
+// destruction. The trace and the recording are written under temporary names
+// beside their targets and moved into place on destruction when every write
+// succeeded; a failed one is removed and the previous file stays. A trace or
+// recording that cannot be written is said once on
 // standard error and marked in the session's `RunOutputs` given to `open`
 // (none: only said); the run goes on.
 struct RunCapture {
@@ -79,6 +112,8 @@ private:
     RunOutputs* outputs_ = nullptr;
     std::string trace_path_;
     std::string record_path_;
+    std::string trace_temp_;  // empty: none, or written in place
+    std::string record_temp_;
     bool trace_failed_ = false;
     bool record_failed_ = false;
 };

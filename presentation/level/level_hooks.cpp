@@ -33,7 +33,7 @@ bool PerfFigures::add_turn(std::uint32_t now) {
 }
 
 LevelDiag::LevelDiag(const PlaySwitches& switches) : hooks(LevelHooks::from(switches)) {
-    if (hooks.draw_log) draw_log_file.reset(std::fopen(hooks.draw_log->c_str(), "w"));
+    if (hooks.draw_log) draw_log_file.open(*hooks.draw_log);
 }
 
 std::string pace_line(int sub, std::uint32_t now_ms, std::optional<std::uint32_t>& last_ms) {

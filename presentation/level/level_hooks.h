@@ -10,8 +10,8 @@
 #include <string>
 
 #include "presentation/base/dev_switches.h"
-#include "presentation/render/frame_stats.h"
 #include "presentation/input/replay.h"
+#include "presentation/render/frame_stats.h"
 #include "presentation/ui/menu_script.h"
 
 namespace quorlix::presentation {
@@ -52,10 +52,10 @@ struct LevelDiag {
     FrameStats stats;
     PerfFigures perf;
     MenuScript script;
-    FileHandle draw_log_file;  // none unless `hooks.draw_log` names a file that opened
+    StreamedOutput draw_log_file;  // none unless `hooks.draw_log` names a file that could be made
 
-    // Takes the switches; opens the draw log with "w" (a path that cannot be
-    // opened leaves no handle).
+    // Takes the switches; starts the draw log, which replaces the file named
+    // when the level ends (a path that cannot be made leaves no handle).
     explicit LevelDiag(const PlaySwitches& switches);
 
     // With the pace trace on: "[PACE] sub=%d dt=%u\n", dt the milliseconds

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "prepare/game_files.h"
+#include "prepare/file_read.h"
 #include "presentation/base/failure.h"
 #include "presentation/level/save_check.h"
 
@@ -107,14 +107,20 @@ Result<> save_to_file(const SaveState& save, const std::string& path, const prep
     };
     // What a load would refuse is never written, so "saved" always loads.
     if (auto problem = save_state_problem(save)) return fail("the state cannot be saved: " + *problem);
+    const formats::Bytes bytes = serialize(save);
+    if (bytes.size() > kMaxQuicksaveBytes) {
+        return fail("the state cannot be saved: " + std::to_string(bytes.size()) + " bytes, above the " +
+                    std::to_string(kMaxQuicksaveBytes) + " a save may have");
+    }
 
     std::error_code ec;
     const fs::path parent = fs::path(path).parent_path();
-    if (!parent.empty()) fs::create_directories(parent, ec);  // a failure shows when the file is made
+    // The folder's own reason: the file's would only say that it is missing.
+    if (!parent.empty() && !fs::create_directories(parent, ec) && ec) return fail(ec.message());
 
     prepare::remove_stale_temporary_files(path);
     const prepare::FileWriteResult written =
-        prepare::write_file_atomically(path, serialize(save), prepare::Sync::yes, steps);
+        prepare::write_file_atomically(path, bytes, prepare::Sync::yes, steps);
     if (!written) return fail(written.reason());
     return {};
 }
@@ -129,12 +135,16 @@ std::optional<SaveState> load_quicksave(const std::string& path) {
 
 std::optional<SaveState> load_from_file(const std::string& path) {
     std::error_code ec;
-    if (!fs::exists(path, ec)) return std::nullopt;
-    const std::vector<std::uint8_t> bytes = prepare::slurp_file(path);
+    if (!fs::exists(fs::symlink_status(path, ec))) return std::nullopt;
+    const prepare::FileReadResult file = prepare::read_regular_file(path, kMaxQuicksaveBytes);
+    if (!file) {
+        report_failure(Failure{"save: cannot load " + path, "cannot read it: " + file.reason()});
+        return std::nullopt;
+    }
     std::string why;
-    auto save = deserialize(bytes, &why);
+    auto save = deserialize(file.bytes, &why);
     if (!save) {
-        if (bytes.empty()) why = "cannot read it";
+        if (file.bytes.empty()) why = "the file is empty";
         report_failure(Failure{"save: cannot load " + path, why});
     }
     return save;

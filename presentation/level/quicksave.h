@@ -14,6 +14,7 @@
 // one, so a reader never sees a partly written file.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -23,6 +24,11 @@
 #include "presentation/level/save_state.h"
 
 namespace quorlix::presentation {
+
+// The largest quicksave that is written or read: room for every stored
+// screen holding 40 entities, where a real level's save is tens of
+// kilobytes. Anything larger is not a save of ours.
+inline constexpr std::size_t kMaxQuicksaveBytes = 16U << 20;
 
 // The file's bytes.
 formats::Bytes serialize(const SaveState& save);
@@ -38,8 +44,9 @@ std::optional<SaveState> deserialize(formats::ByteSpan bytes, std::string* why =
 // reason says what failed.
 Result<> save_to_file(const SaveState& save, const std::string& path);
 
-// The saved state, or none when the file is missing, unreadable or fails a
-// check; a file that exists but is refused is reported on standard error.
+// The saved state, or none when the file is missing, unreadable, not a
+// regular file, larger than kMaxQuicksaveBytes or fails a check; a file that
+// exists but is refused is reported on standard error with the reason.
 std::optional<SaveState> load_from_file(const std::string& path);
 
 // The quicksave for a quickload or the title's Continue: `load_from_file`,

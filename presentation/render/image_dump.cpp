@@ -34,8 +34,8 @@ bool failed(std::string reason) {
     return false;
 }
 
-// Every write and the close are checked: a full disk or a vanished folder is
-// a failed save, and the partial file does not stay behind.
+// Through a temporary file beside the target: a full disk or a vanished
+// folder is a failed save, and the old picture stays whole.
 bool write_whole_file(const std::string& path, const std::vector<std::uint8_t>& bytes) {
     const std::error_code error = prepare::write_whole_file(path, bytes);
     return !error || failed(error.message());
@@ -58,6 +58,31 @@ std::vector<std::uint8_t> encode_surface_png(SDL_Surface* surface) {
         failed("the picture could not be encoded");
         return {};
     }
+    return encoded;
+}
+
+// SDL's BMP writer into memory, so that the file goes through the same
+// writer as every other: room for the largest header, a palette and rows of
+// up to four bytes a pixel padded to four bytes.
+std::vector<std::uint8_t> encode_surface_bmp(SDL_Surface* surface) {
+    const std::size_t size =
+        14 + 124 + 256 * 4 +
+        static_cast<std::size_t>(surface->h) * (static_cast<std::size_t>(surface->w) * 4 + 4);
+    std::vector<std::uint8_t> encoded(size);
+    SDL_RWops* out = SDL_RWFromMem(encoded.data(), static_cast<int>(encoded.size()));
+    if (out == nullptr) {
+        failed(SDL_GetError());
+        return {};
+    }
+    SDL_ClearError();
+    const bool ok = SDL_SaveBMP_RW(surface, out, 0) == 0 && *SDL_GetError() == '\0';
+    const Sint64 used = SDL_RWtell(out);
+    SDL_RWclose(out);
+    if (!ok || used <= 0) {
+        failed(*SDL_GetError() != '\0' ? SDL_GetError() : "the picture could not be encoded");
+        return {};
+    }
+    encoded.resize(static_cast<std::size_t>(used));
     return encoded;
 }
 
@@ -85,18 +110,8 @@ std::string image_write_error() {
 bool save_surface_image(SDL_Surface* surface, const std::string& path) {
     if (surface == nullptr) return failed("no picture");
     if (png_path(path)) return save_png(surface, path);
-    errno = 0;
-    SDL_RWops* out = SDL_RWFromFile(path.c_str(), "wb");
-    if (out == nullptr) return failed(errno != 0 ? std::strerror(errno) : SDL_GetError());
-    // SDL tells a failed write or close only through its error text.
-    SDL_ClearError();
-    const bool ok = SDL_SaveBMP_RW(surface, out, 1) == 0 && *SDL_GetError() == '\0';
-    if (!ok) {
-        t_write_error = SDL_GetError();
-        std::error_code ec;
-        if (std::filesystem::is_regular_file(path, ec)) std::filesystem::remove(path, ec);
-    }
-    return ok;
+    const std::vector<std::uint8_t> encoded = encode_surface_bmp(surface);
+    return !encoded.empty() && write_whole_file(path, encoded);
 }
 
 std::vector<std::uint8_t> encode_rgba_png(const std::uint8_t* pixels, int width, int height) {
@@ -145,11 +160,10 @@ bool capture_renderer_output(SDL_Renderer* renderer, const std::string& path) {
 
 void append_frame_index(const std::string& folder, const std::string& name) {
     const std::string index = folder + "/frames.txt";
-    if (std::FILE* f = std::fopen(index.c_str(), "a")) {
-        std::fprintf(f, "%s %" PRIu64 "\n", name.c_str(),
-                     static_cast<std::uint64_t>(SDL_GetPerformanceCounter()));
-        std::fclose(f);
-    }
+    char line[160];
+    std::snprintf(line, sizeof line, "%s %" PRIu64 "\n", name.c_str(),
+                  static_cast<std::uint64_t>(SDL_GetPerformanceCounter()));
+    prepare::append_to_file(index, line);
 }
 
 void maybe_dump_steady(const OptionalText& dump_folder, const std::uint8_t* pixels, int width, int height) {

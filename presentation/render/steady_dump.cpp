@@ -1,4 +1,4 @@
-// The steady-frame dump of the wide presenter, written through SDL's BMP writer.
+// The steady-frame dump of the wide presenter, as BMP pictures.
 #include <SDL.h>
 
 #include <atomic>
@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "prepare/file_write.h"
 #include "presentation/render/dirty_frame.h"
+#include "presentation/render/image_dump.h"
 
 namespace quorlix::presentation {
 
@@ -27,19 +29,12 @@ void dump_steady_wide(const OptionalText& folder, std::span<const std::uint8_t> 
     const std::string path = std::string(dir) + "/" + name;
     if (width > 0 && height > 0 &&
         pixels.size() >= static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4U) {
-        // SDL only reads the pixels for the write.
-        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-            const_cast<std::uint8_t*>(pixels.data()), width, height, 32, 4 * width, SDL_PIXELFORMAT_ABGR8888);
-        if (surface != nullptr) {
-            SDL_SaveBMP(surface, path.c_str());
-            SDL_FreeSurface(surface);
-        }
+        save_rgba_image(pixels.data(), width, height, path);
     }
-    const std::string index = std::string(dir) + "/frames.txt";
-    if (std::FILE* f = std::fopen(index.c_str(), "a")) {
-        std::fprintf(f, "%s %" PRIu64 "\n", name, static_cast<std::uint64_t>(SDL_GetPerformanceCounter()));
-        std::fclose(f);
-    }
+    char line[96];
+    std::snprintf(line, sizeof line, "%s %" PRIu64 "\n", name,
+                  static_cast<std::uint64_t>(SDL_GetPerformanceCounter()));
+    prepare::append_to_file(std::string(dir) + "/frames.txt", line);
 }
 
 }  // namespace quorlix::presentation

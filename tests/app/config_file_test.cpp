@@ -148,10 +148,13 @@ TEST(ConfigFile, WriteFailuresReportAndKeepTheOldFile) {
     EXPECT_EQ(left, std::vector<std::string>{"play.json"});
 }
 
-TEST(ConfigFile, AFolderThatCannotBeCreatedThrows) {
+TEST(ConfigFile, AFolderThatCannotBeCreatedIsSaidWithTheFileAndTheReason) {
     ConfigHome home;
     test::write_text(home.root() / "quorlix", "a file where the folder should be");
-    EXPECT_THROW(save_config_file({{"a", "1"}}), fs::filesystem_error);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(save_config_file({{"a", "1"}}));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "config: could not save " + home.file().string() + " (Not a directory)\n");
     EXPECT_TRUE(load_config_file().empty());
 }
 

@@ -3,10 +3,12 @@
 // planted under temporary names, and writes that cannot be completed.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -141,7 +143,8 @@ TEST(FileSafety, SaveConfigOnAFullDiskKeepsTheOldFile) {
     const auto r = run_with_file_limit({"--save-config", "--game-dir", long_folder}, home, 2048, {kNoGui});
     EXPECT_EQ(test::read_text(config), old);
     EXPECT_EQ(names_in(config.parent_path()), std::vector<std::string>{"play.json"});
-    EXPECT_EQ(r.err.rfind("config: write to " + config.string() + ".", 0), 0U) << r.err;
+    EXPECT_EQ(r.err.rfind("config: could not save " + config.string() + " (File too large)\n", 0), 0U)
+        << r.err;
 }
 
 // A render that does not fit on the disk leaves the good WAV that was there.
@@ -233,6 +236,172 @@ TEST(FileSafety, ATraceOrRecordingOnAFullDiskIsSaidOnceAndFailsTheRun) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_GT(count_of(test::read_text(again), "\n"), 20U);
     EXPECT_EQ(test::read_text(trace), test::read_text(again));
+}
+
+// Every output of a scripted run whose name is a link: the link is replaced
+// by the new file and the file it pointed to is never written.
+TEST(FileSafety, OutputsReplaceALinkAndNeverWriteThroughIt) {
+    test::TempDir home;
+    const std::vector<std::string> outputs = {"shot.png", "trace.jsonl", "rec.jsonl"};
+    for (const std::string& name : outputs) {
+        test::write_text(home / ("victim-" + name), "untouched");
+        fs::create_symlink(home / ("victim-" + name), home / name);
+    }
+    test::write_text(home / "inputs.jsonl", "{\"time_ms\":55,\"key\":\"right\",\"action\":\"press\"}\n");
+    // A --play-shot run ends after its picture; the replayed run plays on.
+    for (const std::vector<std::string>& extra :
+         {std::vector<std::string>{"--play-shot", "shot.png"},
+          std::vector<std::string>{"--replay", "inputs.jsonl", "--trace", "trace.jsonl", "--record-inputs",
+                                   "rec.jsonl"}}) {
+        std::vector<std::string> args = {"--game-dir", kGame, "--play", "--level", "1"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        const auto r = run_quorlix(args, home.path(), kHeadless);
+        EXPECT_EQ(r.status, 0) << r.err;
+    }
+    for (const std::string& name : outputs) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(test::read_text(home / ("victim-" + name)), "untouched");
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(home / name)));
+    }
+    EXPECT_EQ(test::read_text(home / "shot.png").substr(1, 3), "PNG");
+    EXPECT_GT(count_of(test::read_text(home / "trace.jsonl"), "\n"), 20U);
+    EXPECT_EQ(test::read_text(home / "rec.jsonl"), test::read_text(home / "inputs.jsonl"));
+}
+
+// The same outputs on a disk that is full: each failure is said, and the
+// files that were there stay byte for byte, the one behind a link too;
+// nothing half written is left beside them.
+TEST(FileSafety, OutputsThatDoNotFitKeepTheOldFiles) {
+    test::TempDir home;
+    test::write_text(home / "old.png", "an old picture");
+    test::write_text(home / "linked.png", "the linked picture");
+    fs::create_symlink(home / "linked.png", home / "link.png");
+    test::write_text(home / "trace.jsonl", "an old trace\n");
+    test::write_text(home / "rec.jsonl", "an old recording\n");
+    const std::string shot_error = "game: could not write the screenshot old.png: File too large\n";
+    const std::string link_error = "game: could not write the screenshot link.png: File too large\n";
+    const std::string trace_error = "game: cannot write the trace file trace.jsonl: File too large\n";
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"--play-frames", "200", "--play-shot", "old.png"}, shot_error},
+        {{"--play-frames", "200", "--play-shot", "link.png"}, link_error},
+        {{"--play-frames", "200", "--trace", "trace.jsonl", "--record-inputs", "rec.jsonl"}, trace_error},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        std::vector<std::string> args = {"--game-dir", kGame, "--play", "--level", "1"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const auto r = run_with_file_limit(args, home, 3000, kHeadless);
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_EQ(count_of(r.err, c.message), 1U) << r.err;
+        EXPECT_EQ(test::read_text(home / "old.png"), "an old picture");
+        EXPECT_EQ(test::read_text(home / "linked.png"), "the linked picture");
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(home / "link.png")));
+        EXPECT_EQ(test::read_text(home / "trace.jsonl"), "an old trace\n");
+        for (const std::string& name : names_in(home.path()))
+            EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+    }
+}
+
+// Inputs that are not regular files or are far too large are refused at
+// once with the reason, and the run goes on without them: a replay, the
+// quicksave a run starts from, and play.json.
+TEST(FileSafety, InputsThatAreNotRegularFilesOrTooLargeAreRefused) {
+    test::TempDir home;
+    ASSERT_EQ(::mkfifo((home / "fifo").c_str(), 0600), 0);
+    test::write_text(home / "huge.jsonl", "");
+    fs::resize_file(home / "huge.jsonl", (64ULL << 20) + 1);
+    const fs::path saves = home / "xdg" / "quorlix" / "saves";
+    const fs::path save = saves / "quicksave.sav";
+    const fs::path config = home / "xdg" / "quorlix" / "play.json";
+    fs::create_directories(saves);
+    const std::pair<std::string, std::string> autoload{"QUORLIX_AUTOLOAD", "1"};
+    struct Case {
+        const char* name;
+        std::function<void()> plant;
+        std::vector<std::string> args;
+        std::vector<std::pair<std::string, std::string>> env;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"replay from a device",
+         [] {},
+         {"--replay", "/dev/zero"},
+         {},
+         "quorlix: cannot read --replay '/dev/zero': not a regular file"},
+        {"replay from a pipe",
+         [] {},
+         {"--replay", "fifo"},
+         {},
+         "quorlix: cannot read --replay 'fifo': not a regular file"},
+        {"replay too large",
+         [] {},
+         {"--replay", "huge.jsonl"},
+         {},
+         "quorlix: cannot read --replay 'huge.jsonl': larger than 67108864 bytes"},
+        {"save linked to a device",
+         [&] { fs::create_symlink("/dev/zero", save); },
+         {},
+         {autoload},
+         "save: cannot load " + save.string() + ": cannot read it: not a regular file"},
+        {"save as a pipe",
+         [&] { ASSERT_EQ(::mkfifo(save.c_str(), 0600), 0); },
+         {},
+         {autoload},
+         "save: cannot load " + save.string() + ": cannot read it: not a regular file"},
+        {"save too large",
+         [&] {
+             test::write_text(save, "QRSV");
+             fs::resize_file(save, (16ULL << 20) + 1);
+         },
+         {},
+         {autoload},
+         "save: cannot load " + save.string() + ": cannot read it: larger than 16777216 bytes"},
+        {"empty save",
+         [&] { test::write_text(save, ""); },
+         {},
+         {autoload},
+         "save: cannot load " + save.string() + ": the file is empty"},
+        {"play.json as a pipe",
+         [&] { ASSERT_EQ(::mkfifo(config.c_str(), 0600), 0); },
+         {},
+         {},
+         "quorlix: cannot read " + config.string() +
+             ": not a regular file \xE2\x80\x94 no saved settings apply"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(save);
+        fs::remove(config);
+        c.plant();
+        std::vector<std::string> args = {"--game-dir", kGame, "--play", "--level", "1", "--play-frames", "3"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        std::vector<std::pair<std::string, std::string>> env = kHeadless;
+        env.insert(env.end(), c.env.begin(), c.env.end());
+        const auto r = run_quorlix(args, home.path(), env);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(has_line(r.err, c.line)) << r.err;
+        EXPECT_EQ(r.err.find("reinstall"), std::string::npos) << r.err;
+    }
+}
+
+// --save-config where the configuration folder cannot be made: said with
+// the file and the reason, and the run goes on as the flag promises.
+TEST(FileSafety, SaveConfigThatCannotMakeTheFolderSaysWhyAndContinues) {
+    test::TempDir home;
+    fs::create_directories(home / "xdg");
+    test::write_text(home / "xdg" / "quorlix", "a file where the folder should be");
+    const fs::path config = home / "xdg" / "quorlix" / "play.json";
+    const auto r =
+        run_quorlix({"--save-config", "--game-dir", kGame, "--play", "--level", "1", "--play-frames", "3"},
+                    home.path(), kHeadless);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(has_line(r.err, "config: could not save " + config.string() + " (Not a directory)")) << r.err;
+    EXPECT_EQ(r.out.find("Saved settings"), std::string::npos) << r.out;
+    EXPECT_EQ(test::read_text(home / "xdg" / "quorlix"), "a file where the folder should be");
 }
 
 }  // namespace

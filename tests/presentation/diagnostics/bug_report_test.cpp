@@ -533,6 +533,32 @@ TEST(BugReportFolder, BlockedRootFallsBackThenFailsCleanly) {
         << err;
 }
 
+// A report folder the player chose but that cannot be made: the report
+// lands under the fallback and the refusal is said, not passed over.
+TEST(BugReportFolder, ARefusedChosenRootIsSaid) {
+    test::TempDir tmp;
+    test::write_file(tmp / "file", {'x'});
+    const ScopedEnv dir("QUORLIX_BUG_DIR", (tmp / "file").string());
+    const ScopedEnv xdg("XDG_CONFIG_HOME", (tmp / "config").string());
+    core::SystemsState s;
+    s.screen = 7;
+    BugReport r;
+    r.bug_dir = read_dev_switches().play.bug_dir;  // as start-up reads it
+    r.state = &s;
+    r.display_level = 2;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const std::string folder = write_bug_report(r, fixed_seams());
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string name = "2026-03-01_142501_L2_S7";
+    EXPECT_EQ(folder, (tmp / "config" / "quorlix" / "bug_reports" / name).string());
+    EXPECT_EQ(err, "bug capture: could not create " + (tmp / "file" / name).string() + ": " +
+                       std::strerror(ENOTDIR) + "\n");
+    EXPECT_EQ(out, "bug report: " + folder + "\n");
+    EXPECT_EQ(read_text(tmp / "file"), "x");
+}
+
 // A full disk under any one of the report's files: the failure is said with
 // the file and the reason, nothing of the report stays, and no "bug report:"
 // line claims it was saved.

@@ -359,6 +359,32 @@ std::vector<std::string> names_in(const fs::path& dir) {
     return names;
 }
 
+// A state too large for any load to accept is not written, and a saves
+// folder that cannot be made is named with its own reason, not with the
+// missing file's.
+TEST(Quicksave, SaveRefusesAnOversizedStateAndNamesTheFolderFailure) {
+    test::TempDir dir;
+    const std::string path = (dir / "quicksave.sav").string();
+    ASSERT_TRUE(save_to_file(sample_save(), path));
+    const auto before = prepare::slurp_file(path);
+    const std::size_t too_many = kMaxQuicksaveBytes / kSnapshotSize;
+    const Result<> refused = save_to_file(sample_save(1, static_cast<int>(too_many)), path);
+    EXPECT_FALSE(refused);
+    EXPECT_NE(refused.reason().find("above the 16777216"), std::string::npos) << refused.reason();
+    EXPECT_EQ(prepare::slurp_file(path), before);
+
+    // The saves folder is a link to a folder that is not there.
+    const fs::path saves = dir / "saves";
+    fs::create_symlink(dir / "gone" / "saves", saves);
+    std::error_code why;
+    fs::create_directories(saves, why);
+    ASSERT_TRUE(why);
+    const Result<> failed = save_to_file(sample_save(), (saves / "quicksave.sav").string());
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(failed.reason(), why.message());
+    EXPECT_FALSE(fs::exists(dir / "gone"));
+}
+
 TEST(Quicksave, WritesAFreshTemporaryFileSyncsClosesAndRenamesCheckingEachStep) {
     test::TempDir dir;
     const std::string path = (dir / "quicksave.sav").string();
