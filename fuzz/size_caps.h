@@ -29,6 +29,9 @@ inline constexpr bool kCapDeclaredSizes = false;
 
 // Room for the largest picture the game has (320 x 200) and then some.
 inline constexpr std::uint64_t kFuzzPixels = 65536;
+// For a whole sprite sheet, whose sprites are unpacked two bytes a pixel:
+// room for a sheet of the game's sprites and the seeds of the corpus.
+inline constexpr std::uint64_t kFuzzSheetPixels = 16384;
 
 // The most pixels the PC1 reader lets a picture declare.
 inline constexpr std::uint64_t kPc1ReaderPixels = 16777216;

@@ -12,7 +12,7 @@ QUORLIX_FUZZ_TARGET(mat) {
     const std::vector<quorlix::formats::Sprite> sprites =
         quorlix::formats::load_mat_sprites({data + 1, size - 1}, name);
     if (quorlix::fuzz::kCapDeclaredSizes &&
-        quorlix::fuzz::mat_declared_pixels(sprites) > quorlix::fuzz::kFuzzPixels)
+        quorlix::fuzz::mat_declared_pixels(sprites) > quorlix::fuzz::kFuzzSheetPixels)
         return;
     for (const auto& sprite : sprites) sprite.decode_indexed();
 }
