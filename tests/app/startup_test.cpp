@@ -239,9 +239,11 @@ TEST(StartUp, UnreadableConfigIsNoConfig) {
     test::TempDir home;
     const fs::path file = home / "xdg/quorlix/play.json";
     fs::create_directories(file);
+    const std::string report = "The folder " + (home / "nowhere").string() +
+                               " does not exist.\nQuorlix needs your original Tuskarion game files.\n";
     auto r = run_quorlix({"--game-dir", (home / "nowhere").string()}, home.path(), {kNoGui});
     EXPECT_EQ(r.status, 1);  // the missing-files report, not a start-up failure
-    EXPECT_EQ(r.out.rfind("Quorlix needs your original Tuskarion game files.\n", 0), 0U) << r.out;
+    EXPECT_EQ(r.out.rfind(report, 0), 0U) << r.out;
     EXPECT_EQ(r.err, "");
 
     // Saving onto it reports the writer's own failure and start-up goes on.
@@ -249,7 +251,7 @@ TEST(StartUp, UnreadableConfigIsNoConfig) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err.rfind("config: could not save " + file.string() + " (", 0), 0U) << r.err;
     EXPECT_EQ(r.out.find("Saved settings"), std::string::npos) << r.out;
-    EXPECT_EQ(r.out.rfind("Quorlix needs your original Tuskarion game files.\n", 0), 0U) << r.out;
+    EXPECT_EQ(r.out.rfind(report, 0), 0U) << r.out;
 }
 
 // A value play.json holds is refused under its key and the file's name; a

@@ -172,9 +172,9 @@ TEST(PlatformLevel, MissingLevelDataStopsWithoutTouchingTheCarriedState) {
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("game: could not load level data from " + dir.path().string()), std::string::npos)
         << err;
-    // The outcome carries the lines as said, the reason first.
-    EXPECT_NE(rig.failure.find("\ngame: could not load level data from " + dir.path().string() + "\n"),
-              std::string::npos);
+    // The outcome carries the lines as said.
+    EXPECT_TRUE(rig.failure.ends_with("game: could not load level data from " + dir.path().string() + "\n"))
+        << rig.failure;
     EXPECT_NE(err.find(rig.failure), std::string::npos) << rig.failure;
     EXPECT_EQ(rig.carried, (CarriedState{5, 77}));
 }
