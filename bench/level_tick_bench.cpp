@@ -35,12 +35,12 @@
 #include <vector>
 
 #include "core/rng.h"
+#include "presentation/base/unthrottled.h"
 #include "presentation/play/game_sequence.h"
-#include "presentation/ui/pipeline.h"
 #include "presentation/play/platform_level.h"
 #include "presentation/render/smooth_present.h"
 #include "presentation/render/window.h"
-#include "presentation/base/unthrottled.h"
+#include "presentation/ui/pipeline.h"
 #include "tests/support/fixture_game.h"
 #include "tests/support/temp_dir.h"
 
@@ -120,7 +120,8 @@ double peak_rss_mb() {
 }
 
 // The child's side: "--run-case SCALE WIDE PROFILE TICKS GAME_DIR" plays one
-// run and prints its CPU milliseconds and its process's peak memory in MB.
+// run and prints "run-case: " with its CPU milliseconds and its process's
+// peak memory in MB.
 int run_case(char** argv) {
     const Case c{std::atoi(argv[2]), std::atoi(argv[3]) != 0, argv[4]};
     setenv("SDL_VIDEODRIVER", "dummy", 1);
@@ -129,7 +130,8 @@ int run_case(char** argv) {
     if (!init_sdl_video(0)) return 1;
     const double spent = run_level(c, argv[6], std::atoi(argv[5]));
     SDL_Quit();
-    std::printf("%.6f %.3f\n", spent, peak_rss_mb());
+    std::fflush(stdout);
+    std::printf("run-case: %.6f %.3f\n", spent, peak_rss_mb());
     return 0;
 }
 
@@ -169,7 +171,12 @@ std::optional<RunFigures> run_in_child(const Case& c, int ticks) {
     if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return std::nullopt;
     RunFigures figures;
-    if (std::sscanf(out.c_str(), "%lf %lf", &figures.cpu_ms, &figures.peak_mb) != 2) return std::nullopt;
+    // The level prints lines of its own on the same output.
+    const std::size_t at = out.find("run-case: ");
+    if (at == std::string::npos ||
+        std::sscanf(out.c_str() + at, "run-case: %lf %lf", &figures.cpu_ms, &figures.peak_mb) != 2) {
+        return std::nullopt;
+    }
     return figures;
 }
 

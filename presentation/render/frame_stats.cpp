@@ -92,6 +92,10 @@ void FrameStats::end_tick(std::optional<double> deadline_ms) {
     }
     last_closed_start = tick_start;
     transition_before_last = transition_total;
+    if (frames == 1) {  // the second tick closes (counted below)
+        rate_start = tick_start;
+        transition_at_rate_start = transition_total;
+    }
     transition_total += transition;
     const double work = static_cast<double>(t - tick_start) * ms_per_count;
     if (!held) present_wait_total += g_present_wait_ms - present_wait_at_start;
@@ -135,10 +139,10 @@ void FrameStats::end_tick(std::optional<double> deadline_ms) {
 }
 
 double FrameStats::ticks_per_second() const {
-    if (frames < 2 || last_closed_start <= first_tick_start) return 0.0;
-    const double span =
-        static_cast<double>(last_closed_start - first_tick_start) * ms_per_count - transition_before_last;
-    return span > 0.0 ? static_cast<double>(frames - 1) * 1000.0 / span : 0.0;
+    if (frames < 3 || last_closed_start <= rate_start) return 0.0;
+    const double span = static_cast<double>(last_closed_start - rate_start) * ms_per_count -
+                        (transition_before_last - transition_at_rate_start);
+    return span > 0.0 ? static_cast<double>(frames - 2) * 1000.0 / span : 0.0;
 }
 
 void FrameStats::restart() {

@@ -118,6 +118,9 @@ public:
     double transition_total = 0.0;
     double transition_before_last = 0.0;
     std::uint64_t last_closed_start = 0;
+    // The rate runs from the second tick: the first pays the level's start.
+    std::uint64_t rate_start = 0;
+    double transition_at_rate_start = 0.0;
     std::uint64_t grid_ticks = 0;  // closed ticks that had a deadline
     std::uint64_t grid_late = 0;
     double grid_late_max = 0.0;
@@ -135,8 +138,8 @@ public:
     // Closes the tick; with `deadline_ms` (its deadline on the counter, in
     // milliseconds) it is also checked against the tick grid.
     void end_tick(std::optional<double> deadline_ms = std::nullopt);
-    // Ticks a second between the first and the last closed tick's start,
-    // less the time the game was held; 0 with fewer than two ticks.
+    // Ticks a second between the second and the last closed tick's start,
+    // less the time the game was held; 0 with fewer than three ticks.
     double ticks_per_second() const;
     // Forgets everything measured, keeping the switch and the calibration.
     void restart();

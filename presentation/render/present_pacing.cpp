@@ -16,6 +16,7 @@ PresentForecast::PresentForecast(double refresh_ms)
     : refresh_ms_(refresh_ms > 0.0 ? refresh_ms : 1000.0 / 60.0) {}
 
 void PresentForecast::note(double took_ms) {
+    if (took_ms > kStallMs) return;
     recent_[next_slot_] = took_ms;
     next_slot_ = (next_slot_ + 1) % recent_.size();
 }

@@ -23,9 +23,13 @@ double next_tick_deadline(double deadline, double now, double period);
 // last presents (drawing included, the wait for the refresh included): at
 // least one refresh period, and as long as the longest of the last
 // `kRemembered`, so that one that missed a refresh is not forgotten at once.
+// A present that took longer than a whole tick paid for a one-off stall (a
+// new screen's upscale, a moment without the CPU), not for presenting: it
+// does not thin out the next ticks' presents.
 class PresentForecast {
 public:
     static constexpr std::size_t kRemembered = 8;
+    static constexpr double kStallMs = 65536.0 * 1000.0 / 1193182.0;  // one tick
 
     explicit PresentForecast(double refresh_ms = 1000.0 / 60.0);
 

@@ -175,24 +175,25 @@ TEST(FrameStats, TheFrameStatsLineIsKeptAndThePaceHasItsOwnLine) {
     FrameStats s = stats_on();
     s.cpu_clock = fake_cpu_clock;
     tick(s, 50.0);
-    g_cpu_ms += 25.0;
-    g_presents += 5;
+    g_cpu_ms += 30.0;
+    g_presents += 6;
+    tick(s, 50.0);
     tick(s, 50.0);
     EXPECT_EQ(frame_stats_text(s, 1, nullptr),
-              "frame-stats L1: frames=2 overruns=0(>54.9ms) worst_work=50.00ms (present=0.00ms "
+              "frame-stats L1: frames=3 overruns=0(>54.9ms) worst_work=50.00ms (present=0.00ms "
               "upscale=0.00ms/0c) upscale_peak=0.00ms upscale_total=0.0ms present_peak=0.00ms "
-              "present_total=0.0ms swap_total=0.0ms present_work=0.0ms upload_total=0.0ms present_calls=2 "
+              "present_total=0.0ms swap_total=0.0ms present_work=0.0ms upload_total=0.0ms present_calls=3 "
               "ov_clear=0.0ms ov_upload=0.0ms ov_blit=0.0ms ov_hash=0.0ms ov_skipped=0 dirty_partial=0 "
               "dirty_calls=0 dirty_mpx=0.0 fg=0.0ms bg_copy=0.0ms scene=0.0ms glyph=0.0ms compose=0.0ms | "
               "PACING eff_hz=20.00 late_total=0.0ms late_max=0.0ms subframes=1.00 paused=0.0ms/0ticks "
               "budget=54.93ms\n"
               "frame-pace L1: ticks_per_s=20.000 grid_late=0/0 grid_late_max=0.0ms transitions=0.0ms "
-              "cpu=25.0% presents_hz=50.0\n");
+              "cpu=20.0% presents_hz=40.0\n");
 }
 
 // Ticks closed with their deadline are checked against the grid; the tick
-// rate runs from the first tick's start to the last's, less the time
-// transitions held the game before the last.
+// rate runs from the second tick's start (the first pays the level's start)
+// to the last's, less the time transitions held the game in between.
 TEST(FrameStats, TicksAgainstTheGridAndTheTickRate) {
     g_now = 1000;
     FrameStats s = stats_on();
@@ -217,17 +218,18 @@ TEST(FrameStats, TicksAgainstTheGridAndTheTickRate) {
     EXPECT_EQ(s.grid_late, 2U);
     EXPECT_DOUBLE_EQ(s.grid_late_max, 10.0);
     EXPECT_DOUBLE_EQ(s.transition_total, 20.0);
-    // Three intervals over 149 ms less 20 held.
-    EXPECT_NEAR(s.ticks_per_second(), 3000.0 / 129.0, 1e-9);
+    // Two intervals over 95 ms less 20 held.
+    EXPECT_NEAR(s.ticks_per_second(), 2000.0 / 75.0, 1e-9);
     const std::string text = frame_stats_text(s, 5, nullptr);
-    EXPECT_NE(text.find("\nframe-pace L5: ticks_per_s=23.256 grid_late=2/3 grid_late_max=10.0ms "
+    EXPECT_NE(text.find("\nframe-pace L5: ticks_per_s=26.667 grid_late=2/3 grid_late_max=10.0ms "
                         "transitions=20.0ms "),
               std::string::npos)
         << text;
 
-    FrameStats one = stats_on();
-    tick(one, 10.0);
-    EXPECT_EQ(one.ticks_per_second(), 0.0) << "one tick has no rate";
+    FrameStats two = stats_on();
+    tick(two, 10.0);
+    tick(two, 10.0);
+    EXPECT_EQ(two.ticks_per_second(), 0.0) << "two ticks have no rate";
 }
 
 TEST(FrameStats, TheIntervalListIsBounded) {

@@ -26,10 +26,13 @@ TEST(PresentPacing, TheGridHoldsUnlessATickIsMoreThanTwoPeriodsLate) {
 }
 
 TEST(PresentPacing, TheForecastIsTheRefreshOrTheLongestRecentPresent) {
-    PresentForecast forecast(1000.0 / 60.0);
-    EXPECT_DOUBLE_EQ(forecast.next_ms(), 1000.0 / 60.0) << "nothing seen yet: one refresh";
+    constexpr double kRefresh = 1000.0 / 60.0;
+    PresentForecast forecast(kRefresh);
+    EXPECT_DOUBLE_EQ(forecast.next_ms(), kRefresh) << "nothing seen yet: one refresh";
     forecast.note(5.0);  // the first present of a tick waits less than a refresh
-    EXPECT_DOUBLE_EQ(forecast.next_ms(), 1000.0 / 60.0);
+    EXPECT_DOUBLE_EQ(forecast.next_ms(), kRefresh);
+    forecast.note(533.0);  // longer than a tick: a stall, not the present's cost
+    EXPECT_DOUBLE_EQ(forecast.next_ms(), kRefresh);
     forecast.note(33.4);  // one that missed a refresh
     EXPECT_DOUBLE_EQ(forecast.next_ms(), 33.4);
     for (std::size_t i = 1; i < PresentForecast::kRemembered; ++i) {
@@ -37,12 +40,18 @@ TEST(PresentPacing, TheForecastIsTheRefreshOrTheLongestRecentPresent) {
         EXPECT_DOUBLE_EQ(forecast.next_ms(), 33.4) << i;
     }
     forecast.note(16.0);
-    EXPECT_DOUBLE_EQ(forecast.next_ms(), 1000.0 / 60.0) << "forgotten after the last few";
+    EXPECT_DOUBLE_EQ(forecast.next_ms(), kRefresh) << "forgotten after the last few";
+
+    // A renderer that takes two refreshes for every present.
+    PresentForecast slow(kRefresh);
+    for (std::size_t i = 0; i < PresentForecast::kRemembered; ++i) slow.note(33.3);
+    EXPECT_DOUBLE_EQ(slow.next_ms(), 33.3);
 
     // A present fits when it is expected to end by the deadline.
-    EXPECT_TRUE(forecast.fits(100.0, 100.0 + 1000.0 / 60.0));
-    EXPECT_FALSE(forecast.fits(100.0, 100.0 + 1000.0 / 60.0 - 0.01));
-    EXPECT_DOUBLE_EQ(PresentForecast(0.0).next_ms(), 1000.0 / 60.0) << "an unknown refresh counts as 60 Hz";
+    const PresentForecast fresh(kRefresh);
+    EXPECT_TRUE(fresh.fits(100.0, 100.0 + kRefresh));
+    EXPECT_FALSE(fresh.fits(100.0, 100.0 + kRefresh - 0.01));
+    EXPECT_DOUBLE_EQ(PresentForecast(0.0).next_ms(), kRefresh) << "an unknown refresh counts as 60 Hz";
 }
 
 }  // namespace
