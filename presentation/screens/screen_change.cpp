@@ -23,11 +23,15 @@ void redraw_outgoing(Loaded& level, FramePresenter& presenter, FrameBuffer& fram
                      const core::SystemsState& state) {
     std::fill(frame.pixels.begin(), frame.pixels.end(), std::uint8_t{0});
     const LevelSurface* surface = presenter.surface;
+    // While the wide canvas is shown the 4:3 background of the screen being
+    // left is drawn once here and never again: it is not kept.
+    const WidescreenPresenter* wide = presenter.wide;
+    BgCaches* backgrounds =
+        wide != nullptr && wide->active && wide->shows_margins() ? nullptr : level.backgrounds;
     RenderTarget target =
-        surface == nullptr
-            ? target_over(frame)
-            : hd_target(frame, surface->hd,
-                        {surface->scale, &level.hd_cache, &surface->hd_profile, level.backgrounds});
+        surface == nullptr ? target_over(frame)
+                           : hd_target(frame, surface->hd,
+                                       {surface->scale, &level.hd_cache, &surface->hd_profile, backgrounds});
     draw_background(target, state, level.assets, hook);
     draw_entities(target, state, level.assets, false);
     presenter.draw_hud_for(frame, state);
