@@ -272,8 +272,8 @@ ConfigMap load_config_file() {
     if (file.failed == prepare::ReadFailure::too_large) {
         std::fprintf(stderr, "quorlix: %s is over 1 MiB \xE2\x80\x94 not read, no saved settings apply\n",
                      path.c_str());
-    } else if (file.failed != prepare::ReadFailure::open ||
-               file.error != std::errc::no_such_file_or_directory) {
+    } else if (file.failed == prepare::ReadFailure::not_regular && !file.error) {
+        // A pipe or a device: said, as it is never what the player meant.
         std::fprintf(stderr, "quorlix: cannot read %s: %s \xE2\x80\x94 no saved settings apply\n",
                      path.c_str(), file.reason().c_str());
     }
@@ -295,10 +295,14 @@ std::string format_config_text(const ConfigMap& map) {
     return out;
 }
 
-bool save_config_file(const ConfigMap& map) {
+bool save_config_file(const ConfigMap& map, std::string* error) {
     const std::string path = config_path();
-    auto failed = [&path](const std::string& reason) {
-        std::fprintf(stderr, "config: could not save %s (%s)\n", path.c_str(), reason.c_str());
+    auto failed = [&path, error](const std::string& reason) {
+        if (error != nullptr) {
+            *error = path + ": " + reason;
+        } else {
+            std::fprintf(stderr, "config: could not save %s (%s)\n", path.c_str(), reason.c_str());
+        }
         return false;
     };
     const fs::path folder = fs::path(path).parent_path();

@@ -53,10 +53,10 @@ std::string config_path(const presentation::HostPlaces& host);
 // A larger play.json is not read.
 inline constexpr std::size_t kMaxConfigBytes = std::size_t{1} << 20;
 
-// The file's pairs; a missing file gives none, a malformed one the pairs
-// read before the fault. A file over kMaxConfigBytes, one that is not a
-// regular file (a pipe, a device, a folder) or one that cannot be read gives
-// none after a note on standard error. Never fails.
+// The file's pairs; a missing or unreadable file (a folder in its place)
+// gives none, a malformed one the pairs read before the fault. A file over
+// kMaxConfigBytes, a pipe or a device gives none after a note on standard
+// error, without waiting on it. Never fails.
 ConfigMap load_config_file();
 // The reader on text already in memory.
 ConfigMap parse_config_text(std::string_view text);
@@ -67,8 +67,9 @@ std::string format_config_text(const ConfigMap& map);
 // over the old one, so the old file stays whole until the new one is complete
 // and a link planted under a temporary name is never written through. False
 // after "config: could not save PATH (REASON)" on standard error, a
-// configuration folder that cannot be created included.
-bool save_config_file(const ConfigMap& map);
+// configuration folder that cannot be created included; with `error` given,
+// nothing is printed and it gets "PATH: REASON".
+bool save_config_file(const ConfigMap& map, std::string* error = nullptr);
 
 // Stores one value into its member (a bad number leaves the member alone)
 // and sets the key's side flag.

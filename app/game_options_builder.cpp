@@ -390,7 +390,10 @@ void persist_setting(const std::string& key, const std::string& value) {
     try {
         ConfigMap map = load_config_file();
         map[key] = value;
-        save_config_file(map);
+        std::string error;
+        if (!save_config_file(map, &error)) {
+            std::fprintf(stderr, "config: could not save setting %s (%s)\n", key.c_str(), error.c_str());
+        }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "config: could not save setting %s (%s)\n", key.c_str(), e.what());
     }

@@ -368,7 +368,10 @@ TEST(Quicksave, SaveRefusesAnOversizedStateAndNamesTheFolderFailure) {
     ASSERT_TRUE(save_to_file(sample_save(), path));
     const auto before = prepare::slurp_file(path);
     const std::size_t too_many = kMaxQuicksaveBytes / kSnapshotSize;
-    const Result<> refused = save_to_file(sample_save(1, static_cast<int>(too_many)), path);
+    SaveState big = sample_save(1, 1);
+    big.stored[0].snapshots.assign(too_many, big.stored[0].snapshots[0]);
+    ASSERT_FALSE(save_state_problem(big).has_value());
+    const Result<> refused = save_to_file(big, path);
     EXPECT_FALSE(refused);
     EXPECT_NE(refused.reason().find("above the 16777216"), std::string::npos) << refused.reason();
     EXPECT_EQ(prepare::slurp_file(path), before);
