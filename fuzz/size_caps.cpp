@@ -1,6 +1,8 @@
 #include "fuzz/size_caps.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "formats/bytes.h"
 
@@ -26,6 +28,32 @@ std::uint64_t pc1_declared_pixels(std::span<const std::uint8_t> data) {
 bool pc1_within_cap(std::span<const std::uint8_t> data) {
     const std::uint64_t pixels = pc1_declared_pixels(data);
     return pixels <= kFuzzPixels || pixels > kPc1ReaderPixels;
+}
+
+std::uint64_t font_box_pixels(std::span<const std::uint8_t> data, float scale) {
+    const formats::ByteView view(data);
+    if (!view.has(0, 12)) return 0;
+    // A collection's first font, as the loader takes it.
+    std::uint64_t dir = 0;
+    if (view.u32be(0) == 0x74746366U) {  // "ttcf"
+        if (!view.has(12, 4)) return 0;
+        dir = view.u32be(12);
+        if (!view.has(dir, 12)) return 0;
+    }
+    const std::uint64_t tables = view.u16be(dir + 4);
+    for (std::uint64_t i = 0; i < tables; ++i) {
+        const std::uint64_t record = dir + 12 + 16 * i;
+        if (!view.has(record, 16)) return 0;
+        if (view.u32be(record) != 0x68656164U) continue;  // "head"
+        const std::uint64_t head = view.u32be(record + 8);
+        if (!view.has(head, 44)) return 0;
+        const double width = (static_cast<double>(view.i16be(head + 40)) - view.i16be(head + 36)) * scale;
+        const double height = (static_cast<double>(view.i16be(head + 42)) - view.i16be(head + 38)) * scale;
+        const double pixels = std::fabs(width) * std::fabs(height);
+        return pixels >= 1e18 ? std::numeric_limits<std::uint64_t>::max()
+                              : static_cast<std::uint64_t>(pixels);
+    }
+    return 0;
 }
 
 std::uint64_t mat_declared_pixels(const std::vector<formats::Sprite>& sprites) {

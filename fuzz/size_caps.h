@@ -44,6 +44,15 @@ std::uint64_t pc1_declared_pixels(std::span<const std::uint8_t> data);
 // Whether a PC1 input goes to the reader when sizes are capped.
 bool pc1_within_cap(std::span<const std::uint8_t> data);
 
+// For a font's bounding box at the larger size the font target draws: room
+// for any glyph of a sensible face.
+inline constexpr std::uint64_t kFuzzGlyphPixels = 16384;
+
+// The pixels the font's "head" bounding box covers at `scale` (pixels per
+// font unit); 0 when the file has no table directory or no "head" table to
+// read it from.
+std::uint64_t font_box_pixels(std::span<const std::uint8_t> data, float scale);
+
 // The pixels a sheet's sprites declare together.
 std::uint64_t mat_declared_pixels(const std::vector<formats::Sprite>& sprites);
 

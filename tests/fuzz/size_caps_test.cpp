@@ -8,11 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "enhance/hd_text.h"
 #include "formats/mat.h"
 #include "formats/pc1.h"
 #include "tests/support/mat_writer.h"
 #include "tests/support/mutate.h"
 #include "tests/support/pc1_writer.h"
+#include "tests/support/ttf_writer.h"
 
 namespace quorlix::fuzz {
 namespace {
@@ -91,6 +93,32 @@ TEST(FuzzSizeCaps, Pc1DeclaredSizeAgreesWithTheReaderOnDamagedPictures) {
         }
     });
     EXPECT_GT(parsed, 100);
+}
+
+TEST(FuzzSizeCaps, FontBoxPixelsReadTheHeadTableAtTheScaleGiven) {
+    test::TtfFont font = test::sample_ttf_font();
+    font.ascender = 1800;  // the box: 0 to 1000 wide, -200 to 1800 tall
+    const Bytes file = test::ttf_file(font);
+    EXPECT_EQ(font_box_pixels(file, 1.0F), 2000000U);
+    EXPECT_EQ(font_box_pixels(file, 0.5F), 500000U);
+    EXPECT_EQ(font_box_pixels(file, 0.0F), 0U);
+    Bytes lost = file;
+    const std::size_t entry = test::ttf_table_entry(lost, "head");
+    lost[entry + 8] = 0x7F;  // the table's offset far past the end
+    EXPECT_EQ(font_box_pixels(lost, 1.0F), 0U);
+    EXPECT_EQ(font_box_pixels(Bytes(file.begin(), file.begin() + 11), 1.0F), 0U);
+}
+
+// A sensible face at the size the font target draws passes the cap, so the
+// corpus's seeds are drawn; one with a tiny capital S does not.
+TEST(FuzzSizeCaps, TheSampleFontPassesTheGlyphCapAndATinyCapitalDoesNot) {
+    for (const int s_height : {700, 400, 3}) {
+        const Bytes file = test::ttf_file(test::sample_ttf_font(s_height));
+        enhance::HdText text;
+        ASSERT_TRUE(text.load_bytes(file, 1)) << s_height;
+        text.set_px(23);
+        EXPECT_EQ(font_box_pixels(file, text.scale()) <= kFuzzGlyphPixels, s_height > 100) << s_height;
+    }
 }
 
 TEST(FuzzSizeCaps, MatDeclaredPixelsAddUpEverySprite) {
