@@ -251,9 +251,14 @@ void WidescreenPresenter::draw_wide_hud_text(enhance::Canvas canvas,
     const int c = canvas_width;
     if (c <= 0) return;
     // The wide canvas as the renderer letterboxes it: a window wider than the
-    // widest margin allows leaves bars at the sides.
+    // widest margin allows leaves bars at the sides. Otherwise the canvas
+    // fills the output but for its width's rounding to whole game pixels,
+    // and the texts keep their places on the whole output.
     const LogicalDims logical{ctx.surface->overlay_target.width, ctx.surface->overlay_target.height};
-    const GameArea area = fit_game_area(canvas.width, canvas.height, logical, false, 1, 0);
+    GameArea area = fit_game_area(canvas.width, canvas.height, logical, false, 1, 0);
+    const bool bars = static_cast<long long>(canvas.width - area.width) * c >= canvas.width ||
+                      static_cast<long long>(canvas.height - area.height) * kGameHeight >= canvas.height;
+    if (!bars) area = GameArea{0, 0, canvas.width, canvas.height};
     text.set_px(hud_text_px(area.width, area.height, c));
     const double per_pixel = static_cast<double>(area.width) / c;
     const double per_row = static_cast<double>(area.height) / kGameHeight;
