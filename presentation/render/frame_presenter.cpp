@@ -73,6 +73,13 @@ int scale_to_area(int offset, int value, int fitted, int units) {
     return offset + static_cast<int>(static_cast<double>(value) * fitted / units + 0.5);
 }
 
+int hud_text_px(int area_width, int area_height, int across) {
+    if (across <= 0) return 1;
+    const long long by_width = static_cast<long long>(area_width) * 8 / across;
+    const long long by_height = static_cast<long long>(area_height) * 8 / 200;
+    return static_cast<int>(std::max(1LL, std::min(by_width, by_height)));
+}
+
 void hud_dirty_rects(const enhance::EnhancedHudLayout& layout, int scale, int margin, int width, int height,
                      std::vector<DirtyRect>& out) {
     out.clear();
@@ -181,7 +188,7 @@ void FramePresenter::draw_overlay(const enhance::EnhancedHudLayout* layout, bool
         if (wide) {
             if (widescreen.draw_hud_text) widescreen.draw_hud_text(canvas, *layout);
         } else {
-            text.set_px(std::max(1, area.width / 40));
+            text.set_px(hud_text_px(area.width, area.height, 320));
             for (const enhance::EnhancedHudLayout::TextItem& item : layout->texts) {
                 text.draw(canvas, scale_to_area(area.x, item.x, area.width, 320),
                           scale_to_area(area.y, item.y, area.height, 200), item.text, item.colour);

@@ -101,6 +101,13 @@ std::uint64_t fold_overlay_key(std::uint64_t key, LogicalDims target, bool wide)
 // offset + value * fitted / units, rounded by adding 0.5 and truncating.
 int scale_to_area(int offset, int value, int fitted, int units);
 
+// The vector HUD's cap height in canvas pixels for an area of the canvas
+// that shows `across` game pixels by 200: 8 game pixels at the smaller of
+// the area's two scales, at least 1. A picture stretched wider than its
+// shape would otherwise get letters taller than the rows they sit on, the
+// top row cut off at the window's edge and the two rows overlapping.
+int hud_text_px(int area_width, int area_height, int across);
+
 // The layout's boxes and bar fills as output rectangles of a frame
 // `width` by `height`: game pixels shifted right by `margin`, times `scale`,
 // clamped to the frame; `out` is cleared first.

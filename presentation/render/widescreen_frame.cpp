@@ -266,15 +266,23 @@ void WidescreenPresenter::draw_wide_hud_text(enhance::Canvas canvas,
                                              const enhance::EnhancedHudLayout& layout) {
     const Section section(stats, &FrameStats::glyph);
     enhance::HdText& text = ctx.surface->text;
-    const int d = canvas.width;
     const int c = canvas_width;
     if (c <= 0) return;
-    text.set_px(std::max(1, d * 8 / c));
-    const double per_pixel = static_cast<double>(d) / c;
-    const double per_row = static_cast<double>(canvas.height) / kGameHeight;
+    // The wide canvas as the renderer letterboxes it: a window wider than the
+    // widest margin allows leaves bars at the sides. Otherwise the canvas
+    // fills the output but for its width's rounding to whole game pixels,
+    // and the texts keep their places on the whole output.
+    const LogicalDims logical{ctx.surface->overlay_target.width, ctx.surface->overlay_target.height};
+    GameArea area = fit_game_area(canvas.width, canvas.height, logical, false, 1, 0);
+    const bool bars = static_cast<long long>(canvas.width - area.width) * c >= canvas.width ||
+                      static_cast<long long>(canvas.height - area.height) * kGameHeight >= canvas.height;
+    if (!bars) area = GameArea{0, 0, canvas.width, canvas.height};
+    text.set_px(hud_text_px(area.width, area.height, c));
+    const double per_pixel = static_cast<double>(area.width) / c;
+    const double per_row = static_cast<double>(area.height) / kGameHeight;
     for (const enhance::EnhancedHudLayout::TextItem& item : layout.texts) {
-        text.draw(canvas, rounded(per_pixel * (margin + item.x)), rounded(per_row * item.y), item.text,
-                  item.colour);
+        text.draw(canvas, area.x + rounded(per_pixel * (margin + item.x)), area.y + rounded(per_row * item.y),
+                  item.text, item.colour);
     }
     if (ctx.draw_overlays) ctx.draw_overlays(canvas);
 }

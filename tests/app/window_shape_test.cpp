@@ -2,13 +2,16 @@
 // each look, before and after a display change applied from the pause menu:
 // the picture stays inside the window, centred, in its aspect, as large as
 // the look scales it (filling one direction, or at scale 1 the largest whole
-// multiple that fits).
+// multiple that fits); stretched, it fills the window; in widescreen it is
+// as wide as the window's shape allows. In the stretched and widescreen
+// looks the vector HUD's two text rows stay inside the game area and apart.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -98,12 +101,17 @@ public:
         return r;
     }
 
-    // The smallest rectangle holding every pixel of the screen that is not black.
-    Rect lit_area() const {
+    test::RgbPicture picture() const {
         const fs::path ppm = dir_ / "screen.ppm";
         test::run_shell("xwdtopnm " + test::shell_quote(dir_ / "Xvfb_screen0") + " > " +
                         test::shell_quote(ppm) + " 2>/dev/null");
-        const test::RgbPicture screen = test::read_ppm(ppm);
+        return test::read_ppm(ppm);
+    }
+
+    // The smallest rectangle holding every pixel of the screen that is not black.
+    Rect lit_area() const { return lit_area(picture()); }
+
+    static Rect lit_area(const test::RgbPicture& screen) {
         int x0 = screen.width;
         int y0 = screen.height;
         int x1 = -1;
@@ -127,32 +135,114 @@ private:
     fs::path dir_;
 };
 
+enum class Fit {
+    aspect,      // the logical size's aspect, letterboxed
+    stretch,     // the whole window
+    widescreen,  // the game's height, as wide as the window's shape allows
+};
+
 struct Shape {
     int lw;  // the logical size, in any unit
     int lh;
     bool whole;  // scale 1: whole-pixel scaling
+    Fit fit = Fit::aspect;
+    bool hud = false;  // the vector HUD's text rows are checked too
 };
+
+// The widescreen look's canvas for a window, in game pixels: the window's
+// shape at the game's height, with side margins of at most 120.
+int wide_canvas(const Rect& window) {
+    const long across = std::lround(200.0 * window.width / window.height);
+    return 320 + 2 * static_cast<int>(std::clamp<long>((across - 320) / 2, 0, 120));
+}
+
+// The whole picture in the window, and within it the part that shows the
+// game's 320x200 (the centre of a widescreen canvas).
+struct Placement {
+    Rect picture;
+    Rect game;
+};
+
+Placement expected_placement(const Rect& window, const Shape& shape) {
+    if (shape.fit == Fit::stretch) return {window, window};
+    if (shape.fit == Fit::aspect) {
+        const Rect r = expected_picture(window, shape.lw, shape.lh, shape.whole);
+        return {r, r};
+    }
+    const int canvas = wide_canvas(window);
+    const Rect r = expected_picture(window, canvas, 200, false);
+    Rect game = r;
+    game.x = r.x + (canvas - 320) / 2 * r.width / canvas;
+    game.width = 320 * r.width / canvas;
+    return {r, game};
+}
+
+// The vector HUD's labels "Score" and "Food" start at the game area's left
+// edge on baselines 10 and 21 of 200 with letters 8 game pixels high, in
+// white (235, 235, 235). In the first six game pixels of the area (where
+// no value or bar reaches) the rows holding that white form two runs (gaps
+// within a letter shorter than two game pixels bridged): the upper one
+// below the area's top (not cut off) and ending above the lower one (the
+// rows do not overlap); and the leftmost HUD white lies at the area's left
+// edge. Empty when that holds, else what is wrong.
+std::string hud_rows_problem(const test::RgbPicture& screen, const Rect& game) {
+    const auto white = [&](int x, int y) {
+        if (x < 0 || y < 0 || x >= screen.width || y >= screen.height) return false;
+        const std::uint8_t* p = &screen.pixels[(static_cast<std::size_t>(y) * screen.width + x) * 3];
+        return p[0] == 235 && p[1] == 235 && p[2] == 235;
+    };
+    const int band = game.width * 6 / 320;
+    const int rows = game.height * 30 / 200;
+    const int bridge = game.height * 2 / 200;
+    std::vector<std::pair<int, int>> runs;  // first and last row, from the area's top
+    int leftmost = screen.width;
+    for (int y = 0; y < rows; ++y) {
+        bool lit = false;
+        for (int x = 0; x < band; ++x) lit = lit || white(game.x + x, game.y + y);
+        if (lit && (runs.empty() || y - runs.back().second > bridge)) runs.emplace_back(y, y);
+        if (lit) runs.back().second = y;
+        for (int x = game.x - game.width / 4; x < game.x + band; ++x) {
+            if (white(x, game.y + y)) leftmost = std::min(leftmost, x);
+        }
+    }
+    std::ostringstream out;
+    if (runs.size() != 2) {
+        out << runs.size() << " runs of HUD rows:";
+        for (const auto& [first, last] : runs) out << " " << first << ".." << last;
+        return out.str();
+    }
+    if (runs[0].first < 1) out << "the top HUD row touches the area's top; ";
+    if (std::abs(leftmost - game.x) > std::max(2, game.width / 320)) {
+        out << "the HUD starts at x " << leftmost << ", not at the area's left edge " << game.x;
+    }
+    return out.str();
+}
 
 // Resizes the window to each size and waits until the picture has the
 // expected place, for a few seconds at most; failures name the last place seen.
-void check_sizes(const Screen& screen, const std::string& window, const Shape& shape, const char* when) {
-    for (const auto& [w, h] : {std::pair{500, 900}, std::pair{1800, 500}, std::pair{900, 700}}) {
+void check_sizes(const Screen& screen, const std::string& window, const Shape& shape, const char* when,
+                 const std::vector<std::pair<int, int>>& sizes) {
+    for (const auto& [w, h] : sizes) {
         SCOPED_TRACE(std::string(when) + " " + std::to_string(w) + "x" + std::to_string(h));
         screen.x_command("xdotool windowsize " + window + " " + std::to_string(w) + " " + std::to_string(h));
         Rect place;
-        Rect want;
+        Placement want;
         Rect win;
+        std::string hud;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         do {
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
             win = screen.geometry(window);
-            want = expected_picture(win, shape.lw, shape.lh, shape.whole);
-            place = screen.lit_area();
-        } while (!near(place, want) && std::chrono::steady_clock::now() < deadline);
+            want = expected_placement(win, shape);
+            const test::RgbPicture picture = screen.picture();
+            place = Screen::lit_area(picture);
+            hud = shape.hud ? hud_rows_problem(picture, want.game) : std::string();
+        } while ((!near(place, want.picture) || !hud.empty()) && std::chrono::steady_clock::now() < deadline);
         EXPECT_EQ(win.width, w);
         EXPECT_EQ(win.height, h);
-        EXPECT_TRUE(near(place, want))
-            << "picture at " << place << ", wanted " << want << " in window " << win;
+        EXPECT_TRUE(near(place, want.picture))
+            << "picture at " << place << ", wanted " << want.picture << " in window " << win;
+        EXPECT_EQ(hud, "") << "in the game area " << want.game;
     }
 }
 
@@ -192,7 +282,11 @@ TEST(WindowShape, ThePictureFitsEveryWindowShapeInEachLookAndAfterAnAppliedChang
         Shape before;
         const char* keys;  // pressed in the pause menu: a change, then Apply; null for none
         Shape after;
+        std::vector<std::pair<int, int>> sizes = {{500, 900}, {1800, 500}, {900, 700}};
     };
+    // A wide, short window first, then again after other shapes.
+    const std::vector<std::pair<int, int>> kWideShortAgain = {
+        {1800, 500}, {500, 900}, {1800, 500}, {900, 700}};
     // Pause, Options, Video; the upscaler one step; back out and Apply.
     const char* const kUpscalerLeft =
         "Escape Down Down Down Return Down Down Return Left Escape Escape Return";
@@ -210,6 +304,18 @@ TEST(WindowShape, ThePictureFitsEveryWindowShapeInEachLookAndAfterAnAppliedChang
          {320, 240, true},
          kUpscalerRight,
          {4, 3, false}},
+        {"enhanced stretch",
+         {"--enhanced", "--hd-profile", "retro", "--render-scale", "2", "--aspect", "stretch"},
+         {0, 0, false, Fit::stretch, true},
+         nullptr,
+         {},
+         kWideShortAgain},
+        {"enhanced widescreen",
+         {"--enhanced", "--hd-profile", "retro", "--render-scale", "2", "--aspect", "widescreen"},
+         {0, 0, false, Fit::widescreen, true},
+         nullptr,
+         {},
+         kWideShortAgain},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -242,14 +348,16 @@ TEST(WindowShape, ThePictureFitsEveryWindowShapeInEachLookAndAfterAnAppliedChang
         const bool playing = wait_for_line(home / "game" / "stderr.txt", "game: level 1");
         const std::string window = playing ? wait_for_window(screen) : std::string();
         if (!window.empty()) {
-            check_sizes(screen, window, c.before, "before");
+            // At the screen's corner, so that the widest and the tallest shapes stay on the screen.
+            screen.x_command("xdotool windowmove " + window + " 0 0");
+            check_sizes(screen, window, c.before, "before", c.sizes);
             if (c.keys != nullptr) {
                 screen.x_command("xdotool windowfocus " + window);
                 screen.x_command(std::string("xdotool key --delay 150 ") + c.keys);
                 EXPECT_TRUE(wait_for_line(home / "game" / "stderr.txt", "display: rebuilt in place"));
                 const std::string rebuilt = wait_for_window(screen);
                 EXPECT_FALSE(rebuilt.empty()) << "the applied change makes a new window";
-                if (!rebuilt.empty()) check_sizes(screen, rebuilt, c.after, "after");
+                if (!rebuilt.empty()) check_sizes(screen, rebuilt, c.after, "after", c.sizes);
             }
         }
         kill(game, SIGTERM);

@@ -60,6 +60,44 @@ TEST(OverlayArea, PositionsRoundHalfUp) {
     EXPECT_EQ(scale_to_area(7, 3, 0, 0), 7);
 }
 
+// The HUD's text rows sit on baselines 10 and 21 of the area's 200 rows with
+// letters `hud_text_px` high: in every shape, stretched or letterboxed,
+// normal or wide, the upper row starts inside the area and ends above the
+// lower one, and a text fits its game-pixel width across.
+TEST(OverlayArea, HudTextRowsStayInsideTheAreaAndApartInEveryShape) {
+    struct Case {
+        int w, h, across;
+        int px;
+    };
+    const Case cases[] = {
+        {1280, 800, 320, 32},   // the game's shape
+        {1800, 500, 320, 20},   // stretched wide and short
+        {500, 900, 320, 12},    // stretched tall and narrow
+        {1280, 960, 320, 32},   // 4:3
+        {1400, 500, 560, 20},   // the widest canvas, letterboxed in a wider window
+        {1800, 500, 560, 20},   // that canvas stretched over the whole window
+        {2060, 1000, 412, 40},  // a canvas in its own shape
+        {3, 2, 320, 1},         // at least one pixel
+        {640, 400, 0, 1},       // no width to show
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " across " + std::to_string(c.across));
+        const int px = hud_text_px(c.w, c.h, c.across);
+        EXPECT_EQ(px, c.px);
+        if (c.h < 200 || c.across <= 0) continue;
+        const int upper = scale_to_area(0, 10, c.h, 200);
+        const int lower = scale_to_area(0, 21, c.h, 200);
+        EXPECT_GE(upper - px, 0) << "the upper row is cut off";
+        EXPECT_LT(upper, lower - px) << "the rows overlap";
+        EXPECT_LE(px * c.across, 8 * c.w) << "letters wider than their game pixels";
+    }
+    // In the game's own shape the size is what it always was, the width's fortieth.
+    for (int w = 320; w <= 3840; w += 7) {
+        EXPECT_EQ(hud_text_px(w, w * 5 / 8, 320), w / 40) << w;
+        EXPECT_EQ(hud_text_px(w * 8 / 5, w, 320), w * 8 / 5 / 40) << w;
+    }
+}
+
 TEST(OverlayArea, KeyFoldsTheTargetSizeAndTheWideState) {
     const std::uint64_t base = fold_overlay_key(42, {640, 400}, false);
     EXPECT_NE(base, 0U);
