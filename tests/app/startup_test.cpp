@@ -227,12 +227,14 @@ TEST(StartUp, SaveConfigKeepsTheOtherKeys) {
               "{\n  \"aspect\": \"4:3\",\n  \"music_volume\": 80,\n  \"render_scale\": 2\n}\n");
 }
 
-TEST(StartUp, UncreatableConfigFolderEndsWithAMessage) {
+TEST(StartUp, UncreatableConfigFolderIsSaidAndTheRunGoesOn) {
     test::TempDir home;
     test::write_text(home / "xdg", "not a folder");
     const auto r = run_quorlix({"--save-config"}, home.path(), {kNoGui});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err.rfind("quorlix: ", 0), 0U) << r.err;
+    EXPECT_EQ(r.status, 1);  // no game files in the working folder: the run went on to look for them
+    const std::string file = (home / "xdg/quorlix/play.json").string();
+    EXPECT_EQ(r.err.rfind("config: could not save " + file + " (Not a directory)\n", 0), 0U) << r.err;
+    EXPECT_NE(r.out.find("Quorlix needs your original Tuskarion game files."), std::string::npos) << r.out;
 }
 
 TEST(StartUp, UnreadableConfigIsNoConfig) {
