@@ -376,7 +376,7 @@ BuildOutcome build_game_options(const CliArgs& args, PlaySettings& settings,
     return outcome;
 }
 
-void persist_setting(const std::string& key, const std::string& value) {
+presentation::Result<> persist_setting(const std::string& key, const std::string& value) {
     presentation::SmoothPresentConfig& live = presentation::smooth_present_config();
     if (key == "smooth_subframes") {
         int subframes = 0;
@@ -387,16 +387,15 @@ void persist_setting(const std::string& key, const std::string& value) {
     }
     // Called from menus inside the game loop: a config folder that cannot be
     // made must not end the game.
+    std::string error;
     try {
         ConfigMap map = load_config_file();
         map[key] = value;
-        std::string error;
-        if (!save_config_file(map, &error)) {
-            std::fprintf(stderr, "config: could not save setting %s (%s)\n", key.c_str(), error.c_str());
-        }
+        if (save_config_file(map, &error)) return {};
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "config: could not save setting %s (%s)\n", key.c_str(), e.what());
+        error = e.what();
     }
+    return presentation::Failure{"config: could not save setting " + key + " (" + error + ")"};
 }
 
 }  // namespace quorlix::app

@@ -21,6 +21,6 @@ BuildOutcome build_game_options(const CliArgs& args, PlaySettings& settings,
 // The options' save callback: writes one changed setting into play.json at
 // once and applies the live smooth-presentation keys. Never throws; a file
 // that cannot be written leaves one "config: " line and play goes on.
-void persist_setting(const std::string& key, const std::string& value);
+presentation::Result<> persist_setting(const std::string& key, const std::string& value);
 
 }  // namespace quorlix::app

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "presentation/base/dev_switches.h"
+#include "presentation/base/failure.h"
 #include "systems/sim_switches.h"
 
 namespace quorlix::presentation {
@@ -79,9 +80,10 @@ struct GameOptions : PlayConfig {
     bool smooth_vsync_off = false;
     int window_w = 0;  // 0 = not forced
     int window_h = 0;
-    // Saves one changed setting into play.json; holds no references, so every
-    // copy of the options may call it for the whole run.
-    std::function<void(const std::string& key, const std::string& value)> persist_setting;
+    // Saves one changed setting into play.json and answers whether it was
+    // written; holds no references, so every copy of the options may call it
+    // for the whole run. It prints nothing: the menu that asked says it.
+    std::function<Result<>(const std::string& key, const std::string& value)> persist_setting;
     std::string quicksave_path;
     // The simulation's developer switches, read from the environment once.
     systems::SimSwitches sim_switches;

@@ -49,10 +49,12 @@ struct Loaded {
     prepare::ObjectTable screen_objects;
     systems::MonsterTables monsters;
     int water_y = -1;  // water line of the enhanced level-5 glider screens; -1 not yet found
-    // The quicksave result toast drawn by the HUD.
+    // The quicksave result toast drawn by the HUD; it also says that a
+    // setting from the pause menu could not be saved.
     bool toast_shown = false;
     bool toast_ok = false;
     bool toast_load = false;        // it reports a failed quickload, not a save
+    bool toast_settings = false;    // it reports a setting not saved into play.json
     std::uint32_t toast_until = 0;  // SDL tick count at which it ends
 
     core::SystemsState& state() { return run.state(); }

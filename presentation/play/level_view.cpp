@@ -4,14 +4,14 @@
 
 #include "formats/hash.h"
 #include "formats/whole_number.h"
+#include "presentation/base/unthrottled.h"
 #include "presentation/diagnostics/bug_report.h"
 #include "presentation/level/classic_hud.h"
 #include "presentation/level/offscreen.h"
 #include "presentation/level/smooth_motion.h"
-#include "presentation/render/smooth_present.h"
 #include "presentation/render/entity_draw.h"
+#include "presentation/render/smooth_present.h"
 #include "presentation/render/texture_present.h"
-#include "presentation/base/unthrottled.h"
 
 namespace quorlix::presentation {
 
@@ -161,7 +161,8 @@ LevelView::LevelView(LevelSurface& surface_in, const LevelViewDeps& deps_in)
     surface.overlay.skipped = &stats.overlay_skipped;
     surface.overlay.ms_per_count = stats.ms_per_count;
     surface.overlay.timing = stats.enabled;
-    surface.toast = {&level.toast_shown, &level.toast_ok, &level.toast_until, &level.toast_load};
+    surface.toast = {&level.toast_shown, &level.toast_ok, &level.toast_until, &level.toast_load,
+                     &level.toast_settings};
 
     if (surface.scale >= 2)
         warm_level_sprites(level, surface.scale, surface.hd_profile, surface.switches.frame_stats);

@@ -31,10 +31,11 @@ void ask(ConfirmDialog* dialog, const char* question, std::function<void()> on_y
     if (dialog != nullptr) dialog->ask(question, std::move(on_yes));
 }
 
-void show_toast(Loaded& level, bool ok, bool load) {
+void show_toast(Loaded& level, bool ok, bool load, bool settings = false) {
     level.toast_shown = true;
     level.toast_ok = ok;
     level.toast_load = load;
+    level.toast_settings = settings;
     level.toast_until = SDL_GetTicks() + kToastMs;
 }
 
@@ -98,7 +99,7 @@ bool PauseBindings::set_special(const std::string& key, const std::string& value
     }
     if (key == "autofire") {
         if (options_autofire != nullptr) *options_autofire = value;
-        if (persist != nullptr && *persist) (*persist)("autofire", value);
+        persist_value("autofire", value);
         return true;
     }
     return false;
@@ -221,6 +222,11 @@ PauseService::PauseService(const MenuModel* model_in, bool has_menu_in, const Ex
     SdlAudio* audio = external.pipeline != nullptr ? external.pipeline->sdl_audio() : nullptr;
     ScaledWindow* window = external.pipeline != nullptr ? external.pipeline->window : nullptr;
     configure_pause_bind(bindings, {external.god, audio, window, external.options, &changes, external.level});
+    // A setting play.json refused shows in the save toast; its line went to
+    // standard error.
+    bindings.on_persist_failed = [loaded = external.loaded] {
+        if (loaded != nullptr) show_toast(*loaded, false, false, true);
+    };
     menu.actions = make_pause_actions(&action_deps);
 }
 

@@ -16,7 +16,14 @@
 #include "presentation/audio/sound_cards.h"
 #include "presentation/base/base_dir.h"
 #include "presentation/base/failure.h"
+#include "presentation/base/unthrottled.h"
 #include "presentation/level/quicksave.h"
+#include "presentation/render/image_dump.h"
+#include "presentation/render/present_output.h"
+#include "presentation/render/text_overlay.h"
+#include "presentation/render/texture_present.h"
+#include "presentation/render/window_events.h"
+#include "presentation/screens/fade.h"
 #include "presentation/ui/about_screen.h"
 #include "presentation/ui/confirm_dialog.h"
 #include "presentation/ui/confirm_draw.h"
@@ -30,21 +37,15 @@
 #include "presentation/ui/settings_flow.h"
 #include "presentation/ui/settings_rules.h"
 #include "presentation/ui/staging_bindings.h"
-#include "presentation/render/image_dump.h"
-#include "presentation/render/present_output.h"
-#include "presentation/render/text_overlay.h"
-#include "presentation/render/texture_present.h"
-#include "presentation/render/window_events.h"
-#include "presentation/screens/fade.h"
-#include "presentation/base/unthrottled.h"
 
 namespace quorlix::presentation {
 namespace {
 
 constexpr Uint32 kFrameMs = 55;
-// How long "Load failed" stays over the menu, as the level's save toast.
-constexpr Uint32 kLoadFailedMs = 1500;
+// How long a failure notice stays over the menu, as the level's save toast.
+constexpr Uint32 kNoticeMs = 1500;
 constexpr const char* kLoadFailed = "Load failed";
+constexpr const char* kSettingsNotSaved = "Settings not saved";
 constexpr std::size_t kCursorSprite = 33;
 constexpr int kAboutWidth = 34;
 
@@ -95,8 +96,9 @@ public:
 private:
     void script_step(std::string& pending_shot);
     void draw();
-    void draw_load_failed(FrameBuffer& frame) const;
-    void draw_load_failed_vector(const MenuFrame& area);
+    void show_notice(const char* text);
+    void draw_notice(FrameBuffer& frame) const;
+    void draw_notice_vector(const MenuFrame& area);
     void aspect_preview(const std::string& aspect);
 
     TitleMenuCtx& ctx_;
@@ -111,7 +113,8 @@ private:
     StagingBindings bindings_;
     bool done_ = false;
     bool quit_requested_ = false;
-    Uint32 load_failed_until_ = 0;  // SDL tick; "Load failed" shows before it
+    const char* notice_ = kLoadFailed;  // a failure shown over the menu
+    Uint32 notice_until_ = 0;           // SDL tick; `notice_` shows before it
     Menu menu_;
     DisplaySettings display_;
     SettingsFlow flow_;
@@ -137,6 +140,7 @@ MainMenu::MainMenu(TitleMenuCtx& ctx, TitlePresenter& presenter, MenuModel& mode
                      probe_sound_cards(options.rom_dir, options.soundfont, synth_places(options.dev)));
     bindings_.live_hd_profile = &options.hd_profile;
     bindings_.on_aspect = [this](const std::string& aspect) { aspect_preview(aspect); };
+    bindings_.on_persist_failed = [this] { show_notice(kSettingsNotSaved); };
     bindings_.values["menu.start_level"] = "1";
     fill_about_screen(model_, about_lines(about_build(sdl_version_text()), kAboutWidth));
     menu_.open("main");
@@ -157,7 +161,7 @@ std::map<std::string, std::function<void()>> MainMenu::actions() {
     map["continue"] = [this] {
         std::optional<SaveState> save = load_quicksave(ctx_.base->quicksave_path);
         if (!save) {
-            load_failed_until_ = SDL_GetTicks() + kLoadFailedMs;
+            show_notice(kLoadFailed);
             return;
         }
         *ctx_.start_level = save->header.display_level;
@@ -256,7 +260,7 @@ void MainMenu::draw() {
         draw_menu(frame, menu_, art_.font, false, !vector_text, cursor,
                   art_.palette.empty() ? nullptr : &art_.palette);
     }
-    if (!vector_text) draw_load_failed(frame);
+    if (!vector_text) draw_notice(frame);
     if (presenter_.texture != nullptr)
         upload_native_frame(presenter_.texture, frame, s, ctx_.options->hd_profile);
 
@@ -283,27 +287,34 @@ void MainMenu::draw() {
         const float time = automated_ ? 0.0F : static_cast<float>(SDL_GetTicks()) / 1000.0F;
         draw_menu_vector(overlay_.canvas(), text_, menu_, time, area);
     }
-    draw_load_failed_vector(area);
+    draw_notice_vector(area);
     overlay_.flush(renderer, logical.width, logical.height);
 }
 
-// Where and in which colours the level's HUD shows "Save failed".
-void MainMenu::draw_load_failed(FrameBuffer& frame) const {
-    if (SDL_GetTicks() >= load_failed_until_) return;
-    const int x = (320 - glyph_text_width(art_.font, kLoadFailed)) / 2;
-    draw_glyph_text(frame, art_.font, kLoadFailed, x + 1, 41, Rgb{0, 0, 0});
-    draw_glyph_text(frame, art_.font, kLoadFailed, x, 40, Rgb{255, 85, 85});
+// "Load failed" or "Settings not saved" over the menu for a moment; the
+// reason went to standard error.
+void MainMenu::show_notice(const char* text) {
+    notice_ = text;
+    notice_until_ = SDL_GetTicks() + kNoticeMs;
 }
 
-void MainMenu::draw_load_failed_vector(const MenuFrame& area) {
-    if (SDL_GetTicks() >= load_failed_until_ || area.width <= 0) return;
+// Where and in which colours the level's HUD shows "Save failed".
+void MainMenu::draw_notice(FrameBuffer& frame) const {
+    if (SDL_GetTicks() >= notice_until_) return;
+    const int x = (320 - glyph_text_width(art_.font, notice_)) / 2;
+    draw_glyph_text(frame, art_.font, notice_, x + 1, 41, Rgb{0, 0, 0});
+    draw_glyph_text(frame, art_.font, notice_, x, 40, Rgb{255, 85, 85});
+}
+
+void MainMenu::draw_notice_vector(const MenuFrame& area) {
+    if (SDL_GetTicks() >= notice_until_ || area.width <= 0) return;
     const int px = text_.px();
     text_.set_px(std::max(1, area.width / 40));
     const int shadow = std::max(1, area.width / 320);
-    const int x = area.x + (area.width - text_.measure(kLoadFailed)) / 2;
+    const int x = area.x + (area.width - text_.measure(notice_)) / 2;
     const int y = area.y + area.height * 40 / 200;
-    text_.draw(overlay_.canvas(), x + shadow, y + shadow, kLoadFailed, enhance::Rgb{0, 0, 0});
-    text_.draw(overlay_.canvas(), x, y, kLoadFailed, enhance::Rgb{210, 55, 45});
+    text_.draw(overlay_.canvas(), x + shadow, y + shadow, notice_, enhance::Rgb{0, 0, 0});
+    text_.draw(overlay_.canvas(), x, y, notice_, enhance::Rgb{210, 55, 45});
     text_.set_px(px);
 }
 

@@ -270,8 +270,7 @@ void SettingsFlow::discard() {
 SettingsFlow::Hooks staging_flow_hooks(StagingBindings& bindings, SettingsSession& session, Menu* menu) {
     SettingsFlow::Hooks hooks;
     hooks.commit_key = [&bindings](const std::string& key, const std::string& value) {
-        if (bindings.persist != nullptr && *bindings.persist)
-            (*bindings.persist)(key, persisted_text(key, value));
+        bindings.persist_value(key, persisted_text(key, value));
         gamepad::apply_binding(key, value);
         apply_key_binding(key, value);
     };

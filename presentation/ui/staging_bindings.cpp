@@ -7,8 +7,8 @@
 #include "enhance/upscale.h"
 #include "presentation/input/gamepad.h"
 #include "presentation/input/keys.h"
-#include "presentation/ui/rebind_rules.h"
 #include "presentation/render/sharp_filter.h"
+#include "presentation/ui/rebind_rules.h"
 
 namespace quorlix::presentation {
 namespace {
@@ -162,6 +162,14 @@ void StagingBindings::refresh(MixBalance audio_in, SDL_Window* window_in, const 
     preview_enhanced = running.enhanced;
     committed = display_settings_of(running);
     if (committed.hd_profile.empty()) committed.hd_profile = "native";
+}
+
+void StagingBindings::persist_value(const std::string& key, const std::string& value) {
+    if (persist == nullptr || !*persist) return;
+    const Result<> saved = (*persist)(key, value);
+    if (saved) return;
+    report_failure(saved.failure());
+    if (on_persist_failed) on_persist_failed();
 }
 
 bool StagingBindings::get_special(const std::string&, std::string&) {

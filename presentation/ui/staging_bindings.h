@@ -26,7 +26,7 @@ namespace quorlix::presentation {
 // to the look's defaults with each gain that is not negative overriding its
 // default, under the device's lock (`SdlAudio::set_mix_balance`).
 using MixBalance = std::function<void(bool enhanced, float music_gain, float sfx_gain)>;
-using PersistSetting = std::function<void(const std::string& key, const std::string& value)>;
+using PersistSetting = std::function<Result<>(const std::string& key, const std::string& value)>;
 
 // The option values the staged copy starts from.
 struct SettingsSeed {
@@ -62,6 +62,9 @@ public:
     bool handheld = false;  // caps the offered render scales at 4
     std::string* live_hd_profile = nullptr;
     std::function<void(const std::string&)> on_aspect;
+    // Called after a setting could not be saved into play.json, its line
+    // already on standard error: the owner shows it on screen.
+    std::function<void()> on_persist_failed;
 
     // Binds and seeds; `options` must outlive the bindings. The owner probes
     // the sound cards (`probe_sound_cards`) and passes the result.
@@ -84,6 +87,9 @@ public:
     std::vector<std::string> render_scales(const MenuItem& item) const;
     std::string hd_runs_text() const;
     void revert(const StagedChange& change);
+    // Saves one setting through `persist`; a failure is printed and handed
+    // to `on_persist_failed`.
+    void persist_value(const std::string& key, const std::string& value);
 
     // After an in-place rebuild: classify later changes against the settings
     // now in force, preview into the new audio and window; the shown values

@@ -545,13 +545,13 @@ TEST_F(BuildOptions, SaveCallbackWritesOneKeyAndUpdatesTheLiveRecord) {
     const GameOptions copy = options;
     presentation::smooth_present_config() = {};
 
-    copy.persist_setting("smooth_subframes", "7");
+    EXPECT_TRUE(copy.persist_setting("smooth_subframes", "7"));
     EXPECT_EQ(presentation::smooth_present_config().subframes, 7);
-    options.persist_setting("smooth_subframes", "13");
+    EXPECT_TRUE(options.persist_setting("smooth_subframes", "13"));
     EXPECT_EQ(presentation::smooth_present_config().subframes, 7);
-    options.persist_setting("smooth_vsync", "off");
+    EXPECT_TRUE(options.persist_setting("smooth_vsync", "off"));
     EXPECT_TRUE(presentation::smooth_present_config().vsync_off);
-    options.persist_setting("smooth_vsync", "auto");
+    EXPECT_TRUE(options.persist_setting("smooth_vsync", "auto"));
     EXPECT_FALSE(presentation::smooth_present_config().vsync_off);
     EXPECT_EQ(test::read_text(home_.file()),
               "{\n  \"aspect\": \"4:3\",\n  \"music_volume\": 80,\n  \"smooth_subframes\": 13,\n"
@@ -565,11 +565,19 @@ TEST_F(BuildOptions, SaveCallbackNeverThrowsOutOfAMenu) {
     GameOptions options;
     PlaySettings s;
     ASSERT_TRUE(build_game_options(CliArgs{}, s, {}, options).ok);
+    // The failure comes back as one line for the menu to print and show;
+    // the callback itself prints nothing.
     testing::internal::CaptureStderr();
-    EXPECT_NO_THROW(options.persist_setting("music_volume", "50"));
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(err.rfind("config: could not save setting music_volume (", 0), 0U) << err;
-    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
+    std::optional<presentation::Result<>> saved;
+    EXPECT_NO_THROW(saved.emplace(options.persist_setting("music_volume", "50")));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    ASSERT_TRUE(saved.has_value());
+    ASSERT_FALSE(*saved);
+    const std::string line = saved->failure().line();
+    EXPECT_EQ(line.rfind("config: could not save setting music_volume (", 0), 0U) << line;
+    EXPECT_NE(line.find("Not a directory"), std::string::npos) << line;
+    EXPECT_EQ(line.back(), ')') << line;
+    EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 0);
 }
 
 }  // namespace

@@ -148,5 +148,41 @@ TEST(Title, ContinueThatCannotLoadSaysLoadFailedForAMomentAndStays) {
     }
 }
 
+// The configuration folder's place holds a regular file, so play.json cannot
+// be written (root writes anywhere else): an Apply from the title's options
+// names the file and reason on standard error and says so on screen.
+TEST(Title, ASettingThatCannotBeSavedIsShownOverTheMenu) {
+    test::TempDir home;
+    test::write_text(home / "xdg/quorlix", "a file where the folder should be");
+    const auto shots = home / "shots";
+    std::filesystem::create_directories(shots);
+    // Options, Audio, music volume down a step, back out, Apply.
+    std::string script = "down down enter down enter down left shot esc esc enter shot";
+    for (int i = 0; i < 30; ++i) script += " wait";
+    script += " shot";
+    // Paced at the title's 55 ms a frame: thirty frames outlast the message.
+    const test::RunResult r = test::run_quorlix(
+        {"--game-dir", kGame, "--play", "--music-device", "none", "--sfx-backend", "none"}, home.path(),
+        {{"SDL_AUDIODRIVER", "dummy"},
+         {"QUORLIX_NO_GUI", "1"},
+         {"QUORLIX_MENU_SCRIPT", script},
+         {"QUORLIX_MENU_SCRIPT_DIR", shots}});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_FALSE(has_line_starting(r.err, "game: level")) << "the title stays\n" << r.err;
+    const std::string line = "config: could not save setting music_volume (" +
+                             (home / "xdg/quorlix/play.json").string() + ": Not a directory)\n";
+    EXPECT_TRUE(has_line_starting(r.err, line)) << r.err;
+    std::array<int, 3> lit{};
+    for (int i = 0; i < 3; ++i) {
+        const std::optional<test::RgbaImage> shot =
+            test::read_png(shots / ("00" + std::to_string(i) + ".png"));
+        ASSERT_TRUE(shot.has_value()) << i << "\n" << r.err;
+        lit[static_cast<std::size_t>(i)] = count_colour(*shot, 255, 85, 85);
+    }
+    EXPECT_EQ(lit[0], 0) << "before Apply";
+    EXPECT_GT(lit[1], 50) << "right after Apply";
+    EXPECT_EQ(lit[2], 0) << "once its time is over";
+}
+
 }  // namespace
 }  // namespace quorlix

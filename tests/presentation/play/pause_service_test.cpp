@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "presentation/level/quicksave.h"
+#include "presentation/render/level_surface.h"
 #include "tests/presentation/level/level_fixture.h"
 #include "tests/presentation/ui/menu_harness.h"
 #include "tests/support/temp_dir.h"
@@ -26,8 +27,10 @@ struct PauseRig {
         test::drain_events();
         EXPECT_TRUE(load_level(testing::fixture_folder(), loaded, 1, 0));
         options.quicksave_path = save_name.empty() ? std::string() : (dir / save_name).string();
-        options.persist_setting = [this](const std::string& key, const std::string& value) {
+        options.persist_setting = [this](const std::string& key, const std::string& value) -> Result<> {
             persisted.emplace_back(key, value);
+            if (refused.empty()) return {};
+            return Failure{refused + key};
         };
         pipe.rebuild = [](const DisplaySettings&, const std::string*) { return true; };
         PauseService::External ext;
@@ -74,6 +77,7 @@ struct PauseRig {
     bool rebuild_requested = false;
     DisplaySettings staged;
     std::vector<std::pair<std::string, std::string>> persisted;
+    std::string refused;  // set: play.json refuses every setting, its line this head and the key
     std::unique_ptr<PauseService> pause;
 };
 
@@ -231,6 +235,42 @@ TEST(PauseSettings, GodModeAndAutofireTakeEffectAtOnceAndAreNeverStaged) {
     rig.keys("esc esc");  // back to "pause", then closed
     EXPECT_FALSE(rig.pause->dialog.open);
     EXPECT_FALSE(rig.pause->menu_open);
+}
+
+TEST(PauseSettings, ASettingPlayJsonRefusesIsPrintedAndShownInTheSaveToast) {
+    struct Case {
+        const char* name;
+        const char* script;  // from the pause menu
+        const char* key;
+    };
+    const Case cases[] = {
+        {"autofire, saved at once", "down down down down enter down right", "autofire"},
+        {"a staged change, saved on Apply", "down down down enter down enter down left esc esc enter",
+         "music_volume"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PauseRig rig;
+        rig.refused = "config: could not save setting ";
+        rig.pause->routing.open_screen("pause");
+        const std::uint32_t before = SDL_GetTicks();
+        ::testing::internal::CaptureStderr();
+        rig.keys(c.script);
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        ASSERT_EQ(rig.persisted.size(), 1U) << err;
+        EXPECT_EQ(rig.persisted[0].first, c.key);
+        EXPECT_EQ(err, std::string("config: could not save setting ") + c.key + "\n");
+        EXPECT_TRUE(rig.loaded.toast_shown);
+        EXPECT_FALSE(rig.loaded.toast_ok);
+        EXPECT_GE(rig.loaded.toast_until, before + 1500U);
+        const SaveToastRef toast{&rig.loaded.toast_shown, &rig.loaded.toast_ok, &rig.loaded.toast_until,
+                                 &rig.loaded.toast_load, &rig.loaded.toast_settings};
+        ASSERT_TRUE(toast.active(SDL_GetTicks()));
+        EXPECT_STREQ(toast.message(), "Settings not saved");
+        // A later quicksave says its own result again.
+        rig.run("save_game");
+        EXPECT_STREQ(toast.message(), "Saved");
+    }
 }
 
 TEST(PauseQuicksave, WithoutAPathTheToastSaysSoAndTheMenuCloses) {

@@ -316,6 +316,13 @@ TEST(LevelSurfaceHud, QuicksaveToastWhileItsEndIsAhead) {
     EXPECT_EQ(failed.texts[plain].text, "Load failed");
     load = false;
     EXPECT_EQ(surface.hud_layout(state, 1000)->texts.back().text, "Save failed");
+    bool settings = true;  // a setting play.json refused: also a failure
+    surface.toast.settings = &settings;
+    const enhance::EnhancedHudLayout refused = *surface.hud_layout(state, 1000);
+    EXPECT_EQ(refused.texts.back().text, "Settings not saved");
+    EXPECT_EQ(refused.texts.back().colour, (formats::Rgb{210, 55, 45}));
+    EXPECT_EQ(refused.texts.back().x, (320 - surface.text.measure("Settings not saved")) / 2);
+    settings = false;
     EXPECT_EQ(surface.hud_layout(state, 2500)->texts.size(), plain) << "gone once its end is reached";
     shown = false;
     EXPECT_EQ(surface.hud_layout(state, 1000)->texts.size(), plain);

@@ -101,8 +101,9 @@ inline std::string pause_footer(bool some_rebuild, bool some_next_launch) {
 struct MenuRig {
     explicit MenuRig(const std::string& first_screen = "pause", GameOptions opts = {})
         : options(std::move(opts)), model(*load_menu_model(options.family)), menu(&model, &bindings) {
-        options.persist_setting = [this](const std::string& key, const std::string& value) {
+        options.persist_setting = [this](const std::string& key, const std::string& value) -> Result<> {
             persisted.emplace_back(key, value);
+            return {};
         };
         bindings.attach(
             [this](bool enhanced, float music, float sfx) {
