@@ -62,6 +62,27 @@ std::uint8_t* input_slot(core::FrameInputs& in, std::string_view key) {
     return nullptr;
 }
 
+// A fresh temporary file beside `path` as a stdio stream, for an output
+// written piece by piece; without one, `error` says why and nothing is left.
+struct OpenedStream {
+    FileHandle file;
+    std::string temp;
+    int error = 0;
+};
+
+OpenedStream open_streamed(const std::string& path) {
+    prepare::StreamedFile streamed = prepare::begin_streamed_file(path);
+    if (streamed.fd < 0) return {nullptr, {}, streamed.result.error.value()};
+    FileHandle file(::fdopen(streamed.fd, "wb"));
+    if (!file) {
+        const int error = errno != 0 ? errno : EIO;
+        ::close(streamed.fd);
+        prepare::end_streamed_file(streamed.result.temp, path, false);
+        return {nullptr, {}, error};
+    }
+    return {std::move(file), streamed.result.temp, 0};
+}
+
 }  // namespace
 
 std::string_view json_str(std::string_view line, std::string_view name) {
@@ -171,17 +192,10 @@ void RunCapture::open(const std::string& replay_path, const std::string& trace_p
     // the run ends, so a failed run leaves the previous file whole.
     auto begin = [&open_error](const std::string& path, FileHandle& file, std::string& temp) {
         if (path.empty()) return;
-        prepare::StreamedFile streamed = prepare::begin_streamed_file(path);
-        if (streamed.fd >= 0) {
-            file.reset(::fdopen(streamed.fd, "wb"));
-            temp = streamed.result.temp;
-            if (file) return;
-            streamed.result.error = std::error_code(errno != 0 ? errno : EIO, std::generic_category());
-            ::close(streamed.fd);
-            prepare::end_streamed_file(temp, path, false);
-            temp.clear();
-        }
-        if (open_error == 0) open_error = streamed.result.error.value();
+        OpenedStream opened = open_streamed(path);
+        file = std::move(opened.file);
+        temp = std::move(opened.temp);
+        if (open_error == 0) open_error = opened.error;
     };
     begin(trace_path, trace, trace_temp_);
     begin(record_path, recorder.file, record_temp_);
@@ -203,21 +217,14 @@ StreamedOutput& StreamedOutput::operator=(StreamedOutput&& other) noexcept {
 
 bool StreamedOutput::open(const std::string& path) {
     finish();
-    prepare::StreamedFile streamed = prepare::begin_streamed_file(path);
-    if (streamed.fd < 0) {
-        errno = streamed.result.error.value();
+    OpenedStream opened = open_streamed(path);
+    if (!opened.file) {
+        errno = opened.error;
         return false;
     }
-    file_.reset(::fdopen(streamed.fd, "wb"));
-    if (!file_) {
-        const int error = errno != 0 ? errno : EIO;
-        ::close(streamed.fd);
-        prepare::end_streamed_file(streamed.result.temp, path, false);
-        errno = error;
-        return false;
-    }
+    file_ = std::move(opened.file);
     path_ = path;
-    temp_ = streamed.result.temp;
+    temp_ = std::move(opened.temp);
     return true;
 }
 
