@@ -10,7 +10,9 @@
 
 namespace quorlix::presentation {
 
-// What is wrong with the state, or none when it may be written and applied:
+// What is wrong with the state, or none when it may be written and applied.
+// Each saved word is checked against the range of its row in the save
+// tables (systems/save_state.h):
 //  - magic "QRSV", version 3; display level 1-7 whose `kOrder` entry is the
 //    internal level, which must be a surface level;
 //  - screen numbers 0-2999, score and next-life score 0 to 2^31 - 1;
