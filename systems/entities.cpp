@@ -579,6 +579,18 @@ void update_object(Entity& e, const EntityTick& t) {
 
 }  // namespace
 
+bool wakes_for(const Entity& e, std::int32_t player_x, std::int32_t player_y) {
+    return player_x >= 3 && player_y - 15 < e.y && e.y < player_y + 30;
+}
+
+void wake(Entity& e, std::int32_t player_x) {
+    e.state = state_value(MonsterState::appearing);
+    e.anim = e.hits = 0;
+    e.dir = e.x + 20 >= player_x ? 1 : 0;
+    e.visible = 1;
+    e.sprite = e.appear_sprite;
+}
+
 void update_monster(Entity& e, const EntityTick& t) {
     if (e.state >= MonsterState::dead) {
         e.throw_request = 0;
@@ -597,13 +609,7 @@ void update_monster(Entity& e, const EntityTick& t) {
     }
     switch (static_cast<MonsterState>(e.state)) {
         case MonsterState::waiting:
-            if (t.player_x >= 3 && t.player_y - 15 < e.y && e.y < t.player_y + 30) {
-                e.state = state_value(MonsterState::appearing);
-                e.anim = e.hits = 0;
-                e.dir = e.x + 20 >= t.player_x ? 1 : 0;
-                e.visible = 1;
-                e.sprite = e.appear_sprite;
-            }
+            if (wakes_for(e, t.player_x, t.player_y)) wake(e, t.player_x);
             break;
         case MonsterState::appearing:
             e.sprite = e.appear_sprite + e.anim;

@@ -38,4 +38,9 @@ EntityUpdate update_entities(std::vector<core::Entity>& entities, const EntityTi
 // stunned, dead).
 void update_monster(core::Entity& e, const EntityTick& tick);
 
+// Whether a waiting monster at `e`'s height comes out of hiding this tick
+// for a player at (player_x, player_y), and what waking does to it.
+bool wakes_for(const core::Entity& e, std::int32_t player_x, std::int32_t player_y);
+void wake(core::Entity& e, std::int32_t player_x);
+
 }  // namespace quorlix::systems

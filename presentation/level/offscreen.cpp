@@ -11,6 +11,7 @@
 #include "presentation/render/entity_draw.h"
 #include "presentation/render/screen_tiles.h"
 #include "presentation/render/sprite_warm.h"
+#include "systems/entities.h"
 
 namespace quorlix::presentation {
 
@@ -158,7 +159,7 @@ void compose_surface_screen_wide_native(const Loaded& level, int screen, int mar
 
 std::unique_ptr<StaticBgWarmer> start_neighbour_bg_warm(Loaded& level, int scale,
                                                         const std::string& profile) {
-    core::SystemsState& state = level.state();
+    const core::SystemsState& state = level.state();
     if (level.backgrounds == nullptr || scale < 2 || state.in_secret != 0 || state.in_cave != 0)
         return nullptr;
     const int ahead = state.facing_left != 0 ? state.screen - 1 : state.screen + 1;
@@ -196,30 +197,15 @@ void warm_level_sprites(Loaded& level, int scale, const std::string& profile, bo
     }
 }
 
-SpawnPostPreview::SpawnPostPreview(Loaded& level) : level_(level) {
-    core::SystemsState& s = level.state();
-    for (std::size_t i = 0; i < s.entities.size(); ++i) {
-        core::Entity& e = s.entities[i];
+SpawnPostPreview::SpawnPostPreview(const Loaded& level) : state_(level.state()) {
+    const core::SystemsState& s = state_;
+    for (core::Entity& e : state_.entities) {
         if (e.visible != 0 || e.active == 0 || !core::is_monster_type(e.type) ||
-            e.state != core::MonsterState::waiting) {
+            e.state != core::MonsterState::waiting || !systems::wakes_for(e, s.x, s.y)) {
             continue;
         }
-        if (!(s.x > 2 && s.y - 15 < e.y && e.y < s.y + 30)) continue;
-        saved_.emplace_back(i, e);
-        // As the coming tick wakes it.
-        e.state = core::state_value(core::MonsterState::appearing);
-        e.anim = 0;
-        e.hits = 0;
-        e.sprite = e.appear_sprite;
-        e.dir = e.x + 20 >= s.x ? 1 : 0;
-        e.visible = 1;
-    }
-}
-
-SpawnPostPreview::~SpawnPostPreview() {
-    std::vector<core::Entity>& entities = level_.state().entities;
-    for (auto& [index, copy] : saved_) {
-        if (index < entities.size()) entities[index] = std::move(copy);
+        systems::wake(e, s.x);
+        ++woken_;
     }
 }
 

@@ -4,17 +4,13 @@
 // backgrounds warmed ahead for the screen the player walks towards. Each is
 // drawn from a private copy of the screen's render assets and a preview
 // simulation state that holds only what drawing needs; the live state is
-// never touched.
-//
-// `SpawnPostPreview` is the one exception: for the duration of one frame's
-// composition it wakes, in the live entity list, the waiting monsters the
-// next tick would wake, and puts every one of them back byte for byte.
+// never touched. `SpawnPostPreview` is such a copy of the bound screen's
+// state, with the waiting monsters the next tick wakes already awake.
 #pragma once
 
 #include <cstddef>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "core/entity.h"
@@ -60,19 +56,18 @@ std::unique_ptr<StaticBgWarmer> start_neighbour_bg_warm(Loaded& level, int scale
 // level's HD cache.
 void warm_level_sprites(Loaded& level, int scale, const std::string& profile, bool frame_stats);
 
-// Wakes the monsters the coming tick would wake, for one frame's drawing.
+// The level's state as one frame draws it with the monsters the coming tick
+// wakes already out of hiding: a copy; the level is only read.
 class SpawnPostPreview {
 public:
-    explicit SpawnPostPreview(Loaded& level);
-    ~SpawnPostPreview();
-    SpawnPostPreview(const SpawnPostPreview&) = delete;
-    SpawnPostPreview& operator=(const SpawnPostPreview&) = delete;
+    explicit SpawnPostPreview(const Loaded& level);
 
-    std::size_t woken() const { return saved_.size(); }
+    const core::SystemsState& state() const { return state_; }
+    std::size_t woken() const { return woken_; }
 
 private:
-    Loaded& level_;
-    std::vector<std::pair<std::size_t, core::Entity>> saved_;
+    core::SystemsState state_;
+    std::size_t woken_ = 0;
 };
 
 }  // namespace quorlix::presentation

@@ -12,7 +12,6 @@
 #include "presentation/render/entity_draw.h"
 #include "presentation/render/image_dump.h"
 #include "presentation/render/tick_pacer.h"
-#include "presentation/base/unthrottled.h"
 #include "systems/level_steps.h"
 
 namespace quorlix::presentation {
@@ -209,9 +208,9 @@ const WideOverlay* TickRender::wide_overlay() {
     return &wide_perf;
 }
 
-bool TickRender::present(const PrevFrame& prev, const BackgroundHook& fn, bool bubbles, int tick_no,
-                         double deadline_ms) {
-    const core::SystemsState& state = loaded->state();
+bool TickRender::present(const core::SystemsState& shown, const PrevFrame& prev, const BackgroundHook& fn,
+                         bool bubbles, int tick_no, double deadline_ms) {
+    const core::SystemsState& state = shown;
     if (!smooth()) {
         draw_debug_overlays(state);
         present_frame(fn, WideScene{state, false, 0.0F, 0.0F, wide_overlay()});

@@ -98,12 +98,13 @@ struct TickRender {
     // Once per tick: the smoke tail and the HUD, with the level-start sign as
     // `shown`.
     void advance_once(const systems::ShownCounters& shown);
-    // Presents the tick (sub-frames with smooth motion, with vsync pacing as
-    // many as end by `deadline_ms`, the tick's deadline on the
+    // Presents the tick drawn from `shown` (the level's state, or a copy
+    // that shows a little more; sub-frames with smooth motion, with vsync
+    // pacing as many as end by `deadline_ms`, the tick's deadline on the
     // high-resolution counter in milliseconds); true when vsync-paced
     // sub-frames filled the tick.
-    bool present(const PrevFrame& prev, const BackgroundHook& fn, bool bubbles, int tick_no,
-                 double deadline_ms);
+    bool present(const core::SystemsState& shown, const PrevFrame& prev, const BackgroundHook& fn,
+                 bool bubbles, int tick_no, double deadline_ms);
     void present_frame(const BackgroundHook& fn);
     // The same with the wide canvas drawn from `scene` (a sub-frame's view).
     void present_frame(const BackgroundHook& fn, const WideScene& scene);

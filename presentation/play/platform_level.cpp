@@ -162,6 +162,11 @@ private:
     BackgroundHook hook_;
     bool bubbles_on_ = false;
     std::optional<SpawnPostPreview> preview_;
+    // What this tick's transition and present draw: the state, or the
+    // preview's copy of it.
+    const core::SystemsState& shown_state() const {
+        return preview_ ? preview_->state() : level_data_.state();
+    }
 };
 
 bool PlatformMode::start() {
@@ -390,8 +395,8 @@ bool PlatformMode::step() {
         TransitionEnv env{&running_, &window_closed_, diag_->draw_log_file.get(), kFrameMs,
                           options_.smooth_motion};
         const bool wide_change = transition_runs_wide(view().transition, view().presenter);
-        play_screen_transition(level_data_, snapshot, view().transition, view().presenter, view().frame,
-                               hook_, env);
+        play_screen_transition(level_data_, shown_state(), snapshot, view().transition, view().presenter,
+                               view().frame, hook_, env);
         if (wide_change) level_data_.run.repeat_swing_step(object_sprites);
         view().banner.suppressed = was_done;
         if (window_closed_) {
@@ -405,7 +410,8 @@ bool PlatformMode::step() {
 bool PlatformMode::present(double deadline_ms) {
     maybe_auto_fullscreen(pipe_.sdl_window(), frame_, options_.dev.render.auto_fullscreen);
     view().wide.sync_output();
-    const bool filled = view().tick.present(snapshot_, hook_, bubbles_on_, frame_, deadline_ms);
+    const bool filled =
+        view().tick.present(shown_state(), snapshot_, hook_, bubbles_on_, frame_, deadline_ms);
     preview_.reset();
     return filled;
 }

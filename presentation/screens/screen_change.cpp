@@ -63,9 +63,9 @@ void capture_outgoing(Loaded& level, const WidescreenPresenter& wide, const Back
 
 }  // namespace
 
-void capture_wide_incoming(Loaded& level, const WidescreenPresenter& wide, const BackgroundHook& hook,
-                           std::vector<std::uint8_t>& out) {
-    capture_outgoing(level, wide, hook, level.state().in_secret != 0, out, level.state());
+void capture_wide_incoming(Loaded& level, const core::SystemsState& shown, const WidescreenPresenter& wide,
+                           const BackgroundHook& hook, std::vector<std::uint8_t>& out) {
+    capture_outgoing(level, wide, hook, shown.in_secret != 0, out, shown);
 }
 
 TransitionInput transition_input(const core::SystemsState& s, const PrevFrame& prev, bool warp,

@@ -27,10 +27,10 @@ void change_screen(Loaded& level, const PrevFrame& prev, TransitionState& ts, Fr
 void capture_wide_outgoing(Loaded& level, const PrevFrame& prev, TransitionState& ts,
                            WidescreenPresenter& wide, bool had_margins);
 
-// The bound screen without the player (background with `hook`), widened as
-// the secret slides' outgoing canvas was.
-void capture_wide_incoming(Loaded& level, const WidescreenPresenter& wide, const BackgroundHook& hook,
-                           std::vector<std::uint8_t>& out);
+// The bound screen as `shown` holds it, without the player (background with
+// `hook`), widened as the secret slides' outgoing canvas was.
+void capture_wide_incoming(Loaded& level, const core::SystemsState& shown, const WidescreenPresenter& wide,
+                           const BackgroundHook& hook, std::vector<std::uint8_t>& out);
 
 // The chooser's view of a screen change.
 TransitionInput transition_input(const core::SystemsState& s, const PrevFrame& prev, bool warp,

@@ -13,10 +13,12 @@
 
 namespace quorlix::presentation {
 
-// Draws the new screen (background with `hook`, entities without the player,
-// the HUD) and plays the slide from the captured outgoing picture.
-void play_secret_slide(Loaded& level, TransitionState& ts, FramePresenter& presenter,
-                       const FrameBuffer& level_frame, TransitionShellCtx& ctx, const BackgroundHook& hook);
+// Draws the new screen from `shown` (background with `hook`, entities
+// without the player, the HUD) and plays the slide from the captured
+// outgoing picture.
+void play_secret_slide(Loaded& level, const core::SystemsState& shown, TransitionState& ts,
+                       FramePresenter& presenter, const FrameBuffer& level_frame, TransitionShellCtx& ctx,
+                       const BackgroundHook& hook);
 
 // The player sprite of a secret exit at `pos` frames (frame index `frame`),
 // with its draw-log line when a log is open.

@@ -99,15 +99,14 @@ void slide(TransitionShellCtx& ctx, FrameBuffer& work, const FrameBuffer& out, c
 
 // A scroll or fade on the wide canvas: the panorama, or the wide player
 // between the captured outgoing canvas and the new screen widened.
-void play_wide_screen_change(Loaded& level, const PrevFrame& prev, TransitionState& ts,
-                             TransitionShellCtx& ctx, const BackgroundHook& hook) {
+void play_wide_screen_change(Loaded& level, const core::SystemsState& s, const PrevFrame& prev,
+                             TransitionState& ts, TransitionShellCtx& ctx, const BackgroundHook& hook) {
     WidescreenPresenter& wide = *ctx.wide;
-    const core::SystemsState& s = level.state();
     const bool has_margins = wide.active && wide.shows_margins();
     FrameBuffer canvas = make_frame(320, 200);
     RenderTarget target = target_over(canvas);
-    draw_background(target, level.state(), level.assets, hook);
-    draw_entities(target, level.state(), level.assets, true);
+    draw_background(target, s, level.assets, hook);
+    draw_entities(target, s, level.assets, true);
     if (ctx.ws_debug) {
         std::fprintf(stderr, "[WS-TRANS] kind=%d dir=%c %d->%d cave=%d secret=%d => %s\n",
                      static_cast<int>(ts.kind), ts.dir, prev.screen, s.screen, s.in_cave, s.in_secret,
@@ -119,7 +118,7 @@ void play_wide_screen_change(Loaded& level, const PrevFrame& prev, TransitionSta
     }
     std::vector<std::uint8_t> incoming;
     if (has_margins) {
-        wide.wrap_wide_static(canvas, incoming);
+        wide.wrap_wide_static(canvas, incoming, s);
     } else {
         wide.wrap_wide_bezel(canvas, incoming);
     }
@@ -284,14 +283,15 @@ bool transition_runs_wide(const TransitionState& ts, const FramePresenter& prese
     return !slide && ts.use_wide && presenter.wide != nullptr;
 }
 
-void play_screen_transition(Loaded& level, const PrevFrame& prev, TransitionState& ts,
-                            FramePresenter& presenter, FrameBuffer& level_frame, const BackgroundHook& hook,
-                            const TransitionEnv& env) {
+void play_screen_transition(Loaded& level, const core::SystemsState& shown, const PrevFrame& prev,
+                            TransitionState& ts, FramePresenter& presenter, FrameBuffer& level_frame,
+                            const BackgroundHook& hook, const TransitionEnv& env) {
     TransitionShellCtx ctx = make_transition_ctx(level, presenter, ts, env);
+    ctx.state = &shown;
     if (ts.kind == TransitionKind::secret_enter || ts.kind == TransitionKind::secret_exit) {
-        play_secret_slide(level, ts, presenter, level_frame, ctx, hook);
+        play_secret_slide(level, shown, ts, presenter, level_frame, ctx, hook);
     } else if (transition_runs_wide(ts, presenter)) {
-        play_wide_screen_change(level, prev, ts, ctx, hook);
+        play_wide_screen_change(level, shown, prev, ts, ctx, hook);
     } else {
         play_transition(ctx, ts.frame, level_frame, ts.kind, ts.dir);
     }

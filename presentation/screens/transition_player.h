@@ -24,9 +24,11 @@ bool transition_runs_wide(const TransitionState& ts, const FramePresenter& prese
 
 // Plays the pending transition (the level frame already shows the new
 // screen, composed with `hook` as its background pass) and resets the kind.
-void play_screen_transition(Loaded& level, const PrevFrame& prev, TransitionState& ts,
-                            FramePresenter& presenter, FrameBuffer& level_frame, const BackgroundHook& hook,
-                            const TransitionEnv& env);
+// The new screen's entities are drawn from `shown`: the level's state, or a
+// copy that shows a little more.
+void play_screen_transition(Loaded& level, const core::SystemsState& shown, const PrevFrame& prev,
+                            TransitionState& ts, FramePresenter& presenter, FrameBuffer& level_frame,
+                            const BackgroundHook& hook, const TransitionEnv& env);
 
 // One transition from the outgoing to the incoming picture, drawn into a
 // work frame of the outgoing picture's size (an incoming picture of another

@@ -11,11 +11,11 @@
 #include "presentation/level/level_fx.h"
 #include "presentation/level/level_hooks.h"
 #include "presentation/level/level_load.h"
-#include "presentation/play/level_view.h"
 #include "presentation/level/prev_frame.h"
+#include "presentation/play/level_view.h"
+#include "presentation/render/entity_draw.h"
 #include "presentation/render/smooth_present.h"
 #include "presentation/ui/cheat_picker.h"
-#include "presentation/render/entity_draw.h"
 #include "tests/presentation/level/level_fixture.h"
 #include "tests/presentation/play/loop_rig.h"
 #include "tests/presentation/render/sdl_rig.h"
@@ -124,7 +124,7 @@ TEST(DirtyCompose, TheUndrawnFrameIsDrawnWhenReadAsItWouldHaveBeen) {
             const systems::ShownCounters shown = systems::ShownCounters::of(s);
             view.tick.compose({}, shown);
             view.tick.advance_once(shown);
-            view.tick.present(prev, {}, false, tick, std::numeric_limits<double>::infinity());
+            view.tick.present(s, prev, {}, false, tick, std::numeric_limits<double>::infinity());
         }
         ASSERT_TRUE(view.wide.shows_margins());
         for (const std::uint8_t byte : view.frame.pixels) ASSERT_EQ(byte, 0) << "the frame was drawn";
