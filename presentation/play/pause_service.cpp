@@ -11,6 +11,7 @@
 #include "presentation/level/quicksave.h"
 #include "presentation/ui/menu_keys.h"
 #include "presentation/ui/mix_balance.h"
+#include "systems/cheats.h"
 
 namespace quorlix::presentation {
 namespace {
@@ -121,18 +122,7 @@ void configure_pause_bind(PauseBindings& bindings, const PauseBindWireDeps& wire
 
 void cheat_spawn_bonus(PauseActionsDeps* deps, int n) {
     if (pause_cheats_blocked(deps->capture)) return;
-    core::SystemsState& s = deps->loaded->state();
-    core::Entity bonus;
-    bonus.type = core::ObjectType::bonus_box;
-    bonus.x = s.x;
-    bonus.y = s.y + 10;
-    bonus.prev_x = bonus.x;
-    bonus.prev_y = bonus.y;
-    bonus.counter = 65;
-    bonus.flags = 0x80 + n;  // pops out of the player, then behaves as bonus n
-    bonus.pop_speed = -20;
-    bonus.pop_y = s.y + 10;
-    s.entities.push_back(std::move(bonus));
+    systems::spawn_bonus_box(deps->loaded->state(), n);
     *deps->menu_open = false;
 }
 
@@ -151,7 +141,7 @@ PauseActions make_pause_actions(PauseActionsDeps* deps) {
     }
     actions["cheat_refill"] = [deps] {
         if (pause_cheats_blocked(deps->capture)) return;
-        deps->loaded->state().energy = deps->god != nullptr && *deps->god ? 999 : 10;
+        systems::refill_energy(deps->loaded->state(), deps->god != nullptr && *deps->god);
         *deps->menu_open = false;
     };
     actions["cheat_warp"] = [deps] {
