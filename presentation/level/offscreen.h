@@ -56,10 +56,6 @@ void compose_surface_screen_wide_native(const Loaded& level, int screen, int mar
 // made, and put back.
 std::unique_ptr<StaticBgWarmer> start_neighbour_bg_warm(Loaded& level, int scale, const std::string& profile);
 
-// Upscales the bound screen's tiles and the level's object sprites into the
-// level's HD cache.
-void warm_level_sprites(Loaded& level, int scale, const std::string& profile, bool frame_stats);
-
 // Wakes the monsters the coming tick would wake, for one frame's drawing.
 class SpawnPostPreview {
 public:
