@@ -181,22 +181,6 @@ std::unique_ptr<StaticBgWarmer> start_neighbour_bg_warm(Loaded& level, int scale
     return nullptr;
 }
 
-void warm_level_sprites(Loaded& level, int scale, const std::string& profile, bool frame_stats) {
-    const std::uint64_t start = SDL_GetPerformanceCounter();
-    const LevelRenderAssets& assets = level.assets;
-    std::size_t made =
-        warm_hd_sprite_cache(level.hd_cache, assets.tile_sprites, assets.palette, scale, profile);
-    made += warm_hd_sprite_cache(level.hd_cache, assets.object_sprites, assets.palette, scale, profile);
-    if (frame_stats) {
-        const std::uint64_t frequency = SDL_GetPerformanceFrequency();
-        const double ms = frequency == 0 ? 0.0
-                                         : static_cast<double>(SDL_GetPerformanceCounter() - start) * 1000.0 /
-                                               static_cast<double>(frequency);
-        std::fprintf(stderr, "hd-warm: %zu upscales in %.1f ms (cache now %zu)\n", made, ms,
-                     level.hd_cache.assets.size());
-    }
-}
-
 SpawnPostPreview::SpawnPostPreview(const Loaded& level) : state_(level.state()) {
     const core::SystemsState& s = state_;
     for (core::Entity& e : state_.entities) {

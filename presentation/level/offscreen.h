@@ -52,10 +52,6 @@ void compose_surface_screen_wide_native(const Loaded& level, int screen, int mar
 // made, and put back.
 std::unique_ptr<StaticBgWarmer> start_neighbour_bg_warm(Loaded& level, int scale, const std::string& profile);
 
-// Upscales the bound screen's tiles and the level's object sprites into the
-// level's HD cache.
-void warm_level_sprites(Loaded& level, int scale, const std::string& profile, bool frame_stats);
-
 // The level's state as one frame draws it with the monsters the coming tick
 // wakes already out of hiding: a copy; the level is only read.
 class SpawnPostPreview {

@@ -108,7 +108,7 @@ void GameSession::open_audio() {
     }
 }
 
-ScaledWindow GameSession::create_window(int window_scale) const {
+ScaledWindow GameSession::create_window(int window_scale, WindowIconDecode* icon) const {
     WindowSpec spec;
     spec.title = "Quorlix";
     spec.width = 320 * window_scale;
@@ -119,7 +119,7 @@ ScaledWindow GameSession::create_window(int window_scale) const {
     spec.window_width = base.window_w;
     spec.window_height = base.window_h;
     spec.report_renderer = base.dev.render.frame_stats;
-    return create_scaled_window(spec);
+    return create_scaled_window(spec, icon);
 }
 
 bool GameSession::rebuild(const DisplaySettings& settings, const std::string* aspect) {
@@ -214,6 +214,8 @@ int GameSession::run() {
     set_present_output_switches(options.dev.render);
     backgrounds.verify = options.dev.render.bg_cache_verify;
     if (options.unthrottled) std::fputs("timedemo: unthrottled replay\n", stderr);
+    // Decoded while video, the tables and audio start; freed once the window has it.
+    std::optional<WindowIconDecode> icon(std::in_place, true);
 
     if (!init_sdl_video(0)) return 1;
     gamepad::init_from_options(options);
@@ -226,7 +228,8 @@ int GameSession::run() {
     const SessionLook look = session_look(options);
     hd = look.hd;
     scale = look.scale;
-    window = create_window(scale);
+    window = create_window(scale, &*icon);
+    icon.reset();
     if (window.renderer == nullptr) {
         report_failure("game: window creation failed: %s\n", SDL_GetError());
         shut_down();

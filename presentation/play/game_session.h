@@ -46,7 +46,8 @@ public:
     // (Re)builds the audio device from the working options; the old device
     // is closed first.
     void open_audio();
-    ScaledWindow create_window(int scale) const;
+    // The icon comes from `icon` when given, else it is decoded for this window.
+    ScaledWindow create_window(int scale, WindowIconDecode* icon = nullptr) const;
     // Applies display settings and rebuilds what changed; false only when a
     // needed new window could not be made.
     bool rebuild(const DisplaySettings& settings, const std::string* aspect);

@@ -1,5 +1,6 @@
 #include "presentation/play/level_view.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "formats/hash.h"
@@ -164,8 +165,22 @@ LevelView::LevelView(LevelSurface& surface_in, const LevelViewDeps& deps_in)
     surface.toast = {&level.toast_shown, &level.toast_ok, &level.toast_until, &level.toast_load,
                      &level.toast_settings};
 
-    if (surface.scale >= 2)
-        warm_level_sprites(level, surface.scale, surface.hd_profile, surface.switches.frame_stats);
+    if (surface.scale >= 2) {
+        sprite_warm_ = std::make_unique<BackgroundSpriteWarm>(
+            std::vector<std::vector<formats::Sprite>>{level.assets.tile_sprites, level.assets.object_sprites},
+            level.assets.palette, surface.scale, surface.hd_profile, level.hd_cache);
+    }
+}
+
+void LevelView::finish_sprite_warm() {
+    if (!sprite_warm_) return;
+    const std::unique_ptr<BackgroundSpriteWarm> warm = std::move(sprite_warm_);
+    Loaded& level = *deps.loaded;
+    const std::size_t made = warm->finish(level.hd_cache);
+    if (surface.switches.frame_stats) {
+        std::fprintf(stderr, "hd-warm: %zu upscales in %.1f ms (cache now %zu)\n", made, warm->thread_ms(),
+                     level.hd_cache.assets.size());
+    }
 }
 
 std::uint64_t LevelView::overlay_value() {

@@ -25,6 +25,7 @@
 #include "presentation/render/frame_presenter.h"
 #include "presentation/render/level_surface.h"
 #include "presentation/render/screen_presenter.h"
+#include "presentation/render/sprite_warm.h"
 #include "presentation/render/texture_present.h"
 #include "presentation/render/widescreen_presenter.h"
 #include "presentation/screens/text_screen.h"
@@ -80,6 +81,13 @@ public:
     // when it could not be written.
     bool write_report(Loaded& level, const FrameBuffer& frame, const BugAnnotations& answers,
                       int display_level, int internal_level);
+    // Puts the level's HD sprites, warmed on their own thread since the view
+    // was made, into the level's HD cache; waits for them when they are not
+    // ready yet. Due before anything draws through that cache.
+    void finish_sprite_warm();
+
+private:
+    std::unique_ptr<BackgroundSpriteWarm> sprite_warm_;  // last: its thread stops first
 };
 
 // What the widescreen presenter of a level view reads: the surface, the

@@ -224,8 +224,12 @@ bool PlatformMode::start() {
     display_.deps = std::move(deps);
     display_.view = std::make_unique<LevelView>(surface(), *display_.deps);
 
+    // The vector-text loading screen draws nothing through the level's HD
+    // cache, so the sprites warm meanwhile; the other one may.
+    if (!vector_text()) view().finish_sprite_warm();
     if (show_level_loading(view().screen, view().text_deps, vector_text(), options_.dev.play.dump_loading,
                            level_, level_data_.font, level_data_.assets.palette, view().present_screen)) {
+        view().finish_sprite_warm();
         result_ = PlayResult::kStopped;
         play_level_music(pipe_.sdl_audio(), options_.game_dir, level_);
     } else {
@@ -319,6 +323,7 @@ bool PlatformMode::rebuild_in_place() {
         return false;
     }
     display_.view = std::make_unique<LevelView>(surface(), *display_.deps);
+    view().finish_sprite_warm();
     std::fprintf(stderr, "display: rebuilt in place at scale %d%s (%u ms)\n", surface().scale,
                  audio_changed ? ", audio reopened" : "", SDL_GetTicks() - started);
     pause_->pipeline_changed();

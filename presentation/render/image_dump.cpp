@@ -1,6 +1,6 @@
 #include "presentation/render/image_dump.h"
 
-#include <stb/stb_image_write.h>
+#include <zlib.h>
 
 #include <atomic>
 #include <cctype>
@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
+#include <span>
 #include <vector>
 
 #include "prepare/file_write.h"
@@ -20,12 +22,6 @@ namespace quorlix::presentation {
 namespace {
 
 std::atomic<int> g_steady_count{0};
-
-void append_bytes(void* context, void* data, int size) {
-    auto* out = static_cast<std::vector<std::uint8_t>*>(context);
-    const auto* bytes = static_cast<const std::uint8_t*>(data);
-    if (size > 0) out->insert(out->end(), bytes, bytes + size);
-}
 
 thread_local std::string t_write_error;
 
@@ -50,15 +46,61 @@ std::vector<std::uint8_t> encode_surface_png(SDL_Surface* surface) {
     std::vector<std::uint8_t> encoded;
     const int stride = rgb->pitch != 0 ? rgb->pitch : rgb->w * 3;
     const bool ok = SDL_LockSurface(rgb) == 0;
-    const int made =
-        ok ? stbi_write_png_to_func(append_bytes, &encoded, rgb->w, rgb->h, 3, rgb->pixels, stride) : 0;
+    if (ok) encoded = encode_png_rgb(static_cast<const std::uint8_t*>(rgb->pixels), rgb->w, rgb->h, stride);
     if (ok) SDL_UnlockSurface(rgb);
     SDL_FreeSurface(rgb);
-    if (made == 0) {
+    if (encoded.empty()) {
         failed("the picture could not be encoded");
         return {};
     }
     return encoded;
+}
+
+void put_u32be(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
+}
+
+// Length, type, data and the CRC over type and data.
+void put_chunk(std::vector<std::uint8_t>& out, const char (&type)[5], std::span<const std::uint8_t> data) {
+    put_u32be(out, static_cast<std::uint32_t>(data.size()));
+    const std::size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    const auto crc = crc32(0L, out.data() + start, static_cast<uInt>(out.size() - start));
+    put_u32be(out, static_cast<std::uint32_t>(crc));
+}
+
+// The zlib stream of the filtered rows, made row by row: no copy of the
+// whole filtered picture is held.
+bool deflate_rows(const std::uint8_t* rgb, int width, int height, int stride,
+                  std::vector<std::uint8_t>& out) {
+    z_stream z{};
+    if (deflateInit(&z, Z_DEFAULT_COMPRESSION) != Z_OK) return false;
+    const std::size_t row_bytes = static_cast<std::size_t>(width) * 3U;
+    std::vector<std::uint8_t> row(row_bytes + 1);
+    row[0] = 2;  // Up: each byte minus the byte above it (0 above the first row)
+    std::vector<std::uint8_t> chunk(std::size_t{1} << 16);
+    int status = Z_OK;
+    for (int y = 0; y < height && status != Z_STREAM_ERROR; ++y) {
+        const std::uint8_t* line = rgb + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride);
+        const std::uint8_t* above = y > 0 ? line - stride : nullptr;
+        for (std::size_t x = 0; x < row_bytes; ++x)
+            row[x + 1] = static_cast<std::uint8_t>(line[x] - (above != nullptr ? above[x] : 0));
+        z.next_in = row.data();
+        z.avail_in = static_cast<uInt>(row.size());
+        const int flush = y + 1 == height ? Z_FINISH : Z_NO_FLUSH;
+        // Until zlib leaves room in the chunk: then it has taken the whole
+        // row, and after the last row written the stream's end.
+        do {
+            z.next_out = chunk.data();
+            z.avail_out = static_cast<uInt>(chunk.size());
+            status = deflate(&z, flush);
+            if (status == Z_STREAM_ERROR) break;
+            out.insert(out.end(), chunk.data(), chunk.data() + (chunk.size() - z.avail_out));
+        } while (z.avail_out == 0);
+    }
+    deflateEnd(&z);
+    return status == Z_STREAM_END;
 }
 
 // SDL's BMP writer into memory, so that the file goes through the same
@@ -92,6 +134,22 @@ bool save_png(SDL_Surface* surface, const std::string& path) {
 }
 
 }  // namespace
+
+std::vector<std::uint8_t> encode_png_rgb(const std::uint8_t* rgb, int width, int height, int stride) {
+    if (rgb == nullptr || width <= 0 || height <= 0 || stride < width * 3) return {};
+    std::vector<std::uint8_t> idat;
+    if (!deflate_rows(rgb, width, height, stride, idat)) return {};
+    static constexpr std::uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    std::vector<std::uint8_t> png(std::begin(kSignature), std::end(kSignature));
+    std::vector<std::uint8_t> header;
+    put_u32be(header, static_cast<std::uint32_t>(width));
+    put_u32be(header, static_cast<std::uint32_t>(height));
+    header.insert(header.end(), {8, 2, 0, 0, 0});  // 8-bit RGB, deflate, no interlace
+    put_chunk(png, "IHDR", header);
+    put_chunk(png, "IDAT", idat);
+    put_chunk(png, "IEND", {});
+    return png;
+}
 
 bool png_path(std::string_view path) {
     if (path.size() < 4) return false;

@@ -30,6 +30,12 @@ bool save_surface_image(SDL_Surface* surface, const std::string& path);
 // space left on device".
 std::string image_write_error();
 
+// The PNG file's bytes for 8-bit RGB rows `stride` bytes apart: one IDAT of a
+// zlib stream at zlib's default level, each row with the "Up" filter, which
+// suits pictures of flat colours and repeated rows and costs one pass. Empty
+// when zlib fails or the picture is empty.
+std::vector<std::uint8_t> encode_png_rgb(const std::uint8_t* rgb, int width, int height, int stride);
+
 // The PNG file's bytes (8-bit RGB, no alpha) for RGBA pixels; empty, with
 // `image_write_error` set, when it cannot be made.
 std::vector<std::uint8_t> encode_rgba_png(const std::uint8_t* pixels, int width, int height);

@@ -1,6 +1,7 @@
 #include "presentation/render/sprite_warm.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <mutex>
@@ -78,20 +79,23 @@ void parallel_indices(std::size_t n, int workers, const std::function<void(std::
     if (error) std::rethrow_exception(error);
 }
 
-std::size_t warm_hd_sprite_cache(enhance::HdAssetCache& cache, const std::vector<formats::Sprite>& sprites,
-                                 Palette palette, int scale, const std::string& profile) {
-    if (scale < 2) return 0;
+namespace {
+
+using Built = std::vector<std::pair<std::uint64_t, enhance::HdAsset>>;
+
+// The pictures of `sprites` not in `skip` and not chosen before, built by
+// `builder` over `workers` threads in job order; `chosen` gains their keys.
+Built build_sprite_pictures(const enhance::HdAssetCache& builder, const std::vector<formats::Sprite>& sprites,
+                            Palette palette, int scale, const std::string& profile, int workers,
+                            const std::function<bool(std::uint64_t)>& skip,
+                            std::unordered_set<std::uint64_t>& chosen) {
     std::vector<Job> jobs;
     for (std::size_t i = 0; i < sprites.size(); ++i) {
         if (sprites[i].width == 0 || sprites[i].height == 0) continue;
         jobs.push_back({i, false});
         jobs.push_back({i, true});
     }
-    if (jobs.empty()) return 0;
-
-    const int workers = enhance::parallel_rows_enabled() ? enhance::upscale_thread_count() : 1;
-    const RowPoolOff pool_off;
-    const std::size_t before = cache.assets.size();
+    if (jobs.empty()) return {};
 
     std::vector<Source> sources(jobs.size());
     parallel_indices(jobs.size(), workers, [&](std::size_t k) {
@@ -106,21 +110,76 @@ std::size_t warm_hd_sprite_cache(enhance::HdAssetCache& cache, const std::vector
     // The first job with a given picture wins; a symmetric sprite's mirrored
     // job and repeated sprites add no build.
     std::vector<std::size_t> selected;
-    std::unordered_set<std::uint64_t> chosen;
     for (std::size_t k = 0; k < sources.size(); ++k) {
-        if (cache.assets.contains(sources[k].key) || !chosen.insert(sources[k].key).second) continue;
+        if (skip(sources[k].key) || !chosen.insert(sources[k].key).second) continue;
         selected.push_back(k);
     }
 
-    std::vector<enhance::HdAsset> built(selected.size());
+    Built built(selected.size());
     parallel_indices(selected.size(), workers, [&](std::size_t j) {
         const Source& s = sources[selected[j]];
-        built[j] = cache.build_with_key(s.key, s.rgba, s.width, s.height, scale, profile, true);
+        built[j] = {s.key, builder.build_with_key(s.key, s.rgba, s.width, s.height, scale, profile, true)};
     });
-    for (std::size_t j = 0; j < selected.size(); ++j) {
-        cache.assets.try_emplace(sources[selected[j]].key, std::move(built[j]));
-    }
+    return built;
+}
+
+std::size_t insert_built(enhance::HdAssetCache& cache, Built& built) {
+    const std::size_t before = cache.assets.size();
+    for (auto& [key, asset] : built) cache.assets.try_emplace(key, std::move(asset));
     return cache.assets.size() - before;
+}
+
+}  // namespace
+
+std::size_t warm_hd_sprite_cache(enhance::HdAssetCache& cache, const std::vector<formats::Sprite>& sprites,
+                                 Palette palette, int scale, const std::string& profile) {
+    if (scale < 2) return 0;
+    const int workers = enhance::parallel_rows_enabled() ? enhance::upscale_thread_count() : 1;
+    const RowPoolOff pool_off;
+    std::unordered_set<std::uint64_t> chosen;
+    Built built = build_sprite_pictures(
+        cache, sprites, palette, scale, profile, workers,
+        [&cache](std::uint64_t key) { return cache.assets.contains(key); }, chosen);
+    return insert_built(cache, built);
+}
+
+BackgroundSpriteWarm::BackgroundSpriteWarm(std::vector<std::vector<formats::Sprite>> sets,
+                                           std::vector<formats::Rgb> palette, int scale, std::string profile,
+                                           const enhance::HdAssetCache& cache)
+    : sets_(std::move(sets)), palette_(std::move(palette)), scale_(scale), profile_(std::move(profile)) {
+    for (const auto& entry : cache.assets) present_.insert(entry.first);
+    builder_.disk_dir = cache.disk_dir;
+    builder_.disk_on = cache.disk_on;
+    const auto run = [this] {
+        if (scale_ < 2) return;
+        const auto started = std::chrono::steady_clock::now();
+        // The pool stays as it is: its owner may upscale meanwhile, and the
+        // pool runs a second caller's rows inline.
+        const int workers = enhance::parallel_rows_enabled() ? enhance::upscale_thread_count() : 1;
+        std::unordered_set<std::uint64_t> chosen;
+        const auto skip = [this](std::uint64_t key) { return present_.contains(key); };
+        for (const std::vector<formats::Sprite>& sprites : sets_) {
+            Built set =
+                build_sprite_pictures(builder_, sprites, palette_, scale_, profile_, workers, skip, chosen);
+            for (auto& entry : set) built_.push_back(std::move(entry));
+        }
+        ms_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    };
+    try {
+        pending_ = std::async(std::launch::async, run);
+    } catch (const std::system_error&) {
+        run();  // no thread: warmed here and now
+    }
+}
+
+BackgroundSpriteWarm::~BackgroundSpriteWarm() {
+    // Waits for the thread, whose work is then dropped.
+    if (pending_.valid()) pending_.wait();
+}
+
+std::size_t BackgroundSpriteWarm::finish(enhance::HdAssetCache& cache) {
+    if (pending_.valid()) pending_.get();
+    return insert_built(cache, built_);
 }
 
 }  // namespace quorlix::presentation

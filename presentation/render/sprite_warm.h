@@ -5,8 +5,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <future>
 #include <string>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "enhance/hd_asset_cache.h"
@@ -24,6 +28,40 @@ namespace quorlix::presentation {
 // worker has stopped, and the cache is then left as it was.
 std::size_t warm_hd_sprite_cache(enhance::HdAssetCache& cache, const std::vector<formats::Sprite>& sprites,
                                  Palette palette, int scale, const std::string& profile);
+
+// The same warm for several sprite sets, run on a thread of its own from
+// construction so that the caller can go on (a loading screen, say) while the
+// pictures are built. It reads only its own copies of the sprites and palette
+// and the keys the cache held at construction; the cache is changed only by
+// `finish`, which waits for the thread and puts in what the warm of each set
+// in turn would have added. Until then the cache's owner may use it freely.
+// The row-worker pool's switch is left alone: the pool runs the rows of a
+// second caller inline, with the same result.
+class BackgroundSpriteWarm {
+public:
+    BackgroundSpriteWarm(std::vector<std::vector<formats::Sprite>> sets, std::vector<formats::Rgb> palette,
+                         int scale, std::string profile, const enhance::HdAssetCache& cache);
+    ~BackgroundSpriteWarm();
+    BackgroundSpriteWarm(const BackgroundSpriteWarm&) = delete;
+    BackgroundSpriteWarm& operator=(const BackgroundSpriteWarm&) = delete;
+
+    // The number of entries added; an exception of a conversion or an
+    // upscale is rethrown here, and the cache is then left as it was.
+    std::size_t finish(enhance::HdAssetCache& cache);
+    // Milliseconds the warm's thread took; read after `finish`.
+    double thread_ms() const { return ms_; }
+
+private:
+    std::vector<std::vector<formats::Sprite>> sets_;
+    std::vector<formats::Rgb> palette_;
+    int scale_ = 1;
+    std::string profile_;
+    enhance::HdAssetCache builder_;  // the cache's settings, for the builds
+    std::unordered_set<std::uint64_t> present_;
+    std::vector<std::pair<std::uint64_t, enhance::HdAsset>> built_;
+    double ms_ = 0.0;
+    std::future<void> pending_;
+};
 
 // Calls fn once for every index 0 to n - 1, spread over `workers` threads
 // (the caller included, in no fixed order), and returns when all calls have

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <system_error>
 
 #include "presentation/base/failure.h"
 #include "presentation/render/env_int.h"
@@ -131,23 +132,45 @@ std::string renderer_report(const SDL_RendererInfo& info) {
     return line;
 }
 
-bool set_window_icon(SDL_Window* window) {
-    if (window == nullptr) return false;
+IconPixels decode_window_icon() {
     const std::span<const std::uint8_t> png = window_icon_png();
-    int width = 0;
-    int height = 0;
+    IconPixels icon;
     int channels = 0;
-    stbi_uc* pixels =
-        stbi_load_from_memory(png.data(), static_cast<int>(png.size()), &width, &height, &channels, 4);
-    if (pixels == nullptr) return false;
-    SDL_Surface* surface =
-        SDL_CreateRGBSurfaceWithFormatFrom(pixels, width, height, 32, 4 * width, SDL_PIXELFORMAT_ABGR8888);
+    icon.rgba = {stbi_load_from_memory(png.data(), static_cast<int>(png.size()), &icon.width, &icon.height,
+                                       &channels, 4),
+                 stbi_image_free};
+    if (icon.rgba == nullptr) icon.width = icon.height = 0;
+    return icon;
+}
+
+WindowIconDecode::WindowIconDecode(bool background) {
+    if (!background) return;
+    try {
+        pending_ = std::async(std::launch::async, decode_window_icon);
+    } catch (const std::system_error&) {
+        // No thread: `pixels` decodes on the spot.
+    }
+}
+
+const IconPixels& WindowIconDecode::pixels() {
+    if (!pixels_) pixels_ = pending_.valid() ? pending_.get() : decode_window_icon();
+    return *pixels_;
+}
+
+bool set_window_icon(SDL_Window* window, const IconPixels& icon) {
+    if (window == nullptr || icon.rgba == nullptr) return false;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(icon.rgba.get(), icon.width, icon.height, 32,
+                                                              4 * icon.width, SDL_PIXELFORMAT_ABGR8888);
     if (surface != nullptr) {
         SDL_SetWindowIcon(window, surface);
         SDL_FreeSurface(surface);
     }
-    stbi_image_free(pixels);
     return surface != nullptr;
+}
+
+bool set_window_icon(SDL_Window* window) {
+    if (window == nullptr) return false;
+    return set_window_icon(window, decode_window_icon());
 }
 
 namespace {
@@ -175,7 +198,7 @@ const char* gl_renderer_string(const SDL_RendererInfo& info) {
     return reinterpret_cast<const char*>(get(kGlRenderer));
 }
 
-ScaledWindow create_window_with(const WindowSpec& spec);
+ScaledWindow create_window_with(const WindowSpec& spec, WindowIconDecode& icon);
 
 }  // namespace
 
@@ -197,8 +220,11 @@ std::string software_gpu_line(const char* renderer_name, bool accelerated, const
     return {};
 }
 
-ScaledWindow create_scaled_window(const WindowSpec& spec) {
-    ScaledWindow out = create_window_with(spec);
+ScaledWindow create_scaled_window(const WindowSpec& spec, WindowIconDecode* icon) {
+    // Decoded once, also when the window is made a second time below.
+    std::optional<WindowIconDecode> own;
+    WindowIconDecode& decode = icon != nullptr ? *icon : own.emplace(false);
+    ScaledWindow out = create_window_with(spec, decode);
     if (spec.software || out.renderer == nullptr) return out;
     SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(out.renderer, &info) != 0) return out;
@@ -215,12 +241,12 @@ ScaledWindow create_scaled_window(const WindowSpec& spec) {
     SDL_DestroyWindow(out.window);
     WindowSpec cpu = spec;
     cpu.software = true;
-    return create_window_with(cpu);
+    return create_window_with(cpu, decode);
 }
 
 namespace {
 
-ScaledWindow create_window_with(const WindowSpec& spec) {
+ScaledWindow create_window_with(const WindowSpec& spec, WindowIconDecode& icon) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     const WindowSize size = scaled_window_size(spec, read_display_area());
     SDL_SetHint(SDL_HINT_APP_NAME, "Quorlix");
@@ -233,7 +259,7 @@ ScaledWindow create_window_with(const WindowSpec& spec) {
         SDL_CreateWindow(spec.title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height,
                          SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (out.window == nullptr) return out;
-    set_window_icon(out.window);
+    set_window_icon(out.window, icon.pixels());
     for (const std::uint32_t flags : renderer_attempts(spec.software, spec.vsync)) {
         out.renderer = SDL_CreateRenderer(out.window, -1, flags);
         if (out.renderer != nullptr) break;

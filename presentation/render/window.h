@@ -9,6 +9,9 @@
 
 #include <array>
 #include <cstdint>
+#include <future>
+#include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -81,16 +84,44 @@ std::string renderer_report(const SDL_RendererInfo& info);
 // faster than the cpu path and costs more.
 std::string software_gpu_line(const char* renderer_name, bool accelerated, const char* gl_renderer);
 
-// Creates the window with its icon and renderer and sets the logical size
-// for the aspect. Both null when no window; a null renderer when none could
-// be made (the window is kept).
-ScaledWindow create_scaled_window(const WindowSpec& spec);
-
 // The program's icon, a 1024x1024 RGBA PNG carried in the executable.
 std::span<const std::uint8_t> window_icon_png();
 
-// Decodes `window_icon_png` and sets it as the window's icon; false (and no
-// icon) when decoding or the surface fails.
+// The icon's pixels as decoded from `window_icon_png`, R, G, B, A per pixel;
+// no pixels when decoding failed.
+struct IconPixels {
+    std::unique_ptr<std::uint8_t, void (*)(void*)> rgba{nullptr, nullptr};
+    int width = 0;
+    int height = 0;
+};
+IconPixels decode_window_icon();
+
+// Decoding the icon's million pixels takes a good part of start-up, and
+// nothing needs them before the window exists: in the background the decode
+// runs on a thread of its own from construction while start-up goes on, and
+// `pixels` waits for it; otherwise (or when no thread could be started)
+// `pixels` decodes on its first call.
+class WindowIconDecode {
+public:
+    explicit WindowIconDecode(bool background);
+    const IconPixels& pixels();
+
+private:
+    std::future<IconPixels> pending_;
+    std::optional<IconPixels> pixels_;
+};
+
+// Creates the window with its icon and renderer and sets the logical size
+// for the aspect. Both null when no window; a null renderer when none could
+// be made (the window is kept). The icon comes from `icon` when given, else
+// it is decoded here.
+ScaledWindow create_scaled_window(const WindowSpec& spec, WindowIconDecode* icon = nullptr);
+
+// Sets the decoded icon as the window's icon; false (and no icon) when there
+// are no pixels or the surface fails.
+bool set_window_icon(SDL_Window* window, const IconPixels& icon);
+
+// Decodes `window_icon_png` and sets it as the window's icon.
 bool set_window_icon(SDL_Window* window);
 
 // `QUORLIX_AUTO_FULLSCREEN` as a tick number: a strict whole number (leading

@@ -17,6 +17,14 @@ std::uint32_t fade_pixel(std::uint32_t pixel, unsigned k) {
     return red_blue | green | 0xff000000U;
 }
 
+bool fade_keeps(std::span<const std::uint8_t> rgba) {
+    if (rgba.size() % 4 != 0) return false;
+    for (std::size_t i = 0; i < rgba.size(); i += 4) {
+        if ((rgba[i] | rgba[i + 1] | rgba[i + 2]) != 0 || rgba[i + 3] != 255) return false;
+    }
+    return true;
+}
+
 int fade_factor(double t) {
     const double clamped = std::isnan(t) ? 1.0 : std::clamp(t, 0.0, 1.0);
     return static_cast<int>((1.0 - clamped) * 256.0);

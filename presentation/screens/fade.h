@@ -35,6 +35,10 @@ std::uint32_t fade_pixel(std::uint32_t pixel, unsigned k);
 // alpha 255; an empty source leaves `dst` empty. Runs on the row workers.
 void fade_rgba(std::vector<std::uint8_t>& dst, std::span<const std::uint8_t> src, double t);
 
+// True when `fade_rgba` gives back `rgba` itself at every t: every pixel is
+// opaque black (an empty picture too).
+bool fade_keeps(std::span<const std::uint8_t> rgba);
+
 // Presents the frame darkening in n steps: n + 1 frames, the first unchanged
 // and the last black. False as soon as a present returns false. A step
 // count of 0 or less presents nothing and gives true.

@@ -42,17 +42,23 @@ bool vector(const std::string& second, const TextPage& page) {
     const std::vector<std::uint8_t> background = page.upscale(black);
     const int width = 320 * page.scale;
     const int height = 200 * page.scale;
+    // A fade keeps black opaque pixels as they are: over a black background
+    // every faded frame is the background itself.
+    const bool unfaded = fade_keeps(background);
     std::vector<std::uint8_t> work;
+    const auto faded = [&](int step) -> const std::vector<std::uint8_t>& {
+        if (unfaded) return background;
+        fade_rgba(work, background, static_cast<double>(step) / kScreenFadeSteps);
+        return work;
+    };
     for (int s = kScreenFadeSteps; s >= 0; --s) {
-        fade_rgba(work, background, static_cast<double>(s) / kScreenFadeSteps);
-        if (!page.present_rows(work, width, height, rows)) return false;
+        if (!page.present_rows(faded(s), width, height, rows)) return false;
     }
     for (int i = 0; i < kHoldFrames; ++i) {
         if (!page.present_rows(background, width, height, rows)) return false;
     }
     for (int j = 0; j <= kScreenFadeSteps; ++j) {
-        fade_rgba(work, background, static_cast<double>(j) / kScreenFadeSteps);
-        if (!page.present_rows(work, width, height, rows)) return false;
+        if (!page.present_rows(faded(j), width, height, rows)) return false;
     }
     return true;
 }

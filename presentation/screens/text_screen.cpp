@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "enhance/upscale.h"
+#include "formats/hash.h"
 #include "presentation/render/present_output.h"
 #include "presentation/render/texture_present.h"
 #include "presentation/base/unthrottled.h"
@@ -66,6 +67,19 @@ void draw_tally_rows_overlay(enhance::Canvas canvas, const enhance::HdText& text
     }
 }
 
+std::uint64_t text_rows_key(const std::vector<HdTextRow>& rows) {
+    // Apart from the level views' overlay keys, which fold other values.
+    std::uint64_t h = formats::hash_text("text screen rows");
+    h = formats::hash_mix(h, rows.size());
+    for (const HdTextRow& row : rows) {
+        h = formats::hash_mix(h, static_cast<std::uint32_t>(row.y));
+        h = formats::hash_mix(h, static_cast<std::uint32_t>(row.style));
+        h = formats::hash_mix(h, row.text.size());
+        h = formats::hash_text(row.text, h);
+    }
+    return h != 0 ? h : 1;
+}
+
 TextScreenHd make_text_screen_hd(const TextScreenDeps& deps, const OptionalText& dump_folder,
                                  const char* dump_tag) {
     TextScreenHd hd;
@@ -93,8 +107,12 @@ TextScreenHd make_text_screen_hd(const TextScreenDeps& deps, const OptionalText&
         if (!rows.empty() && deps.overlay != nullptr && deps.text != nullptr) {
             int out_width = 0;
             int out_height = 0;
-            if (deps.overlay->begin(deps.renderer, *deps.text, out_width, out_height, 0)) {
-                draw_tally_rows_overlay(deps.overlay->canvas(), *deps.text, rows);
+            // Unchanged rows show the overlay drawn for them again: a screen
+            // holds its text for many frames.
+            const bool draw =
+                deps.overlay->begin(deps.renderer, *deps.text, out_width, out_height, text_rows_key(rows));
+            if (draw) draw_tally_rows_overlay(deps.overlay->canvas(), *deps.text, rows);
+            if (draw || deps.overlay->reuse) {
                 const int lw = deps.output != nullptr ? deps.output->width : 0;
                 const int lh = deps.output != nullptr ? deps.output->height : 0;
                 deps.overlay->flush(deps.renderer, lw, lh);

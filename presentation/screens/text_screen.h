@@ -105,6 +105,12 @@ inline int centred_x(std::size_t length) {
 void draw_tally_rows_overlay(enhance::Canvas canvas, const enhance::HdText& text,
                              const std::vector<HdTextRow>& rows);
 
+// The overlay's content key of a row list: the same rows give the same key,
+// any change of a row's y, text or style another one; never 0. A text
+// screen's rows are all that its overlay draws at a given output size, so a
+// frame with the rows of the frame before shows that frame's overlay again.
+std::uint64_t text_rows_key(const std::vector<HdTextRow>& rows);
+
 // Where the rows go on a canvas `width` wide: the label column's right edge
 // and the value column's x.
 struct RowColumns {

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -77,6 +78,64 @@ TEST(ImageDump, PngIsEightBitRgbThatNetpbmReadsBack) {
     }
     EXPECT_EQ(std::vector<std::uint8_t>(got.begin() + static_cast<std::ptrdiff_t>(header.size()), got.end()),
               rgb);
+}
+
+// Decoded again by another library (stb_image, whose inflate is its own), every
+// picture comes back pixel for pixel: rows padded past the picture, several
+// output chunks of zlib (random bytes barely compress), one row, one column.
+TEST(ImageDump, EncodedPngsDecodeToTheRowsGiven) {
+    const TempDir dir;
+    struct Case {
+        int width;
+        int height;
+        int stride;
+        bool random;
+    };
+    const Case cases[] = {{1, 1, 3, true},        {3, 2, 16, true},        {37, 23, 111, true},
+                          {400, 300, 1200, true}, {640, 400, 1921, false}, {1, 50, 7, true},
+                          {90, 1, 270, false}};
+    std::uint32_t seed = 12345;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height << " stride " << c.stride);
+        std::vector<std::uint8_t> rows(static_cast<std::size_t>(c.stride) *
+                                       static_cast<std::size_t>(c.height));
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            seed = seed * 1664525U + 1013904223U;
+            const std::size_t x = i % static_cast<std::size_t>(c.stride);
+            const std::size_t y = i / static_cast<std::size_t>(c.stride);
+            rows[i] = c.random ? static_cast<std::uint8_t>(seed >> 24)
+                               : static_cast<std::uint8_t>((x / 30 + y / 7) * 40);
+        }
+        const std::vector<std::uint8_t> png = encode_png_rgb(rows.data(), c.width, c.height, c.stride);
+        ASSERT_FALSE(png.empty());
+        const fs::path file = dir / "rows.png";
+        {
+            std::ofstream out(file, std::ios::binary);
+            out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+        }
+        const std::optional<test::RgbaImage> back = test::read_png(file);
+        ASSERT_TRUE(back.has_value());
+        ASSERT_EQ(back->width, c.width);
+        ASSERT_EQ(back->height, c.height);
+        bool same = true;
+        for (int y = 0; y < c.height; ++y) {
+            for (int x = 0; x < c.width; ++x) {
+                const std::size_t in = static_cast<std::size_t>(y) * static_cast<std::size_t>(c.stride) +
+                                       static_cast<std::size_t>(x) * 3U;
+                const std::size_t got = (static_cast<std::size_t>(y) * static_cast<std::size_t>(c.width) +
+                                         static_cast<std::size_t>(x)) *
+                                        4U;
+                same = same && back->pixels[got] == rows[in] && back->pixels[got + 1] == rows[in + 1] &&
+                       back->pixels[got + 2] == rows[in + 2] && back->pixels[got + 3] == 255;
+            }
+        }
+        EXPECT_TRUE(same);
+    }
+    const std::uint8_t pixel[3] = {1, 2, 3};
+    EXPECT_TRUE(encode_png_rgb(nullptr, 1, 1, 3).empty());
+    EXPECT_TRUE(encode_png_rgb(pixel, 0, 1, 3).empty());
+    EXPECT_TRUE(encode_png_rgb(pixel, 1, 0, 3).empty());
+    EXPECT_TRUE(encode_png_rgb(pixel, 1, 1, 2).empty()) << "rows shorter than the picture";
 }
 
 TEST(ImageDump, OtherNamesGiveABmpInTheSurfacesOwnFormat) {

@@ -97,6 +97,44 @@ TEST_F(SpriteWarm, ScaleOneAndEmptySetsWarmNothing) {
     EXPECT_TRUE(cache.assets.empty());
 }
 
+// Two paths that must agree: the warm on its own thread, over the tile and
+// object sets with the cache already holding some pictures, leaves the cache
+// as the two warms in turn on the caller's thread do; the cache is untouched
+// until `finish`, and an unknown profile fails there.
+TEST_F(SpriteWarm, TheBackgroundWarmAddsWhatTheWarmsInTurnAdd) {
+    const test_render::FixtureScreen screen = test_render::fixture_screen(1);
+    const auto& pal = screen.assets.palette;
+    const std::vector<formats::Sprite> all = ten_sprites();
+    const std::vector<formats::Sprite> head(all.begin(), all.begin() + 4);
+    for (const std::string profile : {"xbrz", "retro"}) {
+        enhance::HdAssetCache in_turn;
+        warm_hd_sprite_cache(in_turn, head, pal, 2, profile);
+        enhance::HdAssetCache background = in_turn;
+        const std::size_t held = in_turn.assets.size();
+        std::size_t added = warm_hd_sprite_cache(in_turn, ten_sprites(), pal, 2, profile);
+        added += warm_hd_sprite_cache(in_turn, screen.assets.object_sprites, pal, 2, profile);
+
+        BackgroundSpriteWarm warm({ten_sprites(), screen.assets.object_sprites}, pal, 2, profile, background);
+        EXPECT_EQ(background.assets.size(), held);
+        EXPECT_EQ(warm.finish(background), added);
+        ASSERT_EQ(background.assets.size(), in_turn.assets.size()) << profile;
+        for (const auto& [key, asset] : in_turn.assets) {
+            const auto found = background.assets.find(key);
+            ASSERT_NE(found, background.assets.end()) << profile;
+            EXPECT_EQ(found->second.rgba, asset.rgba) << profile;
+            EXPECT_EQ(found->second.width, asset.width);
+            EXPECT_EQ(found->second.height, asset.height);
+        }
+    }
+    enhance::HdAssetCache cache;
+    BackgroundSpriteWarm failing({ten_sprites()}, test_palette(), 2, "no-such-profile", cache);
+    EXPECT_THROW(failing.finish(cache), std::invalid_argument);
+    EXPECT_TRUE(cache.assets.empty());
+    // Dropped unfinished: the thread is waited for and nothing is added.
+    { const BackgroundSpriteWarm dropped({ten_sprites()}, test_palette(), 3, "retro", cache); }
+    EXPECT_TRUE(cache.assets.empty());
+}
+
 TEST_F(SpriteWarm, AFailingUpscaleReachesTheCallerAndChangesNothing) {
     enhance::HdAssetCache cache;
     enhance::set_parallel_rows_enabled(true);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stb/stb_image.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -140,6 +141,28 @@ TEST(WindowIcon, TheCarriedIconIsASquareRgbaPicture) {
     EXPECT_EQ(channels, 4);
 }
 
+// The decode started on its own thread and the one made on the spot give the
+// pixels stb_image gives for the carried file.
+TEST(WindowIcon, BothDecodesGiveStbImagesPixels) {
+    const std::span<const std::uint8_t> png = window_icon_png();
+    int w = 0;
+    int h = 0;
+    int channels = 0;
+    stbi_uc* direct = stbi_load_from_memory(png.data(), static_cast<int>(png.size()), &w, &h, &channels, 4);
+    ASSERT_NE(direct, nullptr);
+    const std::span<const std::uint8_t> expected(direct, static_cast<std::size_t>(w) * h * 4);
+    for (const bool background : {true, false}) {
+        WindowIconDecode decode(background);
+        const IconPixels& icon = decode.pixels();
+        ASSERT_NE(icon.rgba, nullptr);
+        EXPECT_EQ(icon.width, w);
+        EXPECT_EQ(icon.height, h);
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), icon.rgba.get())) << background;
+        EXPECT_EQ(&decode.pixels(), &icon) << "decoded once";
+    }
+    stbi_image_free(direct);
+}
+
 TEST(AutoFullscreen, StrictWholeNumbers) {
     struct Case {
         const char* text;
@@ -246,6 +269,7 @@ TEST(CreateWindow, ScaledWindowWithRendererAndLogicalSize) {
     EXPECT_STREQ(SDL_GetHint(SDL_HINT_RENDER_SCALE_QUALITY), "0");
     EXPECT_STREQ(SDL_GetHint(SDL_HINT_APP_NAME), "Quorlix");
     EXPECT_TRUE(set_window_icon(made.window));
+    EXPECT_FALSE(set_window_icon(made.window, IconPixels{})) << "no pixels, no icon";
     SDL_DestroyRenderer(made.renderer);
     SDL_DestroyWindow(made.window);
 }

@@ -74,6 +74,35 @@ TEST(FadeRgba, TheRowWorkersGiveThePerPixelResult) {
     }
 }
 
+// The oracle is `fade_rgba` itself: a picture `fade_keeps` accepts must come
+// back unchanged at every factor, and each rejected one must change at some.
+TEST(FadeKeeps, IsTrueExactlyForPicturesEveryFadeGivesBackUnchanged) {
+    struct Case {
+        std::vector<std::uint8_t> rgba;
+        bool keeps;
+    };
+    const Case cases[] = {
+        {{}, true},
+        {{0, 0, 0, 255}, true},
+        {{0, 0, 0, 255, 0, 0, 0, 255}, true},
+        {{0, 0, 0, 255, 0, 0, 1, 255}, false},  // one blue step
+        {{0, 1, 0, 255}, false},
+        {{1, 0, 0, 255}, false},
+        {{0, 0, 0, 254}, false},  // a fade makes alpha opaque
+        {{0, 0, 0, 0}, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(fade_keeps(c.rgba), c.keeps) << ::testing::PrintToString(c.rgba);
+        bool unchanged = true;
+        for (int k = 0; k <= 18; ++k) {
+            std::vector<std::uint8_t> dst;
+            fade_rgba(dst, c.rgba, k / 18.0);
+            unchanged = unchanged && dst == c.rgba;
+        }
+        EXPECT_EQ(unchanged, c.keeps) << ::testing::PrintToString(c.rgba);
+    }
+}
+
 TEST(FadeToBlack, PresentsStepsPlusOneFramesFromUnchangedToBlack) {
     const FrameBuffer frame = solid(4, 2, 200, 100, 36);
     screens_test::Recorder rec;

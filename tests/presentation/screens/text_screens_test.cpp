@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <set>
+
 #include "enhance/hd_text.h"
 #include "prepare/game_files.h"
-#include "presentation/ui/menu_draw.h"
 #include "presentation/render/level_surface.h"
 #include "presentation/render/screen_presenter.h"
 #include "presentation/screens/loading_screen.h"
 #include "presentation/screens/text_screen.h"
+#include "presentation/ui/menu_draw.h"
 #include "tests/presentation/screens/screen_test_support.h"
 #include "tests/support/fixture_art.h"
 #include "tests/support/mat_writer.h"
@@ -233,6 +236,67 @@ TEST(TextScreen, TheEnhancedHooksDrawTheRowsAtOutputSizeOverTheBackground) {
     }
     EXPECT_GT(ink_top, 170);
     EXPECT_LE(ink_bottom, 203);
+}
+
+TEST(TextScreen, TheRowsKeyChangesWithEveryRowAndNeverIsZero) {
+    const std::vector<HdTextRow> base = {{96, "Please Wait", HdTextRow::centred},
+                                         {112, "while loading Level 5", HdTextRow::centred}};
+    std::vector<std::vector<HdTextRow>> changed(6, base);
+    changed[0][0].y = 97;
+    changed[1][1].text = "while loading Level 6";
+    changed[2][1].style = HdTextRow::value;
+    changed[3].pop_back();
+    changed[4].push_back({0, "", HdTextRow::probe});  // a probe moves the value column
+    changed[5] = {base[1], base[0]};
+    const std::uint64_t key = text_rows_key(base);
+    EXPECT_EQ(text_rows_key(std::vector<HdTextRow>(base)), key);
+    EXPECT_NE(key, 0U);
+    EXPECT_NE(text_rows_key({}), 0U);
+    std::set<std::uint64_t> keys = {key};
+    for (const std::vector<HdTextRow>& rows : changed) keys.insert(text_rows_key(rows));
+    EXPECT_EQ(keys.size(), changed.size() + 1);
+    // Text split differently between rows is other text.
+    EXPECT_NE(text_rows_key({{0, "ab", 0}, {0, "c", 0}}), text_rows_key({{0, "a", 0}, {0, "bc", 0}}));
+}
+
+// A frame with the rows of the frame before shows the overlay drawn then, and
+// what reaches the output is what a redraw gives: rows A, A, B, A are dumped
+// and the two later A frames equal the first, with one overlay reused.
+TEST(TextScreen, RepeatedRowsShowTheSameOverlayAgain) {
+    if (!test::have_tool("pngtopnm")) GTEST_SKIP() << "netpbm is not installed";
+    test::TempDir dir;
+    test::TempDir scratch;
+    const test::ScopedEnv dump("QUORLIX_DUMP_TALLY", dir.path().string());
+    const screens_test::Unthrottled unthrottled;
+    Screen screen(640, 400);
+    ASSERT_NE(screen.renderer, nullptr) << SDL_GetError();
+    LevelSurface surface(screen.window, screen.renderer, true, 2, "", screen.profile, LogicalDims{},
+                         presentation::read_dev_switches());
+    ASSERT_TRUE(surface.text.load_bytes(shipped_font(), 2));
+    std::uint64_t skipped = 0;
+    double ms = 0.0;
+    surface.overlay.skipped = &skipped;
+    surface.overlay.scan_ms = &ms;
+    surface.overlay.timing = true;
+    const TextScreenDeps deps = text_screen_deps(surface, 55);
+    const TextScreenHd hooks = make_text_screen_hd(deps, read_dev_switches().play.dump_tally, "tally");
+    std::vector<std::uint8_t> black(320 * 200 * 4, 0);
+    for (std::size_t i = 3; i < black.size(); i += 4) black[i] = 255;
+    const std::vector<std::uint8_t> background = hooks.upscale(black);
+    const std::vector<HdTextRow> a = {{60, "FIRST", HdTextRow::centred}};
+    const std::vector<HdTextRow> b = {{150, "SECOND", HdTextRow::centred}};
+    for (const auto* rows : {&a, &a, &b, &a}) ASSERT_TRUE(hooks.present(background, 640, 400, *rows));
+    EXPECT_EQ(skipped, 1U);
+    std::vector<screens_test::Netpbm> frames;
+    for (int i = 0; i < 4; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "tally_%03d.png", i);
+        frames.push_back(screens_test::read_netpbm(dir / name, scratch.path()));
+        ASSERT_EQ(frames.back().width, 640) << name;
+    }
+    EXPECT_EQ(frames[1].rgb, frames[0].rgb);
+    EXPECT_NE(frames[2].rgb, frames[0].rgb);
+    EXPECT_EQ(frames[3].rgb, frames[0].rgb);
 }
 
 }  // namespace
