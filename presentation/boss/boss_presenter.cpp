@@ -4,7 +4,6 @@
 
 #include "presentation/render/frame_stats.h"
 #include "presentation/render/image_dump.h"
-#include "presentation/render/present_output.h"
 #include "presentation/render/texture_present.h"
 #include "presentation/render/ws_rules.h"
 
@@ -104,7 +103,7 @@ void BossArenaPresenter::present_frame(bool show_count, bool present_now) {
         // The 320-wide arena between black margins.
         const int scale = surface->scale;
         const SDL_Rect centre{scale * widescreen->margin, 0, scale * 320, scale * 200};
-        show_texture(surface->renderer, surface->texture, &centre);
+        surface->show(surface->texture, &centre);
         if (vector_hud()) hud_overlay_wide(show_count);
     } else {
         surface->show(surface->texture, nullptr);
@@ -112,7 +111,7 @@ void BossArenaPresenter::present_frame(bool show_count, bool present_now) {
     }
     if (present_now) {
         const FrameStats::Timer swap(st.bucket(st.swap), st);
-        present_output(surface->renderer);
+        surface->present();
     }
 }
 

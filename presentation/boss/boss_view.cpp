@@ -4,7 +4,6 @@
 #include <cstdlib>
 
 #include "presentation/boss/boss_sprites.h"
-#include "presentation/render/present_output.h"
 #include "presentation/render/smooth_present.h"
 #include "presentation/render/texture_present.h"
 #include "presentation/ui/settings_rules.h"
@@ -31,7 +30,7 @@ FrameBuffer make_view_frame(const LevelSurface& surface) {
     return surface.hd ? make_frame(320 * surface.scale, 200 * surface.scale) : make_frame(320, 200);
 }
 
-SmoothPacer make_pacer(const LevelSurface& surface, const BossViewDeps& deps) {
+SmoothPacer make_pacer(LevelSurface& surface, const BossViewDeps& deps) {
     const int refresh_hz = display_refresh_hz(surface.window);
     const SubframeSetup setup = subframe_setup(text_or_null(deps.options->dev.play.smooth_subframes),
                                                smooth_present_config().subframes, refresh_hz);
@@ -42,6 +41,7 @@ SmoothPacer make_pacer(const LevelSurface& surface, const BossViewDeps& deps) {
     p.explicit_count = setup.explicit_count;
     p.vsync = smooth_try_enable_vsync(surface.renderer, deps.smooth != nullptr && *deps.smooth,
                                       deps.options->dev.render.no_vsync);
+    surface.set_refresh_wait(p.vsync);
     return p;
 }
 
@@ -74,7 +74,7 @@ BossView::BossView(LevelSurface& surface_in, const BossViewDeps& deps_in)
     screen.present = [this](const FrameBuffer& f, bool present_now) {
         surface.upload(f.pixels, 320, LevelSurface::Res::native);
         surface.show(surface.texture, nullptr);
-        if (present_now) present_output(surface.renderer);
+        if (present_now) surface.present();
     };
 
     presenter.clean_bg = &deps.assets->arena_live;

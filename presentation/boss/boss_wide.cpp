@@ -6,7 +6,6 @@
 #include "formats/hash.h"
 #include "presentation/boss/boss_presenter.h"
 #include "presentation/render/frame_stats.h"
-#include "presentation/render/present_output.h"
 
 namespace quorlix::presentation {
 
@@ -137,7 +136,7 @@ void BossArenaPresenter::show_wide_up(std::vector<std::uint8_t>& pixels, bool sh
     if (draw_hud && vector_hud()) hud_overlay_wide(show_count);
     if (present_now) {
         const Section swap(stats, &FrameStats::swap);
-        present_output(surface->renderer);
+        surface->present();
     }
 }
 

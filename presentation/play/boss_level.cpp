@@ -307,7 +307,7 @@ ReportFormService::FreezeDeps BossMode::report() {
     freeze.present = [this](const FrameBuffer& f) {
         surface().upload(f.pixels, 320, LevelSurface::Res::native);
         surface().show(surface().texture, nullptr);
-        present_output(surface().renderer);
+        surface().present();
     };
     freeze.write = [this](const FrameBuffer& f, const BugAnnotations& answers) {
         return write_boss_report(fight_, ops_, tick_, assets_, view(), f, answers);

@@ -90,6 +90,7 @@ LevelView::LevelView(LevelSurface& surface_in, const LevelViewDeps& deps_in)
                                          smooth_present_config().subframes, refresh_hz);
     setup.vsync = smooth_try_enable_vsync(
         surface.renderer, options.smooth_motion && !unthrottled_run(options), options.dev.render.no_vsync);
+    surface.set_refresh_wait(setup.vsync);
 
     tick.loaded = &level;
     tick.surface = &surface;

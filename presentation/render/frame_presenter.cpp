@@ -12,7 +12,6 @@
 #include "presentation/render/entity_draw.h"
 #include "presentation/render/glyph.h"
 #include "presentation/render/image_dump.h"
-#include "presentation/render/present_output.h"
 #include "presentation/render/sprite_blit.h"
 #include "presentation/render/texture_present.h"
 
@@ -212,7 +211,7 @@ void FramePresenter::finish(bool wide_uploaded, const enhance::EnhancedHudLayout
         surface->show(surface->wide_texture_for(widescreen.canvas_width()), nullptr);
     } else if (wide) {
         const SDL_Rect centre{s * widescreen.margin_pixels(), 0, s * 320, s * 200};
-        show_texture(renderer, surface->texture, &centre);
+        surface->show(surface->texture, &centre);
     } else {
         surface->show(surface->texture, nullptr);
     }
@@ -247,7 +246,7 @@ void FramePresenter::finish(bool wide_uploaded, const enhance::EnhancedHudLayout
         }
         if (pending_shot != nullptr) pending_shot->clear();
     }
-    if (present_now) present_output(renderer);
+    if (present_now) surface->present();
 }
 
 void FramePresenter::present(FrameBuffer& frame, bool with_hud, bool present_now) {

@@ -9,6 +9,7 @@
 #include "presentation/base/base_dir.h"
 #include "presentation/base/failure.h"
 #include "presentation/render/dirty_rects.h"
+#include "presentation/render/present_output.h"
 #include "presentation/render/sharp_filter.h"
 #include "presentation/render/texture_format.h"
 
@@ -107,8 +108,10 @@ LevelSurface::LevelSurface(SDL_Window* window_in, SDL_Renderer* renderer_in, boo
     software = renderer != nullptr && SDL_GetRendererInfo(renderer, &info) == 0 &&
                (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     main_state.format = texture_format;
+    if (software && window != nullptr) window_output = std::make_unique<WindowOutput>(window, renderer);
     texture = make_streaming(renderer, 320 * scale, 200 * scale, texture_format);
     dirty_verify = switches.dirty_verify != 0;
+    if (window_output != nullptr) window_output->verify = dirty_verify;
     overlay.verify = switches.overlay_verify;
     if (hd) {
         const std::string base = sdl_base_dir();
@@ -279,11 +282,38 @@ void LevelSurface::verify_dirty(std::span<const std::uint8_t> rgba, int width) {
 }
 
 void LevelSurface::show(SDL_Texture* shown, const SDL_Rect* dest) {
+    UploadState* state = nullptr;
     if (shown != nullptr && dest == nullptr && software && !sharp_filter().enabled) {
-        if (shown == texture && show_stretched(shown, main_state)) return;
-        if (shown == wide_texture && show_stretched(shown, wide_state)) return;
+        if (shown == texture) state = &main_state;
+        if (shown == wide_texture) state = &wide_state;
     }
+    if (state != nullptr && window_output != nullptr && window_direct &&
+        window_output->show(shown, state->unshown, state->unshown_whole, overlay.blended)) {
+        state->unshown.clear();
+        state->unshown_whole = false;
+        output_shows = nullptr;  // the copy missed these changes
+        return;
+    }
+    if (window_output != nullptr) {
+        window_output->drop_frame();
+        window_output->invalidate();
+    }
+    if (state != nullptr && show_stretched(shown, *state)) return;
     show_texture(renderer, shown, dest);
+}
+
+void LevelSurface::present() {
+    if (window_output != nullptr && window_output->holds_frame()) {
+        const bool changed = overlay.uploads != overlay_uploads_seen;
+        overlay_uploads_seen = overlay.uploads;
+        window_output->present(overlay.blended, changed);
+        return;
+    }
+    present_output(renderer);
+}
+
+void LevelSurface::set_refresh_wait(bool on) {
+    if (window_output != nullptr) window_output->set_refresh_wait(on);
 }
 
 bool LevelSurface::show_stretched(SDL_Texture* shown, UploadState& state) {

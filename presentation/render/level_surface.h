@@ -10,6 +10,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -24,6 +25,7 @@
 #include "presentation/render/output_stretch.h"
 #include "presentation/render/text_overlay.h"
 #include "presentation/render/texture_present.h"
+#include "presentation/render/window_output.h"
 
 namespace quorlix::presentation {
 
@@ -117,10 +119,15 @@ struct LevelSurface {
     std::uint64_t partial = 0;
     FrameStats* stats = nullptr;  // the level's frame statistics, borrowed; none yet
     SaveToastRef toast;           // set by the level view; empty in boss fights
-    // The cpu path: the software renderer's window-sized copy of the level
-    // texture last shown, stretched by the program so that only what changed
-    // is stretched again; shown 1:1.
+    // The cpu path: the level textures are stretched by the program, so that
+    // only what changed is stretched again, straight into the window's
+    // surface, which is sent as the rectangles that changed (`window_output`,
+    // none without a window). Where that does not apply, into a window-sized
+    // copy of the level texture last shown, shown 1:1 through the renderer.
     bool software = false;
+    bool window_direct = true;  // the window surface may be written (tests turn it off)
+    std::unique_ptr<WindowOutput> window_output;
+    std::uint64_t overlay_uploads_seen = 0;
     SDL_Texture* output = nullptr;
     const SDL_Texture* output_shows = nullptr;  // the level texture the output holds
     StretchPlan output_plan;
@@ -163,8 +170,17 @@ struct LevelSurface {
     bool dirty_on() const;
 
     // `show_texture` of one of the surface's textures; on the cpu path,
-    // stretched to the whole output through the surface's output copy.
+    // stretched to the whole output by the program.
     void show(SDL_Texture* shown, const SDL_Rect* dest);
+
+    // Presents the frame: on the cpu path, when its picture went straight
+    // into the window surface, by sending the window what changed; otherwise
+    // `present_output`.
+    void present();
+
+    // The level turned the renderer's vsync on (or not): the cpu path's own
+    // presents wait for the refresh the renderer simulates.
+    void set_refresh_wait(bool on);
 
 private:
     SDL_Texture* texture_for(int width, UploadState*& state);

@@ -18,6 +18,16 @@ int first_taking(std::uint32_t inc, int source, int count) {
     return static_cast<int>(std::clamp<std::int64_t>(i, 0, count));
 }
 
+// Output columns [first, first + count) of one row from its source row.
+void copy_columns(std::uint32_t inc, const std::uint32_t* in, int first, std::uint32_t* out, int count) {
+    if (inc == 0x10000U) {  // one source pixel per output pixel
+        std::memcpy(out, in + first, static_cast<std::size_t>(count) * 4U);
+        return;
+    }
+    std::uint64_t pos = inc / 2 + static_cast<std::uint64_t>(first) * inc;
+    for (int i = 0; i < count; ++i, pos += inc) out[i] = in[pos >> 16];
+}
+
 }  // namespace
 
 StretchPlan plan_stretch(int src_w, int src_h, int out_w, int out_h, int logical_w, int logical_h,
@@ -115,8 +125,7 @@ void stretch_rect(const StretchPlan& plan, const std::uint32_t* texture, int tex
             continue;
         }
         const std::uint32_t* in = texture + static_cast<std::ptrdiff_t>(sy) * texture_pitch;
-        std::uint64_t pos = plan.inc_x / 2 + static_cast<std::uint64_t>(ox) * plan.inc_x;
-        for (int i = 0; i < w; ++i, pos += plan.inc_x) row[i] = in[pos >> 16];
+        copy_columns(plan.inc_x, in, ox, row, w);
         last_sy = sy;
         last_row = row;
     }
@@ -132,6 +141,27 @@ void fill_outside(const StretchPlan& plan, std::uint32_t* output, int output_pit
         }
         std::fill(row, row + plan.dest.x0, fill);
         std::fill(row + plan.dest.x1, row + plan.out_w, fill);
+    }
+}
+
+void stretch_rows(const StretchPlan& plan, const std::uint32_t* texture, int texture_pitch,
+                  std::uint32_t* output, int output_pitch, int y0, int y1, std::uint32_t fill) {
+    if (!plan.valid) return;
+    y0 = std::max(y0, 0);
+    y1 = std::min(y1, plan.out_h);
+    const int dw = plan.dest.x1 - plan.dest.x0;
+    for (int y = y0; y < y1; ++y) {
+        std::uint32_t* row = output + static_cast<std::ptrdiff_t>(y) * output_pitch;
+        if (y < plan.dest.y0 || y >= plan.dest.y1) {
+            std::fill(row, row + plan.out_w, fill);
+            continue;
+        }
+        std::fill(row, row + plan.dest.x0, fill);
+        std::fill(row + plan.dest.x1, row + plan.out_w, fill);
+        const std::uint32_t* in =
+            texture +
+            static_cast<std::ptrdiff_t>(stretch_source(plan.inc_y, y - plan.dest.y0)) * texture_pitch;
+        copy_columns(plan.inc_x, in, 0, row + plan.dest.x0, dw);
     }
 }
 

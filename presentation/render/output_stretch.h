@@ -47,4 +47,9 @@ void stretch_rect(const StretchPlan& plan, const std::uint32_t* texture, int tex
 // Fills the output outside the destination (the bars) with `fill`.
 void fill_outside(const StretchPlan& plan, std::uint32_t* output, int output_pitch, std::uint32_t fill);
 
+// Writes the output rows [y0, y1) (clamped to the output) as the whole
+// stretch with its bars in `fill` has them, and no other row.
+void stretch_rows(const StretchPlan& plan, const std::uint32_t* texture, int texture_pitch,
+                  std::uint32_t* output, int output_pitch, int y0, int y1, std::uint32_t fill);
+
 }  // namespace quorlix::presentation

@@ -100,16 +100,44 @@ void set_present_output_switches(const RenderSwitches& switches) {
     if (c.gap_limit > 0.0) enhance::set_upscale_log_enabled(true);
 }
 
-void present_output(SDL_Renderer* renderer) {
-    if (renderer == nullptr) return;
+namespace {
+
+// Presents with `send`, timed into `g_present_wait_ms`, between the dump
+// before and the gap trace after.
+template <typename Send>
+void timed_present(SDL_Renderer* renderer, Send send) {
     maybe_dump_output(renderer);
     const std::uint64_t start = SDL_GetPerformanceCounter();
-    SDL_RenderPresent(renderer);
+    send();
     ++g_presents;
     const std::uint64_t end = SDL_GetPerformanceCounter();
     g_present_wait_ms +=
         static_cast<double>(end - start) * 1000.0 / static_cast<double>(SDL_GetPerformanceFrequency());
     trace_gap(end);
+}
+
+}  // namespace
+
+void present_output(SDL_Renderer* renderer) {
+    if (renderer == nullptr) return;
+    timed_present(renderer, [renderer] { SDL_RenderPresent(renderer); });
+}
+
+void present_window_rects(SDL_Renderer* renderer, SDL_Window* window, std::span<const SDL_Rect> rects,
+                          bool whole, RefreshTimeline& refresh) {
+    if (renderer == nullptr || window == nullptr) return;
+    timed_present(renderer, [&] {
+        // What the renderer still has queued (the overlay's rows) lands first.
+        SDL_RenderFlush(renderer);
+        if (whole) {
+            SDL_UpdateWindowSurface(window);
+        } else if (!rects.empty()) {
+            SDL_UpdateWindowSurfaceRects(window, rects.data(), static_cast<int>(rects.size()));
+        }
+        const std::uint32_t wait = refresh.wait_ms(SDL_GetTicks());
+        if (wait > 0) SDL_Delay(wait);
+        refresh.presented(SDL_GetTicks());
+    });
 }
 
 }  // namespace quorlix::presentation

@@ -5,11 +5,13 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "enhance/upscale.h"
 #include "presentation/base/dev_switches.h"
+#include "presentation/render/present_pacing.h"
 
 namespace quorlix::presentation {
 
@@ -30,6 +32,13 @@ void set_present_output_switches(const RenderSwitches& switches);
 // with `QUORLIX_GAP_TRACE` (milliseconds) reports presents that came later
 // than that after the previous one, with the upscales between.
 void present_output(SDL_Renderer* renderer);
+
+// The cpu path's present of a window surface the program wrote itself: the
+// same dump, counters and trace as `present_output`, but the window is sent
+// only `rects` of its surface, or all of it with `whole`, and the refresh the
+// renderer would simulate is waited for on `refresh`.
+void present_window_rects(SDL_Renderer* renderer, SDL_Window* window, std::span<const SDL_Rect> rects,
+                          bool whole, RefreshTimeline& refresh);
 
 // Whether the next output dump is due: none made yet, or at least 1/60 s of
 // counter time since the last one.

@@ -29,4 +29,24 @@ bool PresentForecast::fits(double now, double deadline) const {
     return now + next_ms() <= deadline;
 }
 
+std::uint32_t RefreshTimeline::interval_for(int refresh_hz) {
+    return 1000U / static_cast<std::uint32_t>(refresh_hz > 0 ? refresh_hz : 60);
+}
+
+std::uint32_t RefreshTimeline::wait_ms(std::uint32_t now) const {
+    if (interval_ == 0) return 0;
+    const std::uint32_t elapsed = now - last_;
+    return elapsed < interval_ ? interval_ - elapsed : 0;
+}
+
+void RefreshTimeline::presented(std::uint32_t now) {
+    if (interval_ == 0) return;
+    const std::uint32_t elapsed = now - last_;
+    if (last_ == 0 || elapsed > 1000) {
+        last_ = now;
+    } else {
+        last_ += elapsed / interval_ * interval_;
+    }
+}
+
 }  // namespace quorlix::presentation

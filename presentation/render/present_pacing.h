@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 
 namespace quorlix::presentation {
 
@@ -43,6 +44,29 @@ private:
     double refresh_ms_;
     std::array<double, kRemembered> recent_{};
     std::size_t next_slot_ = 0;
+};
+
+// The refresh that SDL's software renderer only simulates once vsync is
+// switched on: a present waits for the next point of a timeline of whole
+// milliseconds (1000 / the display's refresh rate, 60 Hz when it reports
+// none), and a second without presents restarts the timeline. The cpu path
+// that sends the window its changed rectangles itself keeps the same
+// timeline, so the sub-frames are paced as through the renderer.
+class RefreshTimeline {
+public:
+    static std::uint32_t interval_for(int refresh_hz);
+
+    // Interval 0: no waiting.
+    explicit RefreshTimeline(std::uint32_t interval_ms = 0) : interval_(interval_ms) {}
+
+    // How long a present finished at `now` (milliseconds) waits.
+    std::uint32_t wait_ms(std::uint32_t now) const;
+    // Moves the timeline on after the wait, with `now` read after it.
+    void presented(std::uint32_t now);
+
+private:
+    std::uint32_t interval_;
+    std::uint32_t last_ = 0;
 };
 
 }  // namespace quorlix::presentation

@@ -114,6 +114,22 @@ std::vector<RowRun> blit_runs(const std::vector<std::uint8_t>& rows_uploaded) {
     return runs;
 }
 
+void add_row_runs(std::vector<RowRun>& into, std::span<const RowRun> more) {
+    for (const RowRun& run : more) {
+        if (run.end > run.first) into.push_back(run);
+    }
+    std::sort(into.begin(), into.end(), [](const RowRun& a, const RowRun& b) { return a.first < b.first; });
+    std::vector<RowRun> joined;
+    for (const RowRun& run : into) {
+        if (!joined.empty() && run.first <= joined.back().end) {
+            joined.back().end = std::max(joined.back().end, run.end);
+        } else {
+            joined.push_back(run);
+        }
+    }
+    into = std::move(joined);
+}
+
 OvTimer::OvTimer(double* total, double ms_per_count, bool on)
     : total_(total), ms_per_count_(ms_per_count), on_(on && total != nullptr) {
     if (on_) start_ = SDL_GetPerformanceCounter();
@@ -223,6 +239,7 @@ void TextOverlay::flush(SDL_Renderer* renderer, int logical_width, int logical_h
         }
         rows_uploaded = rows_now;
         uploaded = true;
+        ++uploads;
     }
     blit_rows(renderer, logical_width, logical_height);
 }
@@ -231,10 +248,12 @@ void TextOverlay::blit_rows(SDL_Renderer* renderer, int logical_width, int logic
     if (renderer == nullptr || texture == nullptr) return;
     const OvTimer timer(blit_ms, ms_per_count, timing);
     const LogicalScalingOff output_pixels(renderer, LogicalDims{logical_width, logical_height});
-    for (const RowRun& run : blit_runs(rows_uploaded)) {
+    const std::vector<RowRun> runs = blit_runs(rows_uploaded);
+    for (const RowRun& run : runs) {
         const SDL_Rect rect{0, run.first, width, run.end - run.first};
         SDL_RenderCopy(renderer, texture, &rect, &rect);
     }
+    add_row_runs(blended, runs);
 }
 
 }  // namespace quorlix::presentation

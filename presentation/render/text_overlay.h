@@ -48,6 +48,10 @@ std::vector<RowRun> upload_runs(const std::vector<std::uint8_t>& rows_now,
 // previous one (gaps of up to 15 rows are bridged).
 std::vector<RowRun> blit_runs(const std::vector<std::uint8_t>& rows_uploaded);
 
+// Adds `more` to the sorted, disjoint runs of `into`, joining runs that
+// overlap or touch.
+void add_row_runs(std::vector<RowRun>& into, std::span<const RowRun> more);
+
 // Adds the scope's elapsed time to a millisecond total when on.
 class OvTimer {
 public:
@@ -86,6 +90,11 @@ struct TextOverlay {
     // row of `pixels` is all zero.
     std::vector<std::uint8_t> rows_touched;
     std::vector<std::uint8_t> pixels;  // width * height RGBA
+    // The output rows the overlay was blended over since its owner last
+    // took them (sorted, disjoint), and the uploads made so far: the cpu
+    // path's window output cleans those rows and sends them when they changed.
+    std::vector<RowRun> blended;
+    std::uint64_t uploads = 0;
     SDL_Texture* texture = nullptr;
     int width = 0;
     int height = 0;

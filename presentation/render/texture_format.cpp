@@ -1,5 +1,6 @@
 #include "presentation/render/texture_format.h"
 
+#include <bit>
 #include <cstring>
 
 namespace quorlix::presentation {
@@ -31,13 +32,19 @@ void copy_rgba_rows(const std::uint8_t* src, int src_pitch, std::uint8_t* dst, i
             std::memcpy(out, in, bytes);
             continue;
         }
+        // Bytes R, G, B, A to the word (A << 24) | (R << 16) | (G << 8) | B:
+        // red and blue swap places; a loop the compiler vectorises.
         for (int x = 0; x < width; ++x) {
-            const std::uint32_t r = in[x * 4];
-            const std::uint32_t g = in[x * 4 + 1];
-            const std::uint32_t b = in[x * 4 + 2];
-            const std::uint32_t a = in[x * 4 + 3];
-            const std::uint32_t v = (a << 24) | (r << 16) | (g << 8) | b;
-            std::memcpy(out + x * 4, &v, 4);
+            std::uint32_t p = 0;
+            std::memcpy(&p, in + x * 4, 4);
+            if constexpr (std::endian::native == std::endian::little) {
+                p = (p & 0xFF00FF00U) | ((p & 0xFFU) << 16) | ((p >> 16) & 0xFFU);
+            } else {
+                p = (static_cast<std::uint32_t>(in[x * 4 + 3]) << 24) |
+                    (static_cast<std::uint32_t>(in[x * 4]) << 16) |
+                    (static_cast<std::uint32_t>(in[x * 4 + 1]) << 8) | in[x * 4 + 2];
+            }
+            std::memcpy(out + x * 4, &p, 4);
         }
     }
 }

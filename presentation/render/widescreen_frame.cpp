@@ -12,7 +12,6 @@
 #include "presentation/render/dirty_rects.h"
 #include "presentation/render/entity_draw.h"
 #include "presentation/render/frame_stats.h"
-#include "presentation/render/present_output.h"
 #include "presentation/render/sprite_blit.h"
 #include "presentation/render/texture_present.h"
 #include "presentation/render/widescreen_presenter.h"
@@ -291,7 +290,7 @@ void WidescreenPresenter::flip() {
     SDL_Renderer* renderer = ctx.surface->renderer;
     if (renderer == nullptr) return;
     const Section section(stats, &FrameStats::swap);
-    present_output(renderer);
+    ctx.surface->present();
 }
 
 }  // namespace quorlix::presentation

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -140,42 +141,91 @@ TEST(OutputStretch, TheCoverIsThePreimageOfTheRectangle) {
     EXPECT_FALSE(plan_stretch(0, 200, 640, 400, 0, 0, false).valid);
 }
 
-// Through the level surface on the software renderer: partial uploads shown
-// through the surface's output put on the window exactly what a whole copy
-// of the texture would.
-TEST(OutputStretch, TheSurfaceShowsWhatTheRendererWould) {
-    test_render::SdlRig rig(1280, 540);
-    REQUIRE_RIG(rig);
-    const std::string profile = "nearest";
-    LevelSurface surface(rig.window(), rig.renderer(), false, 2, "", profile, {948, 400});
-    ASSERT_TRUE(surface.software);
-    set_logical_size(rig.renderer(), {948, 400}, 2);
-    std::mt19937 rng(3);
-    std::vector<std::uint8_t> frame(static_cast<std::size_t>(948) * 400 * 4);
-    for (std::uint8_t& b : frame) b = static_cast<std::uint8_t>(rng());
-    for (std::size_t i = 3; i < frame.size(); i += 4) frame[i] = 255;
-    const int key = 0;
-    surface.upload_dirty(frame, 474, nullptr, &key);
-    for (int round = 0; round < 4; ++round) {
-        std::vector<DirtyRect> rects;
-        for (int n = 0; n < 3; ++n) {
-            const int x = static_cast<int>(rng() % 900U);
-            const int y = static_cast<int>(rng() % 380U);
-            rects.push_back(
-                {x, y, x + 1 + static_cast<int>(rng() % 40U), y + 1 + static_cast<int>(rng() % 20U)});
-            for (int yy = y; yy < rects.back().y1; ++yy) {
-                for (int xx = x; xx < std::min(948, rects.back().x1); ++xx)
-                    frame[(static_cast<std::size_t>(yy) * 948 + xx) * 4] ^= 0x5A;
+// Rows stretched again (the cpu path cleans the rows the text overlay was
+// blended over) are exactly the whole stretch's rows, bars included, and no
+// other row is written.
+TEST(OutputStretch, StretchedRowsAreTheWholeStretchsRowsAndNoOthers) {
+    std::mt19937 rng(11);
+    constexpr std::uint32_t kUntouched = 0xDEADBEEFU;
+    for (const Shape& s : kShapes) {
+        SCOPED_TRACE(s.name);
+        const StretchPlan plan =
+            plan_stretch(s.tex_w, s.tex_h, s.out_w, s.out_h, s.logical_w, s.logical_h, s.integer);
+        ASSERT_TRUE(plan.valid);
+        const std::vector<std::uint32_t> tex = random_pixels(s.tex_w, s.tex_h, rng);
+        const std::vector<std::uint32_t> whole = whole_stretch(plan, tex);
+        // A bar row (where there is one), the first and last rows, one row,
+        // rows past both edges, and an empty range.
+        const struct {
+            int y0, y1;
+        } ranges[] = {{0, 1},
+                      {std::max(0, plan.dest.y0 - 2), plan.dest.y0 + 3},
+                      {s.out_h / 3, s.out_h / 3 + 57},
+                      {s.out_h - 5, s.out_h + 9},
+                      {-4, 2},
+                      {40, 40}};
+        for (const auto& range : ranges) {
+            std::vector<std::uint32_t> out(whole.size(), kUntouched);
+            stretch_rows(plan, tex.data(), s.tex_w, out.data(), s.out_w, range.y0, range.y1, 0);
+            for (int y = 0; y < s.out_h; ++y) {
+                const bool inside = y >= range.y0 && y < range.y1;
+                for (int x = 0; x < s.out_w; ++x) {
+                    const std::size_t at = static_cast<std::size_t>(y) * s.out_w + x;
+                    ASSERT_EQ(out[at], inside ? whole[at] : kUntouched)
+                        << "rows " << range.y0 << ".." << range.y1 << " at " << x << "," << y;
+                }
             }
         }
-        if (round > 0) surface.upload_dirty(frame, 474, &rects, &key);
-        SDL_Texture* wide = surface.wide_texture_for(474);
-        surface.show(wide, nullptr);
-        ASSERT_NE(surface.output, nullptr) << "the surface's own stretch was taken";
-        const FrameBuffer ours = test_render::read_output(rig.renderer());
-        show_texture(rig.renderer(), wide, nullptr);
-        const FrameBuffer sdl = test_render::read_output(rig.renderer());
-        ASSERT_EQ(ours.pixels, sdl.pixels) << "round " << round;
+    }
+}
+
+// Through the level surface on the software renderer: partial uploads shown
+// through the surface's own stretch, into the window surface or into its
+// window-sized copy, put on the window exactly what a whole copy of the
+// texture would.
+TEST(OutputStretch, TheSurfaceShowsWhatTheRendererWould) {
+    for (const bool direct : {false, true}) {
+        SCOPED_TRACE(direct ? "into the window surface" : "through the window-sized copy");
+        test_render::SdlRig rig(1280, 540);
+        REQUIRE_RIG(rig);
+        const std::string profile = "nearest";
+        LevelSurface surface(rig.window(), rig.renderer(), false, 2, "", profile, {948, 400});
+        ASSERT_TRUE(surface.software);
+        surface.window_direct = direct;
+        set_logical_size(rig.renderer(), {948, 400}, 2);
+        std::mt19937 rng(3);
+        std::vector<std::uint8_t> frame(static_cast<std::size_t>(948) * 400 * 4);
+        for (std::uint8_t& b : frame) b = static_cast<std::uint8_t>(rng());
+        for (std::size_t i = 3; i < frame.size(); i += 4) frame[i] = 255;
+        const int key = 0;
+        surface.upload_dirty(frame, 474, nullptr, &key);
+        for (int round = 0; round < 4; ++round) {
+            std::vector<DirtyRect> rects;
+            for (int n = 0; n < 3; ++n) {
+                const int x = static_cast<int>(rng() % 900U);
+                const int y = static_cast<int>(rng() % 380U);
+                rects.push_back(
+                    {x, y, x + 1 + static_cast<int>(rng() % 40U), y + 1 + static_cast<int>(rng() % 20U)});
+                for (int yy = y; yy < rects.back().y1; ++yy) {
+                    for (int xx = x; xx < std::min(948, rects.back().x1); ++xx)
+                        frame[(static_cast<std::size_t>(yy) * 948 + xx) * 4] ^= 0x5A;
+                }
+            }
+            if (round > 0) surface.upload_dirty(frame, 474, &rects, &key);
+            SDL_Texture* wide = surface.wide_texture_for(474);
+            surface.show(wide, nullptr);
+            if (direct) {
+                ASSERT_TRUE(surface.window_output->holds_frame()) << "the surface's own stretch was taken";
+            } else {
+                ASSERT_NE(surface.output, nullptr) << "the surface's own stretch was taken";
+            }
+            const FrameBuffer ours = test_render::read_output(rig.renderer());
+            // Presented, so that the drawing below is the surface's next picture's concern.
+            surface.present();
+            show_texture(rig.renderer(), wide, nullptr);
+            const FrameBuffer sdl = test_render::read_output(rig.renderer());
+            ASSERT_EQ(ours.pixels, sdl.pixels) << "round " << round;
+        }
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 namespace quorlix::presentation {
 namespace {
 
@@ -52,6 +54,39 @@ TEST(PresentPacing, TheForecastIsTheRefreshOrTheLongestRecentPresent) {
     EXPECT_TRUE(fresh.fits(100.0, 100.0 + kRefresh));
     EXPECT_FALSE(fresh.fits(100.0, 100.0 + kRefresh - 0.01));
     EXPECT_DOUBLE_EQ(PresentForecast(0.0).next_ms(), kRefresh) << "an unknown refresh counts as 60 Hz";
+}
+
+// The timeline SDL's software renderer keeps once its vsync is switched on
+// (measured under Xvfb: a 60 Hz display, or one reporting no rate, waits to
+// 16 ms steps; a late present keeps the steps, a second without one restarts).
+TEST(PresentPacing, TheRefreshTimelineIsTheSimulatedVsyncOfTheSoftwareRenderer) {
+    EXPECT_EQ(RefreshTimeline::interval_for(0), 16U) << "no rate reported: 60 Hz";
+    EXPECT_EQ(RefreshTimeline::interval_for(60), 16U);
+    EXPECT_EQ(RefreshTimeline::interval_for(144), 6U);
+    EXPECT_EQ(RefreshTimeline::interval_for(30), 33U);
+
+    struct Step {
+        std::uint32_t now;   // the present finished
+        std::uint32_t wait;  // then waits
+    };
+    const Step steps[] = {
+        {1000, 0},   // the first present starts the timeline
+        {1003, 13},  // three milliseconds later: to the next step, 1016
+        {1017, 15},  // 1032
+        {1039, 9},   // seven late: the step after, 1048
+        {1083, 0},   // past two steps: no wait, the timeline moves to 1080
+        {1090, 6},   // 1096
+        {2500, 0},   // more than a second later: a new timeline at 2500
+        {2510, 6},   // 2516
+    };
+    RefreshTimeline timeline(16);
+    for (const Step& step : steps) {
+        EXPECT_EQ(timeline.wait_ms(step.now), step.wait) << step.now;
+        timeline.presented(step.now + step.wait);
+    }
+    RefreshTimeline off(0);
+    off.presented(5);
+    EXPECT_EQ(off.wait_ms(6), 0U) << "no vsync: no wait";
 }
 
 }  // namespace

@@ -1,0 +1,98 @@
+// The cpu path's own output: a level texture stretched by the program
+// straight into the window's surface (the surface SDL's software renderer
+// draws into too) and sent to the window as the rectangles that changed
+// instead of the whole surface. Between presents the surface holds the
+// stretched picture with the text overlay blended over some rows; those rows
+// are stretched again before the next picture, so the overlay is always
+// blended over clean pixels. Whatever may have drawn into the surface or
+// lost the window's content since this output's last present (a present of
+// anyone else, a new or resized surface, an exposed, shown or restored
+// window) makes the next picture whole. Main thread only.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "presentation/render/frame.h"
+#include "presentation/render/output_stretch.h"
+#include "presentation/render/present_pacing.h"
+#include "presentation/render/text_overlay.h"
+
+namespace quorlix::presentation {
+
+class WindowOutput {
+public:
+    WindowOutput(SDL_Window* window, SDL_Renderer* renderer);
+    ~WindowOutput();
+    WindowOutput(const WindowOutput&) = delete;
+    WindowOutput& operator=(const WindowOutput&) = delete;
+
+    // Stretches into the window surface what changed of `shown` (the texture
+    // rectangles `unshown`, or all of it with `unshown_whole`) and the rows
+    // the overlay was blended over (`blended`, emptied). False when the path does not apply (no
+    // surface, a surface or texture format other than the texture's own 32
+    // bits, a renderer whose layout differs from the plan): the caller then
+    // shows the texture through the renderer and `holds_frame` stays false.
+    bool show(SDL_Texture* shown, std::span<const DirtyRect> unshown, bool unshown_whole,
+              std::vector<RowRun>& blended);
+
+    // The picture of the frame being drawn went through `show`.
+    bool holds_frame() const { return frame_; }
+
+    // Sends the frame: what `show` wrote that the window does not hold yet
+    // and the overlay's rows when they changed. `overlay_rows` are the rows
+    // the text overlay blended this frame; `overlay_changed` says whether it
+    // was uploaded again since the last present.
+    void present(std::span<const RowRun> overlay_rows, bool overlay_changed);
+
+    // The next picture is stretched and sent whole.
+    void invalidate() { whole_ = true; }
+    // With dirty verification: after each present, a mirror that receives
+    // only what was sent (what the window holds) is compared with the
+    // surface; the first few stale pixels and, at the end, the count of
+    // presents that left one are reported.
+    bool verify = false;
+
+    // What the last present sent: all of the surface, or these rectangles.
+    bool sent_whole() const { return sent_whole_; }
+    const std::vector<SDL_Rect>& sent() const { return sent_; }
+
+    // The frame being drawn is not this output's (it was drawn through the
+    // renderer).
+    void drop_frame() { frame_ = false; }
+
+    // Presents wait for the simulated refresh (the renderer's vsync was
+    // switched on) or not.
+    void set_refresh_wait(bool on);
+
+private:
+    static int watch(void* self, SDL_Event* event);
+    void add(const DirtyRect& rect);
+
+    SDL_Window* window_;
+    SDL_Renderer* renderer_;
+    Uint32 window_id_ = 0;
+    bool whole_ = true;   // the next picture is written and sent whole
+    bool frame_ = false;  // this frame's picture went through `show`
+    bool send_whole_ = false;
+    SDL_Surface* surface_ = nullptr;      // the surface last written
+    const SDL_Texture* shows_ = nullptr;  // the texture last stretched
+    StretchPlan plan_;
+    std::uint64_t presents_seen_ = 0;   // `g_presents` after this output's last present
+    std::vector<RowRun> overlay_rows_;  // blended over the surface at the last present
+    std::vector<DirtyRect> written_;    // written since the last present, not sent yet
+    std::vector<RowRun> restored_;      // overlay rows written clean since the last present
+    RefreshTimeline refresh_;
+    bool sent_whole_ = false;
+    std::vector<SDL_Rect> sent_;
+    std::vector<std::uint32_t> mirror_;
+    std::uint64_t verified_ = 0;
+    std::uint64_t stale_ = 0;
+
+    void check_sent();
+};
+
+}  // namespace quorlix::presentation
