@@ -7,6 +7,7 @@
 #include "core/game_tables.h"
 #include "core/rng.h"
 #include "prepare/exe_caves.h"
+#include "prepare/exe_tiles.h"
 #include "systems/level_steps.h"
 
 namespace quorlix::systems {
@@ -15,6 +16,7 @@ namespace {
 
 std::map<std::int32_t, core::CollisionBitmap> collisions_of(const HarnessLevel& level) {
     std::map<std::int32_t, core::CollisionBitmap> out;
+    if (level.files) return out;
     for (const auto& [key, screen] : level.screens) out[key] = screen.collision;
     return out;
 }
@@ -55,6 +57,18 @@ HarnessLevel level_from_object_tables(
     return level;
 }
 
+HarnessLevel level_from_files(formats::ByteSpan exe, std::uint32_t object_table, HarnessLevel level,
+                              std::vector<formats::TileCollision> shapes) {
+    LevelFiles files;
+    files.shapes = std::move(shapes);
+    files.tiles = prepare::read_tile_table(exe, level.level);
+    // Quirk: level 3's caves are laid out by two tables in the executable, not by the cave sizes.
+    if (level.level == 3) files.l3_caves = prepare::read_l3_cave_tables(exe);
+    level = level_from_exe(exe, object_table, std::move(level), {});
+    level.files = std::move(files);
+    return level;
+}
+
 HarnessLevel level_from_exe(formats::ByteSpan exe, std::uint32_t object_table, HarnessLevel level,
                             const std::function<core::CollisionBitmap(std::int32_t)>& collision_for) {
     const auto cave_sizes = prepare::read_cave_size_table(exe);
@@ -92,32 +106,39 @@ std::string harness_line(const HarnessTick& t) {
 }
 
 LevelHarness::LevelHarness(HarnessLevel level)
-    : collisions_(collisions_of(level)), object_sprites_(level.object_sprites), run_(start_run(level)) {
-    const std::int32_t key = run_.bind_entities(run_.state().screen);
-    run_.state().collision = collisions_[key];
+    : collisions_(collisions_of(level)),
+      files_(std::move(level.files)),
+      object_sprites_(level.object_sprites),
+      hud_shown_(level.hud_shown),
+      run_(start_run(level)) {
+    run_.bind_screen(run_.state().screen, geometry());
 }
 
-void LevelHarness::change_screen() {
-    auto& s = run_.state();
-    begin_screen_change(s);
-    clear_screen_transients(s);
-    const std::int32_t key = run_.bind_entities(s.screen);
-    s.collision = collisions_[key];
-    finish_screen_change(s);
+LevelGeometry LevelHarness::geometry() const {
+    LevelGeometry g;
+    g.level = run_.state().level;
+    if (!files_) {
+        g.fixed = &collisions_;
+        return g;
+    }
+    g.shapes = files_->shapes;
+    g.screens = files_->tiles.screens;
+    g.l3_caves = &files_->l3_caves;
+    return g;
 }
 
 bool LevelHarness::step(const core::FrameInputs& in) {
     if (finished_) return false;
-    last_turn_ = run_.step(in);
+    TurnOptions options;
+    options.geometry = geometry();
+    last_turn_ = run_.step(in, options);
     ++ticks_;
     if (last_turn_.level_done) {
         finished_ = true;
         return false;
     }
     if (last_turn_.game_over) finished_ = true;
-    if (last_turn_.screen_changed) change_screen();
-    run_.step_bubbles();
-    run_.end_tick(object_sprites_, false);
+    run_.end_tick(object_sprites_, hud_shown_);
     run_.end_turn();
     return !finished_;
 }

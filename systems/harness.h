@@ -4,10 +4,10 @@
 // which tests read, and one text line made from it, which the golden files
 // keep.
 //
-// One turn: `LevelRun::step`; the level end or game over; a screen change
-// that stores the old screen's entities and binds the new screen's entities
-// and collision bitmap; the bubbles; what the tick's drawing would have
-// counted down; the transition wait.
+// One turn makes exactly the calls of the level loop's turn: `LevelRun::step`
+// (every rule, screen changes and secret rooms included); the level end or
+// game over; what the tick's drawing would have counted down (`end_tick`);
+// the transition wait (`end_turn`).
 #pragma once
 
 #include <cstddef>
@@ -22,15 +22,25 @@
 #include <vector>
 
 #include "core/state.h"
+#include "formats/dur.h"
+#include "prepare/exe_caves.h"
 #include "prepare/exe_objects.h"
+#include "prepare/exe_tiles.h"
 #include "systems/level_run.h"
 #include "systems/spawn.h"
 
 namespace quorlix::systems {
 
 struct HarnessScreen {
-    core::CollisionBitmap collision{};
+    core::CollisionBitmap collision{};  // a synthetic level's; unused when the level has files
     std::vector<core::Entity> entities;
+};
+
+// The level's files its screens collide with, as the level load reads them.
+struct LevelFiles {
+    std::vector<formats::TileCollision> shapes;
+    prepare::LevelTiles tiles;
+    prepare::L3CaveLayouts l3_caves;  // level 3 only
 };
 
 struct HarnessLevel : LevelStart {
@@ -38,7 +48,13 @@ struct HarnessLevel : LevelStart {
     // Sprites in the level's object sheet, which decide whether a tick's
     // drawing would count the swing down; by default every sprite draws.
     std::size_t object_sprites = std::numeric_limits<std::size_t>::max();
+    // Whether the tick's drawing shows the game's HUD, which keeps the food
+    // count in its range (`LevelRun::end_tick`).
+    bool hud_shown = false;
     std::map<std::int32_t, HarnessScreen> screens;  // by store key
+    // With files, every screen collides as binding builds it from them;
+    // without, a synthetic level collides with its screens' bitmaps.
+    std::optional<LevelFiles> files;
     SimSwitches switches;
 };
 
@@ -58,6 +74,12 @@ HarnessLevel level_from_object_tables(
 // prepare::ExeTableError when a table cannot be read.
 HarnessLevel level_from_exe(formats::ByteSpan exe, std::uint32_t object_table, HarnessLevel level,
                             const std::function<core::CollisionBitmap(std::int32_t)>& collision_for);
+
+// The same with the level's files: the tile table and level 3's cave layouts
+// from the executable, the tile shapes as given (they come from the level's
+// archive); screens collide as the game binds them.
+HarnessLevel level_from_files(formats::ByteSpan exe, std::uint32_t object_table, HarnessLevel level,
+                              std::vector<formats::TileCollision> shapes);
 
 // One tick as the harness records it: the player and every active entity.
 struct HarnessTick {
@@ -116,11 +138,14 @@ public:
     std::int32_t ticks() const { return ticks_; }
     bool finished() const { return finished_; }
 
-private:
-    void change_screen();
+    // What the level's screens collide with, as each turn binds them.
+    LevelGeometry geometry() const;
 
-    std::map<std::int32_t, core::CollisionBitmap> collisions_;  // by store key
+private:
+    std::map<std::int32_t, core::CollisionBitmap> collisions_;  // a synthetic level's, by store key
+    std::optional<LevelFiles> files_;
     std::size_t object_sprites_;
+    bool hud_shown_;
     LevelRun run_;
     TurnReport last_turn_;
     std::int32_t ticks_ = 0;

@@ -1,34 +1,42 @@
 // The turn of a running platform level: one owner of the game state, the
-// per-screen entity store and the secret rooms' bubbles, which runs the
-// simulation's steps of a loop turn in their order.
+// per-screen entity store and the secret rooms' bubbles, which runs every
+// rule of a loop turn in its order and reports what the drawing acts on.
 //
 // The level loop calls `step` at the place of the tick in its turn (after it
-// has gathered the tick's inputs) and acts on what it reports: it hands a
-// screen change to the screen-change service, which binds the new screen's
-// entities through `bind_entities`, plays the raised sounds, steps the
-// bubbles, ends the tick with `end_tick` and then draws it (the drawing only
-// reads the state), and calls `end_turn` after the trace line. A turn that
-// draws nothing (the headless harness) ends its ticks the same way, so both
-// agree.
+// has gathered the tick's inputs) and acts on what it reports: a screen
+// change is already made (the screens floor draws it from the state before,
+// `before_change`, and the state now), the raised sounds play, a secret
+// room's redrawn tile list is shown; then it ends the tick with `end_tick`
+// and draws it (the drawing only reads the state), and calls `end_turn`
+// after the trace line. A turn that draws nothing (the headless harness)
+// makes exactly the same calls, so both agree.
 //
 // One `step`, in order: the level timer (unless frozen); the positions
 // before the tick; the birds' bounds; the tick; the caller's hook; the
 // god-mode top-up; the post-frame steps; the developer completion hook; the
 // widescreen margin monsters; the level end (which clears a pending screen
-// change and reports nothing else), or game over and the sounds.
+// change and reports nothing else), or game over and the sounds; the screen
+// change (begin, the trunk descent's digits, clear the transients, bind the
+// new screen with its collision, finish); a secret room's tile list; the
+// bubbles.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/entity.h"
 #include "core/state.h"
 #include "systems/bubbles.h"
+#include "systems/level_steps.h"
 #include "systems/margin_monsters.h"
+#include "systems/screen_collision.h"
+#include "systems/secret_tiles.h"
 #include "systems/sim_switches.h"
 
 namespace quorlix::systems {
@@ -45,19 +53,27 @@ std::int32_t screen_store_key(std::int32_t screen, bool in_secret);
 struct LevelStart {
     std::int32_t level = 1;  // internal level
     std::int32_t start_screen = 0;
-    std::int32_t start_x = 40;
+    std::int32_t start_x = 40;  // the level's start point
     std::int32_t start_y = 100;
-    std::int32_t lives = 3;  // carried from the previous level
-    std::int64_t score = 0;
+    // A developer's start position ("QUORLIX_START_XY"): the player only,
+    // the safe position stays at the start point.
+    std::optional<std::pair<std::int32_t, std::int32_t>> placed;
+    // Carried from the previous level; none keeps the base state's.
+    std::optional<std::int32_t> lives;
+    std::optional<std::int64_t> score;
     bool enhanced = false;
     bool god = false;
+    std::optional<std::int32_t> food;  // "QUORLIX_FORCE_FOOD", when 0 or more
+    bool from_save = false;            // a save is applied next: no appearing effect
 };
 
-// The state of a level started without a save: the player at the start
-// (also the safe position), the level-start sign on the first screen, the
-// carried lives and score, god mode's top-up, and in the enhanced look the
-// appearing effect at the start position.
-core::SystemsState level_start_state(const LevelStart& start);
+// The state of a level as it starts, before its screen is bound: `base`
+// with no entities, the player at the start point (also the safe position,
+// on screen 0) standing and unhurt, the level-start sign on the first
+// screen, the carried lives and score, god mode's top-up, a forced food
+// count, and in the enhanced look without a save the appearing effect at
+// the player. The words a start does not set keep `base`'s.
+core::SystemsState level_start_state(const LevelStart& start, core::SystemsState base = {});
 
 // What the level loop decides for one turn.
 struct TurnOptions {
@@ -67,6 +83,8 @@ struct TurnOptions {
     bool margin_monsters = false;  // the wide canvas is on: its margin monsters walk (unless frozen)
     // Runs right after the tick, before the god-mode top-up.
     std::function<void(core::SystemsState&)> after_tick;
+    // What a screen bound by this turn collides with.
+    LevelGeometry geometry;
 };
 
 // The one-shot sound requests of a turn, in the order they play.
@@ -85,7 +103,10 @@ struct TurnSounds {
 // What the presentation acts on after a turn.
 struct TurnReport {
     TurnSounds sounds;
-    bool screen_changed = false;  // hand the change to the screen-change service
+    bool screen_changed = false;  // the screen changed: draw it from `before_change` to the state now
+    ScreenChangeStart change;     // how the change began (its warp and requests)
+    bool descent = false;         // the change rode level 3's trunk down
+    bool secret_tiles = false;    // a secret room's tile list was drawn anew: `secret_tiles`
     bool level_done = false;      // the level ends now; nothing else of the turn runs
     bool game_over = false;       // the loop stops after this turn
 
@@ -123,6 +144,10 @@ public:
 
     TurnReport step(const core::FrameInputs& in, const TurnOptions& options = {});
 
+    // Makes `screen` the one the rules play on: its entities (`bind_entities`),
+    // the drawn sprite of its monsters brought up to date and its collision.
+    void bind_screen(std::int32_t screen, const LevelGeometry& geometry);
+
     // Puts the bound entity list back into the store and takes out the list
     // of `screen` (a cave or a secret room by the state's secret mode now);
     // the first secret room seeds the bubbles. The state's screen becomes
@@ -131,6 +156,14 @@ public:
 
     // The bubbles of a secret room move one tick (enhanced look, once seeded).
     void step_bubbles();
+
+    // The state as the last screen change found it, right after it began:
+    // the new screen's number and the player's place, still with the old
+    // screen's entities and collision. The outgoing picture is drawn from it.
+    const core::SystemsState& before_change() const { return before_change_; }
+
+    // The secret room's tile list, as the last turn in one drew it.
+    const std::vector<TilePlace>& secret_tiles() const { return secret_tiles_; }
 
     // The end of the tick, after the screen change and the bubbles: the
     // swing counts down when the tick's drawing reaches its weapon step
@@ -169,8 +202,17 @@ public:
     MarginMonsters& margin_monsters() { return margin_monsters_; }
     const SimSwitches& switches() const { return switches_; }
 
+    // The screen change the state asks for, as `step` makes it after a tick
+    // that moved the player to another screen (`from_screen` is where the
+    // turn began): begin it, keep `before_change`, roll the trunk descent's
+    // digits, clear the transients, bind the new screen, finish it and lay
+    // a descended trunk into the collision. Fills the report's change.
+    void change_screen(std::int32_t from_screen, const LevelGeometry& geometry, TurnReport& report);
+
 private:
     core::SystemsState state_;
+    core::SystemsState before_change_;
+    std::vector<TilePlace> secret_tiles_;
     ScreenStore store_;
     std::int32_t bound_key_ = -1;  // none bound yet
     FluidBubbleSystem bubbles_;

@@ -47,6 +47,8 @@ struct ScreenChangeStart {
     bool warp = false;  // the warp of levels 3 and 7 just completed
     bool force_fade = false;
     bool descent = false;  // the level-3 trunk descent was asked for
+
+    bool operator==(const ScreenChangeStart&) const = default;
 };
 
 // Reads the warp word and takes the one-shot fade and descent requests.

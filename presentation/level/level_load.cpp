@@ -114,28 +114,6 @@ systems::ScreenStore spawn_all_screens(const Loaded& out) {
     return store;
 }
 
-void place_player(core::SystemsState& s, const LevelDef& def) {
-    s.x = def.start_x;
-    s.y = def.start_y;
-    s.jump_profile = 20;
-    s.jump_step = s.facing_left = s.walk_frame = s.sprite_dx = s.sprite_dy = 0;
-    s.attack_phase = s.attack_latch = s.axe_flag = s.climbing = 0;
-    s.warp = 0;
-    s.warp_blink = 0;
-    s.hurt_timer = 40;
-    s.hurt_blink = 0;
-    s.energy = 10;
-    s.on_platform = s.death_phase = s.soul_step = s.soul_x = s.soul_y = 0;
-    s.safe_x = def.start_x;
-    s.safe_y = def.start_y;
-    s.safe_screen = 0;
-    s.safe_cave = -1;
-    s.safe_secret = -1;
-    s.safe_gliding = 0;
-    s.saved_jump_profile = 0;
-    s.sprite = 0;
-}
-
 bool parse_part(const std::string& text, int& out) {
     return formats::parse_whole_number(text, out);
 }
@@ -152,7 +130,7 @@ std::optional<std::pair<int, int>> parse_start_xy(const std::string& text) {
 }
 
 bool load_level_impl(const std::filesystem::path& game_dir, Loaded& out, int level, int start_screen,
-                     const char* start_xy) {
+                     const char* start_xy, systems::LevelStart start) {
     const LevelDef* def = find_level_def(level);
     if (def == nullptr) return false;
     out.def = *def;
@@ -177,21 +155,6 @@ bool load_level_impl(const std::filesystem::path& game_dir, Loaded& out, int lev
     out.monsters = systems::MonsterTables::from_exe(exe);
 
     out.hd_cache.clear();
-    // A new turn owner: nothing bound, the bubbles not yet seeded, every
-    // screen freshly spawned. The state keeps what the caller set (lives,
-    // score, the words the load leaves alone), god mode and the switches.
-    systems::ScreenStore store = spawn_all_screens(out);
-    core::SystemsState state = std::move(out.state());
-    state.entities.clear();
-    place_player(state, out.def);
-    state.level = level;
-    state.intro_countdown = 17;
-    state.frame_counter = 1;
-    const bool god = out.run.god();
-    const systems::SimSwitches switches = out.run.switches();
-    out.run = systems::LevelRun(std::move(state), std::move(store), god, switches);
-    auto& s = out.state();
-
     int screen = 0;
     const auto screen_count = static_cast<int>(out.tiles.screens.size());
     if (start_screen > 0 && screen_count > 0) screen = std::min(start_screen, screen_count - 1);
@@ -201,22 +164,29 @@ bool load_level_impl(const std::filesystem::path& game_dir, Loaded& out, int lev
             "screen %d\n",
             start_screen, level, screen);
     }
-    if (screen > 0) s.intro_countdown = 0;
+    start.level = level;
+    start.start_screen = screen;
+    start.start_x = out.def.start_x;
+    start.start_y = out.def.start_y;
+    start.placed.reset();
+    if (start_xy != nullptr) start.placed = parse_start_xy(start_xy);
 
-    if (start_xy != nullptr) {
-        if (const auto pos = parse_start_xy(start_xy)) {
-            s.x = pos->first;
-            s.y = pos->second;
-        }
-    }
+    // A new turn owner: nothing bound, the bubbles not yet seeded, every
+    // screen freshly spawned; god mode and the switches stay, and the state
+    // keeps the words a start leaves to the caller.
+    const bool god = out.run.god();
+    const systems::SimSwitches switches = out.run.switches();
+    core::SystemsState kept = std::move(out.state());
+    out.run = systems::LevelRun(systems::level_start_state(start, std::move(kept)), spawn_all_screens(out), god,
+                                switches);
     bind_screen(out, screen);
     return true;
 }
 
 Result<> load_level(const std::filesystem::path& game_dir, Loaded& out, int level, int start_screen,
-                    const char* start_xy) {
+                    const char* start_xy, const systems::LevelStart& start) {
     try {
-        if (load_level_impl(game_dir, out, level, start_screen, start_xy)) return {};
+        if (load_level_impl(game_dir, out, level, start_screen, start_xy, start)) return {};
         return Failure{};
     } catch (const std::exception& e) {
         return Failure{"game: failed to parse game files in " + game_dir.string(), e.what()};

@@ -10,6 +10,7 @@
 
 #include "presentation/base/failure.h"
 #include "presentation/level/loaded.h"
+#include "systems/level_run.h"
 
 namespace quorlix::presentation {
 
@@ -19,12 +20,15 @@ namespace quorlix::presentation {
 // is left untouched), an unusable executable or a missing required sheet or
 // shape table. A decoder or table reader that throws fails as "game: failed
 // to parse game files in DIR" with the exception's text as the reason.
-// `start_xy` is the QUORLIX_START_XY switch (null when unset).
+// `start_xy` is the QUORLIX_START_XY switch (null when unset). The state
+// starts as `systems::level_start_state` makes it from `start`'s lives,
+// score, god mode, look, forced food and save, with the level's own start
+// point and the screen bound.
 Result<> load_level(const std::filesystem::path& game_dir, Loaded& out, int level, int start_screen,
-                    const char* start_xy = nullptr);
+                    const char* start_xy = nullptr, const systems::LevelStart& start = {});
 // The same without the catch: decoder and table-reader exceptions pass through.
 bool load_level_impl(const std::filesystem::path& game_dir, Loaded& out, int level, int start_screen,
-                     const char* start_xy = nullptr);
+                     const char* start_xy = nullptr, systems::LevelStart start = {});
 
 // The player position of "QUORLIX_START_XY": "x,y", each part a base-10 int
 // with optional leading white space and sign and nothing after it but spaces,

@@ -1,7 +1,7 @@
-// Binding a screen: making it the one the simulation plays on. The collision
-// bitmap is rebuilt from the tile shapes, the render assets get the screen's
-// palette, tile set and tile list, and the screen's entity list is swapped in
-// from the store while the previous screen's list goes back.
+// Binding a screen: making it the one the simulation plays on and the one
+// drawn. The turn (`systems::LevelRun::bind_screen`) swaps the screen's
+// entity list in from the store and builds its collision bitmap; the render
+// assets get the screen's palette, tile set and tile list here.
 //
 // Screens 0 and up are the level's surface screens; 100 and up are caves, or
 // secret rooms while the simulation's secret mode is set.
@@ -12,6 +12,8 @@
 
 #include "formats/mat.h"
 #include "presentation/level/loaded.h"
+#include "systems/screen_collision.h"
+#include "systems/secret_tiles.h"
 
 namespace quorlix::presentation {
 
@@ -30,20 +32,24 @@ const Palette16& cave_palette(int level);
 // levels take the background picture's).
 std::vector<formats::Rgb> surface_palette(const Loaded& level, int screen);
 
-// Sets the solid pixels of tile shape `shape` placed at (x, y); pixels
-// outside the screen are left out. Only sets bits.
-void stamp_shape(core::CollisionBitmap& bitmap, const formats::TileCollision& shape, int x, int y);
-// Row 168 from x 0 to w + 24 (w = the cave size, at most 296).
-void stamp_floor_line(core::CollisionBitmap& bitmap, std::int32_t cave_size);
+using systems::stamp_floor_line;
+using systems::stamp_shape;
 
-// Makes `screen` current; ends with `bind_store` and the simulation's screen
-// number set to `screen`.
+// What the loaded level's screens collide with, for the turn's binding.
+systems::LevelGeometry level_geometry(const Loaded& level);
+
+// Makes `screen` current, for the rules (`LevelRun::bind_screen`) and the
+// drawing (`bind_screen_assets`): the level load and a loaded save.
 void bind_screen(Loaded& level, int screen);
-// Puts the bound entity list back into the store and takes the new screen's
-// list out (an empty list when the store has none).
-void bind_store(Loaded& level, int screen);
-// A secret room's tile list: sparkles (when asked for) and the floor. Always
-// advances the game's random generator 627 times.
+// The drawing's part of binding `screen`, after the turn bound it: palette,
+// tile set, tile list.
+void bind_screen_assets(Loaded& level, int screen);
+// Shows a secret room's tile list as the turn drew it; the room's list has
+// no prefix.
+void show_secret_tiles(Loaded& level, const std::vector<systems::TilePlace>& tiles);
+// A secret room's tile list drawn anew from the game's generator and shown:
+// sparkles (when asked for) and the floor. Always advances the generator 627
+// times.
 void refresh_secret_tiles(Loaded& level, bool sparkles);
 // Finds the level-5 water line (enhanced look only) and aligns the bound
 // screen's water tiles with it. Returns the water line, -1 for none.

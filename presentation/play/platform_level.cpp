@@ -113,6 +113,12 @@ public:
 private:
     bool rebuild_in_place();
     void leave();
+    core::FrameInputs gather_inputs();
+    systems::TurnOptions turn_options();
+    // False when the level ends at once (the window was closed).
+    bool show_screen_change(const systems::TurnReport& report);
+    void play_sounds(const systems::TurnSounds& sounds);
+    bool draw_tick(const systems::TurnReport& report);
 
     core::SystemsState& state() { return level_data_.state(); }
     LevelView& view() { return *display_.view; }
@@ -334,55 +340,73 @@ bool PlatformMode::rebuild_in_place() {
     return true;
 }
 
-bool PlatformMode::step() {
-    core::SystemsState& s = state();
-    const PrevFrame& snapshot = snapshot_;
+core::FrameInputs PlatformMode::gather_inputs() {
+    const core::SystemsState& s = state();
     core::FrameInputs inputs = gather_frame_inputs(capture_.replay, frame_, options_.autofire, autofire_,
                                                    s.player(), running_, &presses_);
     if (input_hook_) input_hook_(s, inputs);
     if (capture_.recorder.file) capture_.recorder.record(frame_ + 1, inputs);
+    return inputs;
+}
 
+systems::TurnOptions PlatformMode::turn_options() {
     systems::TurnOptions turn;
     turn.frozen = picker_.open;
     const bool capturing = capture_.trace != nullptr || capture_.recorder.file != nullptr;
     turn.margin = view().wide.active && !capturing ? view().wide.margin : 0;
     turn.complete_level = frame_ == diag_->hooks.force_level_complete;
     turn.margin_monsters = view().wide.active;
-    const systems::TurnReport report = level_data_.run.step(inputs, turn);
+    turn.geometry = level_geometry(level_data_);
+    return turn;
+}
+
+// The turn: the inputs, every rule of the tick (`LevelRun::step`), then what
+// it reports is shown and heard: the screen change (the trunk descent plays
+// here, before the tick's sounds), the sounds, the tick's picture.
+bool PlatformMode::step() {
+    const core::FrameInputs inputs = gather_inputs();
+    const systems::TurnReport report = level_data_.run.step(inputs, turn_options());
     if (report.level_done) {
-        end_x_ = snapshot.x;
-        end_y_ = snapshot.y;
+        end_x_ = snapshot_.x;
+        end_y_ = snapshot_.y;
         return false;
     }
-    if (s.game_over != 0 || quit_to_title_) {
+    if (report.game_over || quit_to_title_) {
         running_ = false;
         result_ = PlayResult::kGameOver;
     }
-    if (report.screen_changed) {
-        const GameHold hold(diag_->stats, pacer_);
-        view().tick.ensure_frame();
-        change_screen(level_data_, snapshot, view().transition, view().presenter, view().frame,
-                      options_.enhanced, view().descent(running_, window_closed_));
-        if (window_closed_) {
-            result_ = PlayResult::kQuit;
-            return false;
-        }
-    }
-    if (SdlAudio* audio = pipe_.sdl_audio()) {
-        for (const std::string_view name : report.sounds.names()) audio->play_sfx(name);
-    }
+    if (report.screen_changed && !show_screen_change(report)) return false;
+    play_sounds(report.sounds);
+    return draw_tick(report);
+}
 
+bool PlatformMode::show_screen_change(const systems::TurnReport& report) {
+    const GameHold hold(diag_->stats, pacer_);
+    view().tick.ensure_frame();
+    change_screen(level_data_, snapshot_, report, view().transition, view().presenter, view().frame,
+                  options_.enhanced, view().descent(running_, window_closed_));
+    if (!window_closed_) return true;
+    result_ = PlayResult::kQuit;
+    return false;
+}
+
+void PlatformMode::play_sounds(const systems::TurnSounds& sounds) {
+    SdlAudio* audio = pipe_.sdl_audio();
+    if (audio == nullptr) return;
+    for (const std::string_view name : sounds.names()) audio->play_sfx(name);
+}
+
+bool PlatformMode::draw_tick(const systems::TurnReport& report) {
+    const core::SystemsState& s = state();
     bubbles_on_ = level_data_.run.bubbles_ready() && options_.enhanced;
     hook_ = BackgroundHook{};
-    if (s.in_secret != 0) {
-        refresh_secret_tiles(level_data_, !bubbles_on_);
-        if (bubbles_on_) {
-            level_data_.run.step_bubbles();
-            hook_ = make_bubble_hook(level_data_, view().wide.active, &fx_.shown_bubbles);
-        }
+    if (report.secret_tiles) {
+        show_secret_tiles(level_data_, level_data_.run.secret_tiles());
+        if (bubbles_on_) hook_ = make_bubble_hook(level_data_, view().wide.active, &fx_.shown_bubbles);
     }
     fx_.step_marker(s);
     view().banner.arm_on_level_start();
+    // What the tick's drawing counts down belongs to the tick's end.
     const std::size_t object_sprites = level_data_.assets.object_sprites.size();
     const systems::ShownCounters shown =
         level_data_.run.end_tick(object_sprites, view().presenter.shows_hud());
@@ -400,7 +424,7 @@ bool PlatformMode::step() {
         TransitionEnv env{&running_, &window_closed_, diag_->draw_log_file.get(), kFrameMs,
                           options_.smooth_motion};
         const bool wide_change = transition_runs_wide(view().transition, view().presenter);
-        play_screen_transition(level_data_, shown_state(), snapshot, view().transition, view().presenter,
+        play_screen_transition(level_data_, shown_state(), snapshot_, view().transition, view().presenter,
                                view().frame, hook_, env);
         if (wide_change) level_data_.run.repeat_swing_step(object_sprites);
         view().banner.suppressed = was_done;
@@ -506,8 +530,15 @@ bool load_level_data(Loaded& level, const GameOptions& options, int internal, co
                      const std::optional<SaveState>& save, bool god, bool vector_text, std::string* said) {
     level.run = systems::LevelRun(core::SystemsState{}, systems::ScreenStore{}, god, options.sim_switches);
     level.assets.vector_hud_tiles = vector_text;
+    systems::LevelStart start;
+    start.lives = carried.lives;
+    start.score = carried.score;
+    start.god = god;
+    start.enhanced = options.enhanced;
+    start.food = options.dev.play.force_food;
+    start.from_save = save.has_value();
     const Result<> loaded = load_level(options.game_dir, level, internal, options.start_screen,
-                                       text_or_null(options.dev.play.start_xy));
+                                       text_or_null(options.dev.play.start_xy), start);
     if (!loaded) {
         std::string text = loaded.failure().what.empty() ? std::string() : loaded.failure().line() + "\n";
         text += "game: could not load level data from " + options.game_dir + "\n";
@@ -516,27 +547,7 @@ bool load_level_data(Loaded& level, const GameOptions& options, int internal, co
         return false;
     }
     setup_enhanced_glider_water(level, options.enhanced, internal);
-    core::SystemsState& s = level.state();
-    s.lives = carried.lives;
-    s.score = carried.score;
-    s.god = god ? 1 : 0;
-    s.enhanced = options.enhanced ? 1 : 0;
-    if (god) {
-        s.energy = 999;
-        s.lives = 99;
-        s.food = 45;
-    }
-    if (const std::optional<int> food = options.dev.play.force_food; food && *food >= 0) {
-        s.food = *food;
-    }
-    if (save) {
-        apply_save(*save, level);
-    } else if (options.enhanced) {
-        // The enhanced look opens a level with the player appearing in a puff.
-        s.appear_timer = 15;
-        s.effect_x = s.x;
-        s.effect_y = s.y;
-    }
+    if (save) apply_save(*save, level);
     level.assets.vector_hud = vector_text;
     formats::Pc1Image& picture = level.assets.background;
     if (vector_text && picture.width == 320 && picture.pixels.size() >= 2880) {

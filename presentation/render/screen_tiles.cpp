@@ -91,22 +91,6 @@ void align_water(int water_line, std::vector<TileDraw>& out) {
 
 }  // namespace
 
-// Level 3 draws some tiles of its sheet under other numbers.
-std::optional<int> l3_tile(int tile) {
-    switch (tile) {
-        case 28:
-            return std::nullopt;
-        case 4:
-            return 28;
-        case 19:
-            return 31;
-        case 29:
-            return 30;
-        default:
-            return tile;
-    }
-}
-
 int build_screen_tiles(const ScreenTileContext& ctx, int screen, std::vector<TileDraw>& out) {
     out.clear();
     const auto& screens = ctx.level_tiles.screens;

@@ -11,6 +11,7 @@
 #include "formats/mat.h"
 #include "prepare/exe_tiles.h"
 #include "presentation/render/level_render_assets.h"
+#include "systems/screen_collision.h"
 
 namespace quorlix::presentation {
 
@@ -31,9 +32,9 @@ struct ScreenTileContext {
 // synthetic prefix).
 int build_screen_tiles(const ScreenTileContext& ctx, int screen, std::vector<TileDraw>& out);
 
-// Level 3 draws some placed tiles from other places of its sheet; nullopt is
-// scenery it never draws. Its collision uses the same numbers.
-std::optional<int> l3_tile(int tile);
+// Level 3 draws some placed tiles from other places of its sheet, and
+// collides with the same numbers.
+using systems::l3_tile;
 
 namespace tile_patterns {
 

@@ -8,7 +8,6 @@
 #include "presentation/render/entity_draw.h"
 #include "presentation/render/margin_fill.h"
 #include "presentation/render/widescreen_presenter.h"
-#include "systems/level_steps.h"
 
 namespace quorlix::presentation {
 
@@ -80,12 +79,12 @@ TransitionInput transition_input(const core::SystemsState& s, const PrevFrame& p
     return in;
 }
 
-void capture_wide_outgoing(Loaded& level, const PrevFrame& prev, TransitionState& ts,
-                           WidescreenPresenter& wide, bool had_margins) {
+void capture_wide_outgoing(Loaded& level, const core::SystemsState& before, const PrevFrame& prev,
+                           TransitionState& ts, WidescreenPresenter& wide, bool had_margins) {
     const bool fade = ts.kind == TransitionKind::fade;
-    const bool new_in_secret = level.state().in_secret != 0;
+    const bool new_in_secret = before.in_secret != 0;
     // A fade starts from the picture of the screen being left, player and all.
-    core::SystemsState s = level.state();
+    core::SystemsState s = before;
     if (fade) {
         s.screen = prev.screen;
         s.in_cave = prev.in_cave ? 1 : 0;
@@ -114,12 +113,13 @@ void capture_wide_outgoing(Loaded& level, const PrevFrame& prev, TransitionState
     }
 }
 
-void change_screen(Loaded& level, const PrevFrame& prev, TransitionState& ts, FramePresenter& presenter,
-                   const FrameBuffer& shown, bool enhanced, DescentCtx descent) {
-    core::SystemsState& s = level.state();
-    const systems::ScreenChangeStart start = systems::begin_screen_change(s);
-    const TransitionChoice choice =
-        choose_transition(transition_input(s, prev, start.warp, start.force_fade || start.descent, enhanced));
+void change_screen(Loaded& level, const PrevFrame& prev, const systems::TurnReport& turn, TransitionState& ts,
+                   FramePresenter& presenter, const FrameBuffer& shown, bool enhanced, DescentCtx descent) {
+    // The turn has made the change; the outgoing pictures are drawn from the
+    // state it began with (the old screen's entities), the rest from now.
+    const core::SystemsState& s = level.run.before_change();
+    const TransitionChoice choice = choose_transition(
+        transition_input(s, prev, turn.change.warp, turn.change.force_fade || turn.change.descent, enhanced));
     if (choice.descent) {
         descent.from_screen = prev.screen;
         descent.level = &level;
@@ -182,19 +182,18 @@ void change_screen(Loaded& level, const PrevFrame& prev, TransitionState& ts, Fr
     bool had_margins = false;
     if (wide_on && (choice.kind == TransitionKind::scroll || choice.kind == TransitionKind::fade)) {
         had_margins = !prev.in_cave_or_secret && wide->shows_margins();
-        if (!choice.panorama) capture_wide_outgoing(level, prev, ts, *wide, had_margins);
+        if (!choice.panorama) capture_wide_outgoing(level, s, prev, ts, *wide, had_margins);
     }
 
-    systems::clear_screen_transients(s);
-    bind_screen(level, s.screen);
+    const core::SystemsState& now = level.state();
+    bind_screen_assets(level, now.screen);
     if (wide != nullptr) wide->update_cache();
     // Backgrounds of screens left behind are dropped on the surface only, so
     // that leaving a cave or secret room finds its screen's still upscaled.
-    if (level.backgrounds != nullptr && s.in_secret == 0 && s.in_cave == 0) {
-        trim_bg_caches(*level.backgrounds, {s.level, s.screen},
+    if (level.backgrounds != nullptr && now.in_secret == 0 && now.in_cave == 0) {
+        trim_bg_caches(*level.backgrounds, {now.level, now.screen},
                        wide != nullptr && wide->active && wide->shows_margins());
     }
-    systems::finish_screen_change(s);
     ts.use_wide = false;
     if (choice.kind != TransitionKind::none && wide_on) {
         const bool secret =

@@ -1,9 +1,10 @@
 // A screen change inside a platform level, as the level loop hands it over
-// right after the tick that moved the player: choose how it is shown, keep
-// the picture of the screen being left, clear the per-screen state and bind
-// the new screen. The transition itself plays later in the same tick
-// (transition_player.h), after the new frame is composed; the level-3 trunk
-// descent plays at once instead. Main thread only.
+// right after the turn made it (`systems::LevelRun::step`): choose how it is
+// shown, keep the picture of the screen being left (drawn from the state the
+// change began with) and bind the new screen's drawing. The transition itself
+// plays later in the same tick (transition_player.h), after the new frame is
+// composed; the level-3 trunk descent plays at once instead. Main thread
+// only.
 #pragma once
 
 #include "presentation/level/loaded.h"
@@ -12,20 +13,22 @@
 #include "presentation/render/frame_presenter.h"
 #include "presentation/screens/transition_state.h"
 #include "presentation/screens/trunk_descent.h"
+#include "systems/level_run.h"
 
 namespace quorlix::presentation {
 
-// `shown` is the level frame presented last (still the old screen).
-void change_screen(Loaded& level, const PrevFrame& prev, TransitionState& ts, FramePresenter& presenter,
-                   const FrameBuffer& shown, bool enhanced, DescentCtx descent);
+// `turn` is the turn that made the change; `shown` is the level frame
+// presented last (still the old screen).
+void change_screen(Loaded& level, const PrevFrame& prev, const systems::TurnReport& turn, TransitionState& ts,
+                   FramePresenter& presenter, const FrameBuffer& shown, bool enhanced, DescentCtx descent);
 
 // The outgoing picture of a scroll or fade as a native wide canvas in
-// `ts.wide` (the kind already set, the old screen still bound): the previous
-// screen with the player for a fade, the current state without him for a
-// scroll; widened with the old neighbours when the margins showed, else
-// between black sides.
-void capture_wide_outgoing(Loaded& level, const PrevFrame& prev, TransitionState& ts,
-                           WidescreenPresenter& wide, bool had_margins);
+// `ts.wide` (the kind already set, the old screen's drawing still bound):
+// the previous screen with the player for a fade, `before` (the state the
+// change began with) without him for a scroll; widened with the old
+// neighbours when the margins showed, else between black sides.
+void capture_wide_outgoing(Loaded& level, const core::SystemsState& before, const PrevFrame& prev,
+                           TransitionState& ts, WidescreenPresenter& wide, bool had_margins);
 
 // The bound screen as `shown` holds it, without the player (background with
 // `hook`), widened as the secret slides' outgoing canvas was.

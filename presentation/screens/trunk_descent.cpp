@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <string>
 
-#include "core/rng.h"
 #include "enhance/partial_upscale.h"
 #include "presentation/diagnostics/bug_report.h"
 #include "presentation/input/keys.h"
@@ -18,7 +17,6 @@
 #include "presentation/render/texture_present.h"
 #include "presentation/render/widescreen_presenter.h"
 #include "presentation/base/unthrottled.h"
-#include "systems/level_steps.h"
 
 namespace quorlix::presentation {
 
@@ -203,21 +201,6 @@ void pan_rows(FrameBuffer& frame, const FrameBuffer& shaft, const FrameBuffer& a
 
 }  // namespace
 
-int trunk_tile(int tile) {
-    switch (tile) {
-        case 4:
-            return 28;
-        case 19:
-            return 31;
-        case 28:
-            return 29;
-        case 29:
-            return 30;
-        default:
-            return tile;
-    }
-}
-
 int ride_length(bool enhanced, int top_y) {
     if (!enhanced) return kRideDrop;
     return std::min(200 - top_y, kRideDrop);
@@ -233,12 +216,6 @@ int trunk_top(const std::vector<prepare::TilePlacement>& screen17, int player_y)
     const std::size_t n = std::min(kTrunkTiles, screen17.size());
     for (std::size_t i = 0; i < n; ++i) top = std::min(top, screen17[i].y);
     return top;
-}
-
-std::array<std::int32_t, 40> roll_descent_digits() {
-    std::array<std::int32_t, 40> digits{};
-    for (auto& d : digits) d = core::global_rng_draw() % 10;
-    return digits;
 }
 
 std::vector<SceneSprite> landing_puffs(int f, const std::array<std::int32_t, 40>& d, bool enhanced) {
@@ -285,16 +262,10 @@ void blit_screen_tiles(FrameBuffer& frame, const std::vector<prepare::TilePlacem
 }
 
 void install_trunk(Loaded& level, const std::vector<prepare::TilePlacement>& screen17) {
-    core::SystemsState& s = level.state();
     std::vector<TileDraw> trunk;
     const std::size_t n = std::min(kTrunkTiles, screen17.size());
     for (std::size_t i = 0; i < n; ++i) {
-        const prepare::TilePlacement& p = screen17[i];
-        const int t = trunk_tile(p.tile);
-        if (t >= 0 && static_cast<std::size_t>(t) < level.shapes.size()) {
-            stamp_shape(s.collision, level.shapes[static_cast<std::size_t>(t)], p.x, p.y);
-        }
-        trunk.push_back({t, p.x, p.y});
+        trunk.push_back({trunk_tile(screen17[i].tile), screen17[i].x, screen17[i].y});
     }
     std::vector<TileDraw>& tiles = level.assets.tiles;
     const std::size_t at =
@@ -312,7 +283,9 @@ void dump_descent_frame(const OptionalText& folder, const std::uint8_t* pixels, 
 void run_l3_trunk_descent_sequence(const DescentCtx& ctx) {
     if (ctx.level == nullptr) return;
     Loaded& level = *ctx.level;
-    core::SystemsState& s = level.state();
+    // The ride shows the state the change began with; the landing the state now.
+    const core::SystemsState& ride_state = level.run.before_change();
+    const core::SystemsState& s = level.state();
     const bool enhanced = ctx.options != nullptr && ctx.options->enhanced;
     const auto& screens = level.tiles.screens;
     const std::size_t from = static_cast<std::size_t>(std::max(ctx.from_screen, 0));
@@ -322,14 +295,14 @@ void run_l3_trunk_descent_sequence(const DescentCtx& ctx) {
     const bool landing = screens.size() >= 19 && screen17.size() >= kTrunkTiles;
     DescentPresenter presenter(ctx);
     bool stopped = false;
-    const std::vector<std::uint8_t> bg17 = presenter.wide_background(s, ctx.from_screen);
+    const std::vector<std::uint8_t> bg17 = presenter.wide_background(ride_state, ctx.from_screen);
     presenter.wide_bg = bg17;
 
     FrameBuffer shaft = scene_base(level.assets);
     blit_screen_tiles(shaft, screen17, kTrunkTiles, level.assets.tile_sprites, level.assets.palette,
                       level.assets.vector_hud_tiles);
     if (ride) {
-        const int length = ride_length(enhanced, trunk_top(screen17, s.y));
+        const int length = ride_length(enhanced, trunk_top(screen17, ride_state.y));
         FrameBuffer frame;
         for (int w = 0; ride_continues(length, w); ++w) {
             if (!poll_screen_events(presenter.window())) {
@@ -337,7 +310,7 @@ void run_l3_trunk_descent_sequence(const DescentCtx& ctx) {
                 break;
             }
             frame = shaft;
-            draw_trunk(frame, screen17, level.assets, s, std::min(w, kRideDrop));
+            draw_trunk(frame, screen17, level.assets, ride_state, std::min(w, kRideDrop));
             if (!presenter.present(frame, false)) {
                 stopped = true;
                 break;
@@ -345,12 +318,9 @@ void run_l3_trunk_descent_sequence(const DescentCtx& ctx) {
         }
     }
 
-    s.descent_digits = roll_descent_digits();
-    systems::clear_screen_transients(s);
-    bind_screen(level, s.screen);
+    bind_screen_assets(level, s.screen);
     if (ctx.wide != nullptr) ctx.wide->update_cache();
     const std::vector<std::uint8_t> bg18 = presenter.wide_background(s, s.screen);
-    systems::finish_screen_change(s);
 
     if (!stopped && landing) {
         FrameBuffer arrival = scene_base(level.assets);

@@ -1,8 +1,12 @@
-// The level-3 trunk descent: leaving screen 17 for 18 the player rides the
-// trunk (screen 17's first sixteen tiles) down the shaft; in the Enhanced look
-// the camera pans down to screen 18; the trunk lands there trailing smoke,
-// and its tiles and collision become part of screen 18. The scene runs on its
-// own frame loop inside the level tick and binds screen 18 itself.
+// The level-3 trunk descent as it is shown: leaving screen 17 for 18 the
+// player rides the trunk (screen 17's first sixteen tiles) down the shaft; in
+// the Enhanced look the camera pans down to screen 18; the trunk lands there
+// trailing smoke, and its tiles become part of screen 18's. The turn has
+// already made the change (systems/trunk_descent.h: the landing's digits,
+// screen 18 bound with the trunk in its collision); the scene runs on its
+// own frame loop inside the level tick, drawing the ride from the state the
+// change began with and the landing from the state now, and binds screen
+// 18's drawing.
 #pragma once
 
 #include <SDL.h>
@@ -20,6 +24,7 @@
 #include "presentation/level/loaded.h"
 #include "presentation/render/frame.h"
 #include "presentation/render/level_surface.h"
+#include "systems/trunk_descent.h"
 
 namespace quorlix::presentation {
 
@@ -45,10 +50,10 @@ struct DescentCtx {
 
 void run_l3_trunk_descent_sequence(const DescentCtx& ctx);
 
-// The trunk's placements drawn with the trunk's own tiles.
-int trunk_tile(int tile);
+using systems::kTrunkTiles;
+using systems::roll_descent_digits;
+using systems::trunk_tile;
 
-inline constexpr std::size_t kTrunkTiles = 16;
 inline constexpr int kRideDrop = 172;    // pixels the trunk sinks
 inline constexpr int kRideFrames = 176;  // the classic ride, the last four standing still
 inline constexpr int kPanFrames = 36;
@@ -64,9 +69,6 @@ bool ride_continues(int length, int w);
 
 // The smallest y of the player and the trunk's placements.
 int trunk_top(const std::vector<prepare::TilePlacement>& screen17, int player_y);
-
-// The 40 digits of a descent: successive draws of the game's generator, each mod 10.
-std::array<std::int32_t, 40> roll_descent_digits();
 
 // One sprite the landing draws.
 struct SceneSprite {
@@ -86,8 +88,8 @@ void blit_screen_tiles(FrameBuffer& frame, const std::vector<prepare::TilePlacem
                        std::size_t first, const std::vector<formats::Sprite>& tile_sprites,
                        std::span<const formats::Rgb> palette, bool extend);
 
-// Makes the trunk part of the bound screen: its shapes into the collision
-// bitmap and its tiles into the tile list, right after the synthetic prefix.
+// Makes the trunk part of the bound screen's drawing: its tiles into the tile
+// list, right after the synthetic prefix.
 void install_trunk(Loaded& level, const std::vector<prepare::TilePlacement>& screen17);
 
 // Frame dump under `QUORLIX_DUMP_DESCENT` (a folder): "descent_%04d.png",

@@ -1,7 +1,7 @@
 // Playing the synthetic game folder's levels through the headless driver,
 // from the folder's own executable tables (object lists, monster records,
-// cave sizes, secret scores), with collision bitmaps stamped the way screen
-// binding stamps them from the fixture tile set's solid rows.
+// cave sizes, secret scores, tile tables, level 3's cave layouts) and its
+// tile shapes: every screen collides as the game binds it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,54 +14,15 @@
 #include <vector>
 
 #include "core/game_tables.h"
+#include "formats/dur.h"
 #include "systems/harness.h"
 #include "tests/support/exe_builder.h"
 #include "tests/support/fixture_levels.h"
-#include "tests/support/fixture_tiles.h"
 #include "tests/support/level_one_walker.h"
 #include "tests/systems/sim_fixtures.h"
 
 namespace quorlix::systems {
 namespace {
-
-void stamp(core::CollisionBitmap& bitmap, int tile, int x, int y) {
-    const auto spec = test::fixture_tile(tile);
-    for (int row = 0; row < spec.solid_rows; ++row) {
-        if (y + row < 0 || y + row > 199) continue;
-        for (int dx = 0; dx < spec.width; ++dx) {
-            if (x + dx >= 0 && x + dx < core::kScreenWidth) core::set_solid(bitmap, x + dx, y + row);
-        }
-    }
-}
-
-// The collision of a store key: a level screen (level 1's screen 11 takes
-// screen 10's), a cave (level 3 from its layout, other levels a floor line as
-// wide as the cave) or a secret room (a floor across at row 168).
-core::CollisionBitmap collision_for(const test::WorldPlan& world, int level, std::int32_t key) {
-    core::CollisionBitmap bitmap{};
-    if (key >= 2000) {
-        for (int x = 0; x < core::kScreenWidth; ++x) core::set_solid(bitmap, x, 168);
-    } else if (key >= 1000) {
-        const int cave = key - 1000;
-        if (level == 3) {
-            const auto& layout = cave % 2 == 1 ? world.l3_caves.first : world.l3_caves.second;
-            for (const auto& r : layout) {
-                if (r.tile > 0 && r.tile < 30) stamp(bitmap, r.tile - 1, r.x, r.y);
-            }
-        } else if (cave < static_cast<int>(world.cave_sizes.size())) {
-            const int w = std::min(world.cave_sizes[static_cast<std::size_t>(cave)], 296);
-            for (int x = 0; x < std::min(w + 24, core::kScreenWidth); ++x) core::set_solid(bitmap, x, 168);
-        }
-    } else {
-        const auto& screens = world.level(level).screens;
-        const std::int32_t tiles = level == 1 && key == 11 ? 10 : key;
-        if (tiles >= 0 && tiles < static_cast<std::int32_t>(screens.size())) {
-            for (const auto& t : screens[static_cast<std::size_t>(tiles)].tiles)
-                stamp(bitmap, t.tile, t.x, t.y);
-        }
-    }
-    return bitmap;
-}
 
 struct Hold {
     int ticks;
@@ -89,8 +50,8 @@ HarnessLevel folder_level(int level, HarnessLevel start) {
     builder.tables(test::exe_tables_of(world));
     const auto exe = builder.build();
     start.level = level;
-    return level_from_exe(exe, world.level(level).object_table, start,
-                          [&](std::int32_t key) { return collision_for(world, level, key); });
+    return level_from_files(exe, world.level(level).object_table, start,
+                            formats::parse_dur(test::dur_file(test::fixture_dur_table())));
 }
 
 using Ticks = std::vector<HarnessTick>;

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <string_view>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "core/rng.h"
@@ -270,7 +274,7 @@ TEST(LevelRun, StartStateOfALevel) {
     EXPECT_EQ(s.level, 3);
     EXPECT_EQ(s.x, 30);
     EXPECT_EQ(s.safe_x, 30);
-    EXPECT_EQ(s.prev_y, 120);
+    EXPECT_EQ(s.prev_y, 100);  // the first tick copies the position
     EXPECT_EQ(s.hurt_timer, 40);
     EXPECT_EQ(s.frame_counter, 1);
     EXPECT_EQ(s.intro_countdown, 17);
@@ -288,7 +292,111 @@ TEST(LevelRun, StartStateOfALevel) {
     EXPECT_EQ(s.energy, 999);
     EXPECT_EQ(s.lives, 99);
     EXPECT_EQ(s.food, 45);
-    EXPECT_EQ(s.safe_screen, 4);
+    EXPECT_EQ(s.safe_screen, 0);
+
+    // A developer's start position moves the player, and the appearing
+    // effect with him, but not the safe position; a forced food count wins
+    // over god mode's; a save to be applied next shows no appearing effect.
+    start.placed = std::pair{200, 50};
+    start.food = 7;
+    s = level_start_state(start);
+    EXPECT_EQ(std::make_tuple(s.x, s.y, s.safe_x, s.safe_y), std::make_tuple(200, 50, 30, 120));
+    EXPECT_EQ(std::make_pair(s.effect_x, s.effect_y), std::make_pair(200, 50));
+    EXPECT_EQ(s.food, 7);
+    start.from_save = true;
+    EXPECT_EQ(level_start_state(start).appear_timer, 0);
+}
+
+// The turn makes a screen change whole: the state it began with (the new
+// screen's number, the old screen's entities and collision, the transients
+// not yet cleared) stays for the outgoing picture; the state now has the new
+// screen bound with its collision.
+TEST(LevelRun, TheTurnChangesTheScreenAndKeepsTheStateItBeganWith) {
+    std::map<std::int32_t, core::CollisionBitmap> fixed;
+    core::set_solid(fixed[3], 10, 10);
+    core::set_solid(fixed[4], 20, 20);
+    LevelGeometry geometry;
+    geometry.fixed = &fixed;
+    ScreenStore store;
+    store[3] = {core::Entity{}};
+    store[3][0].type = core::ObjectType::inert;
+    store[4] = {core::Entity{}, core::Entity{}};
+    core::SystemsState start = testing::standing_state(100, 140);
+    start.level = 1;
+    LevelRun run(start, store, false);
+    run.bind_screen(3, geometry);
+    ASSERT_EQ(run.state().collision, fixed[3]);
+
+    auto& s = run.state();
+    s.screen = 4;
+    s.screen_changed = 1;
+    s.force_fade = 1;
+    s.fireball_dir = 1;
+    TurnReport report;
+    run.change_screen(3, geometry, report);
+    EXPECT_TRUE(report.change.force_fade);
+    EXPECT_FALSE(report.descent);
+    const core::SystemsState& before = run.before_change();
+    EXPECT_EQ(before.screen, 4);
+    EXPECT_EQ(before.entities.size(), 1U);
+    EXPECT_EQ(before.collision, fixed[3]);
+    EXPECT_EQ(before.fireball_dir, 1);
+    EXPECT_EQ(before.force_fade, 0);  // taken when the change began
+    EXPECT_EQ(s.entities.size(), 2U);
+    EXPECT_EQ(s.collision, fixed[4]);
+    EXPECT_EQ(s.fireball_dir, 0);
+    EXPECT_EQ(std::make_pair(s.screen_changed, s.screen_entered),
+              std::make_pair(std::uint8_t{0}, std::uint8_t{1}));
+    EXPECT_EQ(run.store().at(3).size(), 1U);
+}
+
+// Level 3's ride down the trunk: the turn draws the landing's forty digits
+// from the game's generator and lays the trunk into screen 18's collision.
+TEST(LevelRun, TheTrunkDescentRollsItsDigitsAndLaysTheTrunk) {
+    std::vector<formats::TileCollision> shapes(40);
+    shapes[1].runs = {{0, 0, 8}};
+    std::vector<prepare::TileScreen> screens(19);
+    for (int i = 0; i < 16; ++i) screens[17].tiles.push_back({1, 0, 40 + 4 * i, 0});
+    LevelGeometry geometry;
+    geometry.level = 3;
+    geometry.shapes = shapes;
+    geometry.screens = screens;
+    core::SystemsState start = testing::standing_state(100, 140);
+    start.level = 3;
+    LevelRun run(start, {}, false);
+    run.bind_screen(17, geometry);
+    run.state().screen = 18;
+    run.state().screen_changed = 1;
+    core::reset_global_rng(9);
+    std::uint32_t rng = 9;
+    TurnReport report;
+    run.change_screen(17, geometry, report);
+    EXPECT_TRUE(report.descent);
+    for (const std::int32_t d : run.state().descent_digits) EXPECT_EQ(d, core::rng_draw(rng) % 10);
+    EXPECT_EQ(core::global_rng(), rng);
+    for (int i = 0; i < 16; ++i) EXPECT_TRUE(core::solid_at(run.state(), 7, 40 + 4 * i)) << i;
+    EXPECT_FALSE(core::solid_at(run.state(), 8, 40));
+}
+
+// Every turn in a secret room draws its tile list anew: the floor, and the
+// sparkles unless the room's bubbles show instead.
+TEST(LevelRun, ASecretRoomsTilesAreDrawnEveryTurn) {
+    for (const bool enhanced : {false, true}) {
+        SCOPED_TRACE(enhanced);
+        core::SystemsState start = testing::standing_state(100, 140);
+        start.level = 1;
+        start.in_secret = 1;
+        start.enhanced = enhanced ? 1 : 0;
+        LevelRun run(start, {}, false);
+        run.bind_entities(100);  // the first secret room seeds the bubbles
+        const TurnReport report = run.step(kIdle);
+        EXPECT_TRUE(report.secret_tiles);
+        const auto& tiles = run.secret_tiles();
+        EXPECT_EQ(tiles.size(), enhanced ? 7U : 216U);
+        EXPECT_EQ(std::count(tiles.begin(), tiles.end(), TilePlace{1, 288, 168}), 1);
+    }
+    LevelRun outside = standing_run();
+    EXPECT_FALSE(outside.step(kIdle).secret_tiles);
 }
 
 }  // namespace

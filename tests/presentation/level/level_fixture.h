@@ -63,23 +63,18 @@ inline void remove_member(test::FixtureGame& game, const std::string& name) {
     }
 }
 
-// One loop turn as the level loop plays it, with screen changes bound
-// through `bind_screen` and a secret room's tiles redrawn every turn.
-// Returns false once the level ended.
+// One loop turn as the level loop plays it: the turn's step (screen changes
+// and a secret room's tiles included), the new screen's drawing bound, the
+// room's tiles shown, the tick's end. Returns false once the level ended.
 inline bool play_turn(Loaded& level, const core::FrameInputs& in) {
-    const systems::TurnReport turn = level.run.step(in);
+    systems::TurnOptions options;
+    options.geometry = level_geometry(level);
+    const systems::TurnReport turn = level.run.step(in, options);
     if (turn.level_done || turn.game_over) return false;
-    auto& s = level.state();
-    if (turn.screen_changed) {
-        systems::begin_screen_change(s);
-        systems::clear_screen_transients(s);
-        bind_screen(level, s.screen);
-        systems::finish_screen_change(s);
-    }
-    if (s.in_secret != 0) refresh_secret_tiles(level, true);
-    level.run.step_bubbles();
+    if (turn.screen_changed) bind_screen_assets(level, level.state().screen);
+    if (turn.secret_tiles) show_secret_tiles(level, level.run.secret_tiles());
     level.run.end_tick(level.assets.object_sprites.size(), false);
-    systems::count_down_transition_wait(s);
+    level.run.end_turn();
     return true;
 }
 

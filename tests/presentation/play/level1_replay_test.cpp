@@ -3,11 +3,18 @@
 // inputs gives.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "core/rng.h"
 #include "prepare/game_files.h"
+#include "presentation/base/dev_switches.h"
+#include "presentation/level/level_load.h"
 #include "presentation/level/trace_line.h"
 #include "systems/harness.h"
 #include "tests/presentation/play/level1_walk.h"
 #include "tests/presentation/play/loop_rig.h"
+#include "tests/support/state_image.h"
 #include "tests/support/temp_dir.h"
 
 namespace quorlix::presentation {
@@ -62,52 +69,65 @@ TEST(Level1Replay, FinishesTheLevelInTheLoopWithTheSameTraceEveryRun) {
     EXPECT_EQ(rig.carried.lives, 5) << "a life won past 10000 points and one for finishing an odd level";
 }
 
-// The simulation's own headless harness, given the same inputs, goes through
-// the same states as the loop until the first secret room, whose redrawn
-// sparkles draw from the game's generator only in the level runtime.
-TEST(Level1Replay, TheLoopsTraceIsTheHarnessesStateUpToTheFirstSecretRoom) {
-    bool completed = false;
-    const std::vector<std::string> trace = testing::lines_of(replayed_trace(completed));
-    ASSERT_TRUE(completed);
+// Where two state images first differ, for a readable failure.
+std::string first_difference(const std::string& a, const std::string& b) {
+    std::size_t i = 0;
+    while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+    return "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size()) +
+           ", first difference at byte " + std::to_string(i);
+}
 
-    InputReplay replay;
-    ASSERT_TRUE(replay.load(kReplay));
-    std::vector<core::FrameInputs> inputs;
-    for (std::size_t frame = 0; frame < trace.size(); ++frame) {
-        inputs.push_back(replay.at(static_cast<std::int64_t>(frame) + 1));
+// The game's level loop and the simulation's headless harness make the same
+// calls: given the replay's inputs, the state every tick starts from (byte
+// for byte, the entities and the collision included) and the random
+// generator's position are the same in both, through the secret rooms whose
+// tiles draw from the generator, to the level's end.
+TEST(Level1Replay, TheLoopAndTheHarnessGoThroughTheSameStatesTickByTick) {
+    std::vector<std::string> game;
+    std::vector<std::uint32_t> game_rng;
+    int secret_ticks = 0;
+    {
+        LoopRig rig;
+        ASSERT_TRUE(rig.ok);
+        GameOptions options = loop_options();
+        options.replay = kReplay;
+        options.dev = read_dev_switches();
+        const LevelInputHook seen = [&](const core::SystemsState& s, core::FrameInputs&) {
+            game.push_back(test::state_image(s));
+            game_rng.push_back(core::global_rng());
+            if (s.in_secret != 0) ++secret_ticks;
+        };
+        core::reset_global_rng();
+        const PlayOutcome outcome =
+            run_platform_level(options, 1, 1, rig.carried, rig.pipe, std::nullopt, seen);
+        EXPECT_EQ(outcome.result, PlayResult::kDone);
     }
-    // Each surface screen's collision as the level load binds it.
-    Loaded scratch;
-    ASSERT_TRUE(load_level_data(scratch, loop_options(), 1, CarriedState{}, std::nullopt, false, false));
-    const auto collision_for = [&](std::int32_t key) {
-        if (key >= 100) return core::CollisionBitmap{};
-        bind_screen(scratch, key);
-        return scratch.state().collision;
-    };
+    ASSERT_GT(game.size(), 1000U);
+    EXPECT_GT(secret_ticks, 20) << "the replay goes through a secret room";
+
+    Loaded files;
+    ASSERT_TRUE(load_level(fixture_folder(), files, 1, 0));
     systems::HarnessLevel start;
     start.level = 1;
-    start.start_x = scratch.def.start_x;
-    start.start_y = scratch.def.start_y;
-    start.object_sprites = scratch.assets.object_sprites.size();
+    start.start_x = files.def.start_x;
+    start.start_y = files.def.start_y;
+    start.object_sprites = files.assets.object_sprites.size();
+    start.hud_shown = true;  // the classic look shows the game's HUD
     const std::vector<std::uint8_t> exe = prepare::load_game_executable(fixture_folder());
     core::reset_global_rng();
-    const std::vector<systems::HarnessTick> ticks = systems::play_harness(
-        systems::level_from_exe(exe, scratch.def.object_table, start, collision_for), inputs);
-
-    std::size_t compared = 0;
-    for (std::size_t i = 0; i < ticks.size() && i < trace.size(); ++i) {
-        const systems::HarnessTick& t = ticks[i];
-        if (t.screen >= 100) break;
-        char fields[200];
-        std::snprintf(fields, sizeof fields, "\"screen\":%d,\"player_x\":%d,\"player_y\":%d,", t.screen, t.x,
-                      t.y);
-        EXPECT_NE(trace[i].find(fields), std::string::npos) << "tick " << i << ": " << trace[i];
-        std::snprintf(fields, sizeof fields, "\"energy\":%d,\"lives\":%d,\"score\":%lld,", t.energy, t.lives,
-                      static_cast<long long>(t.score));
-        EXPECT_NE(trace[i].find(fields), std::string::npos) << "tick " << i << ": " << trace[i];
-        ++compared;
+    systems::LevelHarness harness(
+        systems::level_from_files(exe, files.def.object_table, start, files.shapes));
+    InputReplay replay;
+    ASSERT_TRUE(replay.load(kReplay));
+    for (std::size_t tick = 0; tick < game.size(); ++tick) {
+        const std::string image = test::state_image(harness.state());
+        ASSERT_TRUE(image == game[tick])
+            << "before tick " << tick + 1 << ": " << first_difference(image, game[tick]);
+        ASSERT_EQ(core::global_rng(), game_rng[tick]) << "before tick " << tick + 1;
+        harness.step(replay.at(static_cast<std::int64_t>(tick) + 1));
     }
-    EXPECT_GT(compared, 200U) << "the overlap reaches the first secret room";
+    EXPECT_TRUE(harness.finished());
+    EXPECT_EQ(harness.state().level_done, 1);
 }
 
 }  // namespace

@@ -20,8 +20,7 @@
 #include "presentation/level/loaded.h"
 #include "presentation/play/platform_level.h"
 #include "presentation/level/screen_binding.h"
-#include "systems/level_steps.h"
-#include "systems/weapon_step.h"
+#include "systems/level_run.h"
 #include "tests/support/level_one_walker.h"
 
 namespace quorlix::presentation::testing {
@@ -29,32 +28,23 @@ namespace quorlix::presentation::testing {
 inline constexpr int kMaxWalkTicks = 4000;
 
 // One tick as the level loop plays it in the classic look, without the
-// drawing that changes nothing in the simulation. False once the level has
-// ended (true in `done` when it was completed).
+// drawing that changes nothing in the simulation: the turn's step, the new
+// screen's drawing and a secret room's tiles, the tick's end as a drawing
+// with the game's HUD ends it. False once the level has ended (true in
+// `done` when it was completed).
 inline bool play_loop_tick(Loaded& level, const core::FrameInputs& in, bool& done) {
-    const systems::TurnReport turn = level.run.step(in);
+    systems::TurnOptions options;
+    options.geometry = level_geometry(level);
+    const systems::TurnReport turn = level.run.step(in, options);
     if (turn.level_done) {
         done = true;
         return false;
     }
     if (turn.game_over) return false;
-    core::SystemsState& s = level.state();
-    if (turn.screen_changed) {
-        systems::begin_screen_change(s);
-        systems::clear_screen_transients(s);
-        bind_screen(level, s.screen);
-        systems::finish_screen_change(s);
-    }
-    if (s.in_secret != 0) refresh_secret_tiles(level, true);
-    // The drawing counts the swing down, the tick's bookkeeping steps the
-    // effect timers, and the classic HUD keeps the food count in range.
-    if (systems::drawing_reaches_weapon_step(s, level.assets.object_sprites.size())) {
-        systems::advance_attack_phase(s);
-    }
-    systems::advance_effect_timers(s);
-    if (s.food > 46) s.food = 46;
-    systems::advance_intro_countdown(s);
-    systems::count_down_transition_wait(s);
+    if (turn.screen_changed) bind_screen_assets(level, level.state().screen);
+    if (turn.secret_tiles) show_secret_tiles(level, level.run.secret_tiles());
+    level.run.end_tick(level.assets.object_sprites.size(), true);
+    level.run.end_turn();
     return true;
 }
 

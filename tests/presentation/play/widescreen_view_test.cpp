@@ -15,6 +15,7 @@
 #include "formats/hash.h"
 #include "presentation/render/frame_stats.h"
 #include "presentation/level/offscreen.h"
+#include "presentation/level/screen_binding.h"
 #include "presentation/screens/trunk_descent.h"
 #include "tests/presentation/play/loop_rig.h"
 #include "tests/presentation/play/wide_rig.h"
@@ -181,6 +182,10 @@ TEST(WidescreenView, TheDescentFillsTheWideCanvasToItsEnd) {
     ctx.fx = &fx;
     ctx.present = [&classic](FrameBuffer&, bool, bool) { ++classic; };
     ctx.wide = r.wide.get();
+    // As the level loop makes it: the turn changes the screen, then the scene plays.
+    systems::TurnReport turn;
+    r.level.run.change_screen(17, level_geometry(r.level), turn);
+    ASSERT_TRUE(turn.descent);
     run_l3_trunk_descent_sequence(ctx);
     EXPECT_TRUE(running);
     EXPECT_EQ(classic, 0) << "no frame fell back to the 320-wide presentation";

@@ -29,6 +29,16 @@ FrameBuffer outgoing_reference(const Loaded& level) {
     return frame;
 }
 
+// The screen change as the level loop makes it: the turn changes the screen
+// the state asks for, then the screens floor shows it.
+void change(Loaded& level, const PrevFrame& prev, TransitionState& ts, FramePresenter& presenter,
+            const FrameBuffer& shown, bool enhanced, const DescentCtx& descent) {
+    systems::TurnReport turn;
+    turn.screen_changed = true;
+    level.run.change_screen(prev.screen, level_geometry(level), turn);
+    change_screen(level, prev, turn, ts, presenter, shown, enhanced, descent);
+}
+
 void raise_transients(core::SystemsState& s) {
     s.fireball_dir = 1;
     s.bomb_active = 1;
@@ -54,7 +64,7 @@ TEST(ChangeScreen, WalkingOffTheRightEdgeScrollsAndBindsTheNextScreen) {
     const FrameBuffer expected = outgoing_reference(level);
     const FrameBuffer shown = screens_test::solid(320, 200, 1, 2, 3);
 
-    change_screen(level, prev, ts, presenter, shown, false, DescentCtx{});
+    change(level, prev, ts, presenter, shown, false, DescentCtx{});
 
     EXPECT_EQ(ts.kind, TransitionKind::scroll);
     EXPECT_EQ(ts.dir, 'R');
@@ -87,7 +97,7 @@ TEST(ChangeScreen, TheWarpAndTheRequestFadeFromTheShownFrame) {
             s.descent_request = 1;
         }
         const FrameBuffer shown = screens_test::solid(320, 200, 40, 50, 60);
-        change_screen(level, prev, ts, presenter, shown, true, DescentCtx{});
+        change(level, prev, ts, presenter, shown, true, DescentCtx{});
         EXPECT_EQ(ts.kind, TransitionKind::fade) << which;
         EXPECT_EQ(ts.frame.pixels, shown.pixels) << which;
         EXPECT_EQ(s.warp, 0) << which;
@@ -123,7 +133,7 @@ TEST(ChangeScreen, LeavingASecretRoomDrawsTheRoomWithThePlayerWhereHeLeftIt) {
 
     FramePresenter presenter;
     TransitionState ts = make_transition_state(320, 200);
-    change_screen(level, prev, ts, presenter, make_frame(320, 200), true, DescentCtx{});
+    change(level, prev, ts, presenter, make_frame(320, 200), true, DescentCtx{});
 
     EXPECT_EQ(ts.kind, TransitionKind::secret_exit);
     EXPECT_EQ(ts.frame.pixels, expected.pixels);
@@ -141,7 +151,7 @@ TEST(ChangeScreen, LeavingASecretRoomDrawsTheRoomWithThePlayerWhereHeLeftIt) {
     c.in_secret = 0;
     c.screen = 5;
     c.screen_changed = 1;
-    change_screen(classic, before, ts, presenter, make_frame(320, 200), false, DescentCtx{});
+    change(classic, before, ts, presenter, make_frame(320, 200), false, DescentCtx{});
     EXPECT_EQ(ts.kind, TransitionKind::fade);
 }
 
@@ -161,7 +171,7 @@ TEST(ChangeScreen, LevelThreeSeventeenToEighteenRunsTheDescentInstead) {
     FramePresenter presenter;
     TransitionState ts = make_transition_state(320, 200);
     ts.kind = TransitionKind::fade;
-    change_screen(level, prev, ts, presenter, make_frame(320, 200), false, descent);
+    change(level, prev, ts, presenter, make_frame(320, 200), false, descent);
     EXPECT_EQ(ts.kind, TransitionKind::none);
     EXPECT_EQ(presents, 260);
     EXPECT_EQ(level.store_key(), 18);
@@ -190,7 +200,7 @@ TEST(ChangeScreen, TheOutgoingFrameAndFarBackgroundsAreHeldOnlyWhileUseful) {
     s.screen_changed = 1;
     const FrameBuffer expected = outgoing_reference(level);
 
-    change_screen(level, prev, ts, presenter, screens_test::solid(320, 200, 1, 2, 3), false, DescentCtx{});
+    change(level, prev, ts, presenter, screens_test::solid(320, 200, 1, 2, 3), false, DescentCtx{});
 
     EXPECT_EQ(ts.frame.pixels, expected.pixels);
     std::vector<std::uint64_t> kept;

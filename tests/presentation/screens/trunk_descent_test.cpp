@@ -89,6 +89,16 @@ struct DescentRig {
         s.screen_changed = 1;
     }
 
+    // The descent as the level loop makes it: the turn changes the screen
+    // (its digits, screen 18 bound with the trunk), then the scene plays.
+    void play() {
+        systems::TurnReport turn;
+        turn.screen_changed = true;
+        level.run.change_screen(17, level_geometry(level), turn);
+        EXPECT_TRUE(turn.descent);
+        run_l3_trunk_descent_sequence(ctx());
+    }
+
     DescentCtx ctx() {
         DescentCtx c;
         c.level = &level;
@@ -113,7 +123,7 @@ TEST(TrunkDescent, ClassicRidesAndLandsInTwoHundredSixtyFramesThenInstallsTheTru
     ASSERT_GE(screen17.size(), kTrunkTiles);
     core::reset_global_rng(5);
     std::uint32_t rng = 5;
-    run_l3_trunk_descent_sequence(rig.ctx());
+    rig.play();
 
     ASSERT_EQ(rig.frames.size(), 260U);
     for (bool hud : rig.huds) EXPECT_FALSE(hud);
@@ -149,7 +159,7 @@ TEST(TrunkDescent, ClassicRidesAndLandsInTwoHundredSixtyFramesThenInstallsTheTru
 
 TEST(TrunkDescent, EnhancedEndsTheRideEarlyPansThenLandsAndLeavesTheSmokeTail) {
     DescentRig rig(true);
-    run_l3_trunk_descent_sequence(rig.ctx());
+    rig.play();
     // The ride ends when the player at y 68 reaches the bottom: 132 frames.
     ASSERT_EQ(rig.frames.size(), 132U + 36U + 84U);
     for (std::size_t i = 0; i < rig.huds.size(); ++i) EXPECT_EQ(rig.huds[i], i >= 132 && i < 168) << i;
@@ -160,26 +170,36 @@ TEST(TrunkDescent, EnhancedEndsTheRideEarlyPansThenLandsAndLeavesTheSmokeTail) {
     EXPECT_TRUE(core::solid_at(rig.level.state(), 112, 97));
 }
 
-TEST(TrunkDescent, ClosingTheWindowDuringThePanQuitsWithScreenEighteenBoundAndNoTrunk) {
+// The turn lays the trunk into screen 18's collision before the scene is
+// shown; a scene cut short by a closed window never draws the trunk's tiles.
+TEST(TrunkDescent, ClosingTheWindowDuringThePanQuitsWithScreenEighteenBoundAndNoTrunkDrawn) {
     DescentRig rig(true);
+    const auto screen17 = rig.level.tiles.screens[17].tiles;
     const auto screen18 = rig.level.tiles.screens[18].tiles;
     rig.before = [](int n) {
         if (n == 140) screens_test::push_quit();
     };
-    run_l3_trunk_descent_sequence(rig.ctx());
+    rig.play();
     EXPECT_EQ(rig.frames.size(), 141U);
     EXPECT_FALSE(rig.running);
     EXPECT_TRUE(rig.quit);
     EXPECT_EQ(rig.level.state().game_over, 0);  // a closed window quits; it is no game over
     EXPECT_EQ(rig.level.store_key(), 18);
-    EXPECT_EQ(rig.level.state().collision, fixture_bits(screen18, false));
+    core::CollisionBitmap expected = fixture_bits(screen18, false);
+    const core::CollisionBitmap trunk =
+        fixture_bits({screen17.begin(), screen17.begin() + static_cast<std::ptrdiff_t>(kTrunkTiles)}, true);
+    for (std::size_t i = 0; i < expected.size(); ++i) expected[i] |= trunk[i];
+    EXPECT_EQ(rig.level.state().collision, expected);
+    Loaded plain;
+    ASSERT_TRUE(load_level(testing::fixture_folder(), plain, 3, 18));
+    EXPECT_EQ(rig.level.assets.tiles, plain.assets.tiles);
     EXPECT_EQ(rig.fx.tail, 0);
 }
 
 TEST(TrunkDescent, ALevelWithoutTheScreensBindsWithoutPlaying) {
     DescentRig rig(false);
     rig.level.tiles.screens.resize(17);
-    run_l3_trunk_descent_sequence(rig.ctx());
+    rig.play();
     EXPECT_TRUE(rig.frames.empty());
     EXPECT_EQ(rig.level.store_key(), 18);
     EXPECT_TRUE(rig.running);
