@@ -58,6 +58,8 @@ struct BossPlayerState {
     std::int32_t weapon_dx = 0;
     std::int32_t weapon_dy = 0;
     std::uint8_t sfx_jump = 0;  // asks the boss loop for "SFX_JUMP_APEX"; it clears the flag
+
+    bool operator==(const BossPlayerState&) const = default;
 };
 
 // The player's start values for a fight of the given kind (2, 4 or 6).
@@ -77,6 +79,8 @@ struct L2Runner {
     std::int32_t anim = 0;    // running animation 0-3
     std::int32_t prev_x = 0;  // the boss loop's copy before the tick
     float shown_x = 0.0F;     // the boss loop's interpolated x
+
+    bool operator==(const L2Runner&) const = default;
 };
 
 struct L2BossState {
@@ -89,6 +93,8 @@ struct L2BossState {
     std::int32_t spawn_cooldown = 0;
     std::uint8_t hit_flag = 0;       // read and cleared by the boss loop ("SFX_HIT")
     std::uint8_t drain_pending = 0;  // a bar column is due; the post-render step sets and clears it
+
+    bool operator==(const L2BossState&) const = default;
 };
 
 struct L4BossState {
@@ -106,6 +112,8 @@ struct L4BossState {
     std::int32_t spring = 0;     // springboard push 0-3
     std::int32_t phase = 0;      // 0 fight, 1 beaten, 2 player lifted, 3 riding off, 100 done
     std::uint8_t hit_flag = 0;
+
+    bool operator==(const L4BossState&) const = default;
 };
 
 struct L6BossState {
@@ -120,6 +128,8 @@ struct L6BossState {
     std::int32_t stun = 0;  // ticks the frame is held after a hit; the post-render step counts it down
     std::int32_t slow_toggle = 0;
     std::uint8_t hit_flag = 0;
+
+    bool operator==(const L6BossState&) const = default;
 };
 
 // Walk sprite, pixels moved and sprite_dx (facing right) by walk_frame.

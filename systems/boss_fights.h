@@ -1,7 +1,7 @@
-// The per-tick rules of the three boss fights. The boss loop calls one step
-// per tick with the fight's records, then its post-render step
-// (systems/boss_post_render.h); the records' start values are in
-// core/boss_state.h.
+// The per-tick rules of the three boss fights. The fight's run
+// (systems/boss_run.h) calls one step per tick with the fight's records,
+// then its post-render step (systems/boss_post_render.h); the records' start
+// values are in core/boss_state.h.
 #pragma once
 
 #include <cstdint>

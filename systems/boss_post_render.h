@@ -1,4 +1,4 @@
-// What the boss loop does to the fight after each drawn tick: the level-2 jaw
+// What the fight's run does to the fight after each drawn tick: the level-2 jaw
 // and arm animations with the energy they cost, the level-6 stun countdown,
 // which columns of the energy bar to drain, and whether the fight is won.
 #pragma once

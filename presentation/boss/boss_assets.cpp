@@ -99,11 +99,6 @@ void erase_pip_column(BossAssets& assets, int x) {
     erase_column(assets.arena_live, x);
 }
 
-void drain_pip_column(BossFight& fight, BossAssets& assets, int x, bool erase_now) {
-    fight.drained_columns.push_back(x);
-    if (erase_now) erase_pip_column(assets, x);
-}
-
 void restore_live_arena(const BossFight& fight, BossAssets& assets, bool erase) {
     assets.arena_live = assets.arena;
     if (!erase) return;

@@ -57,9 +57,6 @@ bool load_boss_assets(const std::filesystem::path& game_dir, int level, BossAsse
 // x outside 0-319.
 void erase_pip_column(BossAssets& assets, int x);
 
-// Lists column x as drained and, with `erase_now`, erases it at once.
-void drain_pip_column(BossFight& fight, BossAssets& assets, int x, bool erase_now);
-
 // `arena_live` := a fresh copy of `arena`, with every drained column erased
 // again when `erase` is set (the bar is the arena's own without vector text).
 void restore_live_arena(const BossFight& fight, BossAssets& assets, bool erase);

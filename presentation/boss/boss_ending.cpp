@@ -4,12 +4,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "presentation/base/unthrottled.h"
 #include "presentation/boss/boss_sprites.h"
 #include "presentation/diagnostics/frame_stats_report.h"
 #include "presentation/render/sprite_blit.h"
 #include "presentation/render/texture_present.h"
 #include "presentation/screens/level_ending.h"
-#include "presentation/base/unthrottled.h"
 
 namespace quorlix::presentation {
 namespace {
@@ -102,13 +102,13 @@ FrameBuffer fade_source(const FrameBuffer& frame, int scale) {
 }
 
 void play_l2_victory(BossEnding& e, const BossEndingFight& f) {
-    for (int n = 0; n < kL2VictoryFrames && e.result->stop == 0; ++n) {
+    systems::BossRun& run = *f.run;
+    while (e.result->stop == 0 && run.next_l2_victory_frame()) {
         const VictoryTick stats_tick(e.stats);
         const std::uint32_t start = clock_of(e).now_ms();
-        *f.victory_tick = n;
         RenderTarget t = ending_target(e);
         copy_arena_into(t, e.assets->arena_live);
-        render_l2_victory_sprites(t, *e.assets, *e.player, n);
+        render_l2_victory_sprites(t, *e.assets, run.fight().player, run.victory_tick());
         if (!poll(e)) {
             stop(e);
             break;
@@ -120,12 +120,10 @@ void play_l2_victory(BossEnding& e, const BossEndingFight& f) {
 
 void play_l6_victory(BossEnding& e, const BossEndingFight& f) {
     const std::vector<std::uint8_t> background = l6_background(*e.assets);
-    core::L6BossState& b = f.fight->l6;
-    b.won = 1;
-    b.landing_count = 0;
-    b.victory_frame = 0;
-    b.victory_tick = 0;
-    core::BossPlayerState& p = *e.player;
+    systems::BossRun& run = *f.run;
+    run.begin_l6_victory();
+    const core::L6BossState& b = run.fight().l6;
+    const core::BossPlayerState& p = run.fight().player;
     const auto picture = [&](const core::BossPlayerState& shown_player, bool smoothed, float y) {
         RenderTarget t = ending_target(e);
         t.smooth = smoothed;
@@ -134,26 +132,15 @@ void play_l6_victory(BossEnding& e, const BossEndingFight& f) {
         render_l6_victory_frame(t, background, *e.assets, shown_player, b);
         show(e, true);
     };
-    while (b.won != 100 && e.result->stop == 0) {
+    while (!run.l6_victory_done() && e.result->stop == 0) {
         const VictoryTick stats_tick(e.stats);
         const std::uint32_t start = clock_of(e).now_ms();
         const double started_ms = clock_of(e).precise();
         if (!poll(e)) stop(e);  // this tick is still played
 
-        const int y0 = p.y;
-        if (b.victory_tick >= 3) {
-            b.victory_tick = 0;
-            b.victory_frame = (b.victory_frame + 1) % 4;
-        } else {
-            ++b.victory_tick;
-        }
-        int y1 = y0;
-        if (y0 > 159) {
-            if (b.landing_count++ >= 29) b.won = 100;
-        } else {
-            y1 = y0 + 4;
-            p.y = y1;
-        }
+        const systems::BossRun::Fall fall = run.step_l6_victory();
+        const int y0 = fall.from;
+        const int y1 = fall.to;
 
         if (!f.smooth || y1 == y0 || f.pacer == nullptr) {
             picture(p, false, static_cast<float>(p.y));
@@ -184,9 +171,10 @@ void play_boss_ending(BossEnding& e, const BossEndingFight& f) {
     if (e.result == nullptr || e.result->advance == 0 || e.result->stop != 0) return;
     if (f.animate) {
         if (e.stats != nullptr && e.stats->enabled) e.stats->restart();
-        if (f.fight->kind == 2) play_l2_victory(e, f);
-        if (f.fight->kind == 6) play_l6_victory(e, f);
-        if (e.stats != nullptr) report_frame_stats(*e.stats, f.fight->kind, "victory");
+        const int kind = f.run->fight().kind;
+        if (kind == 2) play_l2_victory(e, f);
+        if (kind == 6) play_l6_victory(e, f);
+        if (e.stats != nullptr) report_frame_stats(*e.stats, kind, "victory");
     }
     if (e.result->stop == 0 && e.frame != nullptr && e.present_fn) {
         const int scale = e.surface != nullptr && e.surface->hd ? e.surface->scale : 1;
@@ -204,9 +192,9 @@ void play_boss_ending(BossEnding& e, const BossEndingFight& f) {
     tally.screen = e.tally_presenter;
     tally.text_deps = e.tally_deps;
     tally.hd = e.surface != nullptr && e.surface->has_vector_text();
-    tally.lives = &e.player->lives;
-    tally.score = &e.player->score;
-    tally.level = f.fight->kind;
+    tally.lives = e.lives;
+    tally.score = e.score;
+    tally.level = f.run->fight().kind;
     tally.font = &e.assets->glyphs;
     tally.palette = &e.assets->palette;
     tally.present = &e.present_fn;

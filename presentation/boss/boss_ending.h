@@ -21,19 +21,20 @@
 #include "presentation/boss/boss_presenter.h"
 #include "presentation/boss/boss_smooth.h"
 #include "presentation/boss/boss_view.h"
-#include "presentation/render/frame_stats.h"
 #include "presentation/render/frame.h"
+#include "presentation/render/frame_stats.h"
 #include "presentation/render/level_surface.h"
 #include "presentation/render/screen_presenter.h"
 #include "presentation/screens/fade.h"
 #include "presentation/screens/text_screen.h"
+#include "systems/boss_run.h"
 
 namespace quorlix::presentation {
 
 class SdlAudio;
 
 inline constexpr std::uint32_t kL2VictoryFrameMs = 388;
-inline constexpr int kL2VictoryFrames = 18;
+using systems::kL2VictoryFrames;
 inline constexpr int kBossFadeSteps = 18;
 
 struct BossEnding {
@@ -44,7 +45,9 @@ struct BossEnding {
     const TextScreenDeps* tally_deps = nullptr;
     PresentFn present_fn;  // presents a 320x200 frame; false when the window was closed
     BossAssets* assets = nullptr;
-    core::BossPlayerState* player = nullptr;
+    // The tally counts its points into these (the carried lives and score).
+    std::int32_t* lives = nullptr;
+    std::int64_t* score = nullptr;
     FrameBuffer* frame = nullptr;  // the fight's frame at output scale
     std::string shot_path;
     std::uint32_t frame_ms = 55;
@@ -52,7 +55,7 @@ struct BossEnding {
     SdlAudio* audio = nullptr;
     std::string game_dir;
     bool enhanced = false;
-    bool sfx = false;  // the tally plays its sound effect
+    bool sfx = false;         // the tally plays its sound effect
     OptionalText tally_dump;  // the "QUORLIX_DUMP_TALLY" switch
     FrameStats* stats = nullptr;
 
@@ -64,11 +67,11 @@ struct BossEnding {
     PaceClock clock;             // empty: SDL's
 };
 
-// What the ending borrows of the fight besides the record above.
+// What the ending borrows of the fight besides the record above. The run
+// steps the scenes' counters (and the level-6 fall); the ending draws them.
 struct BossEndingFight {
-    BossFight* fight = nullptr;
+    systems::BossRun* run = nullptr;
     BossDrawer draw_victory_sprites;  // the fight operations' slot
-    int* victory_tick = nullptr;
     bool smooth = false;
     SmoothPacer* pacer = nullptr;
     SmoothPos* smooth_pos = nullptr;

@@ -9,8 +9,6 @@
 #include "presentation/boss/boss_sprites.h"
 #include "presentation/input/frame_input.h"
 #include "presentation/input/gamepad.h"
-#include "systems/boss_fights.h"
-#include "systems/boss_post_render.h"
 
 namespace quorlix::presentation {
 namespace {
@@ -31,12 +29,6 @@ Lerp lerp(int previous, int current, float fraction) {
 
 bool near_move(int previous, int current) {
     return std::llabs(static_cast<long long>(current) - previous) <= kSnap;
-}
-
-bool take(std::uint8_t& flag) {
-    const bool raised = flag != 0;
-    flag = 0;
-    return raised;
 }
 
 std::string l2_text(const core::L2BossState& b) {
@@ -63,17 +55,17 @@ void draw_arena(RenderTarget& target, const BossAssets& assets) {
     copy_arena_into(target, assets.arena_live);
 }
 
-BossOps make_boss_drawers(const BossFight& shown, const BossAssets& assets, const int& victory_tick) {
-    const BossFight* f = &shown;
+BossOps make_boss_ops(const BossFight& fight, const BossAssets& assets, const int& victory_tick) {
+    const BossFight* f = &fight;
     const BossAssets* a = &assets;
     const int* vt = &victory_tick;
     BossOps ops;
-    if (shown.kind == 2) {
+    if (fight.kind == 2) {
         ops.draw_sprites = [f, a](RenderTarget& t) { render_l2_sprites(t, *a, f->player, f->l2); };
         ops.draw_victory_sprites = [f, a, vt](RenderTarget& t) {
             render_l2_victory_sprites(t, *a, f->player, *vt);
         };
-    } else if (shown.kind == 4) {
+    } else if (fight.kind == 4) {
         ops.draw_sprites = [f, a](RenderTarget& t) { render_l4_sprites(t, *a, f->player, f->l4); };
         ops.draw_victory_sprites = [f, a](RenderTarget& t) {
             render_l4_victory_sprites(t, *a, f->player, f->l4);
@@ -89,7 +81,7 @@ BossOps make_boss_drawers(const BossFight& shown, const BossAssets& assets, cons
         draw_arena(t, *a);
         sprites(t);
     };
-    if (shown.kind == 4) {
+    if (fight.kind == 4) {
         // The ride-off shows the beaten boss inside the fight.
         ops.draw_victory_frame = [f, a](RenderTarget& t) {
             draw_arena(t, *a);
@@ -102,30 +94,7 @@ BossOps make_boss_drawers(const BossFight& shown, const BossAssets& assets, cons
     } else {
         ops.draw_victory_frame = ops.draw_frame;
     }
-    return ops;
-}
-
-BossOps make_boss_ops(BossFight& fight, const BossAssets& assets, const int& victory_tick, bool smooth,
-                      const systems::SimSwitches& switches) {
-    BossFight* f = &fight;
-    BossOps ops = make_boss_drawers(fight, assets, victory_tick);
-    if (fight.kind == 2) {
-        ops.step = [f, switches](const core::BossInputs& in) {
-            systems::update_l2_boss_frame(f->player, f->l2, in, switches);
-        };
-        ops.take_hit = [f] { return take(f->l2.hit_flag); };
-        ops.state_word = [f] { return static_cast<int>(f->l2.energy); };
-    } else if (fight.kind == 4) {
-        ops.step = [f](const core::BossInputs& in) { systems::update_l4_boss_frame(f->player, f->l4, in); };
-        ops.take_hit = [f] { return take(f->l4.hit_flag); };
-        ops.state_word = [f] { return static_cast<int>(f->l4.energy); };
-    } else {
-        ops.step = [f, smooth](const core::BossInputs& in) {
-            systems::update_l6_boss_frame(f->player, f->l6, in, smooth);
-        };
-        ops.take_hit = [f] { return take(f->l6.hit_flag); };
-        ops.state_word = [f] { return static_cast<int>(f->l6.energy); };
-    }
+    ops.state_word = [f] { return bar_edge(*f); };
     ops.debug_text = [f] { return boss_debug_text(*f); };
     return ops;
 }
@@ -201,14 +170,6 @@ void interpolate_fight(const BossFight& fight, float fraction, BossFight& shown,
     }
 }
 
-void copy_previous_positions(BossFight& fight) {
-    fight.player.prev_x = fight.player.x;
-    fight.player.prev_y = fight.player.y;
-    for (core::L2Runner& r : fight.l2.runners) r.prev_x = r.x;
-    fight.l4.prev_boss_x = fight.l4.boss_x;
-    fight.l4.prev_boss_y = fight.l4.boss_y;
-}
-
 core::BossInputs boss_inputs_of(const InputReplay& replay, int tick) {
     if (tick < 1) return {};
     const core::FrameInputs in = replay.at(tick);
@@ -225,15 +186,9 @@ core::BossInputs read_boss_inputs(const InputReplay& replay, int tick, TickPress
     return boss_inputs_of(merge_sample(with_presses(read_input_sample(), pressed), gamepad::g_cfg.dead_zone));
 }
 
-bool boss_post_render(BossFight& fight, BossAssets& assets, int l4_energy_before, int l6_energy_before,
-                      bool no_vector_text) {
-    const systems::BossPostRender r = systems::boss_post_render_step(fight.kind, fight.l2, fight.l4, fight.l6,
-                                                                     l4_energy_before, l6_energy_before);
-    if (r.drains()) {
-        for (int x = r.drain_first; x <= r.drain_last; ++x)
-            drain_pip_column(fight, assets, x, no_vector_text);
-    }
-    return r.won;
+void erase_drained_columns(BossAssets& assets, const systems::BossTickReport& report, bool no_vector_text) {
+    if (!no_vector_text) return;
+    for (int x = report.drain_first; x <= report.drain_last; ++x) erase_pip_column(assets, x);
 }
 
 }  // namespace quorlix::presentation

@@ -1,6 +1,5 @@
 #include "presentation/boss/boss_tick.h"
 
-#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 
@@ -21,24 +20,6 @@ std::string boss_trace_line(int frame, const core::BossPlayerState& p, int energ
     return line;
 }
 
-void step_landing_marker(LandingMarker& marker, bool enhanced, int descent_before,
-                         const core::BossPlayerState& player) {
-    if (marker.active) {
-        if (marker.y < -72) {
-            marker.active = false;
-        } else {
-            marker.prev_y = marker.y;
-            marker.y -= 8;
-        }
-    }
-    if (enhanced && descent_before > 0 && player.descent <= 0 && player.death_phase == 0) {
-        marker.active = true;
-        marker.x = player.x;
-        marker.y = player.y - 34;
-        marker.prev_y = marker.y;
-    }
-}
-
 void draw_landing_marker(RenderTarget& target, const LandingMarker& marker, const BossAssets& assets,
                          float fraction) {
     if (!marker.active || assets.player_sprites.size() <= kLandingMarkerSprite) return;
@@ -51,11 +32,6 @@ void draw_landing_marker(RenderTarget& target, const LandingMarker& marker, cons
 bool boss_smooth_motion(const GameOptions& options, const BossHooks& hooks) {
     const bool scripted = options.play_frames > 0 || !options.play_shot.empty();
     return options.smooth_motion && (!scripted || hooks.force_smooth);
-}
-
-void force_l4_rideoff(BossFight& fight) {
-    fight.l4.phase = 1;
-    fight.player.x = std::clamp(fight.player.x, 20, 220);
 }
 
 }  // namespace quorlix::presentation

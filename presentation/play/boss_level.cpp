@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "presentation/audio/game_music.h"
 #include "presentation/audio/sdl_audio.h"
@@ -36,6 +37,7 @@
 #include "presentation/render/window_events.h"
 #include "presentation/screens/loading_screen.h"
 #include "presentation/ui/menu_model.h"
+#include "systems/boss_run.h"
 
 namespace quorlix::presentation {
 namespace {
@@ -116,7 +118,7 @@ public:
     PauseRouting& pause_routing() override { return pause_->routing; }
 
     void begin_turn() override {
-        if (before_pass_) before_pass_(tick_);
+        if (before_pass_) before_pass_(tick());
     }
     void end_by_script() override { result_.stop = 1; }
     bool overlay_open() const override { return form_->open || pause_->menu_open; }
@@ -163,16 +165,15 @@ private:
     BossAssets assets_;
     std::string failure_;  // why the arena could not be loaded, as said
     FrameStats stats_;
-    BossFight fight_;
+    // The fight and its rules; the loop only reads the fight.
+    std::optional<systems::BossRun> run_;
     // The fight as drawn: every drawing reads this copy, brought up to date
     // before it draws; a smooth sub-frame places its in-between positions
     // here (and holds them while it draws), so the fight is only read.
     BossFight shown_;
     bool holding_ = false;
     bool smooth_ = false;
-    int victory_tick_ = 0;
     float fraction_ = 1.0F;
-    LandingMarker marker_;
     BossDrawer marker_drawer_;
     BossOps ops_;
     BossDisplay display_;
@@ -185,20 +186,18 @@ private:
     TickPresses presses_;
     bool replaying_ = false;
     PaceClock clock_;
-    int tick_ = 0;
-    // From the step to the end of the tick: what the fight's step changed.
-    int l4_before_ = 0;
-    int l6_before_ = 0;
 
+    const BossFight& fight() const { return run_->fight(); }
+    int tick() const { return run_ ? run_->tick() : 0; }
     BossOps make_ops();
 };
 
 BossOps BossMode::make_ops() {
-    BossOps ops = make_boss_ops(fight_, assets_, victory_tick_, smooth_, options_.sim_switches);
-    const BossOps drawers = make_boss_drawers(shown_, assets_, victory_tick_);
+    BossOps ops = make_boss_ops(fight(), assets_, run_->victory_tick());
+    const BossOps drawers = make_boss_ops(shown_, assets_, run_->victory_tick());
     const auto shown_first = [this](BossDrawer draw) -> BossDrawer {
         return [this, draw = std::move(draw)](RenderTarget& t) {
-            if (!holding_) show_fight(fight_, shown_);
+            if (!holding_) show_fight(fight(), shown_);
             draw(t);
         };
     };
@@ -228,10 +227,16 @@ bool BossMode::start() {
         set_aspect_logical(pipe_.renderer(), display_.surface->scale, options_.aspect);
 
     stats_ = FrameStats::from(options_.dev.render);
-    fight_ = make_boss_fight(level_, carried_.lives, carried_.score);
-    shown_ = fight_;
     smooth_ = boss_smooth_motion(options_, hooks_);
-    marker_drawer_ = [this](RenderTarget& t) { draw_landing_marker(t, marker_, assets_, fraction_); };
+    systems::BossRunOptions run_options;
+    run_options.smooth = smooth_;
+    run_options.enhanced = options_.enhanced;
+    run_options.switches = options_.sim_switches;
+    run_options.force_win = hooks_.force_win;
+    run_options.force_l4_rideoff = hooks_.force_l4_rideoff;
+    run_.emplace(make_boss_fight(level_, carried_.lives, carried_.score), run_options);
+    shown_ = fight();
+    marker_drawer_ = [this](RenderTarget& t) { draw_landing_marker(t, run_->marker(), assets_, fraction_); };
     ops_ = make_ops();
 
     display_.deps = std::make_unique<BossViewDeps>();
@@ -289,9 +294,9 @@ void BossMode::handle_key(const SDL_Keysym& key) {
 
 void BossMode::after_events() {
     BossPause& pause = *pause_;
-    if (hooks_.pause_shot && tick_ == 60 && !pause.menu_open && pause.has_pause_screen &&
+    if (hooks_.pause_shot && tick() == 60 && !pause.menu_open && pause.has_pause_screen &&
         pause.routing.open_screen(hooks_.pause_screen.c_str()) && hooks_.pause_midinterp) {
-        hold_mid_step(fight_, shown_, view().smooth_pos);
+        hold_mid_step(fight(), shown_, view().smooth_pos);
     }
     if (pause.menu_open && !pause.menu.stack.empty() && !pause.dialog.open) {
         pause.flow.track_screen(pause.menu.current_screen());
@@ -310,7 +315,7 @@ ReportFormService::FreezeDeps BossMode::report() {
         surface().present();
     };
     freeze.write = [this](const FrameBuffer& f, const BugAnnotations& answers) {
-        return write_boss_report(fight_, ops_, tick_, assets_, view(), f, answers);
+        return write_boss_report(fight(), ops_, tick(), assets_, view(), f, answers);
     };
     freeze.glyphs = &assets_.glyphs;
     freeze.cursor = menu_cursor_;
@@ -359,8 +364,9 @@ bool BossMode::rebuild_in_place() {
     display_.open_surface();
     LevelSurface& surface = *display_.surface;
     if (surface.renderer != nullptr) set_aspect_logical(surface.renderer, surface.scale, options_.aspect);
-    restore_live_arena(fight_, assets_, !surface.has_vector_text());
+    restore_live_arena(fight(), assets_, !surface.has_vector_text());
     smooth_ = boss_smooth_motion(options_, hooks_);
+    run_->set_smooth(smooth_);
     display_.view = std::make_unique<BossView>(surface, *display_.deps);
     std::fprintf(stderr, "display: rebuilt in place at scale %d%s (%u ms)\n", surface.scale,
                  audio_changed ? ", audio reopened" : "", static_cast<unsigned>(SDL_GetTicks() - start));
@@ -370,29 +376,24 @@ bool BossMode::rebuild_in_place() {
     pause.seed_target();
     display_.view->widescreen.use_wide_logical();
     pacer_.vga_scan = true;
-    if (audio_changed) play_level_music(pipe_.sdl_audio(), options_.game_dir, fight_.kind);
+    if (audio_changed) play_level_music(pipe_.sdl_audio(), options_.game_dir, fight().kind);
     return true;
 }
 
 bool BossMode::step() {
-    maybe_auto_fullscreen(pipe_.sdl_window(), tick_, options_.dev.render.auto_fullscreen);
-    core::BossInputs in = read_boss_inputs(capture_.replay, tick_, &presses_);
+    const int tick = this->tick();
+    maybe_auto_fullscreen(pipe_.sdl_window(), tick, options_.dev.render.auto_fullscreen);
+    core::BossInputs in = read_boss_inputs(capture_.replay, tick, &presses_);
     // Tick 0's inputs are never recorded, so a scripted player starts at tick 1.
-    if (input_hook_ && tick_ > 0) input_hook_(fight_, in);
-    if (replaying_ && tick_ > capture_.replay.last_frame + kReplayGraceTicks) {
+    if (input_hook_ && tick > 0) input_hook_(fight(), in);
+    if (replaying_ && tick > capture_.replay.last_frame + kReplayGraceTicks) {
         result_.stop = 1;
         running_ = false;
     }
-    if (tick_ > 0 && capture_.recorder.file) {
-        capture_.recorder.record(tick_, core::FrameInputs{in.left, in.right, in.up, 0, in.attack, 0});
+    if (tick > 0 && capture_.recorder.file) {
+        capture_.recorder.record(tick, core::FrameInputs{in.left, in.right, in.up, 0, in.attack, 0});
     }
-    if (smooth_) copy_previous_positions(fight_);
-
-    l4_before_ = fight_.l4.energy;
-    l6_before_ = fight_.l6.energy;
-    const int descent_before = fight_.player.descent;
-    ops_.step(in);
-    step_landing_marker(marker_, options_.enhanced, descent_before, fight_.player);
+    run_->step(in);
     return true;
 }
 
@@ -401,8 +402,8 @@ bool BossMode::present(double deadline_ms) {
     if (smooth_) {
         const auto subframe = [this](float t) {
             fraction_ = t;
-            show_fight(fight_, shown_);
-            interpolate_fight(fight_, t, shown_, view().smooth_pos);
+            show_fight(fight(), shown_);
+            interpolate_fight(fight(), t, shown_, view().smooth_pos);
             holding_ = true;
             draw_view_frame(view(), ops_, stats_);
             view().presenter.present_any(true, true);
@@ -422,31 +423,30 @@ bool BossMode::present(double deadline_ms) {
 }
 
 void BossMode::end_tick() {
-    const bool won = boss_post_render(fight_, assets_, l4_before_, l6_before_, !view().vector_text());
+    const systems::BossTickReport report = run_->end_tick();
+    erase_drained_columns(assets_, report, !view().vector_text());
     if (SdlAudio* audio = pipe_.sdl_audio()) {
-        if (ops_.take_hit()) audio->play_sfx("SFX_HIT");
-        if (fight_.player.sfx_jump != 0) audio->play_sfx("SFX_JUMP_APEX");
+        for (const std::string_view name : report.sounds.names()) audio->play_sfx(name);
     }
-    fight_.player.sfx_jump = 0;
-    show_fight(fight_, shown_);
-    if (capture_.trace) write_trace_line(capture_.trace.get(), tick_, fight_.player, ops_.state_word());
+    show_fight(fight(), shown_);
+    if (capture_.trace) write_trace_line(capture_.trace.get(), tick(), fight().player, ops_.state_word());
     capture_.check_files();
-    ++tick_;
 
-    if (!options_.play_shot.empty() && tick_ == options_.play_shot_frame) {
+    // The shot is taken with the tick counted and before the turn's end moves anything.
+    const int counted = tick() + 1;
+    if (!options_.play_shot.empty() && counted == options_.play_shot_frame) {
         const bool shot = view().presenter.capture_shot(options_.play_shot, hooks_.real_shot);
         play_shot_written(pipe_.outputs, options_.play_shot, shot, image_write_error());
         running_ = false;
     }
-    if (options_.play_frames > 0 && tick_ >= options_.play_frames) running_ = false;
-    if (fight_.kind == 4 && fight_.l4.phase == 0 && tick_ >= hooks_.force_l4_rideoff)
-        force_l4_rideoff(fight_);
-    if (won || tick_ >= hooks_.force_win) {
+    const systems::BossTurnEnd end = run_->end_turn();
+    if (options_.play_frames > 0 && tick() >= options_.play_frames) running_ = false;
+    if (end.won) {
         result_.advance = 1;
         running_ = false;
     }
-    if (fight_.player.lives < 0) running_ = false;
-    show_fight(fight_, shown_);
+    if (end.lost) running_ = false;
+    show_fight(fight(), shown_);
 }
 
 PlayOutcome BossMode::finish(bool started) {
@@ -466,7 +466,11 @@ PlayOutcome BossMode::finish(bool started) {
     ending.tally_deps = &view().text_deps;
     ending.present_fn = view().screen.fn();
     ending.assets = &assets_;
-    ending.player = &fight_.player;
+    // The tally counts into the carried lives and score.
+    carried_.lives = fight().player.lives;
+    carried_.score = fight().player.score;
+    ending.lives = &carried_.lives;
+    ending.score = &carried_.score;
     ending.frame = &view().frame;
     ending.shot_path = options_.play_shot;
     ending.frame_ms = kFrameDelay;
@@ -478,17 +482,13 @@ PlayOutcome BossMode::finish(bool started) {
     ending.sfx = options_.sfx_backend != "none";
     ending.stats = &stats_;
     BossEndingFight ending_fight;
-    ending_fight.fight = &fight_;
+    ending_fight.run = &*run_;
     ending_fight.draw_victory_sprites = ops_.draw_victory_sprites;
-    ending_fight.victory_tick = &victory_tick_;
     ending_fight.smooth = smooth_;
     ending_fight.pacer = &view().pacer;
     ending_fight.smooth_pos = &view().smooth_pos;
     ending_fight.animate = options_.play_frames <= 0 && (options_.play_shot.empty() || hooks_.real_shot);
     play_boss_ending(ending, ending_fight);
-
-    carried_.lives = fight_.player.lives;
-    carried_.score = fight_.player.score;
     return {result_.result(), std::nullopt, 0};
 }
 

@@ -57,15 +57,15 @@ TEST(BossHarness, SameScriptGivesTheSameTrace) {
 TEST(BossHarness, ReportsTheSoundRequestsOnceAndClearsThem) {
     core::reset_global_rng(1);
     BossHarness h = make_boss_harness(4, 3, 0);
-    h.player = test::grounded_boss_player(150);
-    h.l4.boss_x = 0;
-    h.l4.dir_left = 1;
-    BossTickReport r = boss_harness_tick(h, test::kNoKeys);
-    EXPECT_TRUE(r.jump_apex);
-    EXPECT_EQ(h.player.sfx_jump, 0);
+    h.fight().player = test::grounded_boss_player(150);
+    h.fight().l4.boss_x = 0;
+    h.fight().l4.dir_left = 1;
+    BossHarnessTick r = boss_harness_tick(h, test::kNoKeys);
+    EXPECT_TRUE(r.sounds.jump_apex);
+    EXPECT_EQ(h.fight().player.sfx_jump, 0);
     EXPECT_NE(boss_harness_line(h, r).find(" apex"), std::string::npos);
     r = boss_harness_tick(h, test::kNoKeys);
-    EXPECT_FALSE(r.jump_apex);
+    EXPECT_FALSE(r.sounds.jump_apex);
 }
 
 TEST(BossHarness, LostWhenTheLivesRunOut) {
@@ -74,24 +74,24 @@ TEST(BossHarness, LostWhenTheLivesRunOut) {
     std::ostringstream out;
     // Standing still in the boss's path: the descent ends in its reach, and one death loses.
     EXPECT_EQ(run_boss_script(h, repeat(test::kNoKeys, 400), out), BossOutcome::lost);
-    EXPECT_EQ(h.player.lives, -1);
+    EXPECT_EQ(h.fight().player.lives, -1);
 }
 
 TEST(BossHarness, ForcedRideOffEndsInAWin) {
     core::reset_global_rng(1);
     BossHarness h = make_boss_harness(4, 3, 0);
-    h.l4.energy = 273;
-    h.player = test::grounded_boss_player(244);
-    h.player.facing_left = 1;
-    h.l4.boss_x = 150;
-    h.l4.dir_left = 1;
+    h.fight().l4.energy = 273;
+    h.fight().player = test::grounded_boss_player(244);
+    h.fight().player.facing_left = 1;
+    h.fight().l4.boss_x = 150;
+    h.fight().l4.dir_left = 1;
     std::ostringstream out;
     std::vector<BossInputs> script{test::kAttack};
     const std::vector<BossInputs> rest = repeat(test::kNoKeys, 300);
     script.insert(script.end(), rest.begin(), rest.end());
     EXPECT_EQ(run_boss_script(h, script, out), BossOutcome::won);
-    EXPECT_EQ(h.drained_columns, (std::vector<std::int32_t>{273}));
-    EXPECT_EQ(h.l4.phase, 100);  // ridden off past the right wall
+    EXPECT_EQ(h.fight().drained_columns, (std::vector<std::int32_t>{273}));
+    EXPECT_EQ(h.fight().l4.phase, 100);  // ridden off past the right wall
 }
 
 TEST(BossHarness, LongRandomFightsStayInsideTheirTables) {
@@ -100,21 +100,21 @@ TEST(BossHarness, LongRandomFightsStayInsideTheirTables) {
         for (bool slow : {false, true}) {
             core::reset_global_rng(99);
             BossHarness h = make_boss_harness(kind, 50, 0, slow);
-            for (int t = 0; t < 4000 && h.player.lives >= 0; ++t) {
+            for (int t = 0; t < 4000 && h.fight().player.lives >= 0; ++t) {
                 const int k = core::rng_draw(keys);
                 boss_harness_tick(h, test::boss_keys(k & 1, (k >> 1) & 1, (k >> 2) & 1, (k >> 3) & 1));
-                ASSERT_GE(h.player.walk_frame, 0);
-                ASSERT_LT(h.player.walk_frame, 6);
-                for (const auto& r : h.l2.runners) {
+                ASSERT_GE(h.fight().player.walk_frame, 0);
+                ASSERT_LT(h.fight().player.walk_frame, 6);
+                for (const auto& r : h.fight().l2.runners) {
                     ASSERT_GE(r.anim, 0);
                     ASSERT_LT(r.anim, 4);
                 }
-                ASSERT_GE(h.l4.walk_cycle, 0);
-                ASSERT_LT(h.l4.walk_cycle, 5);
-                ASSERT_GE(h.l6.boss_frame, 7);
-                ASSERT_LE(h.l6.boss_frame, 31);
+                ASSERT_GE(h.fight().l4.walk_cycle, 0);
+                ASSERT_LT(h.fight().l4.walk_cycle, 5);
+                ASSERT_GE(h.fight().l6.boss_frame, 7);
+                ASSERT_LE(h.fight().l6.boss_frame, 31);
             }
-            for (std::int32_t c : h.drained_columns) {
+            for (std::int32_t c : h.fight().drained_columns) {
                 ASSERT_GE(c, 272);
                 ASSERT_LE(c, 317);
             }

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "presentation/boss/boss_sprites.h"
 #include "presentation/base/unthrottled.h"
+#include "presentation/boss/boss_sprites.h"
 #include "tests/presentation/boss/boss_sheet.h"
 #include "tests/support/boss_fixtures.h"
 
@@ -32,11 +32,14 @@ private:
 // clock's time and the player's height.
 struct Recorder {
     BossAssets assets = empty_sheets(72, 1, 1, 1, 1, 4);
-    BossFight fight;
+    systems::BossRun run;
+    // The fight as the run holds it; set up before a scene plays.
+    BossFight& fight;
     FrameBuffer frame = make_frame(320, 200);
     BossRunResult result;
     std::uint64_t now = 0;
-    int victory_tick = 0;
+    std::int32_t lives = 3;
+    std::int64_t score = 500;
     SmoothPacer pacer;
     SmoothPos smooth_pos;
     struct Shown {
@@ -50,14 +53,15 @@ struct Recorder {
     BossEnding ending;
     BossEndingFight ending_fight;
 
-    explicit Recorder(int kind) : fight(make_boss_fight(kind, 3, 500)) {
+    explicit Recorder(int kind) : run(make_boss_fight(kind, 3, 500), {}), fight(run.fight()) {
         for (std::size_t i = 0; i < kArenaBytes; i += 4) assets.arena_live[i + 3] = 255;
         for (formats::Sprite& s : assets.boss_sprites) s = test_render::solid_sprite(3, 3, 1);
         assets.arena = assets.arena_live;
         fight.player = test::grounded_boss_player(100);
         fight.player.score = 500;
         ending.assets = &assets;
-        ending.player = &fight.player;
+        ending.lives = &lives;
+        ending.score = &score;
         ending.frame = &frame;
         ending.result = &result;
         // The player's drawn height: a smooth sub-frame's, else the fight's.
@@ -72,8 +76,7 @@ struct Recorder {
         };
         ending.clock = {[this] { return static_cast<std::uint32_t>(now); },
                         [this](std::uint32_t ms) { now += ms; }, [this] { return static_cast<double>(now); }};
-        ending_fight.fight = &fight;
-        ending_fight.victory_tick = &victory_tick;
+        ending_fight.run = &run;
         ending_fight.pacer = &pacer;
         ending_fight.smooth_pos = &smooth_pos;
         result.advance = 1;
@@ -93,7 +96,7 @@ TEST(BossVictoryScenes, LevelTwoShowsEighteenAlternatingPictures388MsApart) {
         }
     }
     EXPECT_NE(r.shown[0].pixels, r.shown[1].pixels);
-    EXPECT_EQ(r.victory_tick, 17);
+    EXPECT_EQ(r.run.victory_tick(), 17);
 
     // The even pictures are the boss's sprites 54..57 with jaw 38.
     FrameBuffer even = make_frame(320, 200);

@@ -29,60 +29,27 @@ BossAssets grey_arena() {
     return a;
 }
 
-TEST(BossPostRender, LevelFourDrainsEveryColumnTheStepTookInRisingOrder) {
-    BossFight f = make_boss_fight(4, 3, 0);
+// The columns the tick drained are erased at once without vector text;
+// with it the HUD draws the bar and the arena keeps them.
+TEST(BossArenaBar, TheDrainedColumnsAreErasedOnlyWithoutVectorText) {
     BossAssets a = grey_arena();
-    f.l4.energy = 297;
-    EXPECT_FALSE(boss_post_render(f, a, 300, 317, true));
-    EXPECT_EQ(f.drained_columns, (std::vector<int>{298, 299, 300}));
+    systems::BossTickReport r;
+    r.drain_first = 298;
+    r.drain_last = 300;
+    erase_drained_columns(a, r, true);
     for (int x : {298, 299, 300}) EXPECT_TRUE(column_erased(a, x)) << x;
     EXPECT_FALSE(column_erased(a, 297));
     EXPECT_FALSE(column_erased(a, 301));
 
-    // With vector text the columns are only listed; the HUD draws the bar.
-    f.l4.energy = 295;
-    EXPECT_FALSE(boss_post_render(f, a, 297, 317, false));
-    EXPECT_EQ(f.drained_columns, (std::vector<int>{298, 299, 300, 296, 297}));
+    r.drain_first = 296;
+    r.drain_last = 297;
+    erase_drained_columns(a, r, false);
     EXPECT_FALSE(column_erased(a, 296));
+    EXPECT_FALSE(column_erased(a, 297));
 
-    f.l4.phase = 100;
-    EXPECT_TRUE(boss_post_render(f, a, 295, 317, true));
-}
-
-TEST(BossPostRender, LevelTwoJawCostsOneColumnAtTheNextTickAndStopsAtTheBeatenEdge) {
-    BossFight f = make_boss_fight(2, 3, 0);
-    BossAssets a = grey_arena();
-    f.l2.jaw = 1;
-    f.l2.arm = 4;
-    boss_post_render(f, a, 317, 317, true);
-    EXPECT_EQ(f.l2.jaw, 2);
-    EXPECT_EQ(f.l2.arm, 5);
-    EXPECT_TRUE(f.drained_columns.empty());
-    boss_post_render(f, a, 317, 317, true);
-    EXPECT_EQ(f.l2.jaw, 0);
-    EXPECT_EQ(f.l2.arm, 0);
-    EXPECT_EQ(f.l2.energy, 316);
-    EXPECT_EQ(f.drained_columns, std::vector<int>{316});
-    EXPECT_TRUE(column_erased(a, 316));
-
-    f.l2.energy = 272;
-    f.l2.jaw = 2;
-    f.l2.won = 1;
-    EXPECT_TRUE(boss_post_render(f, a, 317, 317, true));
-    EXPECT_EQ(f.l2.energy, 272);
-    EXPECT_EQ(f.drained_columns, std::vector<int>{316});
-}
-
-TEST(BossPostRender, LevelSixCountsTheHitReactionDownAndIsWonByItsFlag) {
-    BossFight f = make_boss_fight(6, 3, 0);
-    BossAssets a = grey_arena();
-    f.l6.stun = 2;
-    f.l6.energy = 315;
-    EXPECT_FALSE(boss_post_render(f, a, 317, 317, true));
-    EXPECT_EQ(f.l6.stun, 1);
-    EXPECT_EQ(f.drained_columns, (std::vector<int>{316, 317}));
-    f.l6.won = 1;
-    EXPECT_TRUE(boss_post_render(f, a, 317, 315, true));
+    const std::vector<std::uint8_t> before = a.arena_live;
+    erase_drained_columns(a, systems::BossTickReport{}, true);  // nothing drained
+    EXPECT_EQ(a.arena_live, before);
 }
 
 TEST(BossInterpolation, SixteenPixelsAreInterpolatedSeventeenAreDrawnAtTheEnd) {
@@ -191,13 +158,13 @@ TEST(BossOps, DebugTextsAndStateWords) {
     const int victory_tick = 0;
     BossAssets a = empty_sheets(72);
     BossFight six = make_boss_fight(6, 3, 0);
-    EXPECT_EQ(make_boss_ops(six, a, victory_tick, false).debug_text(),
+    EXPECT_EQ(make_boss_ops(six, a, victory_tick).debug_text(),
               "frame 15, punch 0, hit reaction 0, victory 0");
     BossFight two = make_boss_fight(2, 3, 0);
     two.l2.jaw = 2;
     two.l2.won = 1;
     two.l2.energy = 300;
-    BossOps ops2 = make_boss_ops(two, a, victory_tick, false);
+    BossOps ops2 = make_boss_ops(two, a, victory_tick);
     EXPECT_EQ(ops2.debug_text(), "jaw 2, arm 0, stomp timer 40, won");
     EXPECT_EQ(ops2.state_word(), 300);
     BossFight four = make_boss_fight(4, 3, 0);
@@ -205,31 +172,7 @@ TEST(BossOps, DebugTextsAndStateWords) {
     four.l4.spring = 1;
     four.l4.phase = 3;
     four.l4.boss_x = -5;
-    EXPECT_EQ(make_boss_ops(four, a, victory_tick, false).debug_text(),
-              "at (-5, 136), stun 2, spring 1, victory 3");
-}
-
-TEST(BossOps, TakeHitReportsEachRaisedFlagOnce) {
-    const int victory_tick = 0;
-    BossAssets a = empty_sheets(72);
-    for (int kind : {2, 4, 6}) {
-        BossFight f = make_boss_fight(kind, 3, 0);
-        BossOps ops = make_boss_ops(f, a, victory_tick, false);
-        EXPECT_FALSE(ops.take_hit()) << kind;
-        (kind == 2 ? f.l2.hit_flag : kind == 4 ? f.l4.hit_flag : f.l6.hit_flag) = 1;
-        EXPECT_TRUE(ops.take_hit()) << kind;
-        EXPECT_FALSE(ops.take_hit()) << kind;
-    }
-}
-
-TEST(BossOps, StepRunsTheKindsRulesOnTheFight) {
-    const int victory_tick = 0;
-    BossAssets a = empty_sheets(72);
-    BossFight f = make_boss_fight(2, 3, 0);
-    BossOps ops = make_boss_ops(f, a, victory_tick, false);
-    ops.step(test::kNoKeys);
-    EXPECT_EQ(f.player.y, -36);  // the entry descent
-    EXPECT_EQ(f.l2.stomp_timer, 41);
+    EXPECT_EQ(make_boss_ops(four, a, victory_tick).debug_text(), "at (-5, 136), stun 2, spring 1, victory 3");
 }
 
 // Every drawing operation runs the extra drawer last, on the same target;
@@ -240,7 +183,7 @@ TEST(BossOps, DrawAfterRunsTheExtraDrawerBehindEachDrawingOperation) {
     BossFight f = make_boss_fight(2, 3, 0);
     f.player = test::grounded_boss_player(60);
     int extra_calls = 0;
-    const BossOps ops = draw_after(make_boss_ops(f, a, victory_tick, false), [&](RenderTarget& t) {
+    const BossOps ops = draw_after(make_boss_ops(f, a, victory_tick), [&](RenderTarget& t) {
         ++extra_calls;
         t.pixels[0] = 99;  // over the arena the operation copied first
     });
@@ -262,7 +205,7 @@ TEST(BossOps, LevelTwoVictorySpritesFollowTheVictoryTick) {
     BossAssets a = empty_sheets(72);
     BossFight f = make_boss_fight(2, 3, 0);
     f.player = test::grounded_boss_player(60);
-    const BossOps ops = make_boss_ops(f, a, victory_tick, false);
+    const BossOps ops = make_boss_ops(f, a, victory_tick);
     const auto odd =
         drawn_sprites(a, [&](RenderTarget& t, const BossAssets&) { ops.draw_victory_sprites(t); });
     EXPECT_TRUE(std::find(odd.begin(), odd.end(), boss(39, 136, 168)) != odd.end());
@@ -278,7 +221,7 @@ TEST(BossOps, LevelFourVictoryFrameDuringTheRideOff) {
     BossAssets a = empty_sheets(72);
     BossFight f = make_boss_fight(4, 3, 0);
     f.player = test::grounded_boss_player(60);
-    const BossOps ops = make_boss_ops(f, a, victory_tick, false);
+    const BossOps ops = make_boss_ops(f, a, victory_tick);
     const auto with_phase = [&](int phase) {
         f.l4.phase = phase;
         const auto d =

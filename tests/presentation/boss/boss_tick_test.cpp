@@ -10,7 +10,6 @@
 #include "presentation/boss/boss_hooks.h"
 #include "presentation/boss/boss_smooth.h"
 #include "presentation/boss/boss_view.h"
-#include "systems/boss_fights.h"
 #include "tests/presentation/boss/boss_sheet.h"
 #include "tests/support/boss_fixtures.h"
 #include "tests/support/scoped_env.h"
@@ -55,36 +54,6 @@ TEST(BossRunResult, TheFirstRaisedFlagInQuitRestartStopAdvanceOrderDecides) {
         flags.quit = r.quit;
         EXPECT_EQ(flags.result(), r.result) << int{r.advance} << int{r.stop} << int{r.restart} << int{r.quit};
     }
-}
-
-TEST(BossLandingMarker, StartsWhenTheDescentEndsAndRisesUntilGone) {
-    core::BossPlayerState p = test::grounded_boss_player(90);
-    p.y = 128;
-    p.descent = 0;
-    LandingMarker m;
-    step_landing_marker(m, false, 1, p);
-    EXPECT_FALSE(m.active);  // the classic look has none
-    step_landing_marker(m, true, 0, p);
-    EXPECT_FALSE(m.active);  // the descent ended earlier
-    p.death_phase = 1;
-    step_landing_marker(m, true, 1, p);
-    EXPECT_FALSE(m.active);  // not while dying
-    p.death_phase = 0;
-    step_landing_marker(m, true, 1, p);
-    ASSERT_TRUE(m.active);
-    EXPECT_EQ(m.x, 90);
-    EXPECT_EQ(m.y, 94);
-    EXPECT_EQ(m.prev_y, 94);
-    int ticks = 0;
-    while (m.active) {
-        step_landing_marker(m, true, 0, p);
-        ++ticks;
-        if (m.active) {
-            EXPECT_EQ(m.prev_y - m.y, 8);
-        }
-    }
-    // 94 rises 8 a tick to -74 (21 moves), and the next tick it is gone.
-    EXPECT_EQ(ticks, 22);
 }
 
 TEST(BossLandingMarker, IsDrawnBetweenItsHeightsWithTheBackdropPalette) {
@@ -160,25 +129,6 @@ TEST(BossHooks, SwitchesFromTheEnvironment) {
     EXPECT_FALSE(h.pause_midinterp);
     EXPECT_FALSE(h.real_shot);
     EXPECT_EQ(h.force_l4_rideoff, INT_MAX);
-}
-
-// Forced far right, the ride-off could never reach its second phase; brought
-// back into the beaten boss's range it runs to its end.
-TEST(BossForcedRideOff, ThePlayerIsBroughtWithinReachAndTheRideOffEnds) {
-    for (int x : {280, 248, 150, 10}) {
-        BossFight f = make_boss_fight(4, 3, 0);
-        f.player = test::grounded_boss_player(x);
-        force_l4_rideoff(f);
-        EXPECT_EQ(f.l4.phase, 1);
-        EXPECT_GE(f.player.x, 20);
-        EXPECT_LE(f.player.x, 220);
-        int ticks = 0;
-        while (f.l4.phase < 100 && ticks < 2000) {
-            systems::update_l4_boss_frame(f.player, f.l4, test::kNoKeys);
-            ++ticks;
-        }
-        EXPECT_EQ(f.l4.phase, 100) << x;
-    }
 }
 
 // A fake clock whose time moves only by the sub-frames' own cost and sleeps.

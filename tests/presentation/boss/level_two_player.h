@@ -14,7 +14,7 @@
 namespace quorlix::presentation::test_boss {
 
 inline core::BossInputs level_two_move(const systems::BossHarness& h) {
-    const core::BossPlayerState& p = h.player;
+    const core::BossPlayerState& p = h.fight().player;
     core::BossInputs in{};
     if (p.lives < 0 || p.descent > 0) return in;
     if (p.death_phase > 0) {
@@ -23,7 +23,7 @@ inline core::BossInputs level_two_move(const systems::BossHarness& h) {
     }
     if (p.jump_step != 0 || p.y != core::kBossFloorY) return in;
     const bool can_swing = p.attack_phase == 0;
-    for (const core::L2Runner& r : h.l2.runners) {
+    for (const core::L2Runner& r : h.fight().l2.runners) {
         if (r.state != 1) continue;
         if (r.dir_left == 0 && r.x > p.x - 60 && r.x < p.x) {
             // From behind: a swing facing left lands while it is 9 to 45 pixels away.
@@ -58,9 +58,9 @@ inline std::vector<core::BossInputs> level_two_win(std::int32_t lives, int max_t
     for (int t = 0; t < max_ticks; ++t) {
         const core::BossInputs in = t == 0 ? core::BossInputs{} : level_two_move(h);
         inputs.push_back(in);
-        const systems::BossTickReport report = systems::boss_harness_tick(h, in);
+        const systems::BossHarnessTick report = systems::boss_harness_tick(h, in);
         if (report.won) return inputs;
-        if (h.player.lives < 0) return {};
+        if (h.fight().player.lives < 0) return {};
     }
     return {};
 }

@@ -11,10 +11,11 @@
 #include <vector>
 
 #include "core/rng.h"
+#include "presentation/base/unthrottled.h"
 #include "presentation/boss/boss_fight.h"
 #include "presentation/input/replay.h"
 #include "presentation/ui/pipeline.h"
-#include "presentation/base/unthrottled.h"
+#include "systems/boss_harness.h"
 #include "tests/presentation/boss/level_two_player.h"
 #include "tests/support/fixture_game.h"
 #include "tests/support/png_io.h"
@@ -78,11 +79,13 @@ protected:
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
-    PlayResult run(int level, std::function<void(int)> before_pass = {}) {
+    PlayResult run(int level, std::function<void(int)> before_pass = {},
+                   const BossInputHook& input_hook = {}) {
         core::reset_global_rng();
         CarriedState carried{lives_, score_};
         options_.dev = read_dev_switches();  // as start-up reads them, after the test set its own
-        const PlayResult result = run_boss_level(options_, level, carried, pipe_, before_pass).result;
+        const PlayResult result =
+            run_boss_level(options_, level, carried, pipe_, before_pass, input_hook).result;
         lives_ = carried.lives;
         score_ = carried.score;
         return result;
@@ -284,6 +287,49 @@ TEST_F(BossLevelTest, RecordedInputsReplayToTheSameTrace) {
     const std::string first = read_text(out_ / "first.jsonl");
     EXPECT_GT(lines_of(first).size(), 90U);
     EXPECT_EQ(read_text(out_ / "second.jsonl"), first);
+}
+
+// One fight both ways: the game's loop played by the scripted winner, and
+// the headless harness fed the same inputs. At the start of every tick the
+// fight and the random generator's position agree, with and without smooth
+// sub-frames (which keep the previous positions).
+TEST_F(BossLevelTest, TheGameAndTheHarnessPlayTheSameFightTickByTick) {
+    const std::vector<core::BossInputs> win = test_boss::level_two_win(lives_);
+    ASSERT_FALSE(win.empty());
+    for (const bool smooth : {false, true}) {
+        SCOPED_TRACE(smooth ? "smooth" : "plain");
+        options_.smooth_motion = smooth;
+        lives_ = 3;
+        score_ = 0;  // the first fight's tally counted into it
+        struct Seen {
+            BossFight fight;
+            std::uint32_t rng;
+        };
+        std::vector<Seen> game;
+        // The loop asks from tick 1 on, each time with the fight the tick starts from.
+        const BossInputHook hook = [&](const BossFight& f, core::BossInputs& in) {
+            game.push_back({f, core::global_rng()});
+            const std::size_t tick = game.size();
+            in = tick < win.size() ? win[tick] : core::BossInputs{};
+        };
+        EXPECT_EQ(run(2, {}, hook), PlayResult::kDone);
+        const std::uint32_t rng_after_game = core::global_rng();
+        ASSERT_EQ(game.size() + 1, win.size());
+
+        core::reset_global_rng();
+        systems::BossHarness h = systems::make_boss_harness(2, 3, 0, smooth);
+        for (std::size_t t = 0; t < win.size(); ++t) {
+            if (t > 0) {
+                const Seen& seen = game[t - 1];
+                ASSERT_TRUE(h.fight() == seen.fight) << "tick " << t;
+                ASSERT_EQ(core::global_rng(), seen.rng) << "tick " << t;
+            }
+            const systems::BossHarnessTick report = systems::boss_harness_tick(h, win[t]);
+            EXPECT_EQ(report.won, t + 1 == win.size()) << t;
+        }
+        EXPECT_EQ(core::global_rng(), rng_after_game);
+        EXPECT_EQ(h.fight().l2.energy, core::kBossEnergyBeaten);
+    }
 }
 
 fs::path level_two_replay() {

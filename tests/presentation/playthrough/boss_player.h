@@ -29,9 +29,9 @@ public:
                           const core::L4BossState& l4, const core::L6BossState& l6) {
         if (kind_ == 2) return level_two_move(p, l2);
         systems::BossHarness h = systems::make_boss_harness(kind_, p.lives, p.score);
-        h.player = p;
-        h.l4 = l4;
-        h.l6 = l6;
+        h.fight().player = p;
+        h.fight().l4 = l4;
+        h.fight().l6 = l6;
         return look_ahead(h);
     }
 
@@ -86,14 +86,15 @@ private:
     }
 
     std::int32_t energy(const systems::BossHarness& h) const {
-        return kind_ == 4 ? h.l4.energy : h.l6.energy;
+        return kind_ == 4 ? h.fight().l4.energy : h.fight().l6.energy;
     }
 
     // Where a swing can land from, for plans that land none.
     double closeness(const systems::BossHarness& h) const {
-        const core::BossPlayerState& p = h.player;
+        const core::BossPlayerState& p = h.fight().player;
         if (kind_ == 4) {
-            const std::int32_t target = h.l4.dir_left != 0 ? h.l4.boss_x + 117 : h.l4.boss_x - 94;
+            const std::int32_t target =
+                h.fight().l4.dir_left != 0 ? h.fight().l4.boss_x + 117 : h.fight().l4.boss_x - 94;
             return -std::abs(p.x - target);
         }
         // Level 6: the springboard at x 100-124 throws the player up to the boss's head.
@@ -108,12 +109,12 @@ private:
         int t = 0;
         for (std::uint8_t choice : plan) {
             for (int k = 0; k < kHold; ++k, ++t) {
-                const systems::BossTickReport report = systems::boss_harness_tick(h, kChoices[choice]);
+                const systems::BossHarnessTick report = systems::boss_harness_tick(h, kChoices[choice]);
                 if (report.won) {
                     core::global_rng() = rng;
                     return 1e9 - t;
                 }
-                if (h.player.death_phase > 0 || h.player.lives < start.player.lives) {
+                if (h.fight().player.death_phase > 0 || h.fight().player.lives < start.fight().player.lives) {
                     core::global_rng() = rng;
                     return -1e9 + t + 1000.0 * (energy(start) - energy(h));
                 }
@@ -125,7 +126,7 @@ private:
     }
 
     core::BossInputs look_ahead(const systems::BossHarness& h) {
-        const core::BossPlayerState& p = h.player;
+        const core::BossPlayerState& p = h.fight().player;
         if (p.descent > 0) return {};
         if (p.death_phase > 0) return {0, 0, 0, 1};
         // Yesterday's best plan, one step on, competes with fresh random ones.
