@@ -294,7 +294,8 @@ TEST(FileSafety, OutputsThatDoNotFitKeepTheOldFiles) {
         SCOPED_TRACE(c.args.back());
         std::vector<std::string> args = {"--game-dir", kGame, "--play", "--level", "1"};
         args.insert(args.end(), c.args.begin(), c.args.end());
-        const auto r = run_with_file_limit(args, home, 3000, kHeadless);
+        // Below the level's first picture (about 2.7 KB as PNG) and trace.
+        const auto r = run_with_file_limit(args, home, 1000, kHeadless);
         EXPECT_EQ(r.status, 1) << r.err;
         EXPECT_EQ(count_of(r.err, c.message), 1U) << r.err;
         EXPECT_EQ(test::read_text(home / "old.png"), "an old picture");
