@@ -34,6 +34,7 @@ std::uint32_t fade_pixel(std::uint32_t pixel, unsigned k);
 // `dst` becomes the RGBA picture `src` darkened by t (0 unchanged, 1 black),
 // alpha 255; an empty source leaves `dst` empty. Runs on the row workers.
 void fade_rgba(std::vector<std::uint8_t>& dst, std::span<const std::uint8_t> src, double t);
+void fade_rgba(enhance::Rgba& dst, std::span<const std::uint8_t> src, double t);
 
 // Presents the frame darkening in n steps: n + 1 frames, the first unchanged
 // and the last black. False as soon as a present returns false. A step

@@ -303,7 +303,7 @@ TEST(BgCompose, AWarmerStoresTheBackgroundOnItsSeventhStep) {
     }
     EXPECT_EQ(columns, (std::vector<int>{48, 96, 144, 192, 240, 288, 320}));
     EXPECT_EQ(run_caches().statics.front().key, warmer.key());
-    const std::vector<std::uint8_t> warmed = run_caches().statics.front().pixels;
+    const enhance::Rgba warmed = run_caches().statics.front().pixels;
     // The screen's next draw is a hit with the same picture a miss would make.
     const std::size_t size = run_caches().statics.size();
     HdDraw hd(2);
