@@ -11,6 +11,7 @@
 #include "enhance/hd_asset_cache.h"
 #include "enhance/upscale.h"
 #include "tests/presentation/render/render_fixtures.h"
+#include "tests/support/byte_copy.h"
 
 namespace quorlix::presentation {
 namespace {
@@ -158,7 +159,8 @@ TEST(BgCompose, CachedAndDirectBackgroundsAgree) {
             EXPECT_EQ(hook_calls, 1);
             EXPECT_EQ(cached_draw.frame.pixels, direct.frame.pixels)
                 << "variant " << variant << " scale " << scale;
-            EXPECT_EQ(direct.frame.pixels, enhance::upscale_rgba(native.pixels, 320, 200, scale, kRetro));
+            EXPECT_EQ(direct.frame.pixels, quorlix::test::byte_copy(enhance::upscale_rgba(
+                                               native.pixels, 320, 200, scale, kRetro)));
             // Without the run's caches the same picture is made and not kept.
             LevelRenderAssets unkept_look = a;
             unkept_look.fill_colour = 6;
@@ -309,7 +311,7 @@ TEST(BgCompose, AWarmerStoresTheBackgroundOnItsSeventhStep) {
     HdDraw hd(2);
     draw_background(hd.target, s, a, {});
     EXPECT_EQ(run_caches().statics.size(), size);
-    EXPECT_EQ(hd.frame.pixels, warmed);
+    EXPECT_EQ(hd.frame.pixels, quorlix::test::byte_copy(warmed));
     EXPECT_EQ(warmed, enhance::upscale_rgba(compose_static_bg(s, a), 320, 200, 2, kRetro));
 
     // A warmer for a cached background is done at once.

@@ -342,7 +342,8 @@ TEST(SpriteBlit, HdNearestEqualsTheNativeFrameUpscaled) {
                     blit_sprite(hd.target, s, pal, x, y, mirror);
                 }
             }
-            ASSERT_EQ(hd.frame.pixels, enhance::upscale_rgba(native.pixels, 64, 48, scale, kRetro))
+            ASSERT_EQ(hd.frame.pixels,
+                      quorlix::test::byte_copy(enhance::upscale_rgba(native.pixels, 64, 48, scale, kRetro)))
                 << "scale " << scale << " round " << round;
         }
     }
