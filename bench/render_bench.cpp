@@ -111,7 +111,7 @@ void BM_DirtyFrameOneSpriteMoved(benchmark::State& state) {
     quorlix::enhance::HdAssetCache cache;
     warm(screen, cache, scale);
     const std::uint64_t key = static_bg_key(screen.state, screen.assets, scale, kProfile);
-    const std::vector<std::uint8_t> background = run_caches().statics.front().pixels;
+    const quorlix::enhance::Rgba background = run_caches().statics.front().pixels;
     quorlix::core::SystemsState& s = screen.state;
     const auto make = [&](std::uint8_t* pixels) { return hd_target(pixels, scale, cache); };
     const auto draw = [&](RenderTarget& t) { draw_entities(t, s, screen.assets, true); };

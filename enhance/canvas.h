@@ -3,7 +3,7 @@
 // buffer that belongs to the caller (a frame, the text overlay, a wide
 // canvas); callers build one on the stack for one drawing pass.
 //
-// Pixel (x, y) starts at byte (y * width + x) * 4 of `*pixels`, bytes in the
+// Pixel (x, y) starts at byte (y * width + x) * 4 of `pixels`, bytes in the
 // order R, G, B, A, rows top to bottom. Every writer clips per pixel to
 // 0 <= x < width and 0 <= y < height and takes its pixels from `at`. A canvas
 // whose buffer is missing or shorter than width * height * 4 bytes takes no
@@ -16,24 +16,45 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
+#include "enhance/picture.h"
 #include "formats/mat.h"
 
 namespace quorlix::enhance {
 
 using formats::Rgb;
 
+// The bytes a canvas draws into: a whole buffer of the caller's, of either
+// kind of byte vector, or none.
+class CanvasBytes {
+public:
+    CanvasBytes() = default;
+    CanvasBytes(std::nullptr_t) {}
+    CanvasBytes(std::vector<std::uint8_t>* buffer)
+        : bytes_(buffer != nullptr ? std::span<std::uint8_t>(*buffer) : std::span<std::uint8_t>()) {}
+    CanvasBytes(Rgba* buffer)
+        : bytes_(buffer != nullptr ? std::span<std::uint8_t>(*buffer) : std::span<std::uint8_t>()) {}
+    CanvasBytes(std::span<std::uint8_t> bytes) : bytes_(bytes) {}
+
+    std::uint8_t* data() const { return bytes_.data(); }
+    std::size_t size() const { return bytes_.size(); }
+
+private:
+    std::span<std::uint8_t> bytes_;
+};
+
 struct Canvas {
-    std::vector<std::uint8_t>* pixels = nullptr;
+    CanvasBytes pixels;
     int width = 0;
     int height = 0;
     std::vector<std::uint8_t>* drawn_rows = nullptr;  // height flags, or none
 
     // True when the buffer really holds width x height pixels.
     bool usable() const {
-        return pixels != nullptr && width > 0 && height > 0 &&
-               pixels->size() / 4U / static_cast<std::size_t>(width) >= static_cast<std::size_t>(height);
+        return pixels.data() != nullptr && width > 0 && height > 0 &&
+               pixels.size() / 4U / static_cast<std::size_t>(width) >= static_cast<std::size_t>(height);
     }
 
     bool contains(long long x, long long y) const { return x >= 0 && y >= 0 && x < width && y < height; }
@@ -42,7 +63,7 @@ struct Canvas {
     // lie inside a usable canvas.
     std::uint8_t* at(int x, int y) const {
         if (drawn_rows != nullptr) (*drawn_rows)[static_cast<std::size_t>(y)] = 1;
-        return pixels->data() +
+        return pixels.data() +
                (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) *
                    4U;
     }
@@ -51,6 +72,12 @@ struct Canvas {
 // A canvas over a whole buffer of width x height pixels.
 inline Canvas canvas_over(std::vector<std::uint8_t>& pixels, int width, int height) {
     return Canvas{&pixels, width, height};
+}
+inline Canvas canvas_over(Rgba& pixels, int width, int height) {
+    return Canvas{&pixels, width, height};
+}
+inline Canvas canvas_over(std::span<std::uint8_t> pixels, int width, int height) {
+    return Canvas{pixels, width, height};
 }
 
 // The same, marking each row it hands out a pixel of in `drawn_rows` (at

@@ -153,7 +153,8 @@ formats::Bytes encode_hd_entry(const HdAsset& asset) {
     const bool packed_ok = compress2(packed.data(), &packed_len, asset.rgba.data(), static_cast<uLong>(raw),
                                      kZlibLevel) == Z_OK &&
                            packed_len < raw;
-    const formats::Bytes& payload = packed_ok ? packed : asset.rgba;
+    const std::span<const std::uint8_t> payload =
+        packed_ok ? std::span<const std::uint8_t>(packed) : std::span<const std::uint8_t>(asset.rgba);
     const std::size_t payload_len = packed_ok ? static_cast<std::size_t>(packed_len) : asset.rgba.size();
 
     formats::Bytes out;

@@ -129,7 +129,7 @@ const Rgba& IncrementalUpscaler::upscale(RgbaView src, int width, int height, in
     return out_;
 }
 
-LazyUpscaler::LazyUpscaler(const Rgba& src, int width, int height, int factor, std::string profile)
+LazyUpscaler::LazyUpscaler(RgbaView src, int width, int height, int factor, std::string profile)
     : src_(src),
       width_(std::max(width, 0)),
       height_(std::max(height, 0)),
@@ -141,7 +141,8 @@ LazyUpscaler::LazyUpscaler(const Rgba& src, int width, int height, int factor, s
         width_ = height_ = 0;
     }
     done_.assign(static_cast<std::size_t>(width_), false);
-    out_.assign(picture_bytes(width_ * scale_, height_ * scale_), 0);
+    // Every column is written by its `ensure` before anyone reads it.
+    out_.resize(picture_bytes(width_ * scale_, height_ * scale_));
 }
 
 void LazyUpscaler::ensure(int x0, int x1) {

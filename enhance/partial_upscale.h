@@ -38,11 +38,14 @@ private:
 // it must stay alive and unchanged for the upscaler's life.
 class LazyUpscaler {
 public:
-    // Sets up the zero-filled output; scales nothing. Throws
-    // std::invalid_argument when the source is smaller than width x height.
-    LazyUpscaler(const Rgba& src, int width, int height, int factor, std::string profile);
+    // Sets up the output without filling it (the columns not yet ensured
+    // hold unspecified bytes); scales nothing. Throws std::invalid_argument
+    // when the source is smaller than width x height.
+    LazyUpscaler(RgbaView src, int width, int height, int factor, std::string profile);
     // A temporary picture would be gone before the first `ensure`.
     LazyUpscaler(Rgba&& src, int width, int height, int factor, std::string profile) = delete;
+    LazyUpscaler(std::vector<std::uint8_t>&& src, int width, int height, int factor,
+                 std::string profile) = delete;
 
     // Makes sure source columns [x0, x1) (clamped to the picture) are upscaled.
     void ensure(int x0, int x1);
@@ -50,8 +53,8 @@ public:
     // True once every column is upscaled.
     bool complete() const;
 
-    // The output: (factor * width) by (factor * height); owners move it out
-    // once it is complete.
+    // The output: (factor * width) by (factor * height); only the ensured
+    // columns are defined. Owners move it out once it is complete.
     Rgba& output() { return out_; }
     const Rgba& output() const { return out_; }
 
@@ -63,7 +66,7 @@ public:
     int progress = 0;
 
 private:
-    const Rgba& src_;
+    RgbaView src_;
     int width_;
     int height_;
     int factor_;

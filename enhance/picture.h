@@ -6,14 +6,74 @@
 // fits before anything is read or allocated.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <span>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace quorlix::enhance {
 
-using Rgba = std::vector<std::uint8_t>;
+// An allocator whose containers leave new elements default-initialised: a
+// picture that is about to be overwritten whole is not zero-filled first (at
+// x6 a wide canvas is some 14 MB, and its fill cost as much as its copy). A
+// buffer that must start zeroed says so (`assign(n, 0)`, `resize(n, 0)`).
+//
+// Builds with QUORLIX_DIRTY_PIXELS (the sanitizer builds) fill every fresh
+// allocation with a pattern instead, so that a picture depending on memory it
+// never wrote differs from the expected one in the tests.
+template <class T>
+struct DefaultInitAllocator {
+    using value_type = T;
+
+    DefaultInitAllocator() noexcept = default;
+    template <class U>
+    DefaultInitAllocator(const DefaultInitAllocator<U>&) noexcept {}
+
+    T* allocate(std::size_t n) {
+        T* p = std::allocator<T>{}.allocate(n);
+#ifdef QUORLIX_DIRTY_PIXELS
+        std::memset(static_cast<void*>(p), kDirtyPixelByte, n * sizeof(T));
+#endif
+        return p;
+    }
+    void deallocate(T* p, std::size_t n) noexcept {
+        std::allocator<T>{}.deallocate(p, n);
+    }
+
+    // Without arguments: default-initialisation, which leaves bytes as they are.
+    template <class U>
+    void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        std::construct_at(p, std::forward<Args>(args)...);
+    }
+
+    template <class U>
+    bool operator==(const DefaultInitAllocator<U>&) const noexcept {
+        return true;
+    }
+
+    // What QUORLIX_DIRTY_PIXELS builds fill fresh buffers with.
+    static constexpr unsigned char kDirtyPixelByte = 0xA5;
+};
+
+// True in builds whose fresh pictures hold the dirty pattern.
+inline constexpr bool kDirtyPixels =
+#ifdef QUORLIX_DIRTY_PIXELS
+    true;
+#else
+    false;
+#endif
+
+// A picture buffer: new bytes are not zeroed (see `DefaultInitAllocator`).
+using Rgba = std::vector<std::uint8_t, DefaultInitAllocator<std::uint8_t>>;
 using RgbaView = std::span<const std::uint8_t>;
 
 // Throws std::invalid_argument naming `who` when `src` holds fewer than

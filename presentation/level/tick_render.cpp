@@ -97,8 +97,10 @@ void TickRender::compose_steady(const RenderTarget& base, const BackgroundHook& 
     }
     BgCaches unkept;
     BgCaches& caches = loaded->backgrounds != nullptr ? *loaded->backgrounds : unkept;
-    const std::vector<std::uint8_t>& bg =
-        pass ? base_pixels : static_bg_pixels(caches, state, assets, scale, surface->hd_profile, &key);
+    const std::span<const std::uint8_t> bg =
+        pass ? std::span<const std::uint8_t>(base_pixels)
+             : std::span<const std::uint8_t>(
+                   static_bg_pixels(caches, state, assets, scale, surface->hd_profile, &key));
     steady_layout = surface->hud_layout(state);
     hud_extras.clear();
     if (steady_layout) hud_dirty_rects(*steady_layout, scale, 0, frame->width, frame->height, hud_extras);

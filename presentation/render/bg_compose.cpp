@@ -51,15 +51,15 @@ void mirror_top_rows(std::uint8_t* pixels, int width, int rows) {
     }
 }
 
-std::vector<std::uint8_t> upscaled_static_bg(const core::SystemsState& state, const LevelRenderAssets& assets,
-                                             int scale, const std::string& profile) {
+enhance::Rgba upscaled_static_bg(const core::SystemsState& state, const LevelRenderAssets& assets, int scale,
+                                 const std::string& profile) {
     const std::vector<std::uint8_t> rgba = compose_static_bg(state, assets);
     return enhance::upscale_rgba(rgba, kWidth, kHeight, scale, profile);
 }
 
 }  // namespace
 
-void store_static_bg(BgCaches& caches, std::uint64_t key, std::vector<std::uint8_t> pixels, BgPlace place) {
+void store_static_bg(BgCaches& caches, std::uint64_t key, enhance::Rgba pixels, BgPlace place) {
     auto& entries = caches.statics;
     entries.push_front({key, std::move(pixels), false, place});
     while (entries.size() > kStaticBgCacheSize) entries.pop_back();
@@ -192,9 +192,9 @@ std::vector<std::uint8_t> compose_static_bg(const core::SystemsState& state,
     return std::move(frame.pixels);
 }
 
-const std::vector<std::uint8_t>& static_bg_pixels(BgCaches& caches, const core::SystemsState& state,
-                                                  const LevelRenderAssets& assets, int scale,
-                                                  const std::string& profile, std::uint64_t* key_out) {
+const enhance::Rgba& static_bg_pixels(BgCaches& caches, const core::SystemsState& state,
+                                      const LevelRenderAssets& assets, int scale, const std::string& profile,
+                                      std::uint64_t* key_out) {
     const std::uint64_t key = static_bg_key(state, assets, scale, profile);
     if (key_out != nullptr) *key_out = key;
     auto& entries = caches.statics;
@@ -225,8 +225,7 @@ void draw_background(RenderTarget& target, const core::SystemsState& state, cons
         // Without the run's caches the same picture is made and not kept.
         BgCaches unkept;
         BgCaches& caches = target.backgrounds != nullptr ? *target.backgrounds : unkept;
-        const std::vector<std::uint8_t>& pixels =
-            static_bg_pixels(caches, state, assets, scale, *target.scaler);
+        const enhance::Rgba& pixels = static_bg_pixels(caches, state, assets, scale, *target.scaler);
         const std::size_t bytes =
             static_cast<std::size_t>(target.width) * static_cast<std::size_t>(target.height) * 4U;
         std::memcpy(target.pixels, pixels.data(), std::min(bytes, pixels.size()));
@@ -394,8 +393,8 @@ std::vector<std::uint8_t> compose_wide_bg(const core::SystemsState& state, const
     return canvas;
 }
 
-const std::vector<std::uint8_t>& store_wide_bg(BgCaches& caches, std::uint64_t key, int margin,
-                                               std::vector<std::uint8_t> pixels, BgPlace place) {
+const enhance::Rgba& store_wide_bg(BgCaches& caches, std::uint64_t key, int margin, enhance::Rgba pixels,
+                                   BgPlace place) {
     auto& entries = caches.wides;
     entries.push_front({key, margin, std::move(pixels), false, place});
     while (entries.size() > kWideBgCacheSize) entries.pop_back();
@@ -502,10 +501,10 @@ void continue_l1_end_water(const core::SystemsState& state, const LevelRenderAss
         draw_tile(target, assets, kWaterTile, u, d);
 }
 
-const std::vector<std::uint8_t>& get_static_wide_bg_hd(BgCaches& caches, const core::SystemsState& state,
-                                                       const LevelRenderAssets& assets, int scale,
-                                                       const std::string& profile, int margin,
-                                                       const WidePeek& peek, std::uint64_t* key_out) {
+const enhance::Rgba& get_static_wide_bg_hd(BgCaches& caches, const core::SystemsState& state,
+                                           const LevelRenderAssets& assets, int scale,
+                                           const std::string& profile, int margin, const WidePeek& peek,
+                                           std::uint64_t* key_out) {
     const std::uint64_t key = static_wide_bg_key(state, assets, scale, profile, margin, peek);
     if (key_out != nullptr) *key_out = key;
     const int w = kWidth + 2 * margin;

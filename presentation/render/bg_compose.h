@@ -58,8 +58,8 @@ struct BgPlace {
 // One upscaled static background of the cache.
 struct StaticBgEntry {
     std::uint64_t key = 0;
-    std::vector<std::uint8_t> pixels;  // 320 * scale by 200 * scale RGBA
-    bool verified = false;             // checked once under QUORLIX_BG_CACHE_VERIFY
+    enhance::Rgba pixels;   // 320 * scale by 200 * scale RGBA
+    bool verified = false;  // checked once under QUORLIX_BG_CACHE_VERIFY
     BgPlace place{};
 };
 
@@ -69,7 +69,7 @@ inline constexpr std::size_t kStaticBgCacheSize = 6;
 struct WideBgEntry {
     std::uint64_t key = 0;
     int margin = 0;
-    std::vector<std::uint8_t> pixels;
+    enhance::Rgba pixels;
     bool verified = false;
     BgPlace place{};
 };
@@ -89,14 +89,12 @@ struct BgCaches {
 // and stored on a miss, moved to the front on a hit), as the cached path of
 // `draw_background` copies it. The reference stays valid until the cache
 // stores another background.
-const std::vector<std::uint8_t>& static_bg_pixels(BgCaches& caches, const core::SystemsState& state,
-                                                  const LevelRenderAssets& assets, int scale,
-                                                  const std::string& profile,
-                                                  std::uint64_t* key_out = nullptr);
+const enhance::Rgba& static_bg_pixels(BgCaches& caches, const core::SystemsState& state,
+                                      const LevelRenderAssets& assets, int scale, const std::string& profile,
+                                      std::uint64_t* key_out = nullptr);
 
 // Pushes an entry at the front, dropping the least recently used beyond six.
-void store_static_bg(BgCaches& caches, std::uint64_t key, std::vector<std::uint8_t> pixels,
-                     BgPlace place = {});
+void store_static_bg(BgCaches& caches, std::uint64_t key, enhance::Rgba pixels, BgPlace place = {});
 
 // Drops the upscaled backgrounds the next frames cannot use, bounding the
 // run's memory: every 4:3 one while the wide canvas is shown (the canvas
@@ -188,10 +186,10 @@ void continue_l1_end_water(const core::SystemsState& state, const LevelRenderAss
 // The cached upscaled wide background ((320 + 2 * margin) * scale by
 // 200 * scale RGBA), built on a miss; its key is written when asked. The
 // reference stays valid until four more backgrounds are stored.
-const std::vector<std::uint8_t>& get_static_wide_bg_hd(BgCaches& caches, const core::SystemsState& state,
-                                                       const LevelRenderAssets& assets, int scale,
-                                                       const std::string& profile, int margin,
-                                                       const WidePeek& peek, std::uint64_t* key_out);
+const enhance::Rgba& get_static_wide_bg_hd(BgCaches& caches, const core::SystemsState& state,
+                                           const LevelRenderAssets& assets, int scale,
+                                           const std::string& profile, int margin, const WidePeek& peek,
+                                           std::uint64_t* key_out);
 
 // Upscales one wide background while a transition plays: each `advance`
 // with the transition's progress (0 to 1) upscales source columns up to that

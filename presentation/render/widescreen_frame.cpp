@@ -128,7 +128,7 @@ void WidescreenPresenter::present_fast(const BackgroundHook& behind, const enhan
     std::uint64_t key = 0;
     BgCaches unkept;
     BgCaches& caches = ctx.backgrounds != nullptr ? *ctx.backgrounds : unkept;
-    const std::vector<std::uint8_t>& bg =
+    const enhance::Rgba& bg =
         get_static_wide_bg_hd(caches, state, *ctx.assets, s, surface.hd_profile, margin, peek(), &key);
 
     hud_rects.clear();

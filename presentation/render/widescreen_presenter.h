@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -157,8 +158,7 @@ public:
     void reapply_seam_bands(std::vector<std::uint8_t>& canvas, bool with_entities, bool with_player,
                             const core::SystemsState& state);
     // Uploads, shows and (with `present_now`) presents one wide transition canvas.
-    void present_transition(std::vector<std::uint8_t>& canvas, bool with_hud, bool upscaled,
-                            bool present_now);
+    void present_transition(std::span<std::uint8_t> canvas, bool with_hud, bool upscaled, bool present_now);
 
     // Presents the current level state on the wide canvas; `behind` is drawn
     // between the background and the tiles (the fluid bubbles).

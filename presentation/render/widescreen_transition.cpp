@@ -9,8 +9,8 @@
 
 #include "enhance/enhanced_hud.h"
 #include "enhance/upscale.h"
-#include "presentation/render/frame_stats.h"
 #include "presentation/render/entity_draw.h"
+#include "presentation/render/frame_stats.h"
 #include "presentation/render/image_dump.h"
 #include "presentation/render/present_output.h"
 #include "presentation/render/sprite_blit.h"
@@ -119,7 +119,7 @@ void WidescreenPresenter::reapply_seam_bands(std::vector<std::uint8_t>& canvas, 
     }
 }
 
-void WidescreenPresenter::present_transition(std::vector<std::uint8_t>& canvas, bool with_hud, bool upscaled,
+void WidescreenPresenter::present_transition(std::span<std::uint8_t> canvas, bool with_hud, bool upscaled,
                                              bool present_now) {
     LevelSurface& surface = *ctx.surface;
     const int s = surface.scale;
@@ -129,43 +129,44 @@ void WidescreenPresenter::present_transition(std::vector<std::uint8_t>& canvas, 
         stats->held = true;
         whole.emplace(stats->bucket(stats->present), *stats);
     }
-    std::vector<std::uint8_t> big;
-    std::vector<std::uint8_t>* shown = &canvas;
+    enhance::Rgba big;
+    std::span<std::uint8_t> shown = canvas;
     if (!upscaled) {
         big = enhance::upscale_rgba(canvas, canvas_width, kGameHeight, s, surface.hd_profile);
-        shown = &big;
+        shown = big;
     }
     const int w = canvas_width * s;
     const int h = kGameHeight * s;
-    if (shown->size() != static_cast<std::size_t>(w) * h * 4U) return;
+    if (shown.size() != static_cast<std::size_t>(w) * h * 4U) return;
 
     std::optional<enhance::EnhancedHudLayout> layout;
     if (with_hud) layout = surface.hud_layout(*ctx.state);
     if (layout && enhance::hud_bars_within(*layout, kGameWidth)) {
-        enhance::draw_enhanced_hud_bars(enhance::canvas_over(*shown, w, h), s, *layout, margin);
+        enhance::draw_enhanced_hud_bars(enhance::canvas_over(shown, w, h), s, *layout, margin);
     } else if (layout) {
         // The bars stay inside the game picture: drawn on a copy of its part, then put back.
         const int cw = kGameWidth * s;
-        std::vector<std::uint8_t> scratch(static_cast<std::size_t>(cw) * h * 4U);
+        // Overwritten whole by the copy below.
+        enhance::Rgba scratch(static_cast<std::size_t>(cw) * h * 4U);
         const std::size_t src_row = static_cast<std::size_t>(w) * 4U;
         const std::size_t dst_row = static_cast<std::size_t>(cw) * 4U;
         const std::size_t offset = static_cast<std::size_t>(s * margin) * 4U;
         for (int y = 0; y < h; ++y)
-            std::memcpy(scratch.data() + y * dst_row, shown->data() + y * src_row + offset, dst_row);
+            std::memcpy(scratch.data() + y * dst_row, shown.data() + y * src_row + offset, dst_row);
         enhance::draw_enhanced_hud_bars(enhance::canvas_over(scratch, cw, h), s, *layout, 0);
         for (int y = 0; y < h; ++y)
-            std::memcpy(shown->data() + y * src_row + offset, scratch.data() + y * dst_row, dst_row);
+            std::memcpy(shown.data() + y * src_row + offset, scratch.data() + y * dst_row, dst_row);
     }
     if (const char* folder = text_or_null(surface.switches.wide_transition_dump)) {
         static int number = 0;
         char name[64];
         std::snprintf(name, sizeof name, "/wpresent_%04d.png", number++);
-        save_rgba_image(shown->data(), w, h, std::string(folder) + name);
+        save_rgba_image(shown.data(), w, h, std::string(folder) + name);
     }
     {
         std::optional<FrameStats::Timer> timer;
         if (stats != nullptr) timer.emplace(stats->bucket(stats->upload), *stats);
-        surface.upload(*shown, canvas_width, LevelSurface::Res::output);
+        surface.upload(shown, canvas_width, LevelSurface::Res::output);
     }
     show_wide_with_hud(layout ? &*layout : nullptr);
     if (present_now) flip();

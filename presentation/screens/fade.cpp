@@ -30,8 +30,10 @@ int fade_factor(double t) {
     return static_cast<int>((1.0 - clamped) * 256.0);
 }
 
-void fade_rgba(std::vector<std::uint8_t>& dst, std::span<const std::uint8_t> src, double t) {
-    dst.resize(src.size());
+namespace {
+
+// `out` holds as many bytes as `src`; every one of them is written.
+void fade_into(std::span<std::uint8_t> dst, std::span<const std::uint8_t> src, double t) {
     if (src.empty()) return;
     const unsigned k = static_cast<unsigned>(fade_factor(t));
     const int pixels = static_cast<int>(src.size() / 4);
@@ -53,6 +55,18 @@ void fade_rgba(std::vector<std::uint8_t>& dst, std::span<const std::uint8_t> src
             }
         }
     });
+}
+
+}  // namespace
+
+void fade_rgba(std::vector<std::uint8_t>& dst, std::span<const std::uint8_t> src, double t) {
+    dst.resize(src.size());
+    fade_into(dst, src, t);
+}
+
+void fade_rgba(enhance::Rgba& dst, std::span<const std::uint8_t> src, double t) {
+    dst.resize(src.size());
+    fade_into(dst, src, t);
 }
 
 bool fade_to_black(const FrameBuffer& frame, const PresentFn& present, const DecorateFn& decorate,

@@ -34,6 +34,7 @@ std::uint32_t fade_pixel(std::uint32_t pixel, unsigned k);
 // `dst` becomes the RGBA picture `src` darkened by t (0 unchanged, 1 black),
 // alpha 255; an empty source leaves `dst` empty. Runs on the row workers.
 void fade_rgba(std::vector<std::uint8_t>& dst, std::span<const std::uint8_t> src, double t);
+void fade_rgba(enhance::Rgba& dst, std::span<const std::uint8_t> src, double t);
 
 // True when `fade_rgba` gives back `rgba` itself at every t: every pixel is
 // opaque black (an empty picture too).

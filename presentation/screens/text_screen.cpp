@@ -6,9 +6,9 @@
 
 #include "enhance/upscale.h"
 #include "formats/hash.h"
+#include "presentation/base/unthrottled.h"
 #include "presentation/render/present_output.h"
 #include "presentation/render/texture_present.h"
-#include "presentation/base/unthrottled.h"
 
 namespace quorlix::presentation {
 
@@ -87,8 +87,9 @@ TextScreenHd make_text_screen_hd(const TextScreenDeps& deps, const OptionalText&
     hd.scale = deps.scale;
     hd.upscale = [deps](const std::vector<std::uint8_t>& picture) {
         static const std::string kNative = "native";
-        return enhance::upscale_rgba(picture, 320, 200, deps.scale,
-                                     deps.profile != nullptr ? *deps.profile : kNative);
+        const enhance::Rgba up = enhance::upscale_rgba(picture, 320, 200, deps.scale,
+                                                       deps.profile != nullptr ? *deps.profile : kNative);
+        return std::vector<std::uint8_t>(up.begin(), up.end());
     };
     auto dumps = std::make_shared<int>(0);
     hd.present = [deps, dump_folder, dump_tag, dumps](const std::vector<std::uint8_t>& picture, int width,

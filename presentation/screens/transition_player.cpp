@@ -175,7 +175,7 @@ PastedRect pasted_rect(int width, int height, int src_width, int src_height, int
     return {std::max(0, x), std::max(0, y), std::min(width, x + src_width), std::min(height, y + src_height)};
 }
 
-void fill_black_around(std::vector<std::uint8_t>& pixels, int width, int height, const PastedRect& a,
+void fill_black_around(std::span<std::uint8_t> pixels, int width, int height, const PastedRect& a,
                        const PastedRect& b) {
     static constexpr std::uint8_t kBlack[4] = {0, 0, 0, 255};
     if (width <= 0 || height <= 0 ||

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -125,7 +126,7 @@ PastedRect pasted_rect(int width, int height, int src_width, int src_height, int
 // Fills every pixel of the RGBA frame outside the two rectangles with opaque
 // black: a slide's frame is the two pictures pasted over black, and the
 // pictures cover most of it.
-void fill_black_around(std::vector<std::uint8_t>& pixels, int width, int height, const PastedRect& a,
+void fill_black_around(std::span<std::uint8_t> pixels, int width, int height, const PastedRect& a,
                        const PastedRect& b);
 
 // The dump file name (exposed for tests).

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "enhance/partial_upscale.h"
+#include "presentation/base/unthrottled.h"
 #include "presentation/diagnostics/bug_report.h"
 #include "presentation/input/keys.h"
 #include "presentation/level/screen_binding.h"
@@ -16,7 +17,6 @@
 #include "presentation/render/sprite_blit.h"
 #include "presentation/render/texture_present.h"
 #include "presentation/render/widescreen_presenter.h"
-#include "presentation/base/unthrottled.h"
 
 namespace quorlix::presentation {
 
@@ -81,7 +81,8 @@ public:
             wide->reapply_seam_bands(native, false, false);
             dump_descent_frame(ctx_.dump_folder, native.data(), wide->canvas_width);
             const LevelSurface& surface = *ctx_.surface;
-            std::vector<std::uint8_t> up =
+            // A copy: the HUD bars go on it, the upscaler keeps its frame.
+            enhance::Rgba up =
                 upscaler_.upscale(native, wide->canvas_width, 200, surface.scale, surface.hd_profile);
             wide->present_transition(up, hud, true, !shot_pending_);
             if (shot_pending_) {

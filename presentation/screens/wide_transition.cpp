@@ -31,8 +31,7 @@ constexpr double kWideArcDivisor = 26.0;
 int g_wtrans_dumps = 0;
 
 // Copies a `width` x `height` picture into `dst` (same size) at (x, y), clipped.
-void paste(std::vector<std::uint8_t>& dst, const std::vector<std::uint8_t>& src, int width, int height, int x,
-           int y) {
+void paste(enhance::Rgba& dst, enhance::RgbaView src, int width, int height, int x, int y) {
     const int x0 = std::max(0, x);
     const int x1 = std::min(width, x + width);
     if (x0 >= x1) return;
@@ -52,10 +51,12 @@ class WidePlayer {
 public:
     WidePlayer(TransitionShellCtx& ctx, WidescreenPresenter& wide)
         : ctx_(ctx), wide_(wide), n_(wide.canvas_width), m_(std::max(1, ctx.scale)) {
-        work_.assign(static_cast<std::size_t>(n_) * m_ * kGameHeight * m_ * 4U, 0);
+        // Every frame writes all of it: a fade frame each pixel, a slide
+        // frame the two pictures and black around them.
+        work_.resize(static_cast<std::size_t>(n_) * m_ * kGameHeight * m_ * 4U);
     }
 
-    std::vector<std::uint8_t> upscale(const std::vector<std::uint8_t>& native) const {
+    enhance::Rgba upscale(const std::vector<std::uint8_t>& native) const {
         return enhance::upscale_rgba(native, n_, kGameHeight, m_, profile());
     }
 
@@ -66,8 +67,7 @@ public:
     }
 
     // The two pictures at their offsets (game pixels).
-    void compose(const std::vector<std::uint8_t>& out, const std::vector<std::uint8_t>& in,
-                 const SlideOffsets& at) {
+    void compose(const enhance::Rgba& out, const enhance::Rgba& in, const SlideOffsets& at) {
         const int w = n_ * m_;
         const int h = kGameHeight * m_;
         fill_black_around(work_, w, h, pasted_rect(w, h, w, h, at.out_x * m_, at.out_y * m_),
@@ -83,16 +83,15 @@ public:
         return ctx_.pace_and_poll();
     }
 
-    bool fade_frame(const std::vector<std::uint8_t>& source, double t) {
+    bool fade_frame(const enhance::Rgba& source, double t) {
         fade_rgba(work_, source, t);
         return show(TransitionKind::fade);
     }
 
-    void fade(const std::vector<std::uint8_t>& out, const std::vector<std::uint8_t>& in_native);
-    void slide(const std::vector<std::uint8_t>& out, const std::vector<std::uint8_t>& in, TransitionKind kind,
-               char dir);
+    void fade(const enhance::Rgba& out, const std::vector<std::uint8_t>& in_native);
+    void slide(const enhance::Rgba& out, const enhance::Rgba& in, TransitionKind kind, char dir);
 
-    std::vector<std::uint8_t>& work() { return work_; }
+    enhance::Rgba& work() { return work_; }
     int width() const { return n_; }
     int scale() const { return m_; }
 
@@ -103,10 +102,10 @@ private:
     WidescreenPresenter& wide_;
     int n_;
     int m_;
-    std::vector<std::uint8_t> work_;
+    enhance::Rgba work_;
 };
 
-void WidePlayer::fade(const std::vector<std::uint8_t>& out, const std::vector<std::uint8_t>& in_native) {
+void WidePlayer::fade(const enhance::Rgba& out, const std::vector<std::uint8_t>& in_native) {
     enhance::LazyUpscaler lazy(in_native, n_, kGameHeight, m_, profile());
     int done = 0;
     auto lazy_step = [&](double t) {
@@ -154,8 +153,7 @@ void WidePlayer::fade(const std::vector<std::uint8_t>& out, const std::vector<st
     }
 }
 
-void WidePlayer::slide(const std::vector<std::uint8_t>& out, const std::vector<std::uint8_t>& in,
-                       TransitionKind kind, char dir) {
+void WidePlayer::slide(const enhance::Rgba& out, const enhance::Rgba& in, TransitionKind kind, char dir) {
     const bool scroll = kind == TransitionKind::scroll;
     const SlidePlan plan = slide_plan(kind, ctx_.smooth);
     const int total = scroll ? (ctx_.smooth ? 36 : 12) : plan.total();
@@ -209,7 +207,7 @@ void play_transition_wide(TransitionShellCtx& ctx, const std::vector<std::uint8_
     const std::size_t native = static_cast<std::size_t>(wide.canvas_width) * kGameHeight * 4U;
     if (outgoing.size() != native || incoming.size() != native) return;
     WidePlayer player(ctx, wide);
-    const std::vector<std::uint8_t> out = player.upscale(outgoing);
+    const enhance::Rgba out = player.upscale(outgoing);
     wide.start_bg_warm();
     if (kind == TransitionKind::fade) {
         player.fade(out, incoming);
@@ -254,7 +252,7 @@ void play_panorama_wide(TransitionShellCtx& ctx, int outgoing, int incoming,
     // whole strip's upscale would be some 37 MB, a third of it never shown.
     const ColumnSpan reach = pan_reach(outgoing, incoming, lower, wide.margin, w);
     const int reach_width = reach.end - reach.first;
-    std::vector<std::uint8_t> reached(static_cast<std::size_t>(reach_width) * kGameHeight * 4U);
+    enhance::Rgba reached(static_cast<std::size_t>(reach_width) * kGameHeight * 4U);  // copied whole below
     for (int row = 0; row < kGameHeight; ++row) {
         std::memcpy(reached.data() + static_cast<std::size_t>(row) * reach_width * 4U,
                     strip.data() + (static_cast<std::size_t>(row) * strip_width + reach.first) * 4U,
@@ -262,7 +260,8 @@ void play_panorama_wide(TransitionShellCtx& ctx, int outgoing, int incoming,
     }
     const std::string profile = ctx.hd_profile != nullptr ? *ctx.hd_profile : std::string{};
     enhance::LazyUpscaler lazy(reached, reach_width, kGameHeight, m, profile);
-    std::vector<std::uint8_t> frame(static_cast<std::size_t>(w) * m * kGameHeight * m * 4U);
+    // Each frame copies whole rows of the upscaled window into all of it.
+    enhance::Rgba frame(static_cast<std::size_t>(w) * m * kGameHeight * m * 4U);
     const int frames = ctx.smooth ? 36 : 12;
     wide.start_bg_warm();
     const bool timed = timed_transition(ctx.smooth, g_unthrottled.load());
@@ -289,7 +288,7 @@ void play_panorama_wide(TransitionShellCtx& ctx, int outgoing, int incoming,
         }
         const int local = x - reach.first;
         lazy.ensure(local, local + w);
-        const std::vector<std::uint8_t>& up = lazy.output();
+        const enhance::Rgba& up = lazy.output();
         const std::size_t up_row = static_cast<std::size_t>(reach_width) * m * 4U;
         const std::size_t out_row = static_cast<std::size_t>(w) * m * 4U;
         for (int row = 0; row < kGameHeight * m; ++row) {

@@ -20,8 +20,8 @@
 #include "enhance/hd_asset_cache.h"
 #include "formats/cur.h"
 #include "formats/mat.h"
-#include "presentation/base/failure.h"
 #include "presentation/base/dev_switches.h"
+#include "presentation/base/failure.h"
 #include "presentation/render/dirty_frame.h"
 #include "presentation/render/frame.h"
 #include "presentation/render/window.h"
@@ -69,7 +69,7 @@ private:
     int scale_;
     std::string profile_;
     enhance::HdAssetCache cache_;
-    std::vector<std::uint8_t> hd_background_;
+    enhance::Rgba hd_background_;
     DirtyFrame dirty_;
     FrameBuffer native_;
     std::vector<std::uint8_t> black_;

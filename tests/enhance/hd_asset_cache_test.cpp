@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <filesystem>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -215,7 +216,7 @@ TEST(HdAssetCache, EntryFilesPackWhenItHelps) {
 
 // An entry file's bytes: magic, width, height and length little-endian, then the payload.
 formats::Bytes entry_bytes(const char* magic, std::int32_t w, std::int32_t h, std::uint32_t length,
-                           const formats::Bytes& payload) {
+                           std::span<const std::uint8_t> payload) {
     formats::Bytes out(magic, magic + 4);
     for (const std::uint32_t v : {static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h), length}) {
         for (int i = 0; i < 4; ++i) {
@@ -226,7 +227,7 @@ formats::Bytes entry_bytes(const char* magic, std::int32_t w, std::int32_t h, st
     return out;
 }
 
-formats::Bytes zlib_level6(const formats::Bytes& raw) {
+formats::Bytes zlib_level6(std::span<const std::uint8_t> raw) {
     uLongf len = compressBound(static_cast<uLong>(raw.size()));
     formats::Bytes out(len);
     EXPECT_EQ(compress2(out.data(), &len, raw.data(), static_cast<uLong>(raw.size()), 6), Z_OK);
@@ -248,7 +249,7 @@ TEST(HdAssetCache, EntryFileHeaderLayoutAndReadingRules) {
 
     const formats::Bytes packed_noise = zlib_level6(noise);
     const auto pn = static_cast<std::uint32_t>(packed_noise.size());
-    formats::Bytes trailing = noise;
+    formats::Bytes trailing(noise.begin(), noise.end());
     trailing.push_back(1);
     struct Case {
         const char* what;

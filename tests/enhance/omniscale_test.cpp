@@ -545,7 +545,8 @@ TEST(OmniScale, SameBytesOnOneOrEightThreads) {
 TEST(OmniScale, PatternedPictureGoldens) {
     const Rgba pic = test::patterned_picture(16, 16, 7);
     for (int f = 2; f <= 6; ++f) {
-        const test::RgbaImage image{16 * f, 16 * f, omniscale(pic, 16, 16, f)};
+        const Rgba up = omniscale(pic, 16, 16, f);
+        const test::RgbaImage image{16 * f, 16 * f, {up.begin(), up.end()}};
         const std::string name = "omniscale_pattern_x" + std::to_string(f) + ".png";
         EXPECT_EQ(test::compare_with_golden(test::golden_path("enhance", name), image), "") << f;
     }

@@ -202,9 +202,13 @@ TEST(LazyUpscaler, StepsInAnyOrderEqualAFullUpscaleForEveryProfile) {
 TEST(LazyUpscaler, FailuresLeaveColumnsNotDone) {
     const Rgba pic = test::busy_picture(20, 10, 4);
     LazyUpscaler lazy(pic, 20, 10, 2, "xbr");
+    // Columns not ensured hold unspecified bytes: the failed run must leave
+    // them exactly as they were.
+    const Rgba before = lazy.output();
+    ASSERT_EQ(before.size(), 40U * 20U * 4U);
     EXPECT_THROW(lazy.ensure(0, 20), std::invalid_argument);
     EXPECT_FALSE(lazy.complete());
-    EXPECT_EQ(lazy.output(), Rgba(40U * 20U * 4U));
+    EXPECT_EQ(lazy.output(), before);
     const Rgba short_pic(20);
     EXPECT_THROW(LazyUpscaler(short_pic, 20, 10, 2, "smooth"), std::invalid_argument);
     LazyUpscaler empty(pic, 0, 10, 2, "smooth");

@@ -307,7 +307,8 @@ TEST(Xbrz, ThinPicturesKeepTheirSizeAndBands) {
 TEST(Xbrz, PatternedPictureGoldens) {
     const Rgba pic = test::patterned_picture(16, 16, 7);
     for (int f = 2; f <= 6; ++f) {
-        const test::RgbaImage image{16 * f, 16 * f, xbrz_scale(pic, 16, 16, f)};
+        const Rgba up = xbrz_scale(pic, 16, 16, f);
+        const test::RgbaImage image{16 * f, 16 * f, {up.begin(), up.end()}};
         const std::string name = "xbrz_pattern_x" + std::to_string(f) + ".png";
         EXPECT_EQ(test::compare_with_golden(test::golden_path("enhance", name), image), "") << f;
     }

@@ -7,19 +7,22 @@
 #include <cstdint>
 #include <initializer_list>
 #include <map>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "enhance/picture.h"
 
 namespace quorlix::test {
 
 using Colour = std::array<std::uint8_t, 4>;  // R, G, B, A
 using Palette = std::map<char, Colour>;
 
-inline std::vector<std::uint8_t> grid_picture(std::initializer_list<std::string_view> rows,
-                                              const Palette& palette) {
-    std::vector<std::uint8_t> out;
+inline quorlix::enhance::Rgba grid_picture(std::initializer_list<std::string_view> rows,
+                                           const Palette& palette) {
+    quorlix::enhance::Rgba out;
     for (std::string_view row : rows) {
         for (char c : row) {
             const Colour& col = palette.at(c);
@@ -30,7 +33,7 @@ inline std::vector<std::uint8_t> grid_picture(std::initializer_list<std::string_
 }
 
 // The picture back as text; a colour outside the palette shows as '?'.
-inline std::vector<std::string> grid_text(const std::vector<std::uint8_t>& rgba, int width,
+inline std::vector<std::string> grid_text(std::span<const std::uint8_t> rgba, int width,
                                           const Palette& palette) {
     std::vector<std::string> rows;
     const std::size_t stride = static_cast<std::size_t>(width) * 4U;
@@ -53,8 +56,8 @@ inline std::vector<std::string> grid_text(const std::vector<std::uint8_t>& rgba,
 }
 
 // A deterministic busy picture: runs, diagonals, alpha 0 spots and lone pixels.
-inline std::vector<std::uint8_t> busy_picture(int w, int h, std::uint32_t seed = 1) {
-    std::vector<std::uint8_t> out(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4U);
+inline quorlix::enhance::Rgba busy_picture(int w, int h, std::uint32_t seed = 1) {
+    quorlix::enhance::Rgba out(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4U, 0);
     std::uint32_t s = seed;
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {

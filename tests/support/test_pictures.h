@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "enhance/picture.h"
+
 namespace quorlix::test {
 
-inline void put_rgba(std::vector<std::uint8_t>& pic, int w, int x, int y, std::uint32_t rgba) {
+inline void put_rgba(quorlix::enhance::Rgba& pic, int w, int x, int y, std::uint32_t rgba) {
     const std::size_t at =
         (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 4U;
     pic[at + 0] = static_cast<std::uint8_t>(rgba >> 24);
@@ -19,8 +21,8 @@ inline void put_rgba(std::vector<std::uint8_t>& pic, int w, int x, int y, std::u
 }
 
 // A picture of one colour, given as 0xRRGGBBAA.
-inline std::vector<std::uint8_t> flat_picture(int w, int h, std::uint32_t rgba) {
-    std::vector<std::uint8_t> pic(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4U);
+inline quorlix::enhance::Rgba flat_picture(int w, int h, std::uint32_t rgba) {
+    quorlix::enhance::Rgba pic(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4U, 0);
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             put_rgba(pic, w, x, y, rgba);
@@ -31,12 +33,12 @@ inline std::vector<std::uint8_t> flat_picture(int w, int h, std::uint32_t rgba) 
 
 // Blotches of a small palette (a few of its colours only just apart) with
 // a little noise; `seed` picks the layout.
-inline std::vector<std::uint8_t> patterned_picture(int w, int h, std::uint32_t seed) {
+inline quorlix::enhance::Rgba patterned_picture(int w, int h, std::uint32_t seed) {
     static constexpr std::uint32_t kPalette[] = {
         0x000000ff, 0xffffffff, 0xd04020ff, 0x2060e0ff, 0x20a040ff, 0x050505ff,
         0x0a0a0aff, 0xd04020ff, 0xf0e060ff, 0x80808080, 0x00000000, 0xd0402000,
     };
-    std::vector<std::uint8_t> pic(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4U);
+    quorlix::enhance::Rgba pic(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4U, 0);
     std::uint32_t state = seed * 2654435761U + 12345U;
     auto next = [&state] {
         state = state * 1664525U + 1013904223U;
@@ -61,8 +63,8 @@ inline std::vector<std::uint8_t> patterned_picture(int w, int h, std::uint32_t s
 // Something like a game screen: a sky gradient in bands, a dithered hill with
 // a diagonal slope, platforms, a round sprite with a dark outline over a
 // transparent hole, and a few lone pixels.
-inline std::vector<std::uint8_t> game_like_frame(int w, int h) {
-    std::vector<std::uint8_t> pic(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4U);
+inline quorlix::enhance::Rgba game_like_frame(int w, int h) {
+    quorlix::enhance::Rgba pic(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4U, 0);
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             const auto band = static_cast<std::uint32_t>(40 + (y / 8) * 6);

@@ -7,6 +7,7 @@
 #include "enhance/hd_asset_cache.h"
 #include "tests/presentation/boss/boss_sheet.h"
 #include "tests/support/boss_fixtures.h"
+#include "tests/support/byte_copy.h"
 
 namespace quorlix::presentation {
 namespace {
@@ -366,7 +367,7 @@ TEST(BossArenaCopy, NativeCopiesTheBytesAndHdTargetsTheUpscaledPicture) {
     hd.cache = &cache;
     hd.scaler = &retro;
     copy_arena_into(hd, arena);
-    EXPECT_EQ(big.pixels, cache.get(arena, 320, 200, 2, retro, true).rgba);
+    EXPECT_EQ(big.pixels, quorlix::test::byte_copy(cache.get(arena, 320, 200, 2, retro, true).rgba));
     EXPECT_EQ(cache.assets.size(), 1U);
 }
 

@@ -61,8 +61,8 @@ struct BossWideRig {
         hud.draw_classic_lives(native);
         std::vector<std::uint8_t> canvas;
         compose_widescreen(canvas, 40, native, nullptr, nullptr, boss_margin_fill());
-        return FrameBuffer{kWide * kScale, 200 * kScale,
-                           enhance::upscale_rgba(canvas, kWide, 200, kScale, kRetro)};
+        const enhance::Rgba up = enhance::upscale_rgba(canvas, kWide, 200, kScale, kRetro);
+        return FrameBuffer{kWide * kScale, 200 * kScale, {up.begin(), up.end()}};
     }
 };
 

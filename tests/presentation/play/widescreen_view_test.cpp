@@ -13,13 +13,14 @@
 
 #include "enhance/upscale.h"
 #include "formats/hash.h"
-#include "presentation/render/frame_stats.h"
 #include "presentation/level/offscreen.h"
+#include "presentation/render/frame_stats.h"
 #include "presentation/level/screen_binding.h"
 #include "presentation/screens/trunk_descent.h"
 #include "tests/presentation/play/loop_rig.h"
 #include "tests/presentation/play/wide_rig.h"
 #include "tests/presentation/screens/screen_test_support.h"
+#include "tests/support/byte_copy.h"
 #include "tests/support/png_io.h"
 #include "tests/support/temp_dir.h"
 
@@ -91,8 +92,8 @@ TEST(WidescreenView, HdWidePathEqualsTheNativePathUpscaled) {
     for (int frame = 0; frame < 12; ++frame) {
         const FrameBuffer big = hd.shown();
         const FrameBuffer small = native.shown();
-        const FrameBuffer expected{kCanvas * 2, 400,
-                                   enhance::upscale_rgba(small.pixels, kCanvas, 200, 2, kRetro)};
+        const FrameBuffer expected{
+            kCanvas * 2, 400, test::byte_copy(enhance::upscale_rgba(small.pixels, kCanvas, 200, 2, kRetro))};
         ASSERT_EQ(first_difference(big, expected), "") << "frame " << frame;
         for (WideRig* r : {&hd, &native}) {
             testing::play_turn(r->level, right);

@@ -11,6 +11,7 @@
 #include "enhance/hd_asset_cache.h"
 #include "enhance/upscale.h"
 #include "tests/presentation/render/render_fixtures.h"
+#include "tests/support/byte_copy.h"
 
 namespace quorlix::presentation {
 namespace {
@@ -158,7 +159,8 @@ TEST(BgCompose, CachedAndDirectBackgroundsAgree) {
             EXPECT_EQ(hook_calls, 1);
             EXPECT_EQ(cached_draw.frame.pixels, direct.frame.pixels)
                 << "variant " << variant << " scale " << scale;
-            EXPECT_EQ(direct.frame.pixels, enhance::upscale_rgba(native.pixels, 320, 200, scale, kRetro));
+            EXPECT_EQ(direct.frame.pixels, quorlix::test::byte_copy(enhance::upscale_rgba(
+                                               native.pixels, 320, 200, scale, kRetro)));
             // Without the run's caches the same picture is made and not kept.
             LevelRenderAssets unkept_look = a;
             unkept_look.fill_colour = 6;
@@ -303,13 +305,13 @@ TEST(BgCompose, AWarmerStoresTheBackgroundOnItsSeventhStep) {
     }
     EXPECT_EQ(columns, (std::vector<int>{48, 96, 144, 192, 240, 288, 320}));
     EXPECT_EQ(run_caches().statics.front().key, warmer.key());
-    const std::vector<std::uint8_t> warmed = run_caches().statics.front().pixels;
+    const enhance::Rgba warmed = run_caches().statics.front().pixels;
     // The screen's next draw is a hit with the same picture a miss would make.
     const std::size_t size = run_caches().statics.size();
     HdDraw hd(2);
     draw_background(hd.target, s, a, {});
     EXPECT_EQ(run_caches().statics.size(), size);
-    EXPECT_EQ(hd.frame.pixels, warmed);
+    EXPECT_EQ(hd.frame.pixels, quorlix::test::byte_copy(warmed));
     EXPECT_EQ(warmed, enhance::upscale_rgba(compose_static_bg(s, a), 320, 200, 2, kRetro));
 
     // A warmer for a cached background is done at once.

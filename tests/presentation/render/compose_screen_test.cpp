@@ -14,6 +14,7 @@
 #include "presentation/render/bg_compose.h"
 #include "presentation/render/entity_draw.h"
 #include "tests/presentation/render/fixture_screen.h"
+#include "tests/support/byte_copy.h"
 
 namespace quorlix::presentation {
 namespace {
@@ -75,7 +76,8 @@ TEST(ComposeScreen, FixtureScreenMatchesItsPictureInBothLooks) {
     const FrameBuffer hd = compose(screen, 2, &cache);
     expect_matches_golden(hd, "level1_screen0_hd2_nearest.png");
     // At whole-pixel positions the HD path is the classic frame enlarged.
-    EXPECT_EQ(hd.pixels, enhance::upscale_rgba(classic.pixels, 320, 200, 2, kRetro));
+    EXPECT_EQ(hd.pixels,
+              quorlix::test::byte_copy(enhance::upscale_rgba(classic.pixels, 320, 200, 2, kRetro)));
     EXPECT_EQ(screen.state.attack_phase, before.attack_phase);
 }
 

@@ -8,12 +8,13 @@
 #include <vector>
 
 #include "enhance/upscale.h"
-#include "presentation/ui/confirm_draw.h"
-#include "presentation/ui/pause_overlay.h"
 #include "presentation/render/bg_compose.h"
 #include "presentation/render/entity_draw.h"
+#include "presentation/ui/confirm_draw.h"
+#include "presentation/ui/pause_overlay.h"
 #include "tests/presentation/render/render_fixtures.h"
 #include "tests/presentation/render/sdl_rig.h"
+#include "tests/support/byte_copy.h"
 #include "tests/support/png_io.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
@@ -183,7 +184,8 @@ TEST(FramePresenter, HdFramesAreUpscaledOnUploadOrUploadedAtOutputSize) {
     PresenterRig p(640, 400, true, 2, {640, 400});
     REQUIRE_RIG(p.rig);
     FrameBuffer native = random_frame(320, 200, 93, 3);
-    const FrameBuffer expected{640, 400, enhance::upscale_rgba(native.pixels, 320, 200, 2, p.profile)};
+    const FrameBuffer expected{640, 400,
+                               test::byte_copy(enhance::upscale_rgba(native.pixels, 320, 200, 2, p.profile))};
     p.presenter.present(native, true, true);
     EXPECT_EQ(first_difference(read_output(p.rig.renderer()), expected), "");
     FrameBuffer big = random_frame(640, 400, 94);
@@ -437,7 +439,8 @@ TEST(FramePresenter, HdWideCanvasGoesToTheWideTexture) {
     p.presenter.widescreen.active = [] { return true; };
     p.presenter.widescreen.margin = [] { return 20; };
     FrameBuffer canvas = random_frame(360, 200, 99, 2);
-    const FrameBuffer expected{720, 400, enhance::upscale_rgba(canvas.pixels, 360, 200, 2, p.profile)};
+    const FrameBuffer expected{720, 400,
+                               test::byte_copy(enhance::upscale_rgba(canvas.pixels, 360, 200, 2, p.profile))};
     EXPECT_TRUE(p.presenter.upload(canvas, nullptr));
     EXPECT_EQ(p.surface->wide_width, 360);
     p.presenter.finish(true, nullptr, true);

@@ -8,6 +8,7 @@
 
 #include "enhance/upscale.h"
 #include "tests/presentation/render/sdl_rig.h"
+#include "tests/support/byte_copy.h"
 #include "tests/support/scoped_env.h"
 
 namespace quorlix::presentation {
@@ -205,7 +206,8 @@ TEST(LevelSurfaceUpload, NativeFramesAreUpscaledOnUpload) {
     const FrameBuffer frame = random_frame(320, 200, 12, 5);
     surface.upload(frame.pixels, 320, LevelSurface::Res::native);
     show_texture(rig.renderer(), surface.texture, nullptr);
-    FrameBuffer expected{640, 400, enhance::upscale_rgba(frame.pixels, 320, 200, 2, profile)};
+    FrameBuffer expected{640, 400,
+                         test::byte_copy(enhance::upscale_rgba(frame.pixels, 320, 200, 2, profile))};
     EXPECT_EQ(first_difference(read_output(rig.renderer()), expected), "");
     // Already at output size: uploaded as it is.
     const FrameBuffer big = random_frame(640, 400, 13);

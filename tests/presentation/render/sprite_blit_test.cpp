@@ -8,6 +8,7 @@
 #include "enhance/hd_asset_cache.h"
 #include "enhance/upscale.h"
 #include "tests/presentation/render/render_fixtures.h"
+#include "tests/support/byte_copy.h"
 
 namespace quorlix::presentation {
 namespace {
@@ -185,7 +186,7 @@ TEST(SpriteBlit, HdBlocksBlendByAlphaAndAlwaysWriteOpaquePixels) {
     // the sprite's RGBA picture.
     const std::vector<std::uint8_t> rgba = sprite_to_rgba(dots, pal, false);
     const std::uint64_t key = enhance::hd_asset_key(rgba, 3, 1, 2, kRetro, true);
-    enhance::HdAsset asset{std::vector<std::uint8_t>(6 * 2 * 4, 0), 6, 2};
+    enhance::HdAsset asset{enhance::Rgba(6 * 2 * 4, 0), 6, 2};
     for (int x = 0; x < 6; ++x) {
         asset.rgba[static_cast<std::size_t>(x) * 4U + 0] = 255;
         asset.rgba[static_cast<std::size_t>(x) * 4U + 3] =
@@ -320,7 +321,7 @@ TEST(SpriteBlit, HdNearestEqualsTheNativeFrameUpscaled) {
                 native.pixels[i] = static_cast<std::uint8_t>(rng());
             for (std::size_t i = 3; i < native.pixels.size(); i += 4) native.pixels[i] = 255;
             HdFrame hd(64, 48, scale);
-            hd.frame.pixels = enhance::upscale_rgba(native.pixels, 64, 48, scale, kRetro);
+            hd.frame.pixels = test::byte_copy(enhance::upscale_rgba(native.pixels, 64, 48, scale, kRetro));
             hd.target.pixels = hd.frame.pixels.data();
             RenderTarget t = target_over(native);
             const int offset = static_cast<int>(rng() % 7) - 3;
@@ -341,7 +342,8 @@ TEST(SpriteBlit, HdNearestEqualsTheNativeFrameUpscaled) {
                     blit_sprite(hd.target, s, pal, x, y, mirror);
                 }
             }
-            ASSERT_EQ(hd.frame.pixels, enhance::upscale_rgba(native.pixels, 64, 48, scale, kRetro))
+            ASSERT_EQ(hd.frame.pixels,
+                      quorlix::test::byte_copy(enhance::upscale_rgba(native.pixels, 64, 48, scale, kRetro)))
                 << "scale " << scale << " round " << round;
         }
     }

@@ -8,6 +8,7 @@
 #include "enhance/upscale.h"
 #include "presentation/render/sharp_filter.h"
 #include "tests/presentation/render/sdl_rig.h"
+#include "tests/support/byte_copy.h"
 
 namespace quorlix::presentation {
 namespace {
@@ -250,7 +251,7 @@ TEST(UploadNativeFrame, ClassicAndUpscaledUploadsAgreeWithTheUpscaler) {
         if (scale >= 2) {
             expected.width = 320 * scale;
             expected.height = 200 * scale;
-            expected.pixels = enhance::upscale_rgba(frame.pixels, 320, 200, scale, "smooth");
+            expected.pixels = test::byte_copy(enhance::upscale_rgba(frame.pixels, 320, 200, scale, "smooth"));
         }
         EXPECT_EQ(first_difference(read_output(rig.renderer()), expected), "");
         SDL_DestroyTexture(texture);

@@ -209,8 +209,7 @@ TEST(WideBg, TheHdCacheKeysOnGenerationAndKeepsFour) {
     peek.generation = 1000;
     std::uint64_t k1 = 0;
     std::uint64_t k2 = 0;
-    const std::vector<std::uint8_t>& first =
-        get_static_wide_bg_hd(run_caches(), s, a, 2, kRetro, 10, peek, &k1);
+    const enhance::Rgba& first = get_static_wide_bg_hd(run_caches(), s, a, 2, kRetro, 10, peek, &k1);
     EXPECT_EQ(first.size(), static_cast<std::size_t>(340 * 2) * 400 * 4);
     peek.generation = 1001;
     get_static_wide_bg_hd(run_caches(), s, a, 2, kRetro, 10, peek, &k2);
@@ -257,8 +256,7 @@ TEST(WideBg, TheWarmerWorksInStepsOfAtLeast48Columns) {
     EXPECT_TRUE(warmer.done());
     ASSERT_TRUE(in_cache(warmer.key(), 40));
     std::uint64_t key = 0;
-    const std::vector<std::uint8_t> cached =
-        get_static_wide_bg_hd(run_caches(), s, a, 2, kRetro, 40, peek, &key);
+    const enhance::Rgba cached = get_static_wide_bg_hd(run_caches(), s, a, 2, kRetro, 40, peek, &key);
     EXPECT_EQ(key, warmer.key());
     std::vector<std::uint8_t> native;
     compose_static_wide_bg_native(s, a, 40, nullptr, nullptr, nullptr, native, SeamTiles{});

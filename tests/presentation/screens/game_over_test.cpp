@@ -16,6 +16,7 @@
 #include "tests/presentation/audio/audio_test_support.h"
 #include "tests/presentation/level/level_fixture.h"
 #include "tests/presentation/screens/end_screen_fixture.h"
+#include "tests/support/byte_copy.h"
 #include "tests/support/mdi_writer.h"
 #include "tests/support/pc1_writer.h"
 #include "tests/support/png_io.h"
@@ -138,7 +139,9 @@ TEST_F(GameOverScreen, TheScreenshotSwitchSavesOneFrameAndStopsTheSongAtOnce) {
         const std::optional<test::RgbaImage> saved = test::read_png(shot);
         ASSERT_TRUE(saved.has_value());
         const FrameBuffer picture = game_over_picture();
-        EXPECT_EQ(saved->pixels, enhance::upscale_rgba(picture.pixels, 320, 200, scale, profile)) << scale;
+        EXPECT_EQ(saved->pixels,
+                  quorlix::test::byte_copy(enhance::upscale_rgba(picture.pixels, 320, 200, scale, profile)))
+            << scale;
         TearDown();
     }
 }

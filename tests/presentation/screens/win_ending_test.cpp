@@ -21,6 +21,7 @@
 #include "tests/presentation/audio/audio_test_support.h"
 #include "tests/presentation/level/level_fixture.h"
 #include "tests/presentation/screens/end_screen_fixture.h"
+#include "tests/support/byte_copy.h"
 #include "tests/support/mat_writer.h"
 #include "tests/support/pc1_writer.h"
 #include "tests/support/png_io.h"
@@ -67,7 +68,7 @@ std::vector<std::uint8_t> expected_picture(int y, int scale = 1, const std::stri
     }
     enhance::HdAssetCache cache;
     std::vector<std::uint8_t> pixels =
-        enhance::upscale_rgba(scene.background.pixels, 320, 200, scale, profile);
+        test::byte_copy(enhance::upscale_rgba(scene.background.pixels, 320, 200, scale, profile));
     RenderTarget target;
     target.pixels = pixels.data();
     target.width = 320 * scale;

@@ -11,10 +11,11 @@
 
 #include "enhance/upscale.h"
 #include "formats/pc1.h"
-#include "presentation/ui/confirm_draw.h"
 #include "presentation/render/glyph.h"
+#include "presentation/ui/confirm_draw.h"
 #include "tests/enhance/text_fixtures.h"
 #include "tests/presentation/ui/menu_harness.h"
+#include "tests/support/byte_copy.h"
 #include "tests/support/fixture_game.h"
 #include "tests/support/png_io.h"
 
@@ -84,9 +85,9 @@ quorlix::test::RgbaImage image_of(const FrameBuffer& f) {
 }
 
 void expect_golden(const FrameBuffer& f, const std::string& name) {
-    EXPECT_EQ(quorlix::test::compare_with_golden(quorlix::test::golden_path("presentation/ui", name),
-                                                 image_of(f)),
-              "")
+    EXPECT_EQ(
+        quorlix::test::compare_with_golden(quorlix::test::golden_path("presentation/ui", name), image_of(f)),
+        "")
         << name;
 }
 
@@ -288,7 +289,7 @@ struct Hd {
 // The classic frame with its panel, upscaled twice, under the vector text.
 FrameBuffer hd_backdrop(const FrameBuffer& native) {
     FrameBuffer out = make_frame(640, 400);
-    out.pixels = enhance::upscale_rgba(native.pixels, 320, 200, 2, "retro");
+    out.pixels = quorlix::test::byte_copy(enhance::upscale_rgba(native.pixels, 320, 200, 2, "retro"));
     return out;
 }
 
