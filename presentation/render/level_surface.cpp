@@ -317,25 +317,14 @@ void LevelSurface::set_refresh_wait(bool on) {
 }
 
 bool LevelSurface::show_stretched(SDL_Texture* shown, UploadState& state) {
-    int out_w = 0;
-    int out_h = 0;
-    int tex_w = 0;
-    int tex_h = 0;
-    Uint32 format = 0;
-    if (SDL_GetRendererOutputSize(renderer, &out_w, &out_h) != 0 ||
-        SDL_QueryTexture(shown, &format, nullptr, &tex_w, &tex_h) != 0)
-        return false;
-    if (format != SDL_PIXELFORMAT_RGB888 && format != SDL_PIXELFORMAT_ARGB8888) return false;
-    int logical_w = 0;
-    int logical_h = 0;
-    SDL_RenderGetLogicalSize(renderer, &logical_w, &logical_h);
-    const StretchPlan plan = plan_stretch(tex_w, tex_h, out_w, out_h, logical_w, logical_h,
-                                          SDL_RenderGetIntegerScale(renderer) == SDL_TRUE);
-    float scale_x = 0.0F;
-    float scale_y = 0.0F;
-    SDL_RenderGetScale(renderer, &scale_x, &scale_y);
-    // Only where the renderer lays the copy out as the plan does.
-    if (!plan.valid || scale_x != plan.scale || scale_y != plan.scale) return false;
+    const std::optional<RendererCopy> copy = renderer_copy(renderer, shown);
+    if (!copy) return false;
+    const StretchPlan& plan = copy->plan;
+    const Uint32 format = copy->format;
+    const int out_w = plan.out_w;
+    const int out_h = plan.out_h;
+    const int tex_w = plan.src_w;
+    const int tex_h = plan.src_h;
     bool whole = state.unshown_whole || output_shows != shown || !(output_plan == plan);
     Uint32 output_format = 0;
     int have_w = 0;

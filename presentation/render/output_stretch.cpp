@@ -131,17 +131,26 @@ void stretch_rect(const StretchPlan& plan, const std::uint32_t* texture, int tex
     }
 }
 
+namespace {
+
+// Fills what lies outside the stretched picture on output row `y`; true when
+// the picture covers part of the row.
+bool fill_row_outside(const StretchPlan& plan, std::uint32_t* row, int y, std::uint32_t fill) {
+    if (y < plan.dest.y0 || y >= plan.dest.y1) {
+        std::fill(row, row + plan.out_w, fill);
+        return false;
+    }
+    std::fill(row, row + plan.dest.x0, fill);
+    std::fill(row + plan.dest.x1, row + plan.out_w, fill);
+    return true;
+}
+
+}  // namespace
+
 void fill_outside(const StretchPlan& plan, std::uint32_t* output, int output_pitch, std::uint32_t fill) {
     if (!plan.valid) return;
-    for (int y = 0; y < plan.out_h; ++y) {
-        std::uint32_t* row = output + static_cast<std::ptrdiff_t>(y) * output_pitch;
-        if (y < plan.dest.y0 || y >= plan.dest.y1) {
-            std::fill(row, row + plan.out_w, fill);
-            continue;
-        }
-        std::fill(row, row + plan.dest.x0, fill);
-        std::fill(row + plan.dest.x1, row + plan.out_w, fill);
-    }
+    for (int y = 0; y < plan.out_h; ++y)
+        fill_row_outside(plan, output + static_cast<std::ptrdiff_t>(y) * output_pitch, y, fill);
 }
 
 void stretch_rows(const StretchPlan& plan, const std::uint32_t* texture, int texture_pitch,
@@ -152,12 +161,7 @@ void stretch_rows(const StretchPlan& plan, const std::uint32_t* texture, int tex
     const int dw = plan.dest.x1 - plan.dest.x0;
     for (int y = y0; y < y1; ++y) {
         std::uint32_t* row = output + static_cast<std::ptrdiff_t>(y) * output_pitch;
-        if (y < plan.dest.y0 || y >= plan.dest.y1) {
-            std::fill(row, row + plan.out_w, fill);
-            continue;
-        }
-        std::fill(row, row + plan.dest.x0, fill);
-        std::fill(row + plan.dest.x1, row + plan.out_w, fill);
+        if (!fill_row_outside(plan, row, y, fill)) continue;
         const std::uint32_t* in =
             texture +
             static_cast<std::ptrdiff_t>(stretch_source(plan.inc_y, y - plan.dest.y0)) * texture_pitch;

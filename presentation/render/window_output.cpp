@@ -68,34 +68,43 @@ void WindowOutput::add(const DirtyRect& rect) {
     if (!rect.empty()) written_.push_back(rect);
 }
 
-bool WindowOutput::show(SDL_Texture* shown, std::span<const DirtyRect> unshown, bool unshown_whole,
-                        std::vector<RowRun>& blended) {
-    frame_ = false;
-    if (window_ == nullptr || renderer_ == nullptr || shown == nullptr) return false;
-    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+std::optional<RendererCopy> renderer_copy(SDL_Renderer* renderer, SDL_Texture* shown) {
     int out_w = 0;
     int out_h = 0;
     int tex_w = 0;
     int tex_h = 0;
     Uint32 format = 0;
-    if (surface == nullptr || SDL_GetRendererOutputSize(renderer_, &out_w, &out_h) != 0 ||
+    if (SDL_GetRendererOutputSize(renderer, &out_w, &out_h) != 0 ||
         SDL_QueryTexture(shown, &format, nullptr, &tex_w, &tex_h) != 0)
-        return false;
-    // The texture's pixels go into the surface as they are.
-    if (format != surface->format->format ||
-        (format != SDL_PIXELFORMAT_RGB888 && format != SDL_PIXELFORMAT_ARGB8888) || out_w != surface->w ||
-        out_h != surface->h)
-        return false;
+        return std::nullopt;
+    if (format != SDL_PIXELFORMAT_RGB888 && format != SDL_PIXELFORMAT_ARGB8888) return std::nullopt;
     int logical_w = 0;
     int logical_h = 0;
-    SDL_RenderGetLogicalSize(renderer_, &logical_w, &logical_h);
+    SDL_RenderGetLogicalSize(renderer, &logical_w, &logical_h);
     const StretchPlan plan = plan_stretch(tex_w, tex_h, out_w, out_h, logical_w, logical_h,
-                                          SDL_RenderGetIntegerScale(renderer_) == SDL_TRUE);
+                                          SDL_RenderGetIntegerScale(renderer) == SDL_TRUE);
     float scale_x = 0.0F;
     float scale_y = 0.0F;
-    SDL_RenderGetScale(renderer_, &scale_x, &scale_y);
-    // Only where the renderer would lay the copy out as the plan does.
-    if (!plan.valid || scale_x != plan.scale || scale_y != plan.scale) return false;
+    SDL_RenderGetScale(renderer, &scale_x, &scale_y);
+    // Only where the renderer lays the copy out as the plan does.
+    if (!plan.valid || scale_x != plan.scale || scale_y != plan.scale) return std::nullopt;
+    return RendererCopy{plan, format};
+}
+
+bool WindowOutput::show(SDL_Texture* shown, std::span<const DirtyRect> unshown, bool unshown_whole,
+                        std::vector<RowRun>& blended) {
+    frame_ = false;
+    if (window_ == nullptr || renderer_ == nullptr || shown == nullptr) return false;
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (surface == nullptr) return false;
+    const std::optional<RendererCopy> copy = renderer_copy(renderer_, shown);
+    // The texture's pixels go into the surface as they are.
+    if (!copy || copy->format != surface->format->format || copy->plan.out_w != surface->w ||
+        copy->plan.out_h != surface->h)
+        return false;
+    const StretchPlan& plan = copy->plan;
+    const int tex_w = plan.src_w;
+    const int tex_h = plan.src_h;
     const bool whole = whole_ || unshown_whole || surface != surface_ || shown != shows_ ||
                        !(plan == plan_) || g_presents != presents_seen_;
 

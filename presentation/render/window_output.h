@@ -13,6 +13,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -22,6 +23,16 @@
 #include "presentation/render/text_overlay.h"
 
 namespace quorlix::presentation {
+
+// How the renderer copies `shown` onto its output, when that copy is one
+// nearest-neighbour stretch `plan_stretch` reproduces: a 32-bit texture, laid
+// out under the renderer's logical size at the plan's scale. `format` is the
+// texture's pixel format.
+struct RendererCopy {
+    StretchPlan plan;
+    Uint32 format = 0;
+};
+std::optional<RendererCopy> renderer_copy(SDL_Renderer* renderer, SDL_Texture* shown);
 
 class WindowOutput {
 public:
