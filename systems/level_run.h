@@ -195,7 +195,12 @@ public:
     FluidBubbleSystem& bubbles() { return bubbles_; }
     bool bubbles_ready() const { return bubbles_ready_; }
     bool god() const { return god_; }
-    void set_god(bool god) { god_ = god; }
+    // God mode switched in the pause menu: the turn's top-up and the state's
+    // flag together.
+    void set_god(bool god) {
+        god_ = god;
+        state_.god = god ? 1 : 0;
+    }
     // The monsters walking in the widescreen margins; the widescreen
     // presenter places them at their posts after each screen change.
     const MarginMonsters& margin_monsters() const { return margin_monsters_; }

@@ -299,7 +299,6 @@ bool PlatformMode::paused_turn() {
         result_ = PlayResult::kGameOver;
         return false;
     }
-    state().god = god_ ? 1 : 0;
     level_data_.run.set_god(god_);
     const std::string* shot = diag_->hooks.pause_shot ? &*diag_->hooks.pause_shot : nullptr;
     view().presenter.present_paused(pause_overlay(pause_->menu, pause_->dialog), shot);
