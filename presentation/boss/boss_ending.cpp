@@ -167,7 +167,7 @@ void play_l6_victory(BossEnding& e, const BossEndingFight& f) {
     }
 }
 
-void play_boss_ending(BossEnding& e, const BossEndingFight& f) {
+void play_boss_ending(BossEnding& e, const BossEndingFight& f, systems::ScoreTally& count) {
     if (e.result == nullptr || e.result->advance == 0 || e.result->stop != 0) return;
     if (f.animate) {
         if (e.stats != nullptr && e.stats->enabled) e.stats->restart();
@@ -192,9 +192,6 @@ void play_boss_ending(BossEnding& e, const BossEndingFight& f) {
     tally.screen = e.tally_presenter;
     tally.text_deps = e.tally_deps;
     tally.hd = e.surface != nullptr && e.surface->has_vector_text();
-    tally.lives = e.lives;
-    tally.score = e.score;
-    tally.level = f.run->fight().kind;
     tally.font = &e.assets->glyphs;
     tally.palette = &e.assets->palette;
     tally.present = &e.present_fn;
@@ -202,7 +199,7 @@ void play_boss_ending(BossEnding& e, const BossEndingFight& f) {
     tally.game_dir = &e.game_dir;
     tally.sfx = e.sfx;
     tally.dump_folder = e.tally_dump;
-    if (!play_level_tally(tally)) {
+    if (!play_level_tally(tally, count)) {
         e.result->stop = 1;
         e.result->quit = 1;
     }

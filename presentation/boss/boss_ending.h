@@ -28,6 +28,7 @@
 #include "presentation/screens/fade.h"
 #include "presentation/screens/text_screen.h"
 #include "systems/boss_run.h"
+#include "systems/score_tally.h"
 
 namespace quorlix::presentation {
 
@@ -45,9 +46,6 @@ struct BossEnding {
     const TextScreenDeps* tally_deps = nullptr;
     PresentFn present_fn;  // presents a 320x200 frame; false when the window was closed
     BossAssets* assets = nullptr;
-    // The tally counts its points into these (the carried lives and score).
-    std::int32_t* lives = nullptr;
-    std::int64_t* score = nullptr;
     FrameBuffer* frame = nullptr;  // the fight's frame at output scale
     std::string shot_path;
     std::uint32_t frame_ms = 55;
@@ -80,7 +78,7 @@ struct BossEndingFight {
 
 // Nothing unless the fight was won and not stopped. Sets `stop` (and `quit`)
 // in the result when the window is closed or the tally fails.
-void play_boss_ending(BossEnding& ending, const BossEndingFight& fight);
+void play_boss_ending(BossEnding& ending, const BossEndingFight& fight, systems::ScoreTally& tally);
 
 // The two scenes, for tests: each shows its pictures through `ending.show`.
 void play_l2_victory(BossEnding& ending, const BossEndingFight& fight);

@@ -2,17 +2,20 @@
 
 namespace quorlix::presentation {
 
-BugReport boss_bug_report(const BossFight& fight, const BossOps& ops, int tick, const BossAssets& assets,
-                          BossView& view, const FrameBuffer& frame, const BugAnnotations& answers,
-                          core::SystemsState& state) {
-    state = core::SystemsState{};
+core::SystemsState boss_report_state(const BossFight& fight) {
+    core::SystemsState state;
     state.x = fight.player.x;
     state.y = fight.player.y;
     state.lives = fight.player.lives;
     state.score = fight.player.score;
     state.level = fight.kind;
     state.screen = 0;
+    return state;
+}
 
+BugReport boss_bug_report(const BossFight& fight, const BossOps& ops, int tick, const BossAssets& assets,
+                          BossView& view, const FrameBuffer& frame, const BugAnnotations& answers,
+                          const core::SystemsState& state) {
     BugReport report;
     report.state = &state;
     report.frame = &frame;
@@ -42,7 +45,7 @@ BugReport boss_bug_report(const BossFight& fight, const BossOps& ops, int tick, 
 
 bool write_boss_report(const BossFight& fight, const BossOps& ops, int tick, const BossAssets& assets,
                        BossView& view, const FrameBuffer& frame, const BugAnnotations& answers) {
-    core::SystemsState state;
+    const core::SystemsState state = boss_report_state(fight);
     const BugReport report = boss_bug_report(fight, ops, tick, assets, view, frame, answers, state);
     return write_bug_report_as_shown(report, view.surface.renderer,
                                      [&view] { view.presenter.present_any(true, false); });

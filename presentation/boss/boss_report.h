@@ -12,11 +12,15 @@
 
 namespace quorlix::presentation {
 
-// The report record of the fight at `tick`; the display facts are read from
-// the view's surface.
+// The fight in the shape of a platform state, for the report.
+core::SystemsState boss_report_state(const BossFight& fight);
+
+// The report record of the fight at `tick`, describing `state` (the fight's
+// report state, which must outlive the record); the display facts are read
+// from the view's surface.
 BugReport boss_bug_report(const BossFight& fight, const BossOps& ops, int tick, const BossAssets& assets,
                           BossView& view, const FrameBuffer& frame, const BugAnnotations& answers,
-                          core::SystemsState& state);
+                          const core::SystemsState& state);
 
 // Writes the report folder; the picture as shown is the arena put into the
 // renderer again by the view's presenter. False when it could not be written.

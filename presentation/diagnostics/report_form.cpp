@@ -27,15 +27,6 @@ bool is_template(const std::string& note) {
                        [&note](std::string_view tag) { return note == report_template(tag); });
 }
 
-// The name of the first hook a loop forgot, or null when all are there.
-const char* missing_hook(const ReportFormService::FreezeDeps& deps) {
-    if (!deps.redraw) return "redraw";
-    if (!deps.present) return "present";
-    if (!deps.write) return "write";
-    if (deps.glyphs == nullptr) return "glyphs";
-    return nullptr;
-}
-
 }  // namespace
 
 const std::string& report_template(std::string_view tag) {
@@ -172,12 +163,13 @@ void ReportFormService::open_confirm_() {
     dialog.open = true;
 }
 
-bool ReportFormService::service_freeze(const FreezeDeps& deps) {
+bool ReportFormService::service_freeze(FrozenLevel& level) {
     if (!open) return false;
-    if (const char* hook = missing_hook(deps)) {
-        // A loop that forgot a hook is a fault of this program, not of the
+    const FormLook look = level.look();
+    if (look.glyphs.empty()) {
+        // A loop that lent no glyphs is a fault of this program, not of the
         // player's files: say so and let the game go on.
-        report_failure("bug capture: the form's %s hook is missing; the form is closed\n", hook);
+        report_failure("bug capture: the form's glyphs are missing; the form is closed\n");
         open = false;
         save_requested = false;
         if (editing) SDL_StopTextInput();
@@ -185,7 +177,7 @@ bool ReportFormService::service_freeze(const FreezeDeps& deps) {
         return false;
     }
     FrameBuffer frame = make_frame(320, 200);
-    deps.redraw(frame);
+    level.redraw(frame);
     if (!frozen) {
         frozen_frame = frame;
         frozen = true;
@@ -193,7 +185,7 @@ bool ReportFormService::service_freeze(const FreezeDeps& deps) {
     if (save_requested) {
         save_requested = false;
         open = false;
-        if (!deps.write(frozen_frame, answers())) {
+        if (!level.write(frozen_frame, answers())) {
             // The form stays up and says so; Apply tries again, Discard gives up.
             open = true;
             open_confirm_();
@@ -202,18 +194,18 @@ bool ReportFormService::service_freeze(const FreezeDeps& deps) {
         return true;
     }
     if (editing) {
-        draw_edit_overlay(frame, *deps.glyphs, editor);
+        draw_edit_overlay(frame, look.glyphs, editor);
     } else if (dialog.open) {
-        draw_confirm(frame, dialog, *deps.glyphs, true, true);
+        draw_confirm(frame, dialog, look.glyphs, true, true);
     } else if (!menu.stack.empty()) {
-        draw_menu(frame, menu, *deps.glyphs, true, true, deps.cursor, deps.palette);
+        draw_menu(frame, menu, look.glyphs, true, true, look.cursor, look.palette);
     } else {
         // "Back" closed the last screen and the dialog was dismissed: only
         // back or confirm bring the dialog back, over the dimmed scene.
         dim_frame(frame);
     }
-    deps.present(frame);
-    if (!g_unthrottled) SDL_Delay(deps.frame_delay_ms);
+    level.present(frame);
+    if (!g_unthrottled) SDL_Delay(look.frame_delay_ms);
     return true;
 }
 

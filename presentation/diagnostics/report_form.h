@@ -6,14 +6,13 @@
 //
 // The owning loop opens the form, sends it every input event while it is
 // open and calls `service_freeze` once per tick instead of simulating; what
-// the form needs from the loop comes through `FreezeDeps`. Main thread only.
+// the form needs from the loop comes through `FrozenLevel`. Main thread only.
 #pragma once
 
 #include <SDL.h>
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -21,11 +20,11 @@
 
 #include "formats/mat.h"
 #include "presentation/diagnostics/bug_report.h"
+#include "presentation/render/frame.h"
 #include "presentation/ui/confirm_dialog.h"
 #include "presentation/ui/menu.h"
 #include "presentation/ui/menu_model.h"
 #include "presentation/ui/text_editor.h"
-#include "presentation/render/frame.h"
 
 namespace quorlix::presentation {
 
@@ -35,6 +34,26 @@ inline constexpr std::array<std::string_view, 7> kReportTags = {"collision", "vi
 
 // The note a tag starts with (no newline after the last line).
 const std::string& report_template(std::string_view tag);
+
+// How the form's menu looks over the frozen level.
+struct FormLook {
+    const std::vector<formats::Sprite>& glyphs;          // index = character code - 32
+    const formats::Sprite* cursor = nullptr;             // the menu cursor, when the level has one
+    const std::vector<formats::Rgb>* palette = nullptr;  // the cursor's
+    std::uint32_t frame_delay_ms = 55;
+};
+
+// What a loop lends the form while it is open: the frozen level.
+class FrozenLevel {
+public:
+    virtual ~FrozenLevel() = default;
+    // The frozen scene into a 320x200 frame, no HUD.
+    virtual void redraw(FrameBuffer& frame) = 0;
+    virtual void present(const FrameBuffer& frame) = 0;
+    // False: not written.
+    virtual bool write(const FrameBuffer& frame, const BugAnnotations& answers) = 0;
+    virtual FormLook look() = 0;
+};
 
 struct ReportFormService {
     // The form's own answer store behind the "bug_report" screen's items
@@ -46,18 +65,6 @@ struct ReportFormService {
 
     private:
         std::map<std::string, std::string> values_;
-    };
-
-    // What a loop lends the form while it is open. Every function must be
-    // set, and `glyphs` too; the form closes with a message otherwise.
-    struct FreezeDeps {
-        std::function<void(FrameBuffer&)> redraw;  // the frozen scene into a 320x200 frame, no HUD
-        std::function<void(const FrameBuffer&)> present;
-        std::function<bool(const FrameBuffer&, const BugAnnotations&)> write;  // false: not written
-        const std::vector<formats::Sprite>* glyphs = nullptr;                  // index = character code - 32
-        const formats::Sprite* cursor = nullptr;                               // the menu cursor, may be null
-        const std::vector<formats::Rgb>* palette = nullptr;                    // for the cursor
-        std::uint32_t frame_delay_ms = 55;
     };
 
     // `model` must outlive the form; null, the form never opens.
@@ -87,13 +94,11 @@ struct ReportFormService {
     void inject_text(const std::string& text);
     void open_confirm_();
     // True when the form was open at the call: the loop neither simulates
-    // nor presents this tick.
-    bool service_freeze(const FreezeDeps& deps);
+    // nor presents this tick. A level without glyphs closes the form with a
+    // message.
+    bool service_freeze(FrozenLevel& level);
 
     BugAnnotations answers();
 };
-
-// The platform loop's older name for the record.
-using FreezeDeps = ReportFormService::FreezeDeps;
 
 }  // namespace quorlix::presentation

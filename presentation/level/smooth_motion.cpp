@@ -84,32 +84,6 @@ LogicPositions LogicPositions::capture(const core::SystemsState& s) {
     return p;
 }
 
-void LogicPositions::restore(core::SystemsState& s) const {
-    s.player() = player;
-    for (std::size_t i = 0; i < entities.size() && i < s.entities.size(); ++i) {
-        core::Entity& e = s.entities[i];
-        const Ent& v = entities[i];
-        e.x = v.x;
-        e.y = v.y;
-        e.track_y = v.track_y;
-        e.carry_x = v.carry_x;
-        e.carry_y = v.carry_y;
-        e.lift = v.lift;
-    }
-    s.hazard_x = hazard.x;
-    s.hazard_y = hazard.y;
-    s.fireball_x = fireball.x;
-    s.fireball_y = fireball.y;
-    s.glider_x = glider.x;
-    s.glider_y = glider.y;
-    s.lost_glider_x = lost_glider.x;
-    s.lost_glider_y = lost_glider.y;
-    for (std::size_t k = 0; k < popups.size(); ++k) {
-        s.score_popups[k].x = popups[k].x;
-        s.score_popups[k].y = popups[k].y;
-    }
-}
-
 void interpolate_positions(core::SystemsState& s, const LogicPositions& end, float t, bool snap,
                            float& player_fx, float& player_fy) {
     place_pair(s.prev_x, s.prev_y, {end.player.x, end.player.y}, t, snap, s.x, s.y, player_fx, player_fy);

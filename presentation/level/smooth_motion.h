@@ -41,8 +41,7 @@ std::int32_t lerp_int(std::int32_t previous, std::int32_t current, float t);
 float lerp_float(std::int32_t previous, std::int32_t current, float t);
 
 // The end-of-tick positions a tick's sub-frames are placed towards. The tick
-// renderer places them in its own copy of the state (`restore` puts them
-// back into such a copy).
+// renderer places them in its own copy of the state.
 struct LogicPositions {
     struct Ent {
         std::int32_t x = 0;
@@ -66,7 +65,6 @@ struct LogicPositions {
     std::array<Pair, 10> popups{};
 
     static LogicPositions capture(const core::SystemsState& state);
-    void restore(core::SystemsState& state) const;
 };
 
 // Places every moving thing of `state` (a sub-frame's copy of the game

@@ -91,8 +91,9 @@ bool load_arena(const GameOptions& options, int level, BossAssets& assets, std::
     return false;
 }
 
-// A boss fight as the play loop drives it.
-class BossMode final : public LevelMode {
+// A boss fight as the play loop drives it; the bug-report form freezes the
+// fight.
+class BossMode final : public LevelMode, private FrozenLevel {
 public:
     BossMode(GameOptions& options, int internal, CarriedState& carried, Pipeline& pipe,
              const std::function<void(int tick)>& before_pass, const BossInputHook& input_hook)
@@ -104,25 +105,14 @@ public:
           input_hook_(input_hook),
           display_(pipe, options) {}
 
-    bool start() override;
-    bool running() const override { return running_; }
+    std::optional<LoopParts> start() override;
     PlayOutcome finish(bool started) override;
-
-    SDL_Window* window() override { return pipe_.sdl_window(); }
-    LevelSurface& surface() override { return *display_.surface; }
-    FrameStats& stats() override { return stats_; }
-    TickPacer& pacer() override { return pacer_; }
-    TickPresses& presses() override { return presses_; }
-    MenuScript& script() override { return script_; }
-    ReportFormService& form() override { return *form_; }
-    PauseRouting& pause_routing() override { return pause_->routing; }
 
     void begin_turn() override {
         if (before_pass_) before_pass_(tick());
     }
     void end_by_script() override { result_.stop = 1; }
     bool overlay_open() const override { return form_->open || pause_->menu_open; }
-    bool paused() const override { return pause_->menu_open; }
     bool close_window() override {
         result_.stop = 1;
         result_.quit = 1;
@@ -131,14 +121,28 @@ public:
     }
     void handle_key(const SDL_Keysym& key) override;
     void after_events() override;
-    ReportFormService::FreezeDeps report() override;
     bool paused_turn() override;
     bool step() override;
     bool present(double deadline_ms) override;
     void end_tick() override;
-    bool vga_scan() const override { return options_.vga_scan; }
 
 private:
+    void redraw(FrameBuffer& frame) override {
+        RenderTarget t = target_over(frame);
+        ops_.draw_frame(t);
+    }
+    void present(const FrameBuffer& frame) override {
+        surface().upload(frame.pixels, 320, LevelSurface::Res::native);
+        surface().show(surface().texture, nullptr);
+        surface().present();
+    }
+    bool write(const FrameBuffer& frame, const BugAnnotations& answers) override {
+        return write_boss_report(fight(), ops_, tick(), assets_, view(), frame, answers);
+    }
+    FormLook look() override { return {assets_.glyphs, menu_cursor_, menu_palette_, kFrameDelay}; }
+
+    bool load();
+    LevelSurface& surface() { return *display_.surface; }
     // Rebuilds the display (and the audio, when the device or effects changed)
     // for the pause's target without leaving the fight: the view and surface
     // are dropped, the window rebuilt through the pipeline, the surface, view
@@ -208,7 +212,23 @@ BossOps BossMode::make_ops() {
     return draw_after(std::move(ops), marker_drawer_);
 }
 
-bool BossMode::start() {
+std::optional<LoopParts> BossMode::start() {
+    if (!load()) return std::nullopt;
+    return LoopParts{.pipe = pipe_,
+                     .surface = display_.surface,
+                     .options = options_,
+                     .running = running_,
+                     .paused = pause_->menu_open,
+                     .stats = stats_,
+                     .pacer = pacer_,
+                     .presses = presses_,
+                     .script = script_,
+                     .form = *form_,
+                     .frozen = *this,
+                     .pause_routing = pause_->routing};
+}
+
+bool BossMode::load() {
     if (!open_run_capture(capture_, options_, pipe_.outputs)) {
         result_.stop = 1;
         return false;
@@ -301,27 +321,6 @@ void BossMode::after_events() {
     if (pause.menu_open && !pause.menu.stack.empty() && !pause.dialog.open) {
         pause.flow.track_screen(pause.menu.current_screen());
     }
-}
-
-ReportFormService::FreezeDeps BossMode::report() {
-    ReportFormService::FreezeDeps freeze;
-    freeze.redraw = [this](FrameBuffer& f) {
-        RenderTarget t = target_over(f);
-        ops_.draw_frame(t);
-    };
-    freeze.present = [this](const FrameBuffer& f) {
-        surface().upload(f.pixels, 320, LevelSurface::Res::native);
-        surface().show(surface().texture, nullptr);
-        surface().present();
-    };
-    freeze.write = [this](const FrameBuffer& f, const BugAnnotations& answers) {
-        return write_boss_report(fight(), ops_, tick(), assets_, view(), f, answers);
-    };
-    freeze.glyphs = &assets_.glyphs;
-    freeze.cursor = menu_cursor_;
-    freeze.palette = menu_palette_;
-    freeze.frame_delay_ms = kFrameDelay;
-    return freeze;
 }
 
 bool BossMode::paused_turn() {
@@ -466,11 +465,6 @@ PlayOutcome BossMode::finish(bool started) {
     ending.tally_deps = &view().text_deps;
     ending.present_fn = view().screen.fn();
     ending.assets = &assets_;
-    // The tally counts into the carried lives and score.
-    carried_.lives = fight().player.lives;
-    carried_.score = fight().player.score;
-    ending.lives = &carried_.lives;
-    ending.score = &carried_.score;
     ending.frame = &view().frame;
     ending.shot_path = options_.play_shot;
     ending.frame_ms = kFrameDelay;
@@ -488,7 +482,10 @@ PlayOutcome BossMode::finish(bool started) {
     ending_fight.pacer = &view().pacer;
     ending_fight.smooth_pos = &view().smooth_pos;
     ending_fight.animate = options_.play_frames <= 0 && (options_.play_shot.empty() || hooks_.real_shot);
-    play_boss_ending(ending, ending_fight);
+    // A won fight's tally counts on from the fight's lives and score.
+    systems::ScoreTally tally(fight().kind, fight().player.lives, fight().player.score);
+    play_boss_ending(ending, ending_fight, tally);
+    carried_ = {tally.lives(), tally.score()};
     return {result_.result(), std::nullopt, 0};
 }
 

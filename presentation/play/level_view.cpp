@@ -206,31 +206,25 @@ DescentCtx LevelView::descent(bool& running, bool& quit) {
     return ctx;
 }
 
-ReportFormService::FreezeDeps LevelView::report_deps(bool god, int display_level, int internal_level) {
+void LevelView::redraw_frozen(FrameBuffer& native, bool god) const {
+    // A copy: the frozen picture shows the level's god flag without writing it.
+    core::SystemsState state = deps.loaded->state();
+    state.god = god ? 1 : 0;
+    RenderTarget target = target_over(native);
+    draw_background(target, state, deps.loaded->assets, {});
+    draw_entities(target, state, deps.loaded->assets, true);
+}
+
+void LevelView::present_frozen(const FrameBuffer& native) {
+    FrameBuffer copy = native;
+    presenter.present(copy, false, true);
+}
+
+FormLook LevelView::form_look() const {
     constexpr std::size_t kCursorSprite = 33;
-    ReportFormService::FreezeDeps freeze;
-    freeze.redraw = [this, god](FrameBuffer& native) {
-        // A copy: the frozen picture shows the level's god flag without writing it.
-        core::SystemsState state = deps.loaded->state();
-        state.god = god ? 1 : 0;
-        RenderTarget target = target_over(native);
-        draw_background(target, state, deps.loaded->assets, {});
-        draw_entities(target, state, deps.loaded->assets, true);
-    };
-    freeze.present = [this](const FrameBuffer& native) {
-        FrameBuffer copy = native;
-        presenter.present(copy, false, true);
-    };
-    freeze.write = [this, display_level, internal_level](const FrameBuffer& native,
-                                                         const BugAnnotations& answers) {
-        return write_report(*deps.loaded, native, answers, display_level, internal_level);
-    };
     const std::vector<formats::Sprite>& objects = deps.loaded->assets.object_sprites;
-    freeze.glyphs = &deps.loaded->font;
-    freeze.cursor = objects.size() > kCursorSprite ? &objects[kCursorSprite] : nullptr;
-    freeze.palette = &deps.loaded->assets.palette;
-    freeze.frame_delay_ms = static_cast<std::uint32_t>(deps.frame_ms);
-    return freeze;
+    return {deps.loaded->font, objects.size() > kCursorSprite ? &objects[kCursorSprite] : nullptr,
+            &deps.loaded->assets.palette, static_cast<std::uint32_t>(deps.frame_ms)};
 }
 
 bool LevelView::write_report(Loaded& level, const FrameBuffer& frame, const BugAnnotations& answers,

@@ -74,9 +74,12 @@ public:
     // What the view mixes into the key by which the vector-text overlay is
     // reused: 0 (redraw every frame) while a banner is showing.
     std::uint64_t overlay_value();
-    // What the bug-report form needs while it is open; `god` is the loop's
-    // god-mode setting, written into the state the frozen scene is drawn from.
-    ReportFormService::FreezeDeps report_deps(bool god, int display_level, int internal_level);
+    // The bug-report form's frozen scene, no HUD; `god` is the loop's
+    // god-mode setting, shown in the copy of the state it is drawn from.
+    void redraw_frozen(FrameBuffer& native, bool god) const;
+    void present_frozen(const FrameBuffer& native);
+    // The form's menu over the level: its font and cursor.
+    FormLook form_look() const;
     // Writes the bug report of a platform level for the frozen `frame`; false
     // when it could not be written.
     bool write_report(Loaded& level, const FrameBuffer& frame, const BugAnnotations& answers,

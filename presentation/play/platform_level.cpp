@@ -40,6 +40,7 @@
 #include "presentation/ui/pause_overlay.h"
 #include "systems/collisions.h"
 #include "systems/level_steps.h"
+#include "systems/score_tally.h"
 
 namespace quorlix::presentation {
 
@@ -64,8 +65,9 @@ private:
     std::uint64_t from_;
 };
 
-// A platform level as the play loop drives it.
-class PlatformMode final : public LevelMode {
+// A platform level as the play loop drives it; the bug-report form freezes
+// its level.
+class PlatformMode final : public LevelMode, private FrozenLevel {
 public:
     PlatformMode(GameOptions& options, int level, int internal, CarriedState& carried, Pipeline& pipe,
                  const std::optional<SaveState>& save, const LevelInputHook& input_hook)
@@ -80,37 +82,32 @@ public:
         level_data_.backgrounds = pipe.backgrounds;
     }
 
-    bool start() override;
-    bool running() const override { return running_; }
+    std::optional<LoopParts> start() override;
     PlayOutcome finish(bool started) override;
-
-    SDL_Window* window() override { return pipe_.sdl_window(); }
-    LevelSurface& surface() override { return *display_.surface; }
-    FrameStats& stats() override { return diag_->stats; }
-    TickPacer& pacer() override { return pacer_; }
-    TickPresses& presses() override { return presses_; }
-    MenuScript& script() override { return diag_->script; }
-    ReportFormService& form() override { return *form_; }
-    PauseRouting& pause_routing() override { return pause_->routing; }
 
     void begin_turn() override;
     void end_by_script() override { result_ = PlayResult::kQuit; }
     bool overlay_open() const override { return form_->open || pause_->menu_open || picker_.open; }
-    bool paused() const override { return pause_->menu_open; }
     bool close_window() override {
         result_ = PlayResult::kQuit;
         return true;
     }
     void handle_key(const SDL_Keysym& key) override;
     void after_events() override;
-    ReportFormService::FreezeDeps report() override { return view().report_deps(god_, level_, internal_); }
     bool paused_turn() override;
     bool step() override;
     bool present(double deadline_ms) override;
     void end_tick() override;
-    bool vga_scan() const override { return options_.vga_scan; }
 
 private:
+    void redraw(FrameBuffer& frame) override { view().redraw_frozen(frame, god_); }
+    void present(const FrameBuffer& frame) override { view().present_frozen(frame); }
+    bool write(const FrameBuffer& frame, const BugAnnotations& answers) override {
+        return view().write_report(level_data_, frame, answers, level_, internal_);
+    }
+    FormLook look() override { return view().form_look(); }
+
+    bool load();
     bool rebuild_in_place();
     void leave();
     core::FrameInputs gather_inputs();
@@ -120,8 +117,9 @@ private:
     void play_sounds(const systems::TurnSounds& sounds);
     bool draw_tick(const systems::TurnReport& report);
 
-    core::SystemsState& state() { return level_data_.state(); }
+    const core::SystemsState& state() const { return level_data_.run.state(); }
     LevelView& view() { return *display_.view; }
+    LevelSurface& surface() { return *display_.surface; }
     bool vector_text() { return surface().has_vector_text(); }
 
     GameOptions& options_;
@@ -156,6 +154,8 @@ private:
     int frame_ = 0;
     PlayResult result_ = PlayResult::kStopped;
     std::optional<SaveState> loaded_save_;  // a save loaded in the level
+    // The completed level's tally: it carries on the lives and score.
+    std::optional<systems::ScoreTally> tally_;
     int warp_ = 0;
     bool loaded_ok_ = false;
     std::string failure_;  // why the level's data could not be loaded, as said
@@ -175,7 +175,23 @@ private:
     }
 };
 
-bool PlatformMode::start() {
+std::optional<LoopParts> PlatformMode::start() {
+    if (!load()) return std::nullopt;
+    return LoopParts{.pipe = pipe_,
+                     .surface = display_.surface,
+                     .options = options_,
+                     .running = running_,
+                     .paused = pause_->menu_open,
+                     .stats = diag_->stats,
+                     .pacer = pacer_,
+                     .presses = presses_,
+                     .script = diag_->script,
+                     .form = *form_,
+                     .frozen = *this,
+                     .pause_routing = pause_->routing};
+}
+
+bool PlatformMode::load() {
     if (!open_run_capture(capture_, options_, pipe_.outputs)) {
         result_ = PlayResult::kCannotRun;
         return false;
@@ -251,7 +267,7 @@ bool PlatformMode::start() {
 void PlatformMode::handle_key(const SDL_Keysym& keysym) {
     const SDL_Keycode key = keysym.sym;
     const SDL_Scancode scancode = keysym.scancode;
-    if (picker_.handle_key(key, [this](int row) { grant_cheat(state(), row); })) return;
+    if (picker_.handle_key(key, [this](int row) { grant_cheat(level_data_.run, row); })) return;
     const bool cheats_allowed = options_.cheats && !capture_.replay.active();
     if (scancode_is(scancode, Pause)) {
         if (model_) {
@@ -445,7 +461,7 @@ bool PlatformMode::present(double deadline_ms) {
 }
 
 void PlatformMode::end_tick() {
-    core::SystemsState& s = state();
+    const core::SystemsState& s = state();
     write_trace_line(capture_.trace.get(), frame_, s);
     capture_.check_files();
     level_data_.run.end_turn();
@@ -482,7 +498,7 @@ void PlatformMode::after_events() {
 }
 
 void PlatformMode::leave() {
-    core::SystemsState& s = state();
+    const core::SystemsState& s = state();
     if (s.level_done != 0) {
         result_ = PlayResult::kGameOver;
         if (s.game_over == 0 && !quit_to_title_) {
@@ -499,10 +515,11 @@ void PlatformMode::leave() {
             ending.sfx = options_.enhanced;
             ending.frame_ms = kFrameMs;
             ending.hd = vector_text();
-            ending.level = level_;
             ending.fade_dump = options_.dev.play.dump_level_fade;
             ending.tally_dump = options_.dev.play.dump_tally;
-            result_ = play_platform_ending(ending, end_x_, end_y_) ? PlayResult::kDone : PlayResult::kQuit;
+            tally_.emplace(level_, s.lives, s.score);
+            result_ =
+                play_platform_ending(ending, *tally_, end_x_, end_y_) ? PlayResult::kDone : PlayResult::kQuit;
         }
     }
     if (diag_->hooks.pace_trace && pacer_.scan_ticks > 0) {
@@ -516,7 +533,11 @@ void PlatformMode::leave() {
 
 PlayOutcome PlatformMode::finish(bool started) {
     if (started) leave();
-    if (loaded_ok_) carried_ = {state().lives, state().score};
+    if (tally_) {
+        carried_ = {tally_->lives(), tally_->score()};
+    } else if (loaded_ok_) {
+        carried_ = {state().lives, state().score};
+    }
     PlayOutcome outcome{result_, std::nullopt, 0, failure_};
     if (result_ == PlayResult::kSaveLoaded) outcome.loaded = std::move(loaded_save_);
     if (result_ == PlayResult::kWarp) outcome.warp = warp_;
@@ -557,8 +578,8 @@ bool load_level_data(Loaded& level, const GameOptions& options, int internal, co
     return true;
 }
 
-void grant_cheat(core::SystemsState& state, int row) {
-    systems::grant_power_up(state, row);
+void grant_cheat(systems::LevelRun& run, int row) {
+    systems::grant_power_up(run.state(), row);
     const std::string_view name = row >= 0 && row < 6 ? systems::kPowerUpNames[row] : std::string_view{};
     std::printf("cheat: granted %.*s\n", static_cast<int>(name.size()), name.data());
     std::fflush(stdout);

@@ -37,6 +37,6 @@ bool load_level_data(Loaded& level, const GameOptions& options, int internal, co
                      std::string* said = nullptr);
 
 // The cheat picker's grant: the bonus of that row, and the line printed.
-void grant_cheat(core::SystemsState& state, int row);
+void grant_cheat(systems::LevelRun& run, int row);
 
 }  // namespace quorlix::presentation

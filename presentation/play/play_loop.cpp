@@ -49,9 +49,9 @@ namespace {
 // Every pending event, in order: the fullscreen toggle, the window's close,
 // the bug-report form while it is open, then keys for the open pause menu or
 // the mode's own keys. False when the turn ends at once.
-bool poll_events(LevelMode& mode) {
+bool poll_events(LevelMode& mode, const LoopParts& parts) {
     const ControllerContext context(mode.overlay_open() ? 0 : 1);
-    SDL_Window* window = mode.window();
+    SDL_Window* window = parts.pipe.sdl_window();
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
         if (window != nullptr && is_fullscreen_toggle(event)) {
@@ -62,14 +62,14 @@ bool poll_events(LevelMode& mode) {
             if (mode.close_window()) return false;
             continue;
         }
-        if (mode.form().open) {
-            mode.form().handle_event(event);
+        if (parts.form.open) {
+            parts.form.handle_event(event);
             continue;
         }
-        if (!mode.overlay_open()) mode.presses().note(event);
+        if (!mode.overlay_open()) parts.presses.note(event);
         if (event.type != SDL_KEYDOWN) continue;
-        if (mode.paused()) {
-            mode.pause_routing().keydown(event.key.keysym.sym);
+        if (parts.paused) {
+            parts.pause_routing.keydown(event.key.keysym.sym);
         } else {
             mode.handle_key(event.key.keysym);
         }
@@ -78,41 +78,42 @@ bool poll_events(LevelMode& mode) {
 }
 
 // One turn; false once the loop is to end.
-bool play_turn(LevelMode& mode) {
+bool play_turn(LevelMode& mode, const LoopParts& parts) {
     cursor_autohide_frame();
-    mode.pause_routing().discard_on_close();
-    mode.stats().begin_tick();
+    parts.pause_routing.discard_on_close();
+    parts.stats.begin_tick();
     mode.begin_turn();
-    if (mode.script().has_tokens() && drive_menu_script(mode.script(), &mode.form())) {
+    if (parts.script.has_tokens() && drive_menu_script(parts.script, &parts.form)) {
         mode.end_by_script();
         return false;
     }
-    if (!poll_events(mode)) return false;
+    if (!poll_events(mode, parts)) return false;
     // Presses made before a menu or picker opened are not the game's.
-    if (mode.overlay_open()) mode.presses().take();
+    if (mode.overlay_open()) parts.presses.take();
     mode.after_events();
-    if (mode.running() && mode.form().open) {
-        if (mode.form().service_freeze(mode.report())) return true;
+    if (parts.running && parts.form.open) {
+        if (parts.form.service_freeze(parts.frozen)) return true;
     }
-    if (mode.running() && mode.paused()) return mode.paused_turn();
+    if (parts.running && parts.paused) return mode.paused_turn();
 
     if (!mode.step()) return false;
     // Asked after the step, which moves the grid on by the time a screen change held the game.
-    const double deadline_ms = mode.pacer().tick_deadline_ms();
+    const double deadline_ms = parts.pacer.tick_deadline_ms();
     const bool filled = mode.present(deadline_ms);
     mode.end_tick();
-    mode.stats().end_tick(deadline_ms);
-    LevelSurface& surface = mode.surface();
-    mode.pacer().end_tick(surface.renderer, surface.texture, filled, mode.vga_scan(), surface.hd);
+    parts.stats.end_tick(deadline_ms);
+    LevelSurface& surface = *parts.surface;
+    parts.pacer.end_tick(surface.renderer, surface.texture, filled, parts.options.vga_scan, surface.hd);
     return true;
 }
 
 }  // namespace
 
 PlayOutcome run_play_loop(LevelMode& mode) {
-    if (!mode.start()) return mode.finish(false);
-    while (mode.running()) {
-        if (!play_turn(mode)) break;
+    const std::optional<LoopParts> parts = mode.start();
+    if (!parts) return mode.finish(false);
+    while (parts->running) {
+        if (!play_turn(mode, *parts)) break;
     }
     return mode.finish(true);
 }

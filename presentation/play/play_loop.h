@@ -13,18 +13,21 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 
-#include "presentation/render/frame_stats.h"
-#include "presentation/diagnostics/report_form.h"
 #include "presentation/base/game_options.h"
+#include "presentation/diagnostics/report_form.h"
 #include "presentation/input/frame_input.h"
 #include "presentation/input/replay.h"
+#include "presentation/level/play_result.h"
 #include "presentation/play/menu_script_driver.h"
 #include "presentation/play/pause_service.h"
-#include "presentation/level/play_result.h"
+#include "presentation/render/frame_stats.h"
 #include "presentation/render/level_surface.h"
 #include "presentation/render/tick_pacer.h"
 #include "presentation/screens/text_screen.h"
+#include "presentation/ui/pipeline.h"
 
 namespace quorlix::presentation {
 
@@ -53,32 +56,39 @@ bool show_level_loading(ScreenPresenter& screen, const TextScreenDeps& deps, boo
                         const std::vector<formats::Sprite>& glyphs, const std::vector<formats::Rgb>& palette,
                         const PresentFn& present);
 
-// One kind of level as the loop drives it. The loop calls `start` once, then
-// turns while `running`, then `finish` once.
+// What every turn works on, the same for both kinds of level. The mode owns
+// these and lends them to the loop once its start made them. An in-place
+// rebuild replaces the window and the surface, so the loop reaches them
+// through their owners every turn.
+struct LoopParts {
+    const Pipeline& pipe;                          // the window
+    const std::unique_ptr<LevelSurface>& surface;  // the display's
+    const GameOptions& options;
+    const bool& running;  // the loop turns while this holds
+    const bool& paused;   // the pause menu is open
+    FrameStats& stats;
+    TickPacer& pacer;
+    // The gameplay keys and buttons pressed since the tick's last sample.
+    TickPresses& presses;
+    MenuScript& script;
+    ReportFormService& form;
+    FrozenLevel& frozen;  // what the form shows and reports while it is open
+    PauseRouting& pause_routing;
+};
+
+// One kind of level as the loop drives it: what differs between the two.
+// The loop calls `start` once, then turns while the parts' `running` holds,
+// then `finish` once.
 class LevelMode {
 public:
     virtual ~LevelMode() = default;
 
     // Capture files, the level's data, the view, the loading screen and the
-    // music. False when the level cannot be played at all: no turn runs.
-    virtual bool start() = 0;
-    // The loop turns while this holds.
-    virtual bool running() const = 0;
+    // music. None when the level cannot be played at all: no turn runs.
+    virtual std::optional<LoopParts> start() = 0;
     // After the last turn (or a failed start): the ending, the reports, the
     // carried state, and the result.
     virtual PlayOutcome finish(bool started) = 0;
-
-    // What the frame of a turn works on; the view and surface may be
-    // replaced by a rebuild, so the loop asks for them every turn.
-    virtual SDL_Window* window() = 0;
-    virtual LevelSurface& surface() = 0;
-    virtual FrameStats& stats() = 0;
-    virtual TickPacer& pacer() = 0;
-    // The gameplay keys and buttons pressed since the tick's last sample.
-    virtual TickPresses& presses() = 0;
-    virtual MenuScript& script() = 0;
-    virtual ReportFormService& form() = 0;
-    virtual PauseRouting& pause_routing() = 0;
 
     // Before the events of a turn.
     virtual void begin_turn() = 0;
@@ -86,32 +96,27 @@ public:
     virtual void end_by_script() = 0;
     // An overlay takes the keys: the controller drives menus, not the player.
     virtual bool overlay_open() const = 0;
-    virtual bool paused() const = 0;
     // The window's close; true when the turn ends at once.
     virtual bool close_window() = 0;
     // A key pressed while neither the form nor the pause menu is open.
     virtual void handle_key(const SDL_Keysym& key) = 0;
     // After the events: the open pause screen is tracked for the settings flow.
     virtual void after_events() = 0;
-
-    // The bug-report form's view of the frozen level.
-    virtual ReportFormService::FreezeDeps report() = 0;
     // The pause menu's turn (and an in-place rebuild it asked for); false
     // when the loop is to end.
     virtual bool paused_turn() = 0;
 
-    // The game step of the tick; false when the level ends at once and
+    // The game step of the tick: the inputs, the run's step, its sounds and
+    // the drawing of what it reported; false when the level ends at once and
     // nothing else of the turn runs.
     virtual bool step() = 0;
-    // Draws the tick, with its smooth sub-frames when they are on, and
-    // presents it; vsync-paced sub-frames stop before one that would end past
+    // Presents the tick, with its smooth sub-frames when they are on;
+    // vsync-paced sub-frames stop before one that would end past
     // `deadline_ms` (the tick's deadline on the high-resolution counter, in
     // milliseconds). True when such sub-frames filled the tick.
     virtual bool present(double deadline_ms) = 0;
     // What follows the present: the trace line, the shots and the run's limits.
     virtual void end_tick() = 0;
-
-    virtual bool vga_scan() const = 0;
 };
 
 // Plays the level from `start` to `finish`.

@@ -13,6 +13,7 @@
 #include "presentation/level/loaded.h"
 #include "presentation/render/screen_presenter.h"
 #include "presentation/screens/text_screen.h"
+#include "systems/score_tally.h"
 
 namespace quorlix::presentation {
 
@@ -22,9 +23,6 @@ struct LevelTally {
     ScreenPresenter* screen = nullptr;
     const TextScreenDeps* text_deps = nullptr;
     bool hd = false;  // run the text screen in HD
-    int* lives = nullptr;
-    std::int64_t* score = nullptr;
-    int level = 0;  // shown, and odd levels earn a life
     const std::vector<formats::Sprite>* font = nullptr;
     const std::vector<formats::Rgb>* palette = nullptr;
     const PresentFn* present = nullptr;  // the classic present of the text page
@@ -35,7 +33,7 @@ struct LevelTally {
 };
 
 struct PlatformEnding {
-    Loaded* loaded = nullptr;
+    const Loaded* loaded = nullptr;
     SDL_Window* window = nullptr;
     FrameBuffer* frame = nullptr;  // the level view's last frame
     ScreenPresenter* screen = nullptr;
@@ -46,18 +44,19 @@ struct PlatformEnding {
     bool sfx = false;
     int frame_ms = 55;
     bool hd = false;
-    int level = 0;
     OptionalText fade_dump;   // the "QUORLIX_DUMP_LEVEL_FADE" switch
     OptionalText tally_dump;  // the "QUORLIX_DUMP_TALLY" switch
 };
 
 // Fade, bonus tune, tally. False when the player quits during the fade or the
 // tally, or when the level-fade dump was asked for; else the tally's result.
-// (x, y) is where the last frame shows the player.
-bool play_platform_ending(const PlatformEnding& ending, int x, int y);
+// (x, y) is where the last frame shows the player. `tally` is counted only
+// when the fade ran to its end.
+bool play_platform_ending(const PlatformEnding& ending, systems::ScoreTally& tally, int x, int y);
 
-// The bonus tune (when the audio plays music) and the tally as a text screen.
-bool play_level_tally(const LevelTally& tally);
+// The bonus tune (when the audio plays music) and `tally` counted as a text
+// screen.
+bool play_level_tally(const LevelTally& screen, systems::ScoreTally& tally);
 
 // Into `folder` (the "QUORLIX_DUMP_LEVEL_FADE" switch; nothing when unset):
 // the picture as "levelfade_%04d.png", numbered for the whole run.

@@ -1,12 +1,14 @@
 #include "presentation/screens/score_tally.h"
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "presentation/audio/sdl_audio.h"
 #include "presentation/input/keys.h"
-#include "presentation/ui/menu_draw.h"
 #include "presentation/screens/tally_rules.h"
+#include "presentation/ui/menu_draw.h"
 
 namespace quorlix::presentation {
 
@@ -18,17 +20,15 @@ bool fullscreen_toggle(const SDL_Event& event) {
     return (key == SDLK_RETURN || key == SDLK_KP_ENTER) && (event.key.keysym.mod & KMOD_ALT) != 0;
 }
 
-class ScoreTally {
+// The tally's picture, drawn from what the count shows.
+class TallyPage {
 public:
-    ScoreTally(std::int64_t& score, int level, int bonus, int lives, const TextPage& page)
-        : score_(score),
-          level_(level),
-          bonus_(bonus),
-          lives_(lives),
+    TallyPage(const systems::ScoreTally& tally, const TextPage& page)
+        : tally_(tally),
           page_(page),
           hd_(page.hd()),
-          bonus_probe_(widest(bonus, "  x  10")),
-          life_probe_(widest(lives, "  x  1000")),
+          bonus_probe_(widest(tally.shown().bonus, "  x  10")),
+          life_probe_(widest(tally.shown().lives, "  x  1000")),
           frame_(make_frame(320, 200)) {}
 
     bool show() {
@@ -40,7 +40,8 @@ public:
         static const std::vector<formats::Sprite> kNoGlyphs;
         const std::vector<formats::Sprite>& glyphs = page_.glyphs != nullptr ? *page_.glyphs : kNoGlyphs;
         const formats::Rgb colour = text_colour(page_.palette);
-        for (const TallyLine& line : tally_lines(level_, bonus_, lives_, score_)) {
+        const systems::TallyShown& s = tally_.shown();
+        for (const TallyLine& line : tally_lines(s.level, s.bonus, s.lives, s.score)) {
             draw_glyph_text(frame_, glyphs, line.text, line.x, line.y, colour);
         }
         return (*page_.present)(frame_);
@@ -59,35 +60,13 @@ public:
         return true;
     }
 
-    // Counts the bonus (or the lives) down; false when the program is to quit.
-    bool count_down(bool lives_count) {
-        int& counter = lives_count ? lives_ : bonus_;
-        while (counter > 0) {
-            if (lives_count) {
-                step_tally_lives(counter, score_);
-            } else {
-                step_tally_bonus(counter, score_);
-            }
-            if (!show()) return false;
-            const TallyInput input = read_tally_events();
-            if (input == TallyInput::quit) return false;
-            if (input == TallyInput::skip) {
-                finish_tally(bonus_, lives_, score_);
-                return true;
-            }
-        }
-        return true;
-    }
-
 private:
     std::vector<HdTextRow> rows() const {
-        return tally_rows(level_, bonus_, lives_, score_, bonus_probe_, life_probe_);
+        const systems::TallyShown& s = tally_.shown();
+        return tally_rows(s.level, s.bonus, s.lives, s.score, bonus_probe_, life_probe_);
     }
 
-    std::int64_t& score_;
-    int level_;
-    int bonus_;
-    int lives_;
+    const systems::ScoreTally& tally_;
     const TextPage& page_;
     bool hd_;
     std::string bonus_probe_;
@@ -95,6 +74,19 @@ private:
     FrameBuffer frame_;
     std::vector<std::uint8_t> hd_frame_;  // stays empty: the rows are drawn over black
 };
+
+// Counts the bonus, then the lives, one step a picture; the sounds of the
+// count's end come back. Nullopt when the program is to quit.
+std::optional<systems::TallySounds> count_down(systems::ScoreTally& tally, TallyPage& page) {
+    for (;;) {
+        const systems::TallyStep step = tally.step();
+        if (!step.counted) return step.sounds;
+        if (!page.show()) return std::nullopt;
+        const TallyInput input = read_tally_events();
+        if (input == TallyInput::quit) return std::nullopt;
+        if (input == TallyInput::skip) tally.skip();
+    }
+}
 
 }  // namespace
 
@@ -114,17 +106,17 @@ TallyInput read_tally_events() {
     return TallyInput::none;
 }
 
-bool show_score_tally(int& lives, std::int64_t& score, int level, int bonus, const TextPage& page,
-                      TallyAudio audio) {
-    if (level % 2 != 0) lives += 1;
+bool show_score_tally(systems::ScoreTally& tally, const TextPage& page, TallyAudio audio) {
+    tally.begin();
     if (!page.hd() && (page.present == nullptr || !*page.present)) return false;
-    ScoreTally tally(score, level, bonus, lives, page);
-    if (!tally.show() || !tally.hold() || !tally.count_down(false) || !tally.count_down(true) ||
-        !tally.show()) {
-        return false;
+    TallyPage picture(tally, page);
+    if (!picture.show() || !picture.hold()) return false;
+    const std::optional<systems::TallySounds> sounds = count_down(tally, picture);
+    if (!sounds || !picture.show()) return false;
+    if (audio.sfx && audio.audio != nullptr) {
+        for (const std::string_view name : sounds->names()) audio.audio->play_sfx(name);
     }
-    if (audio.sfx && audio.audio != nullptr) audio.audio->play_sfx("SFX_WAIT_AND_PLAY");
-    if (!tally.hold()) return false;
+    if (!picture.hold()) return false;
     if (audio.audio != nullptr) audio.audio->fade_out_music();
     return true;
 }

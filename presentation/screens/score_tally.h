@@ -6,9 +6,8 @@
 
 #include <SDL.h>
 
-#include <cstdint>
-
 #include "presentation/screens/text_screen.h"
+#include "systems/score_tally.h"
 
 namespace quorlix::presentation {
 
@@ -27,11 +26,11 @@ enum class TallyInput { none, quit, skip };
 // toggle and ends the reading; a key of the confirm or back action skips.
 TallyInput read_tally_events();
 
-// An odd level first adds a life; then the tally runs and changes `lives`
-// and `score` in place. True when it ran to its end or was skipped; false
-// when the program is to quit or a present failed.
-bool show_score_tally(int& lives, std::int64_t& score, int level, int bonus, const TextPage& page,
-                      TallyAudio audio);
+// Begins `tally` (an odd level's life), then shows it counting one step a
+// picture; the count stays where it was when the tally ends early. True when
+// it ran to its end or was skipped; false when the program is to quit or a
+// present failed.
+bool show_score_tally(systems::ScoreTally& tally, const TextPage& page, TallyAudio audio);
 
 inline constexpr int kTallyHoldFrames = 72;
 

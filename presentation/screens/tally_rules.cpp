@@ -20,23 +20,6 @@ std::int64_t shown_score(std::int64_t score) {
 
 }  // namespace
 
-void step_tally_bonus(int& bonus, std::int64_t& score) {
-    bonus = bonus < 2 ? 0 : bonus - 2;
-    score += 20;
-}
-
-void step_tally_lives(int& lives, std::int64_t& score) {
-    lives -= 1;
-    score += 1000;
-}
-
-void finish_tally(int& bonus, int& lives, std::int64_t& score) {
-    if (bonus > 0) score += 20 * ((static_cast<std::int64_t>(bonus) + 1) / 2);
-    bonus = 0;
-    if (lives > 0) score += 1000 * static_cast<std::int64_t>(lives);
-    lives = 0;
-}
-
 std::string widest(int value, const std::string& suffix) {
     std::string digits = std::to_string(value);
     std::replace_if(

@@ -38,8 +38,7 @@ struct Recorder {
     FrameBuffer frame = make_frame(320, 200);
     BossRunResult result;
     std::uint64_t now = 0;
-    std::int32_t lives = 3;
-    std::int64_t score = 500;
+    systems::ScoreTally tally;
     SmoothPacer pacer;
     SmoothPos smooth_pos;
     struct Shown {
@@ -53,15 +52,14 @@ struct Recorder {
     BossEnding ending;
     BossEndingFight ending_fight;
 
-    explicit Recorder(int kind) : run(make_boss_fight(kind, 3, 500), {}), fight(run.fight()) {
+    explicit Recorder(int kind)
+        : run(make_boss_fight(kind, 3, 500), {}), fight(run.fight()), tally(kind, 3, 500) {
         for (std::size_t i = 0; i < kArenaBytes; i += 4) assets.arena_live[i + 3] = 255;
         for (formats::Sprite& s : assets.boss_sprites) s = test_render::solid_sprite(3, 3, 1);
         assets.arena = assets.arena_live;
         fight.player = test::grounded_boss_player(100);
         fight.player.score = 500;
         ending.assets = &assets;
-        ending.lives = &lives;
-        ending.score = &score;
         ending.frame = &frame;
         ending.result = &result;
         // The player's drawn height: a smooth sub-frame's, else the fight's.
@@ -169,7 +167,7 @@ TEST(BossEnding, NothingUnlessWonAndNotStopped) {
         Recorder r(2);
         r.result.advance = static_cast<std::uint8_t>(advance);
         r.result.stop = static_cast<std::uint8_t>(stop);
-        play_boss_ending(r.ending, r.ending_fight);
+        play_boss_ending(r.ending, r.ending_fight, r.tally);
         EXPECT_TRUE(r.shown.empty());
         EXPECT_TRUE(r.presented.empty());
         EXPECT_EQ(r.result.quit, 0);
@@ -182,7 +180,7 @@ TEST(BossEnding, AnUnanimatedEndingFadesTheLastFrameThenRunsTheTally) {
     Recorder r(2);
     r.ending_fight.animate = false;
     for (std::size_t i = 0; i < r.frame.pixels.size(); ++i) r.frame.pixels[i] = i % 4 == 3 ? 255 : 200;
-    play_boss_ending(r.ending, r.ending_fight);
+    play_boss_ending(r.ending, r.ending_fight, r.tally);
     EXPECT_TRUE(r.shown.empty());
     ASSERT_EQ(r.presented.size(), 19U);
     EXPECT_EQ(r.presented.front(), r.frame.pixels);
@@ -196,7 +194,7 @@ TEST(BossEnding, AClosedWindowDuringTheFadeStopsBeforeTheTally) {
     Recorder r(4);
     int presents = 0;
     r.ending.present_fn = [&presents](const FrameBuffer&) { return ++presents < 3; };
-    play_boss_ending(r.ending, r.ending_fight);
+    play_boss_ending(r.ending, r.ending_fight, r.tally);
     EXPECT_EQ(presents, 3);
     EXPECT_EQ(r.result.stop, 1);
     EXPECT_EQ(r.result.quit, 0);

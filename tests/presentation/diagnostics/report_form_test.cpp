@@ -184,43 +184,37 @@ TEST_F(ReportForm, NoteRowCountsLines) {
 }
 
 // A loop whose scene changes every tick, recording what the form did.
-struct FakeLoop {
+struct FakeLoop final : FrozenLevel {
     int redraws = 0;
     std::vector<FrameBuffer> presented;
     std::vector<std::pair<FrameBuffer, BugAnnotations>> written;
     int failures_left = 0;  // writes that fail before one succeeds
     std::vector<formats::Sprite> glyphs = std::vector<formats::Sprite>(96);
 
-    ReportFormService::FreezeDeps deps() {
-        ReportFormService::FreezeDeps d;
-        d.redraw = [this](FrameBuffer& f) {
-            ++redraws;
-            for (std::size_t i = 0; i < f.pixels.size(); i += 4) {
-                f.pixels[i] = static_cast<std::uint8_t>(redraws);
-                f.pixels[i + 3] = 255;
-            }
-        };
-        d.present = [this](const FrameBuffer& f) { presented.push_back(f); };
-        d.write = [this](const FrameBuffer& f, const BugAnnotations& a) {
-            written.emplace_back(f, a);
-            if (failures_left == 0) return true;
-            --failures_left;
-            return false;
-        };
-        d.glyphs = &glyphs;
-        d.frame_delay_ms = 0;
-        return d;
+    void redraw(FrameBuffer& f) override {
+        ++redraws;
+        for (std::size_t i = 0; i < f.pixels.size(); i += 4) {
+            f.pixels[i] = static_cast<std::uint8_t>(redraws);
+            f.pixels[i + 3] = 255;
+        }
     }
+    void present(const FrameBuffer& f) override { presented.push_back(f); }
+    bool write(const FrameBuffer& f, const BugAnnotations& a) override {
+        written.emplace_back(f, a);
+        if (failures_left == 0) return true;
+        --failures_left;
+        return false;
+    }
+    FormLook look() override { return {glyphs, nullptr, nullptr, 0}; }
 };
 
 TEST_F(ReportForm, ApplyWritesOnceWithThePictureOfTheFirstTick) {
     FakeLoop loop;
-    const auto deps = loop.deps();
-    EXPECT_TRUE(form->service_freeze(deps));
+    EXPECT_TRUE(form->service_freeze(loop));
     EXPECT_TRUE(form->frozen);
     press(SDLK_RIGHT);
-    EXPECT_TRUE(form->service_freeze(deps));
-    EXPECT_TRUE(form->service_freeze(deps));
+    EXPECT_TRUE(form->service_freeze(loop));
+    EXPECT_TRUE(form->service_freeze(loop));
     ASSERT_EQ(loop.presented.size(), 3U);
     // The menu is drawn over the scene: the dimmed and paneled frame differs.
     EXPECT_NE(loop.presented[2].pixels[4 * (100 * 320 + 160)], 3);
@@ -231,7 +225,7 @@ TEST_F(ReportForm, ApplyWritesOnceWithThePictureOfTheFirstTick) {
     press(SDLK_RETURN);  // Apply
     EXPECT_TRUE(form->save_requested);
     EXPECT_TRUE(form->open);
-    EXPECT_TRUE(form->service_freeze(deps));
+    EXPECT_TRUE(form->service_freeze(loop));
     EXPECT_FALSE(form->open);
     EXPECT_EQ(loop.presented.size(), 3U);  // nothing drawn on the writing tick
     ASSERT_EQ(loop.written.size(), 1U);
@@ -244,14 +238,14 @@ TEST_F(ReportForm, ApplyWritesOnceWithThePictureOfTheFirstTick) {
     EXPECT_EQ(loop.written[0].second.repro, "unknown");
     EXPECT_EQ(loop.written[0].second.description, report_template("visual"));
 
-    EXPECT_FALSE(form->service_freeze(deps));  // closed: the loop simulates again
+    EXPECT_FALSE(form->service_freeze(loop));  // closed: the loop simulates again
     EXPECT_EQ(loop.written.size(), 1U);
     EXPECT_EQ(loop.redraws, 4);
 
     ASSERT_TRUE(form->open_form());  // a new opening takes a new picture
-    form->service_freeze(deps);
+    form->service_freeze(loop);
     form->save_requested = true;
-    form->service_freeze(deps);
+    form->service_freeze(loop);
     ASSERT_EQ(loop.written.size(), 2U);
     EXPECT_EQ(loop.written[1].first.pixels[0], 5);
 }
@@ -261,25 +255,24 @@ TEST_F(ReportForm, ApplyWritesOnceWithThePictureOfTheFirstTick) {
 TEST_F(ReportForm, AFailedWriteKeepsTheFormOpenAndSaysSo) {
     FakeLoop loop;
     loop.failures_left = 1;
-    const auto deps = loop.deps();
-    form->service_freeze(deps);
+    form->service_freeze(loop);
     form->save_requested = true;
-    EXPECT_TRUE(form->service_freeze(deps));
+    EXPECT_TRUE(form->service_freeze(loop));
     ASSERT_EQ(loop.written.size(), 1U);
     EXPECT_TRUE(form->open);
     ASSERT_TRUE(form->dialog.open);
     EXPECT_EQ(form->dialog.title, "SAVE BUG REPORT?");
     EXPECT_EQ(form->dialog.footer, "Could not write the report.");
-    EXPECT_TRUE(form->service_freeze(deps));  // the question is shown again
+    EXPECT_TRUE(form->service_freeze(loop));  // the question is shown again
     ASSERT_EQ(loop.presented.size(), 2U);
     FrameBuffer dialog = make_frame(320, 200);
     FakeLoop fresh;
-    for (int i = 0; i < 3; ++i) fresh.deps().redraw(dialog);  // the scene of the third tick
+    for (int i = 0; i < 3; ++i) fresh.redraw(dialog);  // the scene of the third tick
     draw_confirm(dialog, form->dialog, loop.glyphs, true, true);
     EXPECT_TRUE(loop.presented[1].pixels == dialog.pixels);
 
     press(SDLK_RETURN);  // Apply again
-    EXPECT_TRUE(form->service_freeze(deps));
+    EXPECT_TRUE(form->service_freeze(loop));
     ASSERT_EQ(loop.written.size(), 2U);
     EXPECT_FALSE(form->open);
     EXPECT_TRUE(loop.written[1].first.pixels == loop.written[0].first.pixels);
@@ -287,7 +280,6 @@ TEST_F(ReportForm, AFailedWriteKeepsTheFormOpenAndSaysSo) {
 
 TEST_F(ReportForm, AnEmptiedMenuStackStaysHarmless) {
     FakeLoop loop;
-    const auto deps = loop.deps();
     go_to(3);
     press(SDLK_RETURN);
     ASSERT_TRUE(form->menu.stack.empty());
@@ -298,7 +290,7 @@ TEST_F(ReportForm, AnEmptiedMenuStackStaysHarmless) {
     for (const SDL_Keycode k : {SDLK_UP, SDLK_DOWN, SDLK_LEFT, SDLK_RIGHT}) press(k);
     EXPECT_EQ(tag(), "collision");
     testing::internal::CaptureStderr();
-    EXPECT_TRUE(form->service_freeze(deps));
+    EXPECT_TRUE(form->service_freeze(loop));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     ASSERT_EQ(loop.presented.size(), 1U);
     EXPECT_EQ(loop.presented[0].pixels[0], 5);  // the scene (red 1), dimmed
@@ -311,19 +303,18 @@ TEST_F(ReportForm, AnEmptiedMenuStackStaysHarmless) {
 
 TEST_F(ReportForm, MenuEditorAndDialogAreDrawnOverTheScene) {
     FakeLoop loop;
-    const auto deps = loop.deps();
-    form->service_freeze(deps);
+    form->service_freeze(loop);
     go_to(2);
     press(SDLK_RETURN);
-    form->service_freeze(deps);
+    form->service_freeze(loop);
     press(SDLK_ESCAPE);
     press(SDLK_ESCAPE);
-    form->service_freeze(deps);
+    form->service_freeze(loop);
     ASSERT_EQ(loop.presented.size(), 3U);
     const auto scene = [&](int n) {
         FrameBuffer f = make_frame(320, 200);
         FakeLoop fresh;
-        for (int i = 0; i < n; ++i) fresh.deps().redraw(f);
+        for (int i = 0; i < n; ++i) fresh.redraw(f);
         return f;
     };
     // The menu is drawn on the cursor item 2's screen; the editor and the
@@ -338,21 +329,15 @@ TEST_F(ReportForm, MenuEditorAndDialogAreDrawnOverTheScene) {
     EXPECT_FALSE(loop.presented[0].pixels == menu.pixels);
 }
 
-TEST_F(ReportForm, AMissingHookClosesTheFormWithAMessage) {
+TEST_F(ReportForm, ALevelWithoutGlyphsClosesTheFormWithAMessage) {
     FakeLoop loop;
-    for (int which = 0; which < 4; ++which) {
-        auto deps = loop.deps();
-        if (which == 0) deps.redraw = nullptr;
-        if (which == 1) deps.present = nullptr;
-        if (which == 2) deps.write = nullptr;
-        if (which == 3) deps.glyphs = nullptr;
-        ASSERT_TRUE(form->open_form());
-        testing::internal::CaptureStderr();
-        EXPECT_FALSE(form->service_freeze(deps));
-        const std::string err = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(err.rfind("bug capture: the form's ", 0), 0U) << err;
-        EXPECT_FALSE(form->open);
-    }
+    loop.glyphs.clear();
+    ASSERT_TRUE(form->open_form());
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(form->service_freeze(loop));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.rfind("bug capture: the form's ", 0), 0U) << err;
+    EXPECT_FALSE(form->open);
     EXPECT_EQ(loop.redraws, 0);
 }
 

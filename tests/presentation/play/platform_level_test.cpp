@@ -183,17 +183,15 @@ TEST(PlatformLevel, CheatGrantsRepeatTheBonuses) {
     core::SystemsState s;
     s.timer = 70;
     s.lives = 98;
+    systems::LevelRun run(s, {}, false);
     ::testing::internal::CaptureStdout();
-    grant_cheat(s, 2);
-    grant_cheat(s, 3);
-    grant_cheat(s, 3);
-    grant_cheat(s, 6);
+    for (const int row : {2, 3, 3, 6}) grant_cheat(run, row);
     EXPECT_EQ(
         ::testing::internal::GetCapturedStdout(),
         "cheat: granted TIMER\ncheat: granted EXTRA LIFE\ncheat: granted EXTRA LIFE\ncheat: granted \n");
-    EXPECT_EQ(s.timer, 99);
-    EXPECT_EQ(s.timer_flash, 60);
-    EXPECT_EQ(s.lives, 99);
+    EXPECT_EQ(run.state().timer, 99);
+    EXPECT_EQ(run.state().timer_flash, 60);
+    EXPECT_EQ(run.state().lives, 99);
 }
 
 }  // namespace

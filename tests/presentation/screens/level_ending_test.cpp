@@ -34,7 +34,6 @@ struct EndingRig {
         e.text_deps = &deps;
         e.present = &present;
         e.game_dir = &game_dir;
-        e.level = 1;
         e.fade_dump = read_dev_switches().play.dump_level_fade;  // as start-up reads them
         e.tally_dump = read_dev_switches().play.dump_tally;
         return e;
@@ -43,12 +42,11 @@ struct EndingRig {
 
 TEST(PlatformEnding, FadesTheLastFrameThenRunsTheTallyIntoTheCarriedScore) {
     EndingRig rig;
-    auto& s = rig.level.state();
-    s.lives = 2;
-    s.score = 4321;
-    EXPECT_TRUE(play_platform_ending(rig.ending(), s.x, s.y));
-    EXPECT_EQ(s.lives, 3);
-    EXPECT_EQ(s.score, 4321 + 5000 + 3000);
+    const auto& s = rig.level.state();
+    systems::ScoreTally tally(1, 2, 4321);
+    EXPECT_TRUE(play_platform_ending(rig.ending(), tally, s.x, s.y));
+    EXPECT_EQ(tally.lives(), 3);
+    EXPECT_EQ(tally.score(), 4321 + 5000 + 3000);
     ASSERT_EQ(rig.rec.frames.size(), 19U + 1U + 72U + 250U + 3U + 1U + 72U);
     EXPECT_EQ(rig.rec.frames[0].pixels, rig.frame.pixels);
     EXPECT_TRUE(screens_test::all_black(rig.rec.frames[18]));
@@ -61,10 +59,10 @@ TEST(PlatformEnding, TheLevelFadeDumpWritesNineteenPicturesAndSkipsTheTally) {
     test::TempDir scratch;
     const test::ScopedEnv dump("QUORLIX_DUMP_LEVEL_FADE", dir.path().string());
     EndingRig rig;
-    const std::int64_t before = rig.level.state().score;
-    EXPECT_FALSE(play_platform_ending(rig.ending(), 0, 0));
+    systems::ScoreTally tally(1, 2, 4321);
+    EXPECT_FALSE(play_platform_ending(rig.ending(), tally, 0, 0));
     EXPECT_EQ(rig.rec.frames.size(), 19U);
-    EXPECT_EQ(rig.level.state().score, before);
+    EXPECT_EQ(std::make_pair(tally.lives(), tally.score()), std::make_pair(2, std::int64_t{4321}));
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
         names.push_back(entry.path().filename().string());
@@ -93,7 +91,8 @@ TEST(PlatformEnding, ClosingTheWindowDuringTheFadeEndsBeforeTheTally) {
     };
     rig.rec.drain = false;
     rig.rec.result = [](int) { return poll_screen_events(nullptr); };
-    EXPECT_FALSE(play_platform_ending(rig.ending(), 0, 0));
+    systems::ScoreTally tally(1, 2, 4321);
+    EXPECT_FALSE(play_platform_ending(rig.ending(), tally, 0, 0));
     EXPECT_EQ(rig.rec.frames.size(), 5U);
 }
 

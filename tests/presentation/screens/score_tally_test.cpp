@@ -4,14 +4,21 @@
 
 #include "enhance/hd_text.h"
 #include "prepare/game_files.h"
-#include "presentation/ui/menu_draw.h"
 #include "presentation/screens/tally_rules.h"
+#include "presentation/ui/menu_draw.h"
+#include "systems/score_tally.h"
 #include "tests/presentation/screens/screen_test_support.h"
 #include "tests/support/fixture_art.h"
 #include "tests/support/mat_writer.h"
 
 namespace quorlix::presentation {
 namespace {
+
+using systems::finish_tally;
+using systems::kTallyBonus;
+using systems::ScoreTally;
+using systems::step_tally_bonus;
+using systems::step_tally_lives;
 
 using screens_test::Recorder;
 
@@ -85,22 +92,20 @@ TEST(ScoreTally, LevelThreeWithTwoLivesEndsWithNineThousandAndThreeLives) {
     Recorder rec;
     const PresentFn present = std::ref(rec);
     const TextPage page = make_text_page(&glyphs(), &palette(), &present, TextScreenHd{});
-    int lives = 2;
-    std::int64_t score = 1000;
-    EXPECT_TRUE(show_score_tally(lives, score, 3, kTallyBonus, page, {}));
-    EXPECT_EQ(lives, 3);
-    EXPECT_EQ(score, 9000);
+    ScoreTally tally(3, 2, 1000);
+    EXPECT_TRUE(show_score_tally(tally, page, {}));
+    EXPECT_EQ(tally.lives(), 3);
+    EXPECT_EQ(tally.score(), 9000);
     // show, 72 held, 250 bonus steps, 3 lives, show, 72 held.
     EXPECT_EQ(rec.frames.size(), 1U + 72U + 250U + 3U + 1U + 72U);
 
     Recorder even;
     const PresentFn even_present = std::ref(even);
-    int two = 2;
-    std::int64_t points = 0;
-    EXPECT_TRUE(show_score_tally(two, points, 2, kTallyBonus,
+    ScoreTally even_tally(2, 2, 0);
+    EXPECT_TRUE(show_score_tally(even_tally,
                                  make_text_page(&glyphs(), &palette(), &even_present, TextScreenHd{}), {}));
-    EXPECT_EQ(two, 2);
-    EXPECT_EQ(points, 7000);
+    EXPECT_EQ(even_tally.lives(), 2);
+    EXPECT_EQ(even_tally.score(), 7000);
 }
 
 FrameBuffer tally_picture(const char* bonus, const char* life, const char* score) {
@@ -123,12 +128,10 @@ TEST(ScoreTally, ConfirmDuringTheBonusCountConvertsEverythingAtOnce) {
         if (n == 202) screens_test::push_key(SDLK_SPACE);
     };
     const PresentFn present = std::ref(rec);
-    int lives = 2;
-    std::int64_t score = 1000;
-    EXPECT_TRUE(show_score_tally(lives, score, 3, kTallyBonus,
-                                 make_text_page(&glyphs(), &palette(), &present, TextScreenHd{}), {}));
-    EXPECT_EQ(score, 9000);
-    EXPECT_EQ(lives, 3);
+    ScoreTally tally(3, 2, 1000);
+    EXPECT_TRUE(show_score_tally(tally, make_text_page(&glyphs(), &palette(), &present, TextScreenHd{}), {}));
+    EXPECT_EQ(tally.score(), 9000);
+    EXPECT_EQ(tally.lives(), 3);
     ASSERT_EQ(rec.frames.size(), 1U + 72U + 130U + 1U + 72U);
     EXPECT_EQ(rec.frames[0].pixels,
               tally_picture("BONUS :    500  x  10  ", "LIFE  :      3  x  1000", "SCORE : 001000").pixels);
@@ -146,13 +149,11 @@ TEST(ScoreTally, BackEndsTheHoldAndAltReturnDoesNot) {
         if (n == 200) screens_test::push_key(SDLK_ESCAPE);
     };
     const PresentFn present = std::ref(rec);
-    int lives = 0;
-    std::int64_t score = 0;
-    EXPECT_TRUE(show_score_tally(lives, score, 2, kTallyBonus,
-                                 make_text_page(&glyphs(), &palette(), &present, TextScreenHd{}), {}));
+    ScoreTally tally(2, 0, 0);
+    EXPECT_TRUE(show_score_tally(tally, make_text_page(&glyphs(), &palette(), &present, TextScreenHd{}), {}));
     // The first hold ran its 72 frames; Escape at frame 201 skipped the rest of the count.
     EXPECT_EQ(rec.frames.size(), 1U + 72U + 128U + 1U + 72U);
-    EXPECT_EQ(score, 5000);
+    EXPECT_EQ(tally.score(), 5000);
 }
 
 TEST(ScoreTally, ClosingTheWindowEndsTheTallyWithFalse) {
@@ -163,12 +164,19 @@ TEST(ScoreTally, ClosingTheWindowEndsTheTallyWithFalse) {
             if (n == at) screens_test::push_quit();
         };
         const PresentFn present = std::ref(rec);
-        int lives = 1;
-        std::int64_t score = 0;
-        EXPECT_FALSE(show_score_tally(lives, score, 1, kTallyBonus,
-                                      make_text_page(&glyphs(), &palette(), &present, TextScreenHd{}), {}));
+        ScoreTally tally(1, 1, 0);
+        EXPECT_FALSE(
+            show_score_tally(tally, make_text_page(&glyphs(), &palette(), &present, TextScreenHd{}), {}));
         EXPECT_EQ(rec.frames.size(), static_cast<std::size_t>(at + 1)) << at;
+        // The life is earned and the points counted so far are kept.
+        EXPECT_EQ(tally.lives(), 2) << at;
+        EXPECT_EQ(tally.score(), at < 73 ? 0 : 20 * (at - 72)) << at;
     }
+    // With nothing to draw on, the tally ends at once: the life is earned, no point counted.
+    ScoreTally undrawn(1, 1, 0);
+    EXPECT_FALSE(
+        show_score_tally(undrawn, make_text_page(&glyphs(), &palette(), nullptr, TextScreenHd{}), {}));
+    EXPECT_EQ(std::make_pair(undrawn.lives(), undrawn.score()), std::make_pair(2, std::int64_t{0}));
 }
 
 TEST(ScoreTally, EnhancedPresentsRowsOverNothingAndCapsTheScore) {
@@ -189,11 +197,9 @@ TEST(ScoreTally, EnhancedPresentsRowsOverNothingAndCapsTheScore) {
         seen.push_back(rows);
         return true;
     };
-    int lives = 0;
-    std::int64_t score = 1234567;
-    EXPECT_TRUE(show_score_tally(lives, score, 4, kTallyBonus,
-                                 make_text_page(&glyphs(), &palette(), nullptr, hooks), {}));
-    EXPECT_EQ(score, 1234567 + 5000);
+    ScoreTally tally(4, 0, 1234567);
+    EXPECT_TRUE(show_score_tally(tally, make_text_page(&glyphs(), &palette(), nullptr, hooks), {}));
+    EXPECT_EQ(tally.score(), 1234567 + 5000);
     ASSERT_EQ(seen.size(), 1U + 72U + 250U + 1U + 72U);
     EXPECT_EQ(seen.front()[8].text, "999999");
     EXPECT_EQ(seen.front()[9], (HdTextRow{0, "888  x  10", HdTextRow::probe}));
