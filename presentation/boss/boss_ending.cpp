@@ -188,18 +188,20 @@ void play_boss_ending(BossEnding& e, const BossEndingFight& f, systems::ScoreTal
             SDL_RenderSetLogicalSize(e.surface->renderer, w, h);
         }
     }
-    LevelTally tally;
-    tally.screen = e.tally_presenter;
-    tally.text_deps = e.tally_deps;
-    tally.hd = e.surface != nullptr && e.surface->has_vector_text();
-    tally.font = &e.assets->glyphs;
-    tally.palette = &e.assets->palette;
-    tally.present = &e.present_fn;
-    tally.audio = e.audio;
-    tally.game_dir = &e.game_dir;
-    tally.sfx = e.sfx;
-    tally.dump_folder = e.tally_dump;
-    if (!play_level_tally(tally, count)) {
+    // Without its screen the tally cannot run, and the run ends as if it was quit.
+    const bool shown = e.tally_presenter != nullptr && e.tally_deps != nullptr &&
+                       play_level_tally({.screen = *e.tally_presenter,
+                                         .text_deps = *e.tally_deps,
+                                         .font = e.assets->glyphs,
+                                         .palette = e.assets->palette,
+                                         .present = e.present_fn,
+                                         .game_dir = e.game_dir,
+                                         .audio = e.audio,
+                                         .hd = e.surface != nullptr && e.surface->has_vector_text(),
+                                         .sfx = e.sfx,
+                                         .dump_folder = e.tally_dump},
+                                        count);
+    if (!shown) {
         e.result->stop = 1;
         e.result->quit = 1;
     }

@@ -159,8 +159,6 @@ private:
     int warp_ = 0;
     bool loaded_ok_ = false;
     std::string failure_;  // why the level's data could not be loaded, as said
-    int end_x_ = 0;
-    int end_y_ = 0;
     std::uint32_t tick_start_ = 0;
     PrevFrame snapshot_;  // the state before this turn's tick
     // From the step to the end of the tick: the secret room's background,
@@ -381,11 +379,7 @@ systems::TurnOptions PlatformMode::turn_options() {
 bool PlatformMode::step() {
     const core::FrameInputs inputs = gather_inputs();
     const systems::TurnReport report = level_data_.run.step(inputs, turn_options());
-    if (report.level_done) {
-        end_x_ = snapshot_.x;
-        end_y_ = snapshot_.y;
-        return false;
-    }
+    if (report.level_done) return false;
     if (report.game_over || quit_to_title_) {
         running_ = false;
         result_ = PlayResult::kGameOver;
@@ -503,23 +497,20 @@ void PlatformMode::leave() {
         result_ = PlayResult::kGameOver;
         if (s.game_over == 0 && !quit_to_title_) {
             view().tick.ensure_frame();
-            PlatformEnding ending;
-            ending.loaded = &level_data_;
-            ending.window = pipe_.sdl_window();
-            ending.frame = &view().frame;
-            ending.screen = &view().screen;
-            ending.text_deps = &view().text_deps;
-            ending.present = &view().present_screen;
-            ending.audio = pipe_.sdl_audio();
-            ending.game_dir = &options_.game_dir;
-            ending.sfx = options_.enhanced;
-            ending.frame_ms = kFrameMs;
-            ending.hd = vector_text();
-            ending.fade_dump = options_.dev.play.dump_level_fade;
-            ending.tally_dump = options_.dev.play.dump_tally;
+            const LevelTally screen{.screen = view().screen,
+                                    .text_deps = view().text_deps,
+                                    .font = level_data_.font,
+                                    .palette = level_data_.assets.palette,
+                                    .present = view().present_screen,
+                                    .game_dir = options_.game_dir,
+                                    .audio = pipe_.sdl_audio(),
+                                    .hd = vector_text(),
+                                    .sfx = options_.enhanced,
+                                    .dump_folder = options_.dev.play.dump_tally};
             tally_.emplace(level_, s.lives, s.score);
-            result_ =
-                play_platform_ending(ending, *tally_, end_x_, end_y_) ? PlayResult::kDone : PlayResult::kQuit;
+            const bool done =
+                play_platform_ending(screen, view().frame, options_.dev.play.dump_level_fade, *tally_);
+            result_ = done ? PlayResult::kDone : PlayResult::kQuit;
         }
     }
     if (diag_->hooks.pace_trace && pacer_.scan_ticks > 0) {

@@ -27,36 +27,22 @@ void dump_level_fade(const OptionalText& folder, const std::uint8_t* pixels, int
 bool play_level_tally(const LevelTally& tally, systems::ScoreTally& count) {
     if (tally.audio != nullptr && tally.audio->has_music()) {
         tally.audio->fade_out_music();
-        play_game_music(tally.audio, tally.game_dir != nullptr ? *tally.game_dir : std::string(),
-                        "BONUS.MDI");
+        play_game_music(tally.audio, tally.game_dir, "BONUS.MDI");
     }
-    if (tally.screen == nullptr || tally.text_deps == nullptr) return false;
-    return text_screen(*tally.screen, *tally.text_deps, tally.hd, tally.dump_folder, "tally",
-                       [&](const TextScreenHd& hooks) {
-                           const TextPage page =
-                               make_text_page(tally.font, tally.palette, tally.present, hooks);
-                           return show_score_tally(count, page, {tally.audio, tally.sfx});
-                       });
+    return text_screen(
+        tally.screen, tally.text_deps, tally.hd, tally.dump_folder, "tally", [&](const TextScreenHd& hooks) {
+            const TextPage page = make_text_page(&tally.font, &tally.palette, &tally.present, hooks);
+            return show_score_tally(count, page, {tally.audio, tally.sfx});
+        });
 }
 
-bool play_platform_ending(const PlatformEnding& ending, systems::ScoreTally& count, int /*x*/, int /*y*/) {
-    if (ending.loaded == nullptr || ending.frame == nullptr || ending.present == nullptr) return false;
-    const DecorateFn dump = [&ending](FrameBuffer& frame) {
-        dump_level_fade(ending.fade_dump, frame.pixels.data(), frame.width, frame.height);
+bool play_platform_ending(const LevelTally& tally, const FrameBuffer& last_frame,
+                          const OptionalText& fade_dump, systems::ScoreTally& count) {
+    const DecorateFn dump = [&fade_dump](FrameBuffer& frame) {
+        dump_level_fade(fade_dump, frame.pixels.data(), frame.width, frame.height);
     };
-    if (!fade_to_black(*ending.frame, *ending.present, dump, kScreenFadeSteps)) return false;
-    if (ending.fade_dump) return false;
-    LevelTally tally;
-    tally.screen = ending.screen;
-    tally.text_deps = ending.text_deps;
-    tally.hd = ending.hd;
-    tally.font = &ending.loaded->font;
-    tally.palette = &ending.loaded->assets.palette;
-    tally.present = ending.present;
-    tally.audio = ending.audio;
-    tally.game_dir = ending.game_dir;
-    tally.sfx = ending.sfx;
-    tally.dump_folder = ending.tally_dump;
+    if (!fade_to_black(last_frame, tally.present, dump, kScreenFadeSteps)) return false;
+    if (fade_dump) return false;
     return play_level_tally(tally, count);
 }
 

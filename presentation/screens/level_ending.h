@@ -4,13 +4,12 @@
 // fade). Main thread only.
 #pragma once
 
-#include <SDL.h>
-
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "presentation/level/loaded.h"
+#include "formats/mat.h"
+#include "presentation/render/frame.h"
 #include "presentation/render/screen_presenter.h"
 #include "presentation/screens/text_screen.h"
 #include "systems/score_tally.h"
@@ -19,40 +18,27 @@ namespace quorlix::presentation {
 
 class SdlAudio;
 
+// Where the tally's text screen is drawn and heard.
 struct LevelTally {
-    ScreenPresenter* screen = nullptr;
-    const TextScreenDeps* text_deps = nullptr;
-    bool hd = false;  // run the text screen in HD
-    const std::vector<formats::Sprite>* font = nullptr;
-    const std::vector<formats::Rgb>* palette = nullptr;
-    const PresentFn* present = nullptr;  // the classic present of the text page
-    SdlAudio* audio = nullptr;
-    const std::string* game_dir = nullptr;
+    ScreenPresenter& screen;
+    const TextScreenDeps& text_deps;
+    const std::vector<formats::Sprite>& font;
+    const std::vector<formats::Rgb>& palette;
+    const PresentFn& present;  // the classic present of the text page (and of the fade)
+    const std::string& game_dir;
+    SdlAudio* audio = nullptr;  // may be none
+    bool hd = false;            // run the text screen in HD
     bool sfx = false;
     OptionalText dump_folder;  // the "QUORLIX_DUMP_TALLY" switch
 };
 
-struct PlatformEnding {
-    const Loaded* loaded = nullptr;
-    SDL_Window* window = nullptr;
-    FrameBuffer* frame = nullptr;  // the level view's last frame
-    ScreenPresenter* screen = nullptr;
-    const TextScreenDeps* text_deps = nullptr;
-    const PresentFn* present = nullptr;  // the view's screen present
-    SdlAudio* audio = nullptr;
-    const std::string* game_dir = nullptr;
-    bool sfx = false;
-    int frame_ms = 55;
-    bool hd = false;
-    OptionalText fade_dump;   // the "QUORLIX_DUMP_LEVEL_FADE" switch
-    OptionalText tally_dump;  // the "QUORLIX_DUMP_TALLY" switch
-};
-
-// Fade, bonus tune, tally. False when the player quits during the fade or the
-// tally, or when the level-fade dump was asked for; else the tally's result.
-// (x, y) is where the last frame shows the player. `tally` is counted only
-// when the fade ran to its end.
-bool play_platform_ending(const PlatformEnding& ending, systems::ScoreTally& tally, int x, int y);
+// Fades `last_frame` to black, then the bonus tune and `tally` counted on
+// the tally's screen. False when the player quits during the fade or the
+// tally, or when the level-fade dump (`fade_dump`, the
+// "QUORLIX_DUMP_LEVEL_FADE" switch) was asked for; else the tally's result.
+// `tally` is counted only when the fade ran to its end.
+bool play_platform_ending(const LevelTally& screen, const FrameBuffer& last_frame,
+                          const OptionalText& fade_dump, systems::ScoreTally& tally);
 
 // The bonus tune (when the audio plays music) and `tally` counted as a text
 // screen.

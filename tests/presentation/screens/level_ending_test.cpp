@@ -26,25 +26,25 @@ struct EndingRig {
         EXPECT_TRUE(load_level(testing::fixture_folder(), level, 1, 18));
     }
 
-    PlatformEnding ending() {
-        PlatformEnding e;
-        e.loaded = &level;
-        e.frame = &frame;
-        e.screen = &screen;
-        e.text_deps = &deps;
-        e.present = &present;
-        e.game_dir = &game_dir;
-        e.fade_dump = read_dev_switches().play.dump_level_fade;  // as start-up reads them
-        e.tally_dump = read_dev_switches().play.dump_tally;
-        return e;
+    LevelTally tally_screen() {
+        return {.screen = screen,
+                .text_deps = deps,
+                .font = level.font,
+                .palette = level.assets.palette,
+                .present = present,
+                .game_dir = game_dir,
+                .dump_folder = read_dev_switches().play.dump_tally};  // as start-up reads them
+    }
+
+    bool play(systems::ScoreTally& tally) {
+        return play_platform_ending(tally_screen(), frame, read_dev_switches().play.dump_level_fade, tally);
     }
 };
 
 TEST(PlatformEnding, FadesTheLastFrameThenRunsTheTallyIntoTheCarriedScore) {
     EndingRig rig;
-    const auto& s = rig.level.state();
     systems::ScoreTally tally(1, 2, 4321);
-    EXPECT_TRUE(play_platform_ending(rig.ending(), tally, s.x, s.y));
+    EXPECT_TRUE(rig.play(tally));
     EXPECT_EQ(tally.lives(), 3);
     EXPECT_EQ(tally.score(), 4321 + 5000 + 3000);
     ASSERT_EQ(rig.rec.frames.size(), 19U + 1U + 72U + 250U + 3U + 1U + 72U);
@@ -60,7 +60,7 @@ TEST(PlatformEnding, TheLevelFadeDumpWritesNineteenPicturesAndSkipsTheTally) {
     const test::ScopedEnv dump("QUORLIX_DUMP_LEVEL_FADE", dir.path().string());
     EndingRig rig;
     systems::ScoreTally tally(1, 2, 4321);
-    EXPECT_FALSE(play_platform_ending(rig.ending(), tally, 0, 0));
+    EXPECT_FALSE(rig.play(tally));
     EXPECT_EQ(rig.rec.frames.size(), 19U);
     EXPECT_EQ(std::make_pair(tally.lives(), tally.score()), std::make_pair(2, std::int64_t{4321}));
     std::vector<std::string> names;
@@ -92,7 +92,7 @@ TEST(PlatformEnding, ClosingTheWindowDuringTheFadeEndsBeforeTheTally) {
     rig.rec.drain = false;
     rig.rec.result = [](int) { return poll_screen_events(nullptr); };
     systems::ScoreTally tally(1, 2, 4321);
-    EXPECT_FALSE(play_platform_ending(rig.ending(), tally, 0, 0));
+    EXPECT_FALSE(rig.play(tally));
     EXPECT_EQ(rig.rec.frames.size(), 5U);
 }
 
