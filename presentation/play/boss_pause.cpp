@@ -32,7 +32,7 @@ BossPause::BossPause(GameOptions& options_in, BossRunResult& result, bool& runni
       has_pause_screen(model.find("pause_boss") != nullptr),
       menu(&model, &staging, actions(result, running)),
       flow(model, staged, dialog, hooks()),
-      routing{&menu, &flow, &staged, &dialog, &menu_open, false} {
+      routing(menu, flow, staged, dialog, menu_open) {
     ask_exit = [this, &result, &running] {
         dialog.ask("Exit game?", [&result, &running] {
             result.stop = 1;

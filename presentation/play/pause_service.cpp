@@ -66,18 +66,18 @@ std::string pause_footer(bool some_rebuild, bool some_next_launch) {
 }
 
 bool PauseRouting::open_screen(const char* screen) {
-    menu->open(screen);
-    *open = !menu->stack.empty();
-    return *open;
+    menu_.open(screen);
+    open_ = !menu_.stack.empty();
+    return open_;
 }
 
 void PauseRouting::keydown(int key) {
-    menu_dialog_keydown(key, *dialog, *flow, *menu, [this] { *open = false; });
+    menu_dialog_keydown(key, dialog_, flow_, menu_, [this] { open_ = false; });
 }
 
 void PauseRouting::discard_on_close() {
-    if (was_open && !*open && !changes->changes.empty()) flow->discard();
-    was_open = *open;
+    if (was_open_ && !open_ && !changes_.changes.empty()) flow_.discard();
+    was_open_ = open_;
 }
 
 PauseService::PauseService(const MenuModel* model, Loaded& loaded, const RunCapture& capture,
@@ -87,7 +87,7 @@ PauseService::PauseService(const MenuModel* model, Loaded& loaded, const RunCapt
       bindings(god, options, capture),
       menu(&model_or_empty(model), &bindings, actions()),
       flow(model_or_empty(model), changes, dialog, hooks()),
-      routing{&menu, &flow, &changes, &dialog, &menu_open, false},
+      routing(menu, flow, changes, dialog, menu_open),
       loaded_(loaded),
       capture_(capture),
       options_(options),

@@ -72,14 +72,12 @@ struct PauseRequest {
 // The footer of the pauses' Apply dialogs.
 std::string pause_footer(bool some_rebuild, bool some_next_launch);
 
-// How the level and boss loops reach their open pause menu.
-struct PauseRouting {
-    Menu* menu = nullptr;
-    SettingsFlow* flow = nullptr;
-    SettingsSession* changes = nullptr;
-    ConfirmDialog* dialog = nullptr;
-    bool* open = nullptr;
-    bool was_open = false;  // the menu was open at the previous pass
+// How the level and boss loops reach their open pause menu. The owner's
+// menu, flow, staged changes, dialog and open flag outlive the routing.
+class PauseRouting {
+public:
+    PauseRouting(Menu& menu, SettingsFlow& flow, SettingsSession& changes, ConfirmDialog& dialog, bool& open)
+        : menu_(menu), flow_(flow), changes_(changes), dialog_(dialog), open_(open) {}
 
     // Opens the screen; the menu is open when the screen stack is not empty.
     bool open_screen(const char* screen);
@@ -88,6 +86,14 @@ struct PauseRouting {
     // Once a pass: staged changes that a closed menu left behind are
     // discarded; remembers whether the menu is open.
     void discard_on_close();
+
+private:
+    Menu& menu_;
+    SettingsFlow& flow_;
+    SettingsSession& changes_;
+    ConfirmDialog& dialog_;
+    bool& open_;
+    bool was_open_ = false;  // the menu was open at the previous pass
 };
 
 class PauseService {
