@@ -15,8 +15,8 @@
 #include <memory>
 #include <string>
 
-#include "presentation/base/game_options.h"
 #include "presentation/boss/boss_fight.h"
+#include "presentation/base/game_options.h"
 #include "presentation/boss/boss_hooks.h"
 #include "presentation/boss/boss_ops.h"
 #include "presentation/boss/boss_view.h"

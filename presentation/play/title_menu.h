@@ -27,10 +27,10 @@
 #include "formats/pc1.h"
 #include "presentation/base/game_options.h"
 #include "presentation/input/fire_press.h"
+#include "presentation/ui/pipeline.h"
 #include "presentation/level/save_state.h"
 #include "presentation/render/frame.h"
 #include "presentation/screens/fade.h"
-#include "presentation/ui/pipeline.h"
 
 namespace quorlix::presentation {
 
