@@ -27,33 +27,36 @@ ApplyTier boss_classify(const StagingBindings& staging, const SettingsSession& s
 }
 
 BossPause::BossPause(GameOptions& options_in, BossRunResult& result, bool& running)
-    : options(&options_in),
-      model(load_menu_model(options_in.family).value_or(MenuModel{})),
+    : model(load_menu_model(options_in.family).value_or(MenuModel{})),
       has_pause_screen(model.find("pause_boss") != nullptr),
-      menu(&model, &staging, actions(result, running)),
+      menu(&model, &staging, actions()),
       flow(model, staged, dialog, hooks()),
-      routing{&menu, &flow, &staged, &dialog, &menu_open, false} {
-    ask_exit = [this, &result, &running] {
-        dialog.ask("Exit game?", [&result, &running] {
-            result.stop = 1;
-            result.quit = 1;
-            running = false;
-        });
-    };
+      routing(menu, flow, staged, dialog, menu_open),
+      options_(options_in),
+      result_(result),
+      running_(running) {
     seed_target();
 }
 
-std::map<std::string, std::function<void()>> BossPause::actions(BossRunResult& result, bool& running) {
+void BossPause::ask_exit() {
+    dialog.ask("Exit game?", [this] {
+        result_.stop = 1;
+        result_.quit = 1;
+        running_ = false;
+    });
+}
+
+std::map<std::string, std::function<void()>> BossPause::actions() {
     std::map<std::string, std::function<void()>> map;
     map["resume"] = [this] { menu_open = false; };
-    map["restart_level"] = [&result, &running] {
-        result.restart = 1;
-        running = false;
+    map["restart_level"] = [this] {
+        result_.restart = 1;
+        running_ = false;
     };
-    map["quit_title"] = [this, &result, &running] {
-        dialog.ask("Quit to title?", [&result, &running] {
-            result.stop = 1;
-            running = false;
+    map["quit_title"] = [this] {
+        dialog.ask("Quit to title?", [this] {
+            result_.stop = 1;
+            running_ = false;
         });
     };
     map["quit_desktop"] = [this] { ask_exit(); };
@@ -81,18 +84,18 @@ SettingsFlow::Hooks BossPause::hooks() {
 }
 
 void BossPause::seed_target() {
-    target = display_settings_of(*options);
-    target_aspect = options->aspect;
+    target = display_settings_of(options_);
+    target_aspect = options_.aspect;
 }
 
 void BossPause::attach(const Pipeline& pipe) {
-    staging.attach(mix_balance_of(pipe.sdl_audio()), pipe.sdl_window(), &staged, *options,
-                   probe_sound_cards(options->rom_dir, options->soundfont, synth_places(options->dev)));
+    staging.attach(mix_balance_of(pipe.sdl_audio()), pipe.sdl_window(), &staged, options_,
+                   probe_sound_cards(options_.rom_dir, options_.soundfont, synth_places(options_.dev)));
     seed_target();
 }
 
 void BossPause::refresh(const Pipeline& pipe) {
-    staging.refresh(mix_balance_of(pipe.sdl_audio()), pipe.sdl_window(), *options);
+    staging.refresh(mix_balance_of(pipe.sdl_audio()), pipe.sdl_window(), options_);
 }
 
 }  // namespace quorlix::presentation

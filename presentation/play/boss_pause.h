@@ -53,8 +53,6 @@ public:
     BossPause(const BossPause&) = delete;
     BossPause& operator=(const BossPause&) = delete;
 
-    std::function<void()> ask_exit;  // "Exit game?": yes quits the program
-    GameOptions* options;
     MenuModel model;
     bool has_pause_screen = false;
     StagingBindings staging;
@@ -77,10 +75,16 @@ public:
     // and classifies against the settings now in force.
     void refresh(const Pipeline& pipe);
     BossReinit reinit() const { return {target, target_aspect}; }
+    // "Exit game?": yes quits the program.
+    void ask_exit();
 
 private:
-    std::map<std::string, std::function<void()>> actions(BossRunResult& result, bool& running);
+    std::map<std::string, std::function<void()>> actions();
     SettingsFlow::Hooks hooks();
+
+    GameOptions& options_;
+    BossRunResult& result_;
+    bool& running_;
 };
 
 }  // namespace quorlix::presentation

@@ -173,16 +173,10 @@ void GameSession::install_exe_tables() {
 SequenceRunners GameSession::runners() {
     SequenceRunners run;
     run.title = [this](SequenceState& state) {
-        TitleMenuCtx ctx;
-        ctx.pipe = &pipe;
-        ctx.options = &options;
-        ctx.base = &base;
-        ctx.hd = &hd;
-        ctx.scale = &scale;
-        ctx.start_level = &state.level;
-        ctx.quit = &state.quit;
-        ctx.continue_save = &state.title_save;
-        run_title_menu(ctx);
+        TitleChoice choice = run_title_menu(pipe, options, base, hd, scale);
+        state.level = choice.start_level;
+        if (choice.save) state.title_save = std::move(choice.save);
+        if (choice.quit) state.quit = true;
     };
     run.platform = [this](int level, int internal, CarriedState& carried,
                           const std::optional<SaveState>& save) {

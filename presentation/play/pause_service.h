@@ -34,32 +34,25 @@ namespace quorlix::presentation {
 // running game and saved at once, never staged.
 class PauseBindings : public StagingBindings {
 public:
-    bool* level_god = nullptr;
-    bool* options_god = nullptr;
-    std::string* options_autofire = nullptr;
-    // The run's capture: while it replays or records, god mode cannot be
-    // toggled (a recording must replay as it was played).
-    const RunCapture* capture = nullptr;
+    // The level's god flag, the options (their god mode and autofire) and the
+    // run's capture outlive the bindings. While the capture replays or
+    // records, god mode cannot be toggled (a recording must replay as it was
+    // played).
+    PauseBindings(bool& level_god, GameOptions& options, const RunCapture& capture)
+        : level_god_(level_god), options_(options), capture_(capture) {}
 
     bool get_special(const std::string& key, std::string& out) override;
     bool set_special(const std::string& key, const std::string& value) override;
-};
 
-// What `configure_pause_bind` wires the bindings to.
-struct PauseBindWireDeps {
-    bool* god = nullptr;
-    SdlAudio* audio = nullptr;
-    ScaledWindow* window = nullptr;
-    GameOptions* options = nullptr;
-    SettingsSession* changes = nullptr;
-    int level = 1;
+private:
+    bool& level_god_;
+    GameOptions& options_;
+    const RunCapture& capture_;
 };
-
-void configure_pause_bind(PauseBindings& bindings, const PauseBindWireDeps& wire);
 
 // Whether the pause menu's cheats are unavailable: while inputs replay or
 // are being recorded.
-bool pause_cheats_blocked(const RunCapture* capture);
+bool pause_cheats_blocked(const RunCapture& capture);
 
 // What the pause asks the level loop to do. The kinds are in the order the
 // loop heeds them: a request gives way only to one that comes before it (or
@@ -76,51 +69,15 @@ struct PauseRequest {
     }
 };
 
-// What the actions reach.
-struct PauseActionsDeps {
-    Loaded* loaded = nullptr;
-    const RunCapture* capture = nullptr;
-    PauseBindings* bindings = nullptr;
-    GameOptions* options = nullptr;
-    std::optional<SaveState>* loaded_save = nullptr;
-    bool* menu_open = nullptr;
-    bool* quit_to_title = nullptr;
-    PauseRequest* request = nullptr;
-    bool* god = nullptr;
-    int level = 1;
-    ConfirmDialog* dialog = nullptr;
-};
-
-using PauseActions = std::map<std::string, std::function<void()>>;
-
-// The 14 actions of the "pause", "quit", "cheats" and "cheat_bonus" screens.
-PauseActions make_pause_actions(PauseActionsDeps* deps);
-
-// Spawns bonus n (0-5) popping out of the player, unless cheats are blocked.
-void cheat_spawn_bonus(PauseActionsDeps* deps, int n);
-
-struct PauseFlowDeps {
-    Menu* menu = nullptr;
-    GameOptions* options = nullptr;
-    PauseBindings* bindings = nullptr;
-    DisplaySettings* display = nullptr;
-    bool* apply_requested = nullptr;
-};
-
 // The footer of the pauses' Apply dialogs.
 std::string pause_footer(bool some_rebuild, bool some_next_launch);
 
-SettingsFlow make_pause_flow(const MenuModel& model, SettingsSession& changes, ConfirmDialog& dialog,
-                             PauseFlowDeps* deps);
-
-// How the level and boss loops reach their open pause menu.
-struct PauseRouting {
-    Menu* menu = nullptr;
-    SettingsFlow* flow = nullptr;
-    SettingsSession* changes = nullptr;
-    ConfirmDialog* dialog = nullptr;
-    bool* open = nullptr;
-    bool was_open = false;  // the menu was open at the previous pass
+// How the level and boss loops reach their open pause menu. The owner's
+// menu, flow, staged changes, dialog and open flag outlive the routing.
+class PauseRouting {
+public:
+    PauseRouting(Menu& menu, SettingsFlow& flow, SettingsSession& changes, ConfirmDialog& dialog, bool& open)
+        : menu_(menu), flow_(flow), changes_(changes), dialog_(dialog), open_(open) {}
 
     // Opens the screen; the menu is open when the screen stack is not empty.
     bool open_screen(const char* screen);
@@ -129,44 +86,44 @@ struct PauseRouting {
     // Once a pass: staged changes that a closed menu left behind are
     // discarded; remembers whether the menu is open.
     void discard_on_close();
+
+private:
+    Menu& menu_;
+    SettingsFlow& flow_;
+    SettingsSession& changes_;
+    ConfirmDialog& dialog_;
+    bool& open_;
+    bool was_open_ = false;  // the menu was open at the previous pass
 };
 
 class PauseService {
 public:
-    // What the level loop lends the service.
-    struct External {
-        Loaded* loaded = nullptr;
-        RunCapture* capture = nullptr;
-        GameOptions* options = nullptr;
-        Pipeline* pipeline = nullptr;
-        bool* god = nullptr;
-        bool* quit_to_title = nullptr;
-        std::optional<SaveState>* loaded_save = nullptr;
-        bool* apply_requested = nullptr;  // the loop's rebuild request
-        DisplaySettings* display = nullptr;
-        int level = 1;
-    };
-
-    // The model (shared with the level's bug-report form) must outlive the
-    // service; without one the menu never opens.
-    PauseService(const MenuModel* model, bool has_menu, const External& external);
+    // The level loop owns everything handed in and outlives the service:
+    // the level's data, its capture, the options, the game's pipeline, the
+    // display level (1-7), and three of the loop's own values the menu
+    // writes: god mode, the quit-to-title flag and the in-place rebuild with
+    // the display settings it is to apply. The model (shared with the
+    // level's bug-report form) must outlive the service too; without one
+    // the menu never opens.
+    PauseService(const MenuModel* model, Loaded& loaded, const RunCapture& capture, GameOptions& options,
+                 Pipeline& pipeline, int level, bool& god, bool& quit_to_title, bool& rebuild_requested,
+                 DisplaySettings& rebuild_display);
     PauseService(const PauseService&) = delete;
     PauseService& operator=(const PauseService&) = delete;
 
-    External external;
     bool has_menu = false;
     bool menu_open = false;
     PauseBindings bindings;
     SettingsSession changes;
     ConfirmDialog dialog;
-    PauseActionsDeps action_deps;
     Menu menu;
-    PauseFlowDeps flow_deps;
     SettingsFlow flow;
     PauseRouting routing;
 
     // What the menu has asked so far; `none` while the level goes on.
     PauseRequest request() const { return request_; }
+    // The save read by the load action; it goes with a `load_save` request.
+    std::optional<SaveState>& loaded_save() { return loaded_save_; }
 
     // After the level loop rebuilt the display or audio in place.
     void pipeline_changed();
@@ -176,7 +133,29 @@ public:
     void quit_shortcut();
 
 private:
+    // The 14 actions of the "pause", "quit", "cheats" and "cheat_bonus" screens.
+    std::map<std::string, std::function<void()>> actions();
+    SettingsFlow::Hooks hooks();
+    void save_game();
+    void load_game();
+    void ask_exit();
+    // Spawns bonus n (0-5) popping out of the player, unless cheats are blocked.
+    void spawn_bonus(int n);
+    void refill();
+    void warp();
+    void show_toast(bool ok, bool load, bool settings = false);
+
+    Loaded& loaded_;
+    const RunCapture& capture_;
+    GameOptions& options_;
+    Pipeline& pipeline_;
+    int level_;
+    bool& god_;
+    bool& quit_to_title_;
+    bool& rebuild_requested_;
+    DisplaySettings& rebuild_display_;
     PauseRequest request_;
+    std::optional<SaveState> loaded_save_;
 };
 
 }  // namespace quorlix::presentation

@@ -153,7 +153,6 @@ private:
     bool perf_on_ = false;
     int frame_ = 0;
     PlayResult result_ = PlayResult::kStopped;
-    std::optional<SaveState> loaded_save_;  // a save loaded in the level
     // The completed level's tally: it carries on the lives and score.
     std::optional<systems::ScoreTally> tally_;
     int warp_ = 0;
@@ -211,18 +210,8 @@ bool PlatformMode::load() {
 
     model_ = load_menu_model(options_.family);
     if (!model_) std::fputs("menu: no menu model - ESC falls back to quit-to-title\n", stderr);
-    PauseService::External links;
-    links.loaded = &level_data_;
-    links.capture = &capture_;
-    links.options = &options_;
-    links.pipeline = &pipe_;
-    links.god = &god_;
-    links.quit_to_title = &quit_to_title_;
-    links.loaded_save = &loaded_save_;
-    links.apply_requested = &rebuild_requested_;
-    links.display = &staged_;
-    links.level = level_;
-    pause_ = std::make_unique<PauseService>(model_ ? &*model_ : nullptr, model_.has_value(), links);
+    pause_ = std::make_unique<PauseService>(model_ ? &*model_ : nullptr, level_data_, capture_, options_, pipe_,
+                                            level_, god_, quit_to_title_, rebuild_requested_, staged_);
     form_ = std::make_unique<ReportFormService>(model_ ? &*model_ : nullptr);
     diag_ = std::make_unique<LevelDiag>(options_.dev.play);
     if (diag_->hooks.pause_shot && model_) {
@@ -530,7 +519,7 @@ PlayOutcome PlatformMode::finish(bool started) {
         carried_ = {state().lives, state().score};
     }
     PlayOutcome outcome{result_, std::nullopt, 0, failure_};
-    if (result_ == PlayResult::kSaveLoaded) outcome.loaded = std::move(loaded_save_);
+    if (result_ == PlayResult::kSaveLoaded) outcome.loaded = std::move(pause_->loaded_save());
     if (result_ == PlayResult::kWarp) outcome.warp = warp_;
     return outcome;
 }

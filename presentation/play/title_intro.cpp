@@ -35,8 +35,8 @@ TitlePresenter::~TitlePresenter() {
 
 bool TitlePresenter::create_texture() {
     destroy_texture();
-    const int s = *ctx.scale;
-    texture = SDL_CreateTexture(ctx.pipe->renderer(), SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING,
+    const int s = scale;
+    texture = SDL_CreateTexture(pipe.renderer(), SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING,
                                 320 * s, 200 * s);
     return texture != nullptr;
 }
@@ -48,7 +48,7 @@ void TitlePresenter::destroy_texture() {
 
 bool TitlePresenter::present_intro(const FrameBuffer& frame) {
     cursor_autohide_frame();
-    SDL_Window* window = ctx.pipe->sdl_window();
+    SDL_Window* window = pipe.sdl_window();
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
         fire.note(is_fire_press(event));
@@ -58,12 +58,12 @@ bool TitlePresenter::present_intro(const FrameBuffer& frame) {
             skipped = true;
             return false;
         } else if (event.type == SDL_QUIT) {
-            *ctx.quit = true;
+            quit = true;
             return false;
         }
     }
-    SDL_Renderer* renderer = ctx.pipe->renderer();
-    if (texture != nullptr) upload_native_frame(texture, frame, *ctx.scale, ctx.options->hd_profile);
+    SDL_Renderer* renderer = pipe.renderer();
+    if (texture != nullptr) upload_native_frame(texture, frame, scale, options.hd_profile);
     show_texture(renderer, texture, nullptr);
     present_output(renderer);
     if (!g_unthrottled) SDL_Delay(kFrameMs);
@@ -93,7 +93,7 @@ void play_intro(TitlePresenter& presenter, const formats::CurArchive& vga, SdlAu
     // A press during a fade or between the pictures moves the intro on at
     // the next picture's first held frame.
     const SkipFn fire_pressed = [&presenter] { return presenter.fire_pressed(); };
-    const std::function<bool()> going = [&] { return !*presenter.ctx.quit && !presenter.skipped; };
+    const std::function<bool()> going = [&] { return !presenter.quit && !presenter.skipped; };
     const auto show = [&](const char* name, int hold) {
         if (!going() || automated) return;
         const formats::ArchiveEntry* entry = vga.find(name);

@@ -69,21 +69,22 @@ std::string sdl_version_text() {
 // Stops the title music however the title is left.
 class TitleMusic {
 public:
-    explicit TitleMusic(TitleMenuCtx& ctx) : ctx_(ctx) {}
+    explicit TitleMusic(const Pipeline& pipe) : pipe_(pipe) {}
     ~TitleMusic() {
-        if (SdlAudio* audio = ctx_.pipe->sdl_audio()) audio->stop_music();
+        if (SdlAudio* audio = pipe_.sdl_audio()) audio->stop_music();
     }
     TitleMusic(const TitleMusic&) = delete;
     TitleMusic& operator=(const TitleMusic&) = delete;
 
 private:
-    TitleMenuCtx& ctx_;
+    const Pipeline& pipe_;
 };
 
 class MainMenu {
 public:
-    MainMenu(TitleMenuCtx& ctx, TitlePresenter& presenter, MenuModel& model, const MenuArt& art,
-             const std::vector<std::uint8_t>* music, TitleScript& script, bool automated);
+    // `base` holds the start-up options; `choice` is written by Start Game and Continue.
+    MainMenu(TitlePresenter& presenter, const GameOptions& base, TitleChoice& choice, MenuModel& model,
+             const MenuArt& art, const std::vector<std::uint8_t>* music, TitleScript& script, bool automated);
     MainMenu(const MainMenu&) = delete;
     MainMenu& operator=(const MainMenu&) = delete;
 
@@ -101,8 +102,9 @@ private:
     void draw_notice_vector(const MenuFrame& area);
     void aspect_preview(const std::string& aspect);
 
-    TitleMenuCtx& ctx_;
     TitlePresenter& presenter_;
+    const GameOptions& base_;
+    TitleChoice& choice_;
     MenuModel& model_;
     const MenuArt& art_;
     const std::vector<std::uint8_t>* music_;
@@ -123,10 +125,12 @@ private:
     TextOverlay overlay_;
 };
 
-MainMenu::MainMenu(TitleMenuCtx& ctx, TitlePresenter& presenter, MenuModel& model, const MenuArt& art,
-                   const std::vector<std::uint8_t>* music, TitleScript& script, bool automated)
-    : ctx_(ctx),
-      presenter_(presenter),
+MainMenu::MainMenu(TitlePresenter& presenter, const GameOptions& base, TitleChoice& choice, MenuModel& model,
+                   const MenuArt& art, const std::vector<std::uint8_t>* music, TitleScript& script,
+                   bool automated)
+    : presenter_(presenter),
+      base_(base),
+      choice_(choice),
       model_(model),
       art_(art),
       music_(music),
@@ -135,8 +139,9 @@ MainMenu::MainMenu(TitleMenuCtx& ctx, TitlePresenter& presenter, MenuModel& mode
       menu_(&model_, &bindings_, actions()),
       flow_(model_, staging_, dialog_, hooks()),
       base_dir_(sdl_base_dir()) {
-    GameOptions& options = *ctx_.options;
-    bindings_.attach(mix_balance_of(ctx_.pipe->sdl_audio()), ctx_.pipe->sdl_window(), &staging_, options,
+    GameOptions& options = presenter_.options;
+    bindings_.attach(mix_balance_of(presenter_.pipe.sdl_audio()), presenter_.pipe.sdl_window(), &staging_,
+                     options,
                      probe_sound_cards(options.rom_dir, options.soundfont, synth_places(options.dev)));
     bindings_.live_hd_profile = &options.hd_profile;
     bindings_.on_aspect = [this](const std::string& aspect) { aspect_preview(aspect); };
@@ -144,8 +149,8 @@ MainMenu::MainMenu(TitleMenuCtx& ctx, TitlePresenter& presenter, MenuModel& mode
     bindings_.values["menu.start_level"] = "1";
     fill_about_screen(model_, about_lines(about_build(sdl_version_text()), kAboutWidth));
     menu_.open("main");
-    if (*ctx_.hd)
-        text_.load(base_dir_, *ctx_.scale, options.font_file, text_or_null(options.dev.enhance.font));
+    if (presenter_.hd)
+        text_.load(base_dir_, presenter_.scale, options.font_file, text_or_null(options.dev.enhance.font));
     overlay_.verify = options.dev.render.overlay_verify;
 }
 
@@ -153,19 +158,19 @@ std::map<std::string, std::function<void()>> MainMenu::actions() {
     std::map<std::string, std::function<void()>> map;
     map["start_game"] = [this] {
         const std::string level = bindings_.get("menu.start_level");
-        if (!level.empty() && level != "1") *ctx_.start_level = std::atoi(level.c_str());
+        if (!level.empty() && level != "1") choice_.start_level = std::atoi(level.c_str());
         done_ = true;
     };
     // A save that cannot be read keeps the title, with "Load failed" over the
     // menu for a moment; the reason went to standard error.
     map["continue"] = [this] {
-        std::optional<SaveState> save = load_quicksave(ctx_.base->quicksave_path);
+        std::optional<SaveState> save = load_quicksave(base_.quicksave_path);
         if (!save) {
             show_notice(kLoadFailed);
             return;
         }
-        *ctx_.start_level = save->header.display_level;
-        *ctx_.continue_save = std::move(save);
+        choice_.start_level = save->header.display_level;
+        choice_.save = std::move(save);
         done_ = true;
     };
     map["quit_desktop"] = [this] { dialog_.ask("Exit game?", [this] { quit_requested_ = true; }); };
@@ -174,31 +179,32 @@ std::map<std::string, std::function<void()>> MainMenu::actions() {
 
 SettingsFlow::Hooks MainMenu::hooks() {
     SettingsFlow::Hooks h = staging_flow_hooks(bindings_, staging_, &menu_);
-    h.reseed = [this] { display_ = display_settings_of(*ctx_.options); };
+    h.reseed = [this] { display_ = display_settings_of(presenter_.options); };
     h.apply_change = [this](const StagedChange& change, ApplyTier) {
         set_display_key(display_, change.key, change.new_value);
     };
     // Every Apply rebuilds, whatever its changes' tiers.
     h.finished = [this](bool) {
-        GameOptions& options = *ctx_.options;
+        GameOptions& options = presenter_.options;
         const bool audio_changes =
             display_.music_device != options.music_device || display_.sfx_backend != options.sfx_backend;
-        const int old_scale = *ctx_.scale;
-        if (!ctx_.pipe->rebuild(display_, nullptr)) {
-            *ctx_.quit = true;
+        const int old_scale = presenter_.scale;
+        if (!presenter_.pipe.rebuild(display_, nullptr)) {
+            presenter_.quit = true;
             return;
         }
-        bindings_.refresh(mix_balance_of(ctx_.pipe->sdl_audio()), ctx_.pipe->sdl_window(), options);
-        if (*ctx_.scale != old_scale) {
+        bindings_.refresh(mix_balance_of(presenter_.pipe.sdl_audio()), presenter_.pipe.sdl_window(), options);
+        if (presenter_.scale != old_scale) {
             if (!presenter_.create_texture()) {
                 report_failure("settings: title texture recreate failed: %s\n", SDL_GetError());
-                *ctx_.quit = true;
+                presenter_.quit = true;
                 return;
             }
-            if (*ctx_.hd)
-                text_.load(base_dir_, *ctx_.scale, options.font_file, text_or_null(options.dev.enhance.font));
+            if (presenter_.hd)
+                text_.load(base_dir_, presenter_.scale, options.font_file,
+                           text_or_null(options.dev.enhance.font));
         }
-        if (audio_changes) play_mdi(ctx_.pipe->sdl_audio(), music_, "INTRO.MDI");
+        if (audio_changes) play_mdi(presenter_.pipe.sdl_audio(), music_, "INTRO.MDI");
     };
     h.footer = [](bool some_rebuild, bool some_next_launch) -> std::string {
         if (some_rebuild || !some_next_launch) return "Apply settings now.";
@@ -208,12 +214,12 @@ SettingsFlow::Hooks MainMenu::hooks() {
 }
 
 void MainMenu::aspect_preview(const std::string& aspect) {
-    ctx_.options->aspect = aspect;
-    set_aspect_logical(ctx_.pipe->renderer(), *ctx_.scale, aspect);
+    presenter_.options.aspect = aspect;
+    set_aspect_logical(presenter_.pipe.renderer(), presenter_.scale, aspect);
 }
 
 void MainMenu::poll() {
-    SDL_Window* window = ctx_.pipe->sdl_window();
+    SDL_Window* window = presenter_.pipe.sdl_window();
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
         if (window != nullptr && is_fullscreen_toggle(event)) {
@@ -224,7 +230,7 @@ void MainMenu::poll() {
             const bool to_dialog = menu_dialog_keydown(event.key.keysym.sym, dialog_, flow_, menu_,
                                                        [this] { menu_.open("main"); });
             // An Apply whose rebuild failed: nothing more this frame.
-            if (to_dialog && *ctx_.quit) return;
+            if (to_dialog && presenter_.quit) return;
         }
     }
 }
@@ -248,9 +254,9 @@ void MainMenu::script_step(std::string& pending_shot) {
 }
 
 void MainMenu::draw() {
-    SDL_Renderer* renderer = ctx_.pipe->renderer();
-    const int s = *ctx_.scale;
-    const bool vector_text = text_.loaded() && *ctx_.hd;
+    SDL_Renderer* renderer = presenter_.pipe.renderer();
+    const int s = presenter_.scale;
+    const bool vector_text = text_.loaded() && presenter_.hd;
     FrameBuffer frame = art_.background;
     if (dialog_.open) {
         draw_confirm(frame, dialog_, art_.font, false, !vector_text);
@@ -262,16 +268,16 @@ void MainMenu::draw() {
     }
     if (!vector_text) draw_notice(frame);
     if (presenter_.texture != nullptr)
-        upload_native_frame(presenter_.texture, frame, s, ctx_.options->hd_profile);
+        upload_native_frame(presenter_.texture, frame, s, presenter_.options.hd_profile);
 
     int out_w = 0;
     int out_h = 0;
     if (renderer != nullptr) SDL_GetRendererOutputSize(renderer, &out_w, &out_h);
-    const int margin = title_ws_margin(ctx_.options->aspect, s, out_w, out_h,
-                                       text_or_null(ctx_.options->dev.render.ws_force_margin),
-                                       ctx_.options->dev.render.ws_debug);
+    const int margin = title_ws_margin(presenter_.options.aspect, s, out_w, out_h,
+                                       text_or_null(presenter_.options.dev.render.ws_force_margin),
+                                       presenter_.options.dev.render.ws_debug);
     const int margin_px = margin * s;
-    const LogicalDims logical = title_logical_size(s, margin_px, ctx_.options->aspect);
+    const LogicalDims logical = title_logical_size(s, margin_px, presenter_.options.aspect);
     set_logical_size(renderer, logical, s);
     const SDL_Rect picture{margin_px, 0, 320 * s, 200 * s};
     show_texture(renderer, presenter_.texture, margin_px > 0 ? &picture : nullptr);
@@ -319,17 +325,17 @@ void MainMenu::draw_notice_vector(const MenuFrame& area) {
 }
 
 void MainMenu::run() {
-    const std::optional<std::string> mainmenu_shot = ctx_.options->dev.play.mainmenu_shot;
+    const std::optional<std::string> mainmenu_shot = presenter_.options.dev.play.mainmenu_shot;
     std::string pending_shot;
     SDL_Renderer* renderer = nullptr;
-    while (!*ctx_.quit) {
+    while (!presenter_.quit) {
         script_step(pending_shot);
         poll();
         if (!menu_.stack.empty() && !dialog_.open) flow_.track_screen(menu_.current_screen());
         if ((done_ || quit_requested_) && !staging_.changes.empty()) flow_.discard();
-        if (*ctx_.quit) break;
+        if (presenter_.quit) break;
         draw();
-        renderer = ctx_.pipe->renderer();
+        renderer = presenter_.pipe.renderer();
         if (!pending_shot.empty()) {
             if (!capture_renderer_output(renderer, pending_shot)) {
                 report_failure("title: could not write the screenshot %s\n", pending_shot.c_str());
@@ -345,7 +351,7 @@ void MainMenu::run() {
         if (!g_unthrottled) SDL_Delay(kFrameMs);
         if (done_ || quit_requested_) break;
     }
-    if (quit_requested_) *ctx_.quit = true;
+    if (quit_requested_) presenter_.quit = true;
 }
 
 // The menu's art from the archives; none when the font or the background is missing.
@@ -367,28 +373,33 @@ std::optional<MenuArt> load_menu_art(const formats::CurArchive& vga, const forma
 
 }  // namespace
 
-void run_title_menu(TitleMenuCtx& ctx) {
-    TitlePresenter presenter(ctx);
-    const TitleMusic music_stop(ctx);
+TitleChoice run_title_menu(Pipeline& pipe, GameOptions& options, const GameOptions& base, const bool& hd,
+                           const int& scale) {
+    TitleChoice choice;
+    TitlePresenter presenter(pipe, options, hd, scale);
+    const TitleMusic music_stop(pipe);
     if (!presenter.create_texture()) {
         report_failure("title: could not create the title picture's texture: %s\n", SDL_GetError());
     }
-    TitleScript script = TitleScript::from(ctx.base->dev.play);
-    const bool automated = ctx.base->dev.play.mainmenu_shot.has_value() || !script.tokens.empty();
+    TitleScript script = TitleScript::from(base.dev.play);
+    const bool automated = base.dev.play.mainmenu_shot.has_value() || !script.tokens.empty();
 
-    const formats::CurArchive vga = read_archive(ctx.base->game_dir, "FILESA.VGA");
-    const formats::CurArchive cur = read_archive(ctx.base->game_dir, "FILESA.CUR");
+    const formats::CurArchive vga = read_archive(base.game_dir, "FILESA.VGA");
+    const formats::CurArchive cur = read_archive(base.game_dir, "FILESA.CUR");
     const formats::ArchiveEntry* intro_song = cur.find("INTRO.MDI");
     const std::vector<std::uint8_t>* music = intro_song != nullptr ? &intro_song->data : nullptr;
 
-    play_intro(presenter, vga, ctx.pipe->sdl_audio(), music, automated);
-    if (ctx.intro_only || *ctx.quit) return;
-
-    std::optional<MenuModel> model = load_menu_model(ctx.options->family);
-    std::optional<MenuArt> art = load_menu_art(vga, cur);
-    if (!model || !art) return;
-    MainMenu menu(ctx, presenter, *model, *art, music, script, automated);
-    menu.run();
+    play_intro(presenter, vga, pipe.sdl_audio(), music, automated);
+    if (!presenter.quit) {
+        std::optional<MenuModel> model = load_menu_model(options.family);
+        std::optional<MenuArt> art = load_menu_art(vga, cur);
+        if (model && art) {
+            MainMenu menu(presenter, base, choice, *model, *art, music, script, automated);
+            menu.run();
+        }
+    }
+    choice.quit = presenter.quit;
+    return choice;
 }
 
 }  // namespace quorlix::presentation

@@ -2,7 +2,7 @@
 // two title pictures), the picture that waits for the fire key, then the
 // main menu drawn over that picture, one frame every 55 ms. The menu ends
 // with a start level (Start Game), a loaded quicksave with its level
-// (Continue), or the wish to quit; every outcome goes through the context.
+// (Continue), or the wish to quit, handed back as a `TitleChoice`.
 //
 // Its options screens stage and apply settings as in a level; an Apply
 // rebuilds the window, renderer and audio in place through the session's
@@ -34,35 +34,43 @@
 
 namespace quorlix::presentation {
 
-// What the game sequence lends the title for one call.
-struct TitleMenuCtx {
-    Pipeline* pipe = nullptr;
-    GameOptions* options = nullptr;     // the session's working options
-    const GameOptions* base = nullptr;  // the start-up options: game folder, quicksave path
-    bool* hd = nullptr;                 // changed only by a pipeline rebuild
-    int* scale = nullptr;
-    int* start_level = nullptr;  // 0 on entry; written for Start Game on a level above 1 and for Continue
-    bool* quit = nullptr;
-    std::optional<SaveState>* continue_save = nullptr;
-    bool intro_only = false;  // return right after the intro
+// How the title ends: nothing chosen (the game starts at level 1), a start
+// level from Start Game, or Continue's quicksave with its level; or the
+// wish to quit.
+struct TitleChoice {
+    int start_level = 0;  // 0, or a level above 1 for Start Game, or the save's level
+    std::optional<SaveState> save;
+    bool quit = false;
 };
 
-// Runs the intro and the main menu. Unreadable archives (`formats::CurError`)
-// and malformed pictures (`formats::Pc1Error`) leave as those exceptions,
-// with the title's texture and music released.
-void run_title_menu(TitleMenuCtx& ctx);
+// Runs the intro and the main menu with the game session's pipeline and its
+// working options (`options`, which applied settings change); `base` holds
+// the start-up options (game folder, quicksave path). `hd` and `scale` are
+// the session's look, changed only by a pipeline rebuild. Unreadable
+// archives (`formats::CurError`) and malformed pictures
+// (`formats::Pc1Error`) leave as those exceptions, with the title's texture
+// and music released.
+TitleChoice run_title_menu(Pipeline& pipe, GameOptions& options, const GameOptions& base, const bool& hd,
+                           const int& scale);
 
 // What the intro and the menu present through: a streaming texture of the
 // picture at the HD scale, owned (destroyed on every way out).
 struct TitlePresenter {
-    explicit TitlePresenter(TitleMenuCtx& ctx_in) : ctx(ctx_in) {}
+    // Everything handed in belongs to the game session and outlives the title.
+    TitlePresenter(Pipeline& pipe_in, GameOptions& options_in, const bool& hd_in, const int& scale_in)
+        : pipe(pipe_in), options(options_in), hd(hd_in), scale(scale_in) {}
     ~TitlePresenter();
     TitlePresenter(const TitlePresenter&) = delete;
     TitlePresenter& operator=(const TitlePresenter&) = delete;
 
-    TitleMenuCtx& ctx;
+    Pipeline& pipe;
+    GameOptions& options;  // the session's working options
+    const bool& hd;
+    const int& scale;
     SDL_Texture* texture = nullptr;
     bool skipped = false;  // the back action was pressed during the intro
+    // The window was closed or a rebuild failed: the title ends and the game with it.
+    bool quit = false;
     // Fire presses seen by the intro's event reads and not yet looked at.
     PressLatch fire;
 

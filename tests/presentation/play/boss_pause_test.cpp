@@ -11,6 +11,51 @@
 namespace quorlix::presentation {
 namespace {
 
+// The fight's four actions: the two questions end the fight only on Yes,
+// and the quit key asks the same "Exit game?" as the menu's item.
+TEST(BossPauseActions, EachEndsTheFightWithItsFlagsAndTheQuestionsOnlyOnYes) {
+    struct Case {
+        const char* action;  // empty: the quit key
+        const char* question;
+        BossRunResult want;  // advance, stop, restart, quit
+        bool ends;
+    };
+    const Case cases[] = {
+        {"resume", "", {0, 0, 0, 0}, false},
+        {"restart_level", "", {0, 0, 1, 0}, true},
+        {"quit_title", "Quit to title?", {0, 1, 0, 0}, true},
+        {"quit_desktop", "Exit game?", {0, 1, 0, 1}, true},
+        {"", "Exit game?", {0, 1, 0, 1}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(*c.action != '\0' ? c.action : "quit key");
+        GameOptions options;
+        BossRunResult result;
+        bool running = true;
+        BossPause pause(options, result, running);
+        pause.menu_open = true;
+        if (*c.action != '\0') {
+            pause.menu.actions.at(c.action)();
+        } else {
+            pause.ask_exit();
+        }
+        const bool asks = *c.question != '\0';
+        ASSERT_EQ(pause.dialog.open, asks);
+        if (asks) {
+            EXPECT_EQ(pause.dialog.title, c.question);
+            EXPECT_TRUE(running);
+            pause.dialog.cursor = 0;  // Yes
+            EXPECT_TRUE(pause.dialog.answer_yes());
+        }
+        EXPECT_EQ(running, !c.ends);
+        EXPECT_EQ(pause.menu_open, c.ends);  // only Resume closes the menu
+        EXPECT_EQ(result.stop, c.want.stop);
+        EXPECT_EQ(result.restart, c.want.restart);
+        EXPECT_EQ(result.quit, c.want.quit);
+        EXPECT_EQ(result.advance, 0);
+    }
+}
+
 TEST(BossPauseRules, TheSixDisplayKeysAlwaysRebuildAndTheRestAsElsewhere) {
     GameOptions options;
     options.enhanced = true;

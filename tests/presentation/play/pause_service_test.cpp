@@ -33,18 +33,8 @@ struct PauseRig {
             return Failure{refused + key};
         };
         pipe.rebuild = [](const DisplaySettings&, const std::string*) { return true; };
-        PauseService::External ext;
-        ext.loaded = &loaded;
-        ext.capture = &capture;
-        ext.options = &options;
-        ext.pipeline = &pipe;
-        ext.god = &god;
-        ext.quit_to_title = &quit_to_title;
-        ext.loaded_save = &loaded_save;
-        ext.apply_requested = &rebuild_requested;
-        ext.display = &staged;
-        ext.level = 1;
-        pause = std::make_unique<PauseService>(&model, true, ext);
+        pause = std::make_unique<PauseService>(&model, loaded, capture, options, pipe, 1, god, quit_to_title,
+                                               rebuild_requested, staged);
     }
 
     // One frame of script tokens routed to the open menu.
@@ -73,7 +63,6 @@ struct PauseRig {
     Pipeline pipe;
     bool god = false;
     bool quit_to_title = false;
-    std::optional<SaveState> loaded_save;
     bool rebuild_requested = false;
     DisplaySettings staged;
     std::vector<std::pair<std::string, std::string>> persisted;
@@ -109,8 +98,8 @@ TEST(PauseActions, TheQuitKeyAsksExitGameOverThePauseMenu) {
     EXPECT_FALSE(rig.quit_to_title);
 
     // Without a model nothing happens.
-    PauseService::External ext = rig.pause->external;
-    PauseService none(nullptr, false, ext);
+    PauseService none(nullptr, rig.loaded, rig.capture, rig.options, rig.pipe, 1, rig.god, rig.quit_to_title,
+                      rig.rebuild_requested, rig.staged);
     none.quit_shortcut();
     EXPECT_FALSE(none.menu_open);
     EXPECT_FALSE(none.dialog.open);
@@ -300,19 +289,19 @@ TEST(PauseQuicksave, SaveThenLoadGivesBackTheSameState) {
 
     rig.loaded.state().x = 5;
     rig.pause->quickload();
-    ASSERT_TRUE(rig.loaded_save.has_value());
+    ASSERT_TRUE(rig.pause->loaded_save().has_value());
     EXPECT_EQ(rig.pause->request().kind, PauseRequestKind::load_save);
     EXPECT_TRUE(rig.pause->menu_open);
-    EXPECT_EQ(encode_header(rig.loaded_save->header), encode_header(saved.header));
-    ASSERT_EQ(rig.loaded_save->current.size(), saved.current.size());
+    EXPECT_EQ(encode_header(rig.pause->loaded_save()->header), encode_header(saved.header));
+    ASSERT_EQ(rig.pause->loaded_save()->current.size(), saved.current.size());
     for (std::size_t i = 0; i < saved.current.size(); ++i) {
         formats::Bytes got;
         formats::Bytes want;
-        encode_snapshot(rig.loaded_save->current[i], got);
+        encode_snapshot(rig.pause->loaded_save()->current[i], got);
         encode_snapshot(saved.current[i], want);
         EXPECT_EQ(got, want) << i;
     }
-    EXPECT_EQ(rig.loaded_save->stored.size(), saved.stored.size());
+    EXPECT_EQ(rig.pause->loaded_save()->stored.size(), saved.stored.size());
 }
 
 TEST(PauseQuicksave, AFailedQuickloadChangesNothingButShowsLoadFailed) {
@@ -339,7 +328,7 @@ TEST(PauseQuicksave, AFailedQuickloadChangesNothingButShowsLoadFailed) {
         const std::string err = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(err.rfind(c.reason, 0), 0U) << err;
         EXPECT_EQ(err.empty(), *c.reason == '\0') << err;
-        EXPECT_FALSE(rig.loaded_save.has_value());
+        EXPECT_FALSE(rig.pause->loaded_save().has_value());
         EXPECT_EQ(rig.pause->request().kind, PauseRequestKind::none);
         EXPECT_FALSE(rig.pause->menu_open);
         EXPECT_EQ(rig.loaded.state().x, x);

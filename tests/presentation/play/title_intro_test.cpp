@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <optional>
 
 #include "presentation/play/title_menu.h"
 #include "tests/presentation/play/loop_rig.h"
@@ -38,16 +37,7 @@ void push_key(Uint32 type, SDL_Scancode scancode) {
 // the frame `last` ends the screen as a closed window would.
 class IntroRig {
 public:
-    IntroRig() : presenter(ctx) {
-        options = testing::loop_options();
-        ctx.pipe = &rig.pipe;
-        ctx.options = &options;
-        ctx.base = &options;
-        ctx.hd = &hd;
-        ctx.scale = &scale;
-        ctx.start_level = &start_level;
-        ctx.quit = &quit;
-        ctx.continue_save = &save;
+    IntroRig() : options(testing::loop_options()), presenter(rig.pipe, options, hd, scale) {
         ok = rig.ok && presenter.create_texture();
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     }
@@ -69,10 +59,6 @@ public:
     GameOptions options;
     bool hd = false;
     int scale = 1;
-    int start_level = 0;
-    bool quit = false;
-    std::optional<SaveState> save;
-    TitleMenuCtx ctx;
     TitlePresenter presenter;
     bool ok = false;
     int frames = 0;
@@ -135,7 +121,8 @@ TEST(TitleIntro, ATapShorterThanAFrameEndsTheFireWait) {
         IntroRig t;
         ASSERT_TRUE(t.ok) << SDL_GetError();
         if (c.pressed_before) t.presenter.fire.note(true);
-        wait_for_fire(t.presenter, grey_picture(), t.present(c.taps, 300), [&t] { return !t.quit; });
+        wait_for_fire(t.presenter, grey_picture(), t.present(c.taps, 300),
+                      [&t] { return !t.presenter.quit; });
         EXPECT_EQ(t.frames, c.frames);
     }
 }
