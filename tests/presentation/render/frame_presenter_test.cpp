@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -116,6 +117,21 @@ std::vector<formats::Sprite> box_glyphs() {
     for (int c = 33; c < 128; ++c) glyphs.push_back(test_render::solid_sprite(4, 6, 1));
     return glyphs;
 }
+
+// A widescreen link that answers what a test sets, and counts syncs.
+struct FakeWideLink final : WidescreenLink {
+    bool active = false;
+    int margin = 0;
+    int syncs = 0;
+    std::function<std::uint64_t(const enhance::EnhancedHudLayout&)> key = [](const auto&) { return 0; };
+
+    bool is_active() const override { return active; }
+    int margin_pixels() const override { return margin; }
+    void sync_output() override { ++syncs; }
+    std::uint64_t frame_overlay_key(const enhance::EnhancedHudLayout& layout) const override { return key(layout); }
+    void draw_wide_hud_text(enhance::Canvas, const enhance::EnhancedHudLayout&) override {}
+    bool widen_paused(const FrameBuffer&, FrameBuffer&) const override { return false; }
+};
 
 // A presenter over a surface on a headless window, the level data its own.
 struct PresenterRig {
@@ -413,10 +429,10 @@ TEST(FramePresenter, WidescreenHooksPlaceTheFrameBetweenBlackMargins) {
     PresenterRig p(360, 200, false, 1, {0, 0});
     REQUIRE_RIG(p.rig);
     FrameBuffer frame = random_frame(320, 200, 98);
-    int syncs = 0;
-    p.presenter.widescreen.active = [] { return true; };
-    p.presenter.widescreen.margin = [] { return 20; };
-    p.presenter.widescreen.sync_output = [&] { ++syncs; };
+    FakeWideLink link;
+    link.active = true;
+    link.margin = 20;
+    p.presenter.widescreen = &link;
     p.presenter.present(frame, true, true);
     const FrameBuffer out = read_output(p.rig.renderer());
     for (int y = 0; y < 200; y += 11) {
@@ -430,14 +446,16 @@ TEST(FramePresenter, WidescreenHooksPlaceTheFrameBetweenBlackMargins) {
     MenuModel model;
     Menu menu(&model, nullptr);
     p.presenter.present_paused(pause_overlay(menu, ConfirmDialog{}), nullptr);
-    EXPECT_EQ(syncs, 1) << "the paused path follows the window first";
+    EXPECT_EQ(link.syncs, 1) << "the paused path follows the window first";
 }
 
 TEST(FramePresenter, HdWideCanvasGoesToTheWideTexture) {
     PresenterRig p(720, 400, true, 2, {720, 400});
     REQUIRE_RIG(p.rig);
-    p.presenter.widescreen.active = [] { return true; };
-    p.presenter.widescreen.margin = [] { return 20; };
+    FakeWideLink link;
+    link.active = true;
+    link.margin = 20;
+    p.presenter.widescreen = &link;
     FrameBuffer canvas = random_frame(360, 200, 99, 2);
     const FrameBuffer expected{720, 400,
                                test::byte_copy(enhance::upscale_rgba(canvas.pixels, 360, 200, 2, p.profile))};
@@ -486,12 +504,12 @@ TEST(FramePresenterOverlay, HudTextIsRedrawnEveryFrameWithoutAKeyAndReusedWithOn
 
     // With a key: the second frame shows the kept overlay without drawing it.
     int asked = 0;
-    p.presenter.widescreen.overlay_key = [&](const enhance::EnhancedHudLayout&, int a, int b) {
+    FakeWideLink link;
+    link.key = [&](const enhance::EnhancedHudLayout&) {
         ++asked;
-        EXPECT_EQ(a, 0);
-        EXPECT_EQ(b, 0);
         return std::uint64_t{0x9e3779b97f4a7c15ULL};
     };
+    p.presenter.widescreen = &link;
     p.presenter.present(frame, true, true);
     EXPECT_FALSE(p.surface->overlay.reuse);
     p.presenter.present(frame, true, true);

@@ -20,14 +20,14 @@ using screens_test::solid;
 using Px = std::array<std::uint8_t, 4>;
 
 // A transition context over recorded frames, with no window and the frame
-// loops counting (unthrottled).
-struct Rig {
+// loops counting (unthrottled); there are no other screens to draw.
+struct Rig final : TransitionHost {
     bool running = true;
     bool quit = false;
     screens_test::Recorder rec;
     core::SystemsState state;
     LevelRenderAssets assets;
-    TransitionShellCtx ctx;
+    TransitionShellCtx ctx{*this};
     screens_test::Unthrottled unthrottled;
 
     Rig() {
@@ -37,9 +37,14 @@ struct Rig {
         ctx.quit = &quit;
         ctx.state = &state;
         ctx.assets = &assets;
-        ctx.present = [this](FrameBuffer& f) { rec(f); };
-        ctx.target = [](FrameBuffer& f) { return target_over(f); };
     }
+
+    void present(FrameBuffer& f) override { rec(f); }
+    RenderTarget target(FrameBuffer& f) override { return target_over(f); }
+    void compose_static(int, FrameBuffer&, LevelRenderAssets*, const std::vector<LevelRenderAssets::TileDraw>*,
+                        bool, bool) override {}
+    void compose_wide_native(int, int, const FrameBuffer*, std::vector<std::uint8_t>&) override {}
+    void build_assets(int, LevelRenderAssets&, core::SystemsState&) override {}
 };
 
 // A picture whose every column has its own colour.
