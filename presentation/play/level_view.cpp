@@ -89,14 +89,8 @@ LevelView::LevelView(LevelSurface& surface_in, const LevelViewDeps& deps_in)
     presenter.glyphs = &level.font;
     presenter.cache = &level.hd_cache;
     presenter.state = &level.state();
-    presenter.picker_open = &deps.picker->open;
     presenter.pending_shot = &deps.diag->script.pending_shot;
-    presenter.draw_picker_native = [this](FrameBuffer& f) { deps.picker->draw_native(f, deps.loaded->font); };
-    presenter.draw_picker_vector = [this](enhance::Canvas c) { deps.picker->draw_hd(c, surface.text); };
-    presenter.draw_level_overlays = [this](enhance::Canvas c) {
-        if (!deps.overlay_open || !deps.overlay_open()) banner.draw(c);
-    };
-    presenter.draw_hud = draw_hud;
+    presenter.decor = this;
 
     FrameStats& stats = deps.diag->stats;
     presenter.stats = &stats;
@@ -178,6 +172,24 @@ void LevelView::draw_effects(RenderTarget& target) {
 
 void LevelView::draw_overlays(enhance::Canvas canvas) {
     if (!deps.overlay_open || !deps.overlay_open()) banner.draw(canvas);
+}
+
+void LevelView::draw_hud(FrameBuffer& frame, const core::SystemsState& state,
+                         const std::vector<formats::Sprite>& glyphs, const std::vector<formats::Sprite>& objects,
+                         const std::vector<formats::Rgb>& palette, bool vector) {
+    presentation::draw_hud(frame, state, glyphs, objects, palette, vector);
+}
+
+bool LevelView::picker_open() const {
+    return deps.picker->open;
+}
+
+void LevelView::draw_picker_native(FrameBuffer& frame) {
+    deps.picker->draw_native(frame, deps.loaded->font);
+}
+
+void LevelView::draw_picker_vector(enhance::Canvas canvas) {
+    deps.picker->draw_hd(canvas, surface.text);
 }
 
 std::uint64_t LevelView::overlay_value() {

@@ -47,7 +47,7 @@ struct LevelViewDeps {
 
 // The view is the widescreen presenter's level: it draws the level's other
 // screens, its effects and its banner on the wide canvas.
-class LevelView final : private WideLevel {
+class LevelView final : private WideLevel, private FrameDecor {
 public:
     LevelView(LevelSurface& surface, const LevelViewDeps& deps);
     LevelView(const LevelView&) = delete;
@@ -99,6 +99,14 @@ private:
     void draw_effects(RenderTarget& target) override;
     void draw_overlays(enhance::Canvas canvas) override;
     std::uint64_t overlay_salt() override { return overlay_value(); }
+
+    void draw_hud(FrameBuffer& frame, const core::SystemsState& state, const std::vector<formats::Sprite>& glyphs,
+                  const std::vector<formats::Sprite>& objects, const std::vector<formats::Rgb>& palette,
+                  bool vector) override;
+    bool picker_open() const override;
+    void draw_picker_native(FrameBuffer& frame) override;
+    void draw_picker_vector(enhance::Canvas canvas) override;
+    void draw_level_overlays(enhance::Canvas canvas) override { draw_overlays(canvas); }
 
     std::unique_ptr<BackgroundSpriteWarm> sprite_warm_;  // last: its thread stops first
 };

@@ -106,7 +106,7 @@ void hud_dirty_rects(const enhance::EnhancedHudLayout& layout, int scale, int ma
 }
 
 bool FramePresenter::shows_hud() const {
-    return surface != nullptr && state != nullptr && assets != nullptr && draw_hud && glyphs != nullptr &&
+    return surface != nullptr && state != nullptr && assets != nullptr && decor != nullptr && glyphs != nullptr &&
            !glyphs->empty();
 }
 
@@ -118,7 +118,7 @@ void FramePresenter::draw_hud_for(FrameBuffer& frame, const core::SystemsState& 
     if (surface == nullptr || state == nullptr || assets == nullptr) return;
     const std::vector<formats::Sprite>& font = glyphs != nullptr ? *glyphs : no_sprites();
     if (!surface->hd) {
-        if (draw_hud) draw_hud(frame, shown, font, assets->object_sprites, assets->palette, false);
+        if (decor != nullptr) decor->draw_hud(frame, shown, font, assets->object_sprites, assets->palette, false);
         if (surface->toast.active(SDL_GetTicks())) {
             const bool ok = *surface->toast.ok;
             const std::string message = surface->toast.message();
@@ -130,7 +130,7 @@ void FramePresenter::draw_hud_for(FrameBuffer& frame, const core::SystemsState& 
     }
     for (std::size_t i = 3; i < scratch.pixels.size(); i += 4) scratch.pixels[i] = 255;
     const bool vector = surface->has_vector_text();
-    if (draw_hud) draw_hud(scratch, shown, font, assets->object_sprites, assets->palette, vector);
+    if (decor != nullptr) decor->draw_hud(scratch, shown, font, assets->object_sprites, assets->palette, vector);
     if (vector || shown.intro_countdown < 2 || shown.intro_countdown > 17) return;
     const int s = surface->scale;
     RenderTarget target = hd_target(frame, cache != nullptr, {s, cache, &surface->hd_profile});
@@ -175,7 +175,7 @@ bool FramePresenter::upload(FrameBuffer& frame, const enhance::EnhancedHudLayout
         surface->upload(big, 320, LevelSurface::Res::output);
         return false;
     }
-    if (picker_open != nullptr && *picker_open && draw_picker_native) draw_picker_native(frame);
+    if (decor != nullptr && decor->picker_open()) decor->draw_picker_native(frame);
     if (frame.width == 320) surface->upload(frame.pixels, 320, LevelSurface::Res::native);
     return false;
 }
@@ -209,9 +209,9 @@ void FramePresenter::draw_overlay(const enhance::EnhancedHudLayout* layout, bool
             }
         }
         text.set_px(px);
-        if (!wide && draw_level_overlays) draw_level_overlays(canvas);
+        if (!wide && decor != nullptr) decor->draw_level_overlays(canvas);
     }
-    if (picker && draw_picker_vector) draw_picker_vector(canvas);
+    if (picker) decor->draw_picker_vector(canvas);
     if (paused != nullptr && paused->overlay.draw_vector) paused->overlay.draw_vector(canvas, text, area);
     overlay.flush(renderer, target.width, target.height);
 }
@@ -232,7 +232,7 @@ void FramePresenter::finish(bool wide_uploaded, const enhance::EnhancedHudLayout
     }
 
     const bool vector = surface->has_vector_text();
-    const bool picker = vector && picker_open != nullptr && *picker_open;
+    const bool picker = vector && decor != nullptr && decor->picker_open();
     const PausedFrame* shown =
         vector && paused != nullptr && paused->overlay.open && paused->overlay.open() ? paused : nullptr;
     const bool something = picker || shown != nullptr;

@@ -35,11 +35,23 @@ namespace quorlix::presentation {
 
 class FrameStats;
 
-// The level runtime's classic HUD: (frame, state, glyphs, object sprites,
-// palette, vector text) — with vector text it leaves the HUD texts out.
-using HudDrawer =
-    std::function<void(FrameBuffer&, const core::SystemsState&, const std::vector<formats::Sprite>&,
-                       const std::vector<formats::Sprite>&, const std::vector<formats::Rgb>&, bool)>;
+// What the level view draws with a presented frame, from floors above this
+// one: the classic HUD, the power-up cheat picker and the level's banner. A
+// frame presenter without it draws none of them.
+class FrameDecor {
+public:
+    virtual ~FrameDecor() = default;
+    // The classic HUD onto `frame`; with `vector` it leaves the HUD texts out.
+    virtual void draw_hud(FrameBuffer& frame, const core::SystemsState& state,
+                          const std::vector<formats::Sprite>& glyphs, const std::vector<formats::Sprite>& objects,
+                          const std::vector<formats::Rgb>& palette, bool vector) = 0;
+    // The cheat picker shows over the level.
+    virtual bool picker_open() const = 0;
+    virtual void draw_picker_native(FrameBuffer& frame) = 0;
+    virtual void draw_picker_vector(enhance::Canvas canvas) = 0;
+    // The level's vector-text overlays (the banner) off the wide canvas.
+    virtual void draw_level_overlays(enhance::Canvas canvas) = 0;
+};
 
 // What the frame presenter asks of the level's widescreen presenter, which
 // implements it; a frame presenter without one fills the whole output.
@@ -132,15 +144,9 @@ struct FramePresenter final : LevelFrameSink {
     const std::vector<formats::Sprite>* glyphs = nullptr;  // index = character code - 32
     enhance::HdAssetCache* cache = nullptr;
     const core::SystemsState* state = nullptr;
-    const bool* picker_open = nullptr;    // the power-up cheat picker's open flag; none yet
     std::string* pending_shot = nullptr;  // emptied once the shot is taken
-    // Callbacks set once by the level view, the simplest form while the
-    // picker and the banner live in floors above this one.
-    std::function<void(FrameBuffer&)> draw_picker_native;
-    std::function<void(enhance::Canvas)> draw_picker_vector;
+    FrameDecor* decor = nullptr;  // the level view; none yet
     FrameStats* stats = nullptr;  // the level's frame statistics; none yet
-    std::function<void(enhance::Canvas)> draw_level_overlays;
-    HudDrawer draw_hud;
     FrameBuffer scratch = make_frame(320, 200);  // the HD surface's native HUD layer
     BlitDiff diff;
     std::uint64_t previous_key = 0;

@@ -133,6 +133,25 @@ struct FakeWideLink final : WidescreenLink {
     bool widen_paused(const FrameBuffer&, FrameBuffer&) const override { return false; }
 };
 
+// A level view's decor whose HUD and classic picker are the test's hooks.
+struct FakeDecor final : FrameDecor {
+    std::function<void(FrameBuffer&, const core::SystemsState&, const std::vector<formats::Sprite>&,
+                       const std::vector<formats::Sprite>&, const std::vector<formats::Rgb>&, bool)>
+        hud = [](auto&&...) {};
+    bool open = false;
+    std::function<void(FrameBuffer&)> picker = [](FrameBuffer&) {};
+
+    void draw_hud(FrameBuffer& f, const core::SystemsState& s, const std::vector<formats::Sprite>& g,
+                  const std::vector<formats::Sprite>& o, const std::vector<formats::Rgb>& pal,
+                  bool vector) override {
+        hud(f, s, g, o, pal, vector);
+    }
+    bool picker_open() const override { return open; }
+    void draw_picker_native(FrameBuffer& f) override { picker(f); }
+    void draw_picker_vector(enhance::Canvas) override {}
+    void draw_level_overlays(enhance::Canvas) override {}
+};
+
 // A presenter over a surface on a headless window, the level data its own.
 struct PresenterRig {
     SdlRig rig;
@@ -253,7 +272,9 @@ TEST(FramePresenter, HudHookGetsTheFrameOrTheHdScratchLayer) {
         PresenterRig p(640, 400, hd, hd ? 2 : 1, {320 * (hd ? 2 : 1), 200 * (hd ? 2 : 1)});
         REQUIRE_RIG(p.rig);
         Seen seen;
-        p.presenter.draw_hud =
+        FakeDecor decor;
+        p.presenter.decor = &decor;
+        decor.hud =
             [&](FrameBuffer& f, const core::SystemsState& s, const std::vector<formats::Sprite>& g,
                 const std::vector<formats::Sprite>& o, const std::vector<formats::Rgb>& pal, bool vector) {
                 seen.frame = &f;
@@ -406,18 +427,18 @@ TEST(FramePresenter, ClassicPickerHookOnlyWhileThePickerIsOpen) {
     PresenterRig p(320, 200, false, 1, {320, 200});
     REQUIRE_RIG(p.rig);
     int drawn = 0;
-    p.presenter.draw_picker_native = [&](FrameBuffer& f) {
+    FakeDecor decor;
+    decor.picker = [&](FrameBuffer& f) {
         ++drawn;
         f.pixels[0] = 250;
     };
     FrameBuffer frame = make_frame(320, 200);
     p.presenter.present(frame, true, true);
-    EXPECT_EQ(drawn, 0) << "no picker: the pointer is null";
-    bool open = false;
-    p.presenter.picker_open = &open;
+    EXPECT_EQ(drawn, 0) << "no decor: no picker";
+    p.presenter.decor = &decor;
     p.presenter.present(frame, true, true);
     EXPECT_EQ(drawn, 0);
-    open = true;
+    decor.open = true;
     p.presenter.present(frame, true, true);
     EXPECT_EQ(drawn, 1);
     EXPECT_EQ(read_output(p.rig.renderer()).pixels[0], 250);
