@@ -48,7 +48,6 @@ LevelView::LevelView(LevelSurface& surface_in, const LevelViewDeps& deps_in)
       tick(*deps_in.loaded, surface_in, frame, *deps_in.fx, wide, presenter, *deps_in.diag, *deps_in.options) {
     const GameOptions& options = *deps.options;
     Loaded& level = *deps.loaded;
-    present = [this](FrameBuffer& f, bool with_hud, bool show) { presenter.present(f, with_hud, show); };
 
     const int refresh_hz = display_refresh(surface.window);
     SubframeSetup setup = subframe_setup(text_or_null(options.dev.play.smooth_subframes),

@@ -59,7 +59,6 @@ public:
     FrameBuffer frame;
     enhance::BannerPresenter banner;
     FramePresenter presenter;
-    std::function<void(FrameBuffer&, bool, bool)> present;
     TickRender tick;
     ScreenPresenter screen;
     std::function<bool(const FrameBuffer&)> present_screen;

@@ -149,8 +149,7 @@ bool TransitionShellCtx::pace_and_poll() {
         last_present_ms = SDL_GetTicks();
     }
     if (poll_screen_events(window)) return true;
-    if (running != nullptr) *running = false;
-    if (quit != nullptr) *quit = true;
+    window_closed = true;
     return false;
 }
 
@@ -267,7 +266,6 @@ TransitionShellCtx make_transition_ctx(Loaded& level, FramePresenter& presenter,
     ctx.draw_log = env.draw_log;
     ctx.tick_ms = env.tick_ms;
     ctx.smooth = env.smooth;
-    ctx.hd = surface != nullptr && surface->hd;
     ctx.scale = surface != nullptr ? surface->scale : 1;
     ctx.hd_profile = surface != nullptr ? &surface->hd_profile : nullptr;
     ctx.cache = &level.hd_cache;
@@ -295,10 +293,6 @@ bool play_screen_transition(Loaded& level, const core::SystemsState& shown, cons
                             FrameBuffer& level_frame, const BackgroundHook& hook, const TransitionEnv& env) {
     LevelTransitionHost host(level, presenter);
     TransitionShellCtx ctx = make_transition_ctx(level, presenter, wide, ts, env, host);
-    bool running = true;
-    bool quit = false;
-    ctx.running = &running;
-    ctx.quit = &quit;
     ctx.state = &shown;
     if (ts.kind == TransitionKind::secret_enter || ts.kind == TransitionKind::secret_exit) {
         play_secret_slide(level, shown, ts, presenter, level_frame, ctx, hook);
@@ -309,7 +303,7 @@ bool play_screen_transition(Loaded& level, const core::SystemsState& shown, cons
     }
     ts.kind = TransitionKind::none;
     release_transition_buffers(ts);
-    return running;
+    return !ctx.window_closed;
 }
 
 }  // namespace quorlix::presentation

@@ -54,7 +54,7 @@ bool play_screen_transition(Loaded& level, const core::SystemsState& shown, cons
 // One transition from the outgoing to the incoming picture, drawn into a
 // work frame of the outgoing picture's size (an incoming picture of another
 // size is placed clipped at the same offsets). Returns early, with the
-// keep-running flag cleared, when the window is asked to close.
+// context's `window_closed` set, when the window is asked to close.
 void play_transition(TransitionShellCtx& ctx, const FrameBuffer& outgoing, const FrameBuffer& incoming,
                      TransitionKind kind, char dir);
 

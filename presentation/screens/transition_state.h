@@ -1,6 +1,6 @@
 // What a screen change hands to the transition that shows it, what the level
 // loop lends every transition, and the context each transition player runs
-// with: the level's drawing means, its keep-running flag and the frame loop's
+// with: the level's drawing means, whether the window closed, and the frame loop's
 // pacing. Main thread only.
 #pragma once
 
@@ -89,13 +89,11 @@ struct TransitionShellCtx {
 
     TransitionHost& host;
     SDL_Window* window = nullptr;  // polled for events after every frame
-    bool* running = nullptr;
-    bool* quit = nullptr;
+    bool window_closed = false;  // the window was asked to close: the transition ends early
     std::FILE* draw_log = nullptr;
     std::uint32_t tick_ms = 55;
     bool smooth = false;
     std::uint32_t last_present_ms = 0;  // millisecond tick of the last paced frame; 0 none yet
-    bool hd = false;
     int scale = 1;
     const std::string* hd_profile = nullptr;
     enhance::HdAssetCache* cache = nullptr;
@@ -111,8 +109,8 @@ struct TransitionShellCtx {
     bool ws_debug = false;     // QUORLIX_WS_DEBUG
 
     // After a presented frame: sleeps what is left of the frame delay
-    // (unless unthrottled), then reads the window's events. False, with the
-    // keep-running flag cleared and the quit flag set, when the window is to close.
+    // (unless unthrottled), then reads the window's events. False, with
+    // `window_closed` set, when the window is to close.
     bool pace_and_poll();
 };
 
