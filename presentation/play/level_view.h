@@ -45,8 +45,9 @@ struct LevelViewDeps {
     int frame_ms = 55;
 };
 
-// The view is the widescreen presenter's level: it draws the level's other
-// screens, its effects and its banner on the wide canvas.
+// The view is the widescreen presenter's level (the level's other screens,
+// effects and banner on the wide canvas) and the frame presenter's decor (the
+// HUD, the cheat picker and the banner over a frame).
 class LevelView final : private WideLevel, private FrameDecor {
 public:
     LevelView(LevelSurface& surface, const LevelViewDeps& deps);
