@@ -52,42 +52,55 @@ PaceClock sdl_pace_clock() {
 
 }  // namespace
 
+TickRender::TickRender(Loaded& loaded_in, LevelSurface& surface_in, FrameBuffer& frame_in, LevelFx& fx_in,
+                       WidescreenPresenter& wide_in, FramePresenter& presenter_in, LevelDiag& diag_in,
+                       const GameOptions& options_in)
+    : loaded(loaded_in),
+      surface(surface_in),
+      frame(frame_in),
+      fx(fx_in),
+      wide(wide_in),
+      presenter(presenter_in),
+      diag(diag_in),
+      options(options_in),
+      scale(surface_in.scale) {}
+
 bool TickRender::smooth() const {
-    return options->smooth_motion && options->play_frames <= 0 && options->play_shot.empty();
+    return options.smooth_motion && options.play_frames <= 0 && options.play_shot.empty();
 }
 
 RenderTarget TickRender::target() {
     RenderTarget t =
-        hd_target(*frame, surface->hd, {scale, &loaded->hd_cache, &surface->hd_profile, loaded->backgrounds});
+        hd_target(frame, surface.hd, {scale, &loaded.hd_cache, &surface.hd_profile, loaded.backgrounds});
     blit_log.clear();
     t.blit_log = &blit_log;
     return t;
 }
 
 bool TickRender::partial_paths_allowed() const {
-    const bool overlays = options->debug_collision || options->debug_entities || options->debug_perf;
-    return surface->has_vector_text() && frame->width == 320 * scale && !overlays;
+    const bool overlays = options.debug_collision || options.debug_entities || options.debug_perf;
+    return surface.has_vector_text() && frame.width == 320 * scale && !overlays;
 }
 
 bool TickRender::steady(const BackgroundHook& fn) const {
-    const LevelRenderAssets& assets = loaded->assets;
+    const LevelRenderAssets& assets = loaded.assets;
     const bool top_rows_rebuilt = fn && assets.vector_hud_tiles && assets.show_background;
     return partial_paths_allowed() && !wide_shows_screen() && !top_rows_rebuilt;
 }
 
 bool TickRender::deferrable(const BackgroundHook& fn) const {
-    return partial_paths_allowed() && wide_shows_screen() && surface->hd && !fn;
+    return partial_paths_allowed() && wide_shows_screen() && surface.hd && !fn;
 }
 
 void TickRender::compose_steady(const RenderTarget& base, const BackgroundHook& fn,
                                 const core::SystemsState& state) {
-    const LevelRenderAssets& assets = loaded->assets;
+    const LevelRenderAssets& assets = loaded.assets;
     std::uint64_t key = 0;
     const bool pass = static_cast<bool>(fn);
     if (pass) {
-        key = bg_base_key(state, assets, scale, surface->hd_profile);
-        if (key != base_key || base_pixels.size() != frame->pixels.size()) {
-            base_pixels.assign(frame->pixels.size(), 0);
+        key = bg_base_key(state, assets, scale, surface.hd_profile);
+        if (key != base_key || base_pixels.size() != frame.pixels.size()) {
+            base_pixels.assign(frame.pixels.size(), 0);
             RenderTarget b = base;
             b.pixels = base_pixels.data();
             b.blit_log = nullptr;
@@ -96,14 +109,14 @@ void TickRender::compose_steady(const RenderTarget& base, const BackgroundHook& 
         }
     }
     BgCaches unkept;
-    BgCaches& caches = loaded->backgrounds != nullptr ? *loaded->backgrounds : unkept;
+    BgCaches& caches = loaded.backgrounds != nullptr ? *loaded.backgrounds : unkept;
     const std::span<const std::uint8_t> bg =
         pass ? std::span<const std::uint8_t>(base_pixels)
              : std::span<const std::uint8_t>(
-                   static_bg_pixels(caches, state, assets, scale, surface->hd_profile, &key));
-    steady_layout = surface->hud_layout(state);
+                   static_bg_pixels(caches, state, assets, scale, surface.hd_profile, &key));
+    steady_layout = surface.hud_layout(state);
     hud_extras.clear();
-    if (steady_layout) hud_dirty_rects(*steady_layout, scale, 0, frame->width, frame->height, hud_extras);
+    if (steady_layout) hud_dirty_rects(*steady_layout, scale, 0, frame.width, frame.height, hud_extras);
     const DirtyFrame::MakeTarget make = [&](std::uint8_t* pixels) {
         RenderTarget t = base;
         t.pixels = pixels;
@@ -117,20 +130,20 @@ void TickRender::compose_steady(const RenderTarget& base, const BackgroundHook& 
         }
         if (state.in_secret != 0) t.clip_bottom = kSecretClipRows * scale;
         draw_entities(t, state, assets, true);
-        fx->draw(t, state, assets);
+        fx.draw(t, state, assets);
     };
-    if (surface->dirty_verify) {
+    if (surface.dirty_verify) {
         const int s = scale;
         const std::optional<enhance::EnhancedHudLayout>& layout = steady_layout;
-        composer.reference(bg, frame->pixels.size(), make, draw, [&](std::vector<std::uint8_t>& pixels) {
+        composer.reference(bg, frame.pixels.size(), make, draw, [&](std::vector<std::uint8_t>& pixels) {
             if (layout)
-                enhance::draw_enhanced_hud_bars(enhance::canvas_over(pixels, frame->width, frame->height), s,
+                enhance::draw_enhanced_hud_bars(enhance::canvas_over(pixels, frame.width, frame.height), s,
                                                 *layout, 0);
         });
     }
     const std::vector<DirtyRect>* region =
-        composer.compose(frame->pixels, {bg, key, frame->width, frame->height}, make, draw, hud_extras,
-                         frame_is_composers && surface->dirty_on(), nullptr);
+        composer.compose(frame.pixels, {bg, key, frame.width, frame.height}, make, draw, hud_extras,
+                         frame_is_composers && surface.dirty_on(), nullptr);
     if (region == nullptr) {
         unpresented_whole = true;
     } else {
@@ -142,7 +155,7 @@ void TickRender::compose_steady(const RenderTarget& base, const BackgroundHook& 
 
 void TickRender::draw_frame(RenderTarget& t, const BackgroundHook& fn, const core::SystemsState& state) {
     if (deferrable(fn)) {
-        pending = PendingFrame{state, *fx, t.smooth, t.player_x, t.player_y};
+        pending = PendingFrame{state, fx, t.smooth, t.player_x, t.player_y};
         frame_is_composers = false;
         steady_composed = false;
         return;
@@ -154,9 +167,9 @@ void TickRender::draw_frame(RenderTarget& t, const BackgroundHook& fn, const cor
     }
     frame_is_composers = false;
     steady_composed = false;
-    draw_background(t, state, loaded->assets, fn);
-    draw_entities(t, state, loaded->assets, true);
-    fx->draw(t, state, loaded->assets);
+    draw_background(t, state, loaded.assets, fn);
+    draw_entities(t, state, loaded.assets, true);
+    fx.draw(t, state, loaded.assets);
 }
 
 void TickRender::ensure_frame() {
@@ -167,30 +180,30 @@ void TickRender::ensure_frame() {
     t.smooth = drawn.smooth;
     t.player_x = drawn.player_x;
     t.player_y = drawn.player_y;
-    draw_background(t, drawn.state, loaded->assets, {});
-    draw_entities(t, drawn.state, loaded->assets, true);
-    drawn.fx.draw(t, drawn.state, loaded->assets);
+    draw_background(t, drawn.state, loaded.assets, {});
+    draw_entities(t, drawn.state, loaded.assets, true);
+    drawn.fx.draw(t, drawn.state, loaded.assets);
 }
 
 void TickRender::compose(const BackgroundHook& fn, const systems::ShownCounters& shown) {
     compose_start = SDL_GetPerformanceCounter();
     RenderTarget t = target();
-    draw_frame(t, fn, shown.over(loaded->state(), shown_scratch));
+    draw_frame(t, fn, shown.over(loaded.state(), shown_scratch));
 }
 
 void TickRender::advance_once(const systems::ShownCounters& shown) {
-    if (fx->tail > 0) --fx->tail;
+    if (fx.tail > 0) --fx.tail;
     // The HUD was drawn before the level-start sign counted down.
-    systems::ShownCounters hud = systems::ShownCounters::of(loaded->state());
+    systems::ShownCounters hud = systems::ShownCounters::of(loaded.state());
     hud.intro_countdown = shown.intro_countdown;
-    presenter->draw_hud_for(*frame, hud.over(loaded->state(), shown_scratch));
+    presenter.draw_hud_for(frame, hud.over(loaded.state(), shown_scratch));
 }
 
 void TickRender::draw_debug_overlays(const core::SystemsState& state) {
-    if (options->debug_collision) draw_debug_collision(*frame, state, scale);
-    if (options->debug_entities) draw_debug_entities(*frame, state, loaded->assets.object_sprites, scale);
-    if (options->debug_perf) {
-        draw_debug_perf(*frame, loaded->font, loaded->assets.palette, diag->perf.fps, diag->perf.work_ms,
+    if (options.debug_collision) draw_debug_collision(frame, state, scale);
+    if (options.debug_entities) draw_debug_entities(frame, state, loaded.assets.object_sprites, scale);
+    if (options.debug_perf) {
+        draw_debug_perf(frame, loaded.font, loaded.assets.palette, diag.perf.fps, diag.perf.work_ms,
                         scale);
     }
 }
@@ -198,13 +211,13 @@ void TickRender::draw_debug_overlays(const core::SystemsState& state) {
 const WideOverlay* TickRender::wide_overlay() {
     // The wide canvas is drawn from the state, not from the frame the other
     // overlays went into.
-    if (!options->debug_perf) return nullptr;
+    if (!options.debug_perf) return nullptr;
     if (!wide_perf.draw) {
         wide_perf.draw = [this](FrameBuffer& canvas, int s, int x_offset) {
-            draw_debug_perf(canvas, loaded->font, loaded->assets.palette, diag->perf.fps, diag->perf.work_ms,
+            draw_debug_perf(canvas, loaded.font, loaded.assets.palette, diag.perf.fps, diag.perf.work_ms,
                             s, x_offset);
         };
-        wide_perf.top = debug_perf_top(loaded->font);
+        wide_perf.top = debug_perf_top(loaded.font);
         wide_perf.bottom = 197;
     }
     return &wide_perf;
@@ -216,7 +229,7 @@ bool TickRender::present(const core::SystemsState& shown, const PrevFrame& prev,
     if (!smooth()) {
         draw_debug_overlays(state);
         present_frame(fn, WideScene{state, false, 0.0F, 0.0F, wide_overlay()});
-        write_draw_log_line(diag->draw_log_file.get(), tick_no, 0, state);
+        write_draw_log_line(diag.draw_log_file.get(), tick_no, 0, state);
         warm_ahead(deadline_ms);
         return false;
     }
@@ -234,7 +247,7 @@ bool TickRender::present(const core::SystemsState& shown, const PrevFrame& prev,
     } else {
         pace_timer_subframes(subframes, frame_ms, g_unthrottled, sdl_pace_clock(), draw);
     }
-    fx->t = 1.0F;
+    fx.t = 1.0F;
     warm_ahead(deadline_ms);
     return vsync_paced;
 }
@@ -242,16 +255,16 @@ bool TickRender::present(const core::SystemsState& shown, const PrevFrame& prev,
 void TickRender::draw_subframe(int i, float t, bool snap, bool bubbles, const LogicPositions& end,
                                const BackgroundHook& fn, int tick_no) {
     core::SystemsState& state = subframe_view;
-    fx->t = t;
+    fx.t = t;
     interpolate_positions(state, end, t, snap, smooth_x, smooth_y);
     const bool secret = state.in_secret != 0;
     if (bubbles && secret) {
-        const systems::FluidBubbleSystem& system = loaded->run.bubbles();
-        fx->shown_bubbles = lerp_fluid_bubbles(system, t);
-        if (diag->hooks.bubble_trace) {
+        const systems::FluidBubbleSystem& system = loaded.run.bubbles();
+        fx.shown_bubbles = lerp_fluid_bubbles(system, t);
+        if (diag.hooks.bubble_trace) {
             for (std::size_t n = 0; n < system.bubbles.size(); ++n) {
                 const systems::FluidBubble& b = system.bubbles[n];
-                const float y = fx->shown_bubbles[n].y;
+                const float y = fx.shown_bubbles[n].y;
                 const float dy = std::fabs(y - b.prev_y);
                 if (b.speed > 1.2F || !(dy > 0.01F && dy <= 16.0F)) continue;
                 std::fprintf(stderr, "[BUBTRACE] vy=%.2f f=%d sub=%d y=%.3f native_int=%d hd_int=%ld\n",
@@ -266,43 +279,43 @@ void TickRender::draw_subframe(int i, float t, bool snap, bool bubbles, const Lo
     t_target.player_x = smooth_x;
     t_target.player_y = smooth_y;
     draw_frame(t_target, fn, state);
-    presenter->draw_hud_for(*frame, state);
-    fx->shown_bubbles.clear();
+    presenter.draw_hud_for(frame, state);
+    fx.shown_bubbles.clear();
     draw_debug_overlays(state);
     present_frame(fn, WideScene{state, true, smooth_x, smooth_y, wide_overlay()});
-    write_draw_log_line(diag->draw_log_file.get(), tick_no, i, state);
-    diag->trace_pace(i);
+    write_draw_log_line(diag.draw_log_file.get(), tick_no, i, state);
+    diag.trace_pace(i);
 }
 
 bool TickRender::wide_shows_screen() const {
-    return wide != nullptr && wide->active && wide->shows_margins();
+    return wide.active && wide.shows_margins();
 }
 
 void TickRender::present_frame(const BackgroundHook& fn) {
-    present_frame(fn, WideScene{loaded->state(), false, 0.0F, 0.0F, wide_overlay()});
+    present_frame(fn, WideScene{loaded.state(), false, 0.0F, 0.0F, wide_overlay()});
 }
 
 void TickRender::present_frame(const BackgroundHook& fn, const WideScene& scene) {
     if (wide_shows_screen()) {
-        wide->present(fn, true, scene);
-        std::string& shot = diag->script.pending_shot;
+        wide.present(fn, true, scene);
+        std::string& shot = diag.script.pending_shot;
         if (!shot.empty()) {
-            wide->present(fn, false, scene);
-            capture_renderer_output(surface->renderer, shot);
+            wide.present(fn, false, scene);
+            capture_renderer_output(surface.renderer, shot);
             shot.clear();
         }
         return;
     }
     ensure_frame();
-    maybe_dump_steady(surface->switches.dump_steady, frame->pixels.data(), frame->width, frame->height);
+    maybe_dump_steady(surface.switches.dump_steady, frame.pixels.data(), frame.width, frame.height);
     if (steady_composed && steady(fn)) {
         // Compositions that were not presented (the tick's own, before its
         // sub-frames) changed the frame too.
         const std::vector<DirtyRect> region = disjoint_cover(unpresented);
-        presenter->present_composed(*frame, unpresented_whole ? nullptr : &region, steady_layout);
-        if (surface->dirty_verify) surface->verify_dirty(composer.reference_pixels(), 320);
+        presenter.present_composed(frame, unpresented_whole ? nullptr : &region, steady_layout);
+        if (surface.dirty_verify) surface.verify_dirty(composer.reference_pixels(), 320);
     } else {
-        presenter->present(*frame, true, true);
+        presenter.present(frame, true, true);
     }
     unpresented.clear();
     unpresented_whole = false;
@@ -311,20 +324,20 @@ void TickRender::present_frame(const BackgroundHook& fn, const WideScene& scene)
 bool TickRender::capture_shot(const std::string& path, bool hd, SDL_Renderer* renderer,
                               const BackgroundHook& fn) {
     if (wide_shows_screen()) {
-        wide->present(fn, false, WideScene{loaded->state(), false, 0.0F, 0.0F, wide_overlay()});
+        wide.present(fn, false, WideScene{loaded.state(), false, 0.0F, 0.0F, wide_overlay()});
         return capture_renderer_output(renderer, path);
     }
     ensure_frame();
-    if (hd || (wide != nullptr && wide->active)) {
-        presenter->present(*frame, true, false);
+    if (hd || wide.active) {
+        presenter.present(frame, true, false);
         return capture_renderer_output(renderer, path);
     }
-    return save_rgba_image(frame->pixels.data(), frame->width, frame->height, path);
+    return save_rgba_image(frame.pixels.data(), frame.width, frame.height, path);
 }
 
 void TickRender::warm_ahead(double deadline_ms) {
-    const core::SystemsState& state = loaded->state();
-    if (!surface->hd || scale < 2 || state.screen_changed != 0) return;
+    const core::SystemsState& state = loaded.state();
+    if (!surface.hd || scale < 2 || state.screen_changed != 0) return;
     // The wide canvas draws from its own background: the 4:3 one is not shown.
     if (pending) return;
     const double spent = ms_since(compose_start);
@@ -337,7 +350,7 @@ void TickRender::warm_ahead(double deadline_ms) {
         warmer->step();
         if (warmer->done()) warmer.reset();
     } else {
-        warmer = start_neighbour_bg_warm(*loaded, scale, surface->hd_profile);
+        warmer = start_neighbour_bg_warm(loaded, scale, surface.hd_profile);
         warm_screen = state.screen;
     }
     warm_ms = ms_since(started);

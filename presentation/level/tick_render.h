@@ -38,14 +38,21 @@
 namespace quorlix::presentation {
 
 struct TickRender {
-    Loaded* loaded = nullptr;
-    LevelSurface* surface = nullptr;
-    FrameBuffer* frame = nullptr;
-    LevelFx* fx = nullptr;
-    WidescreenPresenter* wide = nullptr;
-    FramePresenter* presenter = nullptr;
-    LevelDiag* diag = nullptr;
-    const GameOptions* options = nullptr;
+    // All of it the level view's, which draws through this renderer for the
+    // whole level: the frame is the view's level frame.
+    TickRender(Loaded& loaded, LevelSurface& surface, FrameBuffer& frame, LevelFx& fx, WidescreenPresenter& wide,
+               FramePresenter& presenter, LevelDiag& diag, const GameOptions& options);
+    TickRender(const TickRender&) = delete;
+    TickRender& operator=(const TickRender&) = delete;
+
+    Loaded& loaded;
+    LevelSurface& surface;
+    FrameBuffer& frame;
+    LevelFx& fx;
+    WidescreenPresenter& wide;
+    FramePresenter& presenter;
+    LevelDiag& diag;
+    const GameOptions& options;
     int scale = 1;
     bool vsync = false;               // sub-frames paced by the renderer's vsync
     int subframes = 4;                // per tick in timer pacing, 1 to 12

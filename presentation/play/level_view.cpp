@@ -37,53 +37,17 @@ int display_refresh(SDL_Window* window) {
 
 }  // namespace
 
-std::uint64_t hud_overlay_key(const enhance::EnhancedHudLayout& layout, std::uint64_t value) {
-    if (value == 0) return 0;
-    std::uint64_t h = formats::kHashStart;
-    for (const enhance::EnhancedHudLayout::TextItem& item : layout.texts) {
-        h = formats::hash_fold(h, static_cast<std::uint32_t>(item.x));
-        h = formats::hash_fold(h, static_cast<std::uint32_t>(item.y));
-        h = formats::hash_text(item.text, h);
-        h = formats::hash_fold(h,
-                               (std::uint64_t{item.colour.r} << 16) | (item.colour.g << 8) | item.colour.b);
-    }
-    h = formats::hash_fold(h, value);
-    return h == 0 ? 1 : h;
-}
-
-WidescreenShellCtx ws_ctx(LevelSurface& surface, const LevelViewDeps& deps) {
-    Loaded& level = *deps.loaded;
-    WidescreenShellCtx ctx;
-    ctx.surface = &surface;
-    ctx.aspect = &deps.options->aspect;
-    ctx.state = &level.state();
-    ctx.assets = &level.assets;
-    ctx.monsters = &level.run.margin_monsters();
-    ctx.cache = &level.hd_cache;
-    ctx.backgrounds = level.backgrounds;
-    ctx.level = level.def.level;
-    ctx.screen_count = static_cast<int>(level.tiles.screens.size());
-    ctx.picture_background = level.def.show_background;
-    ctx.render_screen = [&level](int screen, FrameBuffer& out, LevelRenderAssets* keep,
-                                 const std::vector<LevelRenderAssets::TileDraw>* extra, bool live_entities,
-                                 bool post_monsters) {
-        compose_surface_screen_static(level, screen, out, keep, extra, live_entities, post_monsters);
-    };
-    ctx.spawn_monsters = [&level](int screen) { return collect_spawn_post_monsters(level, screen); };
-    return ctx;
-}
-
 LevelView::LevelView(LevelSurface& surface_in, const LevelViewDeps& deps_in)
     : surface(surface_in),
       deps(deps_in),
-      wide(ws_ctx(surface_in, deps_in)),
+      wide(surface_in, deps_in.options->aspect, *this),
       frame(make_frame(320 * surface_in.scale, 200 * surface_in.scale)),
       banner(surface_in.text, deps_in.loaded->state(),
              deps_in.options->dev.enhance.banner_fx.value_or(deps_in.options->banner_fx),
-             unthrottled_run(*deps_in.options), [] { return SDL_GetTicks(); }) {
+             unthrottled_run(*deps_in.options), [] { return SDL_GetTicks(); }),
+      tick(*deps_in.loaded, surface_in, frame, *deps_in.fx, wide, presenter, *deps_in.diag, *deps_in.options) {
     const GameOptions& options = *deps.options;
     Loaded& level = *deps.loaded;
-    present = [this](FrameBuffer& f, bool with_hud, bool show) { presenter.present(f, with_hud, show); };
 
     const int refresh_hz = display_refresh(surface.window);
     SubframeSetup setup = subframe_setup(text_or_null(options.dev.play.smooth_subframes),
@@ -92,15 +56,6 @@ LevelView::LevelView(LevelSurface& surface_in, const LevelViewDeps& deps_in)
         surface.renderer, options.smooth_motion && !unthrottled_run(options), options.dev.render.no_vsync);
     surface.set_refresh_wait(setup.vsync);
 
-    tick.loaded = &level;
-    tick.surface = &surface;
-    tick.frame = &frame;
-    tick.fx = deps.fx;
-    tick.wide = &wide;
-    tick.presenter = &presenter;
-    tick.diag = deps.diag;
-    tick.options = deps.options;
-    tick.scale = surface.scale;
     tick.vsync = setup.vsync;
     tick.subframes = setup.count;
     tick.explicit_subframes = setup.explicit_count;
@@ -124,33 +79,17 @@ LevelView::LevelView(LevelSurface& surface_in, const LevelViewDeps& deps_in)
     surface.overlay_target = {surface.renderer, logical.width, logical.height};
     set_logical_size(surface.renderer, logical, surface.scale);
 
-    wide.ctx.draw_effects = [this](RenderTarget& target) { deps.fx->draw(target, *deps.loaded); };
-    wide.ctx.draw_overlays = [this](enhance::Canvas c) {
-        if (!deps.overlay_open || !deps.overlay_open()) banner.draw(c);
-    };
-    wide.ctx.overlay_key = [this] { return overlay_value(); };
     wide.update_cache();
     wide.load_backdrop();
 
     presenter.surface = &surface;
-    presenter.widescreen = wide.link();
-    presenter.wide = &wide;
-    // Off the wide canvas the key still lets an unchanged HUD keep its drawn overlay.
-    presenter.widescreen.overlay_key = [this](const enhance::EnhancedHudLayout& layout, int a, int b) {
-        return wide.active ? wide.overlay_key(layout, a, b) : hud_overlay_key(layout, overlay_value());
-    };
+    presenter.widescreen = &wide;
     presenter.assets = &level.assets;
     presenter.glyphs = &level.font;
     presenter.cache = &level.hd_cache;
     presenter.state = &level.state();
-    presenter.picker_open = &deps.picker->open;
     presenter.pending_shot = &deps.diag->script.pending_shot;
-    presenter.draw_picker_native = [this](FrameBuffer& f) { deps.picker->draw_native(f, deps.loaded->font); };
-    presenter.draw_picker_vector = [this](enhance::Canvas c) { deps.picker->draw_hd(c, surface.text); };
-    presenter.draw_level_overlays = [this](enhance::Canvas c) {
-        if (!deps.overlay_open || !deps.overlay_open()) banner.draw(c);
-    };
-    presenter.draw_hud = draw_hud;
+    presenter.decor = this;
 
     FrameStats& stats = deps.diag->stats;
     presenter.stats = &stats;
@@ -184,6 +123,74 @@ void LevelView::finish_sprite_warm() {
     }
 }
 
+const core::SystemsState& LevelView::state() const {
+    return deps.loaded->state();
+}
+
+const LevelRenderAssets& LevelView::assets() const {
+    return deps.loaded->assets;
+}
+
+systems::MarginMonsters& LevelView::margin_monsters() {
+    return deps.loaded->run.margin_monsters();
+}
+
+enhance::HdAssetCache& LevelView::hd_cache() {
+    return deps.loaded->hd_cache;
+}
+
+BgCaches* LevelView::backgrounds() {
+    return deps.loaded->backgrounds;
+}
+
+int LevelView::level_number() const {
+    return deps.loaded->def.level;
+}
+
+int LevelView::screen_count() const {
+    return static_cast<int>(deps.loaded->tiles.screens.size());
+}
+
+bool LevelView::picture_background() const {
+    return deps.loaded->def.show_background;
+}
+
+void LevelView::render_screen(int screen, FrameBuffer& out, LevelRenderAssets* keep,
+                              const std::vector<LevelRenderAssets::TileDraw>* extra, bool live_entities,
+                              bool post_monsters) {
+    compose_surface_screen_static(*deps.loaded, screen, out, keep, extra, live_entities, post_monsters);
+}
+
+std::vector<core::Entity> LevelView::spawn_monsters(int screen) {
+    return collect_spawn_post_monsters(*deps.loaded, screen);
+}
+
+void LevelView::draw_effects(RenderTarget& target) {
+    deps.fx->draw(target, *deps.loaded);
+}
+
+void LevelView::draw_overlays(enhance::Canvas canvas) {
+    if (!deps.overlay_open || !deps.overlay_open()) banner.draw(canvas);
+}
+
+void LevelView::draw_hud(FrameBuffer& frame, const core::SystemsState& state,
+                         const std::vector<formats::Sprite>& glyphs, const std::vector<formats::Sprite>& objects,
+                         const std::vector<formats::Rgb>& palette, bool vector) {
+    presentation::draw_hud(frame, state, glyphs, objects, palette, vector);
+}
+
+bool LevelView::picker_open() const {
+    return deps.picker->open;
+}
+
+void LevelView::draw_picker_native(FrameBuffer& frame) {
+    deps.picker->draw_native(frame, deps.loaded->font);
+}
+
+void LevelView::draw_picker_vector(enhance::Canvas canvas) {
+    deps.picker->draw_hd(canvas, surface.text);
+}
+
 std::uint64_t LevelView::overlay_value() {
     if (banner.suppressed) return formats::kGoldenRatio64;
     if (banner.ready_active && banner.now() - banner.ready_start < 2450) return 0;
@@ -191,19 +198,8 @@ std::uint64_t LevelView::overlay_value() {
     return formats::kGoldenRatio64;
 }
 
-DescentCtx LevelView::descent(bool& running, bool& quit) {
-    DescentCtx ctx;
-    ctx.surface = &surface;
-    ctx.level = deps.loaded;
-    ctx.options = deps.options;
-    ctx.running = &running;
-    ctx.quit = &quit;
-    ctx.fx = deps.fx;
-    ctx.tick_ms = deps.frame_ms;
-    ctx.present = present;
-    ctx.wide = &wide;
-    ctx.dump_folder = surface.switches.dump_descent;
-    return ctx;
+TrunkDescentScene LevelView::descent() {
+    return TrunkDescentScene(presenter, *deps.options, *deps.fx, deps.frame_ms, &surface, &wide);
 }
 
 void LevelView::redraw_frozen(FrameBuffer& native, bool god) const {

@@ -45,11 +45,10 @@ struct LevelViewDeps {
     int frame_ms = 55;
 };
 
-// The overlay key of a HUD layout: its texts folded with the view's value;
-// 0 when the value is 0, else never 0.
-std::uint64_t hud_overlay_key(const enhance::EnhancedHudLayout& layout, std::uint64_t value);
-
-class LevelView {
+// The view is the widescreen presenter's level (the level's other screens,
+// effects and banner on the wide canvas) and the frame presenter's decor (the
+// HUD, the cheat picker and the banner over a frame).
+class LevelView final : private WideLevel, private FrameDecor {
 public:
     LevelView(LevelSurface& surface, const LevelViewDeps& deps);
     LevelView(const LevelView&) = delete;
@@ -61,16 +60,14 @@ public:
     FrameBuffer frame;
     enhance::BannerPresenter banner;
     FramePresenter presenter;
-    std::function<void(FrameBuffer&, bool, bool)> present;
     TickRender tick;
     ScreenPresenter screen;
     std::function<bool(const FrameBuffer&)> present_screen;
     TextScreenDeps text_deps;
     TransitionState transition;
 
-    // The level-3 trunk descent's context over the loop's keep-running flag
-    // and its flag for a window closed during the scene.
-    DescentCtx descent(bool& running, bool& quit);
+    // The level-3 trunk descent as this view shows it.
+    TrunkDescentScene descent();
     // What the view mixes into the key by which the vector-text overlay is
     // reused: 0 (redraw every frame) while a banner is showing.
     std::uint64_t overlay_value();
@@ -90,13 +87,32 @@ public:
     void finish_sprite_warm();
 
 private:
+    const core::SystemsState& state() const override;
+    const LevelRenderAssets& assets() const override;
+    systems::MarginMonsters& margin_monsters() override;
+    enhance::HdAssetCache& hd_cache() override;
+    BgCaches* backgrounds() override;
+    int level_number() const override;
+    int screen_count() const override;
+    bool picture_background() const override;
+    void render_screen(int screen, FrameBuffer& out, LevelRenderAssets* keep,
+                       const std::vector<LevelRenderAssets::TileDraw>* extra, bool live_entities,
+                       bool post_monsters) override;
+    std::vector<core::Entity> spawn_monsters(int screen) override;
+    void draw_effects(RenderTarget& target) override;
+    void draw_overlays(enhance::Canvas canvas) override;
+    std::uint64_t overlay_salt() override { return overlay_value(); }
+
+    void draw_hud(FrameBuffer& frame, const core::SystemsState& state, const std::vector<formats::Sprite>& glyphs,
+                  const std::vector<formats::Sprite>& objects, const std::vector<formats::Rgb>& palette,
+                  bool vector) override;
+    bool picker_open() const override;
+    void draw_picker_native(FrameBuffer& frame) override;
+    void draw_picker_vector(enhance::Canvas canvas) override;
+    void draw_level_overlays(enhance::Canvas canvas) override { draw_overlays(canvas); }
+
     std::unique_ptr<BackgroundSpriteWarm> sprite_warm_;  // last: its thread stops first
 };
-
-// What the widescreen presenter of a level view reads: the surface, the
-// aspect setting and the loaded level, with the callbacks that draw its other
-// screens (the view fills the rest once it exists).
-WidescreenShellCtx ws_ctx(LevelSurface& surface, const LevelViewDeps& deps);
 
 using LevelDisplay = Display<LevelView, LevelViewDeps>;
 

@@ -381,9 +381,12 @@ bool PlatformMode::step() {
 bool PlatformMode::show_screen_change(const systems::TurnReport& report) {
     const GameHold hold(diag_->stats, pacer_);
     view().tick.ensure_frame();
-    change_screen(level_data_, snapshot_, report, view().transition, view().presenter, view().frame,
-                  options_.enhanced, view().descent(running_, window_closed_));
-    if (!window_closed_) return true;
+    if (change_screen(level_data_, snapshot_, report, view().transition, view().presenter, &view().wide,
+                      view().frame, options_.enhanced, view().descent())) {
+        return true;
+    }
+    running_ = false;
+    window_closed_ = true;
     result_ = PlayResult::kQuit;
     return false;
 }
@@ -419,14 +422,16 @@ bool PlatformMode::draw_tick(const systems::TurnReport& report) {
         const bool was_done = view().banner.suppressed;
         view().banner.suppressed = true;
         view().tick.ensure_frame();
-        TransitionEnv env{&running_, &window_closed_, diag_->draw_log_file.get(), kFrameMs,
-                          options_.smooth_motion};
-        const bool wide_change = transition_runs_wide(view().transition, view().presenter);
-        play_screen_transition(level_data_, shown_state(), snapshot_, view().transition, view().presenter,
-                               view().frame, hook_, env);
+        const TransitionEnv env{diag_->draw_log_file.get(), kFrameMs, options_.smooth_motion};
+        const bool wide_change = transition_runs_wide(view().transition, &view().wide);
+        const bool window_open =
+            play_screen_transition(level_data_, shown_state(), snapshot_, view().transition, view().presenter,
+                                   &view().wide, view().frame, hook_, env);
         if (wide_change) level_data_.run.repeat_swing_step(object_sprites);
         view().banner.suppressed = was_done;
-        if (window_closed_) {
+        if (!window_open) {
+            running_ = false;
+            window_closed_ = true;
             result_ = PlayResult::kQuit;
             return false;
         }

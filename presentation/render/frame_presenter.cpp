@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "enhance/upscale.h"
+#include "formats/hash.h"
 #include "presentation/base/failure.h"
 #include "presentation/render/bg_compose.h"
 #include "presentation/render/entity_draw.h"
@@ -34,6 +35,20 @@ const std::vector<formats::Sprite>& no_sprites() {
 }
 
 }  // namespace
+
+std::uint64_t hud_overlay_key(const enhance::EnhancedHudLayout& layout, std::uint64_t value) {
+    if (value == 0) return 0;
+    std::uint64_t h = formats::kHashStart;
+    for (const enhance::EnhancedHudLayout::TextItem& item : layout.texts) {
+        h = formats::hash_fold(h, static_cast<std::uint32_t>(item.x));
+        h = formats::hash_fold(h, static_cast<std::uint32_t>(item.y));
+        h = formats::hash_text(item.text, h);
+        h = formats::hash_fold(h,
+                               (std::uint64_t{item.colour.r} << 16) | (item.colour.g << 8) | item.colour.b);
+    }
+    h = formats::hash_fold(h, value);
+    return h == 0 ? 1 : h;
+}
 
 GameArea fit_game_area(int canvas_width, int canvas_height, LogicalDims target, bool wide, int scale,
                        int margin) {
@@ -91,7 +106,7 @@ void hud_dirty_rects(const enhance::EnhancedHudLayout& layout, int scale, int ma
 }
 
 bool FramePresenter::shows_hud() const {
-    return surface != nullptr && state != nullptr && assets != nullptr && draw_hud && glyphs != nullptr &&
+    return surface != nullptr && state != nullptr && assets != nullptr && decor != nullptr && glyphs != nullptr &&
            !glyphs->empty();
 }
 
@@ -103,7 +118,7 @@ void FramePresenter::draw_hud_for(FrameBuffer& frame, const core::SystemsState& 
     if (surface == nullptr || state == nullptr || assets == nullptr) return;
     const std::vector<formats::Sprite>& font = glyphs != nullptr ? *glyphs : no_sprites();
     if (!surface->hd) {
-        if (draw_hud) draw_hud(frame, shown, font, assets->object_sprites, assets->palette, false);
+        if (decor != nullptr) decor->draw_hud(frame, shown, font, assets->object_sprites, assets->palette, false);
         if (surface->toast.active(SDL_GetTicks())) {
             const bool ok = *surface->toast.ok;
             const std::string message = surface->toast.message();
@@ -115,7 +130,7 @@ void FramePresenter::draw_hud_for(FrameBuffer& frame, const core::SystemsState& 
     }
     for (std::size_t i = 3; i < scratch.pixels.size(); i += 4) scratch.pixels[i] = 255;
     const bool vector = surface->has_vector_text();
-    if (draw_hud) draw_hud(scratch, shown, font, assets->object_sprites, assets->palette, vector);
+    if (decor != nullptr) decor->draw_hud(scratch, shown, font, assets->object_sprites, assets->palette, vector);
     if (vector || shown.intro_countdown < 2 || shown.intro_countdown > 17) return;
     const int s = surface->scale;
     RenderTarget target = hd_target(frame, cache != nullptr, {s, cache, &surface->hd_profile});
@@ -132,14 +147,14 @@ bool FramePresenter::upload(FrameBuffer& frame, const enhance::EnhancedHudLayout
     if (surface == nullptr) return false;
     const int s = surface->scale;
     if (surface->hd) {
-        if (widescreen.is_active()) {
-            const int canvas = widescreen.canvas_width();
+        if (wide_active()) {
+            const int canvas = widescreen->link_canvas_width();
             if (surface->wide_texture_for(canvas) != nullptr && frame.width == canvas &&
                 frame.height == 200) {
                 enhance::Rgba big = enhance::upscale_rgba(frame.pixels, canvas, 200, s, surface->hd_profile);
                 if (layout != nullptr) {
                     enhance::draw_enhanced_hud_bars(enhance::canvas_over(big, canvas * s, 200 * s), s,
-                                                    *layout, widescreen.margin_pixels());
+                                                    *layout, wide_margin());
                 }
                 surface->upload(big, canvas, LevelSurface::Res::output);
                 return true;
@@ -160,7 +175,7 @@ bool FramePresenter::upload(FrameBuffer& frame, const enhance::EnhancedHudLayout
         surface->upload(big, 320, LevelSurface::Res::output);
         return false;
     }
-    if (picker_open != nullptr && *picker_open && draw_picker_native) draw_picker_native(frame);
+    if (decor != nullptr && decor->picker_open()) decor->draw_picker_native(frame);
     if (frame.width == 320) surface->upload(frame.pixels, 320, LevelSurface::Res::native);
     return false;
 }
@@ -180,12 +195,12 @@ void FramePresenter::draw_overlay(const enhance::EnhancedHudLayout* layout, bool
         return;
     }
     const GameArea area =
-        fit_game_area(width, height, target, wide, surface->scale, widescreen.margin_pixels());
+        fit_game_area(width, height, target, wide, surface->scale, wide_margin());
     const enhance::Canvas canvas = overlay.canvas();
     if (layout != nullptr) {
         const int px = text.px();
         if (wide) {
-            if (widescreen.draw_hud_text) widescreen.draw_hud_text(canvas, *layout);
+            widescreen->draw_wide_hud_text(canvas, *layout);
         } else {
             text.set_px(hud_text_px(area.width, area.height, 320));
             for (const enhance::EnhancedHudLayout::TextItem& item : layout->texts) {
@@ -194,9 +209,9 @@ void FramePresenter::draw_overlay(const enhance::EnhancedHudLayout* layout, bool
             }
         }
         text.set_px(px);
-        if (!wide && draw_level_overlays) draw_level_overlays(canvas);
+        if (!wide && decor != nullptr) decor->draw_level_overlays(canvas);
     }
-    if (picker && draw_picker_vector) draw_picker_vector(canvas);
+    if (picker) decor->draw_picker_vector(canvas);
     if (paused != nullptr && paused->overlay.draw_vector) paused->overlay.draw_vector(canvas, text, area);
     overlay.flush(renderer, target.width, target.height);
 }
@@ -205,26 +220,26 @@ void FramePresenter::finish(bool wide_uploaded, const enhance::EnhancedHudLayout
                             const PausedFrame* paused) {
     if (surface == nullptr) return;
     SDL_Renderer* renderer = surface->renderer;
-    const bool wide = widescreen.is_active();
+    const bool wide = wide_active();
     const int s = surface->scale;
     if (wide_uploaded) {
-        surface->show(surface->wide_texture_for(widescreen.canvas_width()), nullptr);
+        surface->show(surface->wide_texture_for(widescreen->link_canvas_width()), nullptr);
     } else if (wide) {
-        const SDL_Rect centre{s * widescreen.margin_pixels(), 0, s * 320, s * 200};
+        const SDL_Rect centre{s * wide_margin(), 0, s * 320, s * 200};
         surface->show(surface->texture, &centre);
     } else {
         surface->show(surface->texture, nullptr);
     }
 
     const bool vector = surface->has_vector_text();
-    const bool picker = vector && picker_open != nullptr && *picker_open;
+    const bool picker = vector && decor != nullptr && decor->picker_open();
     const PausedFrame* shown =
         vector && paused != nullptr && paused->overlay.open && paused->overlay.open() ? paused : nullptr;
     const bool something = picker || shown != nullptr;
     if (vector && (layout != nullptr || something)) {
         std::uint64_t key = 0;
-        if (layout != nullptr && !something && widescreen.overlay_key) {
-            key = widescreen.overlay_key(*layout, 0, 0);
+        if (layout != nullptr && !something && widescreen != nullptr) {
+            key = widescreen->frame_overlay_key(*layout);
             if (key != 0) {
                 key = fold_overlay_key(key, {surface->overlay_target.width, surface->overlay_target.height},
                                        wide);
@@ -266,7 +281,7 @@ void FramePresenter::present_frame(FrameBuffer& frame, bool with_hud, bool prese
 void FramePresenter::present_steady(FrameBuffer& frame, std::vector<BlitRecord>& blit_log,
                                     std::uint64_t key) {
     if (surface == nullptr || state == nullptr) return;
-    if (widescreen.sync_output) widescreen.sync_output();
+    if (widescreen != nullptr) widescreen->sync_output();
     const int s = surface->scale;
     const std::optional<enhance::EnhancedHudLayout> layout = surface->hud_layout(*state);
     hud_rects.clear();
@@ -290,7 +305,7 @@ void FramePresenter::present_steady(FrameBuffer& frame, std::vector<BlitRecord>&
 void FramePresenter::present_composed(FrameBuffer& frame, const std::vector<DirtyRect>* region,
                                       const std::optional<enhance::EnhancedHudLayout>& layout) {
     if (surface == nullptr) return;
-    if (widescreen.sync_output) widescreen.sync_output();
+    if (widescreen != nullptr) widescreen->sync_output();
     if (layout) {
         enhance::draw_enhanced_hud_bars(enhance::canvas_over(frame.pixels, frame.width, frame.height),
                                         surface->scale, *layout, 0);
@@ -303,14 +318,14 @@ void FramePresenter::present_composed(FrameBuffer& frame, const std::vector<Dirt
 
 void FramePresenter::present_paused(const PausedOverlay& overlay, const std::string* shot) {
     if (surface == nullptr || state == nullptr || assets == nullptr) return;
-    if (widescreen.sync_output) widescreen.sync_output();
+    if (widescreen != nullptr) widescreen->sync_output();
     FrameBuffer frame = make_frame(320, 200);
     RenderTarget target = target_over(frame);
     draw_background(target, *state, *assets, {});
     draw_entities(target, *state, *assets, true);
-    if (widescreen.widen_paused) {
+    if (widescreen != nullptr) {
         FrameBuffer canvas;
-        if (widescreen.widen_paused(frame, canvas)) frame = std::move(canvas);
+        if (widescreen->widen_paused(frame, canvas)) frame = std::move(canvas);
     }
     const bool glyph_text = !surface->has_vector_text();
     const std::vector<formats::Sprite>& font = glyphs != nullptr ? *glyphs : no_sprites();

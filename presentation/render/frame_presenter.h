@@ -34,36 +34,59 @@ class HdText;
 namespace quorlix::presentation {
 
 class FrameStats;
-class WidescreenPresenter;
 
-// The level runtime's classic HUD: (frame, state, glyphs, object sprites,
-// palette, vector text) — with vector text it leaves the HUD texts out.
-using HudDrawer =
-    std::function<void(FrameBuffer&, const core::SystemsState&, const std::vector<formats::Sprite>&,
-                       const std::vector<formats::Sprite>&, const std::vector<formats::Rgb>&, bool)>;
+// What the level view draws with a presented frame, from floors above this
+// one: the classic HUD, the power-up cheat picker and the level's banner. A
+// frame presenter without it draws none of them.
+class FrameDecor {
+public:
+    virtual ~FrameDecor() = default;
+    // The classic HUD onto `frame`; with `vector` it leaves the HUD texts out.
+    virtual void draw_hud(FrameBuffer& frame, const core::SystemsState& state,
+                          const std::vector<formats::Sprite>& glyphs, const std::vector<formats::Sprite>& objects,
+                          const std::vector<formats::Rgb>& palette, bool vector) = 0;
+    // The cheat picker shows over the level.
+    virtual bool picker_open() const = 0;
+    virtual void draw_picker_native(FrameBuffer& frame) = 0;
+    virtual void draw_picker_vector(enhance::Canvas canvas) = 0;
+    // The level's vector-text overlays (the banner) off the wide canvas.
+    virtual void draw_level_overlays(enhance::Canvas canvas) = 0;
+};
 
-// What the frame presenter asks of the level's widescreen presenter. All
-// empty (the default) means no widescreen: frames fill the whole output.
-struct WidescreenLink {
-    std::function<bool()> active;       // the wide canvas is in use
-    std::function<int()> margin;        // game pixels on each side
-    std::function<void()> sync_output;  // follow window size changes before a present
-    // Content key of the HUD text overlay (layout, a, b); 0 redraws every time.
-    std::function<std::uint64_t(const enhance::EnhancedHudLayout&, int, int)> overlay_key;
+// What the frame presenter asks of the level's widescreen presenter, which
+// implements it; a frame presenter without one fills the whole output.
+class WidescreenLink {
+public:
+    virtual ~WidescreenLink() = default;
+    // The wide canvas is in use.
+    virtual bool is_active() const = 0;
+    // Game pixels on each side.
+    virtual int margin_pixels() const = 0;
+    // Follows window size changes before a present.
+    virtual void sync_output() = 0;
+    // Content key of the HUD text overlay of a frame; 0 redraws it every time.
+    virtual std::uint64_t frame_overlay_key(const enhance::EnhancedHudLayout& layout) const = 0;
     // The HUD texts over a canvas that spans the wide canvas, then the level's overlays.
-    std::function<void(enhance::Canvas, const enhance::EnhancedHudLayout&)> draw_hud_text;
+    virtual void draw_wide_hud_text(enhance::Canvas canvas, const enhance::EnhancedHudLayout& layout) = 0;
     // Widens the frozen native frame with the margins of the current screen
     // into `canvas`; false leaves the frame as it is.
-    std::function<bool(const FrameBuffer& native, FrameBuffer& canvas)> widen_paused;
-    // A bug report's facts and re-present: whether a margin shows a
-    // neighbouring screen, and the wide canvas put into the renderer again
-    // from its cached scene, not presented (the report reads it back).
-    std::function<bool()> shows_neighbour;
-    std::function<void()> recompose;
+    virtual bool widen_paused(const FrameBuffer& native, FrameBuffer& canvas) const = 0;
 
-    bool is_active() const { return active && active(); }
-    int margin_pixels() const { return margin ? margin() : 0; }
-    int canvas_width() const { return 320 + 2 * margin_pixels(); }
+    int link_canvas_width() const { return 320 + 2 * margin_pixels(); }
+};
+
+// The overlay key of a HUD layout off the wide canvas: its texts folded with
+// the view's value; 0 when the value is 0, else never 0.
+std::uint64_t hud_overlay_key(const enhance::EnhancedHudLayout& layout, std::uint64_t value);
+
+// Where a scene played inside the level tick shows its frames: the level's
+// frame presenter (or a test's recorder).
+class LevelFrameSink {
+public:
+    virtual ~LevelFrameSink() = default;
+    // Shows one frame, with the enhanced HUD layout when asked; `present_now`
+    // false leaves the picture in the renderer.
+    virtual void present(FrameBuffer& frame, bool with_hud, bool present_now) = 0;
 };
 
 // The part of the overlay canvas that shows the 320x200 game area.
@@ -114,21 +137,16 @@ int hud_text_px(int area_width, int area_height, int across);
 void hud_dirty_rects(const enhance::EnhancedHudLayout& layout, int scale, int margin, int width, int height,
                      std::vector<DirtyRect>& out);
 
-struct FramePresenter {
+struct FramePresenter final : LevelFrameSink {
     LevelSurface* surface = nullptr;
-    WidescreenLink widescreen;
-    WidescreenPresenter* wide = nullptr;  // the level's, which the transitions drive
+    WidescreenLink* widescreen = nullptr;  // the level's widescreen presenter; none without widescreen
     const LevelRenderAssets* assets = nullptr;
     const std::vector<formats::Sprite>* glyphs = nullptr;  // index = character code - 32
     enhance::HdAssetCache* cache = nullptr;
     const core::SystemsState* state = nullptr;
-    const bool* picker_open = nullptr;    // the power-up cheat picker's open flag; none yet
     std::string* pending_shot = nullptr;  // emptied once the shot is taken
-    std::function<void(FrameBuffer&)> draw_picker_native;
-    std::function<void(enhance::Canvas)> draw_picker_vector;
+    FrameDecor* decor = nullptr;  // the level view; none yet
     FrameStats* stats = nullptr;  // the level's frame statistics; none yet
-    std::function<void(enhance::Canvas)> draw_level_overlays;
-    HudDrawer draw_hud;
     FrameBuffer scratch = make_frame(320, 200);  // the HD surface's native HUD layer
     BlitDiff diff;
     std::uint64_t previous_key = 0;
@@ -146,7 +164,7 @@ struct FramePresenter {
     bool shows_hud() const;
 
     // The full path; `present_now` false leaves the picture in the renderer.
-    void present(FrameBuffer& frame, bool with_hud, bool present_now);
+    void present(FrameBuffer& frame, bool with_hud, bool present_now) override;
 
     // The steady path. On return `blit_log` holds the previous frame's log,
     // which the caller clears before drawing the next frame; `key` names the
@@ -180,6 +198,8 @@ struct FramePresenter {
                 const PausedFrame* paused = nullptr);
 
 private:
+    bool wide_active() const { return widescreen != nullptr && widescreen->is_active(); }
+    int wide_margin() const { return widescreen != nullptr ? widescreen->margin_pixels() : 0; }
     void present_frame(FrameBuffer& frame, bool with_hud, bool present_now, const PausedFrame* paused);
     void draw_overlay(const enhance::EnhancedHudLayout* layout, bool picker, const PausedFrame* paused,
                       std::uint64_t key, bool wide);

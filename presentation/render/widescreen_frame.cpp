@@ -57,16 +57,15 @@ void WidescreenPresenter::set_clips(RenderTarget& target, int t, const core::Sys
     }
     if (!has_left) target.player_clip_left = t * margin;
     // Quirk: the player hanging from the glider on level 5's screen 18 flies out of the picture.
-    const bool glider_exit = ctx.level == 5 && s.screen == 18 && s.gliding != 0;
+    const bool glider_exit = level.level_number() == 5 && s.screen == 18 && s.gliding != 0;
     if (!has_right && !glider_exit) target.player_clip_right = t * (margin + kGameWidth);
 }
 
 void WidescreenPresenter::present(const BackgroundHook& behind, bool present_now) {
-    present(behind, present_now, WideScene{*ctx.state});
+    present(behind, present_now, WideScene{level.state()});
 }
 
 void WidescreenPresenter::present(const BackgroundHook& behind, bool present_now, const WideScene& scene) {
-    LevelSurface& surface = *ctx.surface;
     const Section whole(stats, &FrameStats::present);
     if (stats != nullptr) stats->note_present();
     sync_output();
@@ -84,11 +83,10 @@ void WidescreenPresenter::present(const BackgroundHook& behind, bool present_now
 
 void WidescreenPresenter::present_native(const BackgroundHook& behind,
                                          const enhance::EnhancedHudLayout* layout, const WideScene& scene) {
-    LevelSurface& surface = *ctx.surface;
     const core::SystemsState& state = scene.state;
     FrameBuffer native = make_frame(kGameWidth, kGameHeight);
     RenderTarget base = target_over(native);
-    draw_background(base, state, *ctx.assets, behind);
+    draw_background(base, state, level.assets(), behind);
     if (layout != nullptr) {
         enhance::draw_enhanced_hud_bars(enhance::canvas_over(native.pixels, kGameWidth, kGameHeight), 1,
                                         *layout, 0);
@@ -121,15 +119,15 @@ void WidescreenPresenter::present_native(const BackgroundHook& behind,
 void WidescreenPresenter::present_fast(const BackgroundHook& behind, const enhance::EnhancedHudLayout* layout,
                                        const WideScene& scene) {
     const core::SystemsState& state = scene.state;
-    LevelSurface& surface = *ctx.surface;
     const int s = surface.scale;
     const int w = s * canvas_width;
     const int h = s * kGameHeight;
     std::uint64_t key = 0;
     BgCaches unkept;
-    BgCaches& caches = ctx.backgrounds != nullptr ? *ctx.backgrounds : unkept;
+    BgCaches* backgrounds = level.backgrounds();
+    BgCaches& caches = backgrounds != nullptr ? *backgrounds : unkept;
     const enhance::Rgba& bg =
-        get_static_wide_bg_hd(caches, state, *ctx.assets, s, surface.hd_profile, margin, peek(), &key);
+        get_static_wide_bg_hd(caches, state, level.assets(), s, surface.hd_profile, margin, peek(), &key);
 
     hud_rects.clear();
     if (layout != nullptr) {
@@ -148,7 +146,7 @@ void WidescreenPresenter::present_fast(const BackgroundHook& behind, const enhan
     }
 
     const DirtyFrame::MakeTarget make_target = [&](std::uint8_t* pixels) {
-        RenderTarget t = hd_target(pixels, w, h, {s, ctx.cache, &surface.hd_profile}, margin);
+        RenderTarget t = hd_target(pixels, w, h, {s, &level.hd_cache(), &surface.hd_profile}, margin);
         t.smooth = scene.smooth;
         t.player_x = scene.player_x;
         t.player_y = scene.player_y;
@@ -157,7 +155,7 @@ void WidescreenPresenter::present_fast(const BackgroundHook& behind, const enhan
     const DirtyFrame::Draw draw = [&](RenderTarget& t) {
         if (behind) {
             behind(t);
-            draw_bg_tiles(t, state, *ctx.assets);
+            draw_bg_tiles(t, state, level.assets());
         }
         set_clips(t, s, state);
         draw_wide_foreground(t, state);
@@ -187,12 +185,12 @@ void WidescreenPresenter::present_fast(const BackgroundHook& behind, const enhan
 
 void WidescreenPresenter::draw_wide_foreground(RenderTarget& target, const core::SystemsState& state) {
     const Section section(stats, &FrameStats::foreground);
-    const LevelRenderAssets& assets = *ctx.assets;
+    const LevelRenderAssets& assets = level.assets();
     draw_entities(target, state, assets, true);
     target.clip_left = -kClipOpen;
     target.clip_right = kClipOpen;
     draw_mirrored_lava_bubbles(target, state, assets, !has_left, !has_right);
-    if (ctx.draw_effects) ctx.draw_effects(target);
+    level.draw_effects(target);
     const int saved_left = target.clip_left;
     const int saved_right = target.clip_right;
     const int t = target.scale;
@@ -203,8 +201,7 @@ void WidescreenPresenter::draw_wide_foreground(RenderTarget& target, const core:
                         static_cast<float>(e.x + dx), static_cast<float>(e.y), e.mirror != 0);
         }
     };
-    const systems::MarginMonsters none;
-    const systems::MarginMonsters& monsters = ctx.monsters != nullptr ? *ctx.monsters : none;
+    const systems::MarginMonsters& monsters = level.margin_monsters();
     if (has_left) {
         target.clip_left = 0;
         target.clip_right = t * margin;
@@ -221,8 +218,7 @@ void WidescreenPresenter::draw_wide_foreground(RenderTarget& target, const core:
 
 std::uint64_t WidescreenPresenter::overlay_key(const enhance::EnhancedHudLayout& layout, int a, int b) const {
     using formats::hash_mix;
-    if (!ctx.overlay_key) return 0;
-    const std::uint64_t salt = ctx.overlay_key();
+    const std::uint64_t salt = level.overlay_salt();
     if (salt == 0) return 0;
     auto sign = [](std::int64_t v) { return static_cast<std::uint64_t>(v); };
     std::uint64_t h = formats::kHashStart;
@@ -245,7 +241,6 @@ std::uint64_t WidescreenPresenter::overlay_key(const enhance::EnhancedHudLayout&
 
 void WidescreenPresenter::show_wide_with_hud(const enhance::EnhancedHudLayout* layout) {
     const Section section(stats, &FrameStats::scene);
-    LevelSurface& surface = *ctx.surface;
     SDL_Renderer* renderer = surface.renderer;
     if (renderer == nullptr) return;
     surface.show(active ? surface.wide_texture_for(canvas_width) : nullptr, nullptr);
@@ -264,14 +259,14 @@ void WidescreenPresenter::show_wide_with_hud(const enhance::EnhancedHudLayout* l
 void WidescreenPresenter::draw_wide_hud_text(enhance::Canvas canvas,
                                              const enhance::EnhancedHudLayout& layout) {
     const Section section(stats, &FrameStats::glyph);
-    enhance::HdText& text = ctx.surface->text;
+    enhance::HdText& text = surface.text;
     const int c = canvas_width;
     if (c <= 0) return;
     // The wide canvas as the renderer letterboxes it: a window wider than the
     // widest margin allows leaves bars at the sides. Otherwise the canvas
     // fills the output but for its width's rounding to whole game pixels,
     // and the texts keep their places on the whole output.
-    const LogicalDims logical{ctx.surface->overlay_target.width, ctx.surface->overlay_target.height};
+    const LogicalDims logical{surface.overlay_target.width, surface.overlay_target.height};
     GameArea area = fit_game_area(canvas.width, canvas.height, logical, false, 1, 0);
     const bool bars = static_cast<long long>(canvas.width - area.width) * c >= canvas.width ||
                       static_cast<long long>(canvas.height - area.height) * kGameHeight >= canvas.height;
@@ -283,14 +278,14 @@ void WidescreenPresenter::draw_wide_hud_text(enhance::Canvas canvas,
         text.draw(canvas, area.x + rounded(per_pixel * (margin + item.x)), area.y + rounded(per_row * item.y),
                   item.text, item.colour);
     }
-    if (ctx.draw_overlays) ctx.draw_overlays(canvas);
+    level.draw_overlays(canvas);
 }
 
 void WidescreenPresenter::flip() {
-    SDL_Renderer* renderer = ctx.surface->renderer;
+    SDL_Renderer* renderer = surface.renderer;
     if (renderer == nullptr) return;
     const Section section(stats, &FrameStats::swap);
-    ctx.surface->present();
+    surface.present();
 }
 
 }  // namespace quorlix::presentation

@@ -38,13 +38,15 @@ void print_no_margins_message(int width, int height) {
         width, height, aspect);
 }
 
-WidescreenPresenter::WidescreenPresenter(WidescreenShellCtx context)
-    : ctx(std::move(context)),
+WidescreenPresenter::WidescreenPresenter(LevelSurface& surface_in, const std::string& aspect_in,
+                                         WideLevel& level_in)
+    : surface(surface_in),
+      aspect(aspect_in),
+      level(level_in),
       left_frame(make_frame(kGameWidth, kGameHeight)),
       right_frame(make_frame(kGameWidth, kGameHeight)),
       backdrop(make_frame(kGameWidth, kGameHeight)) {
-    if (ctx.aspect != nullptr) aspect_seen = *ctx.aspect;
-    LevelSurface& surface = *ctx.surface;
+    aspect_seen = aspect;
     if (surface.renderer != nullptr) SDL_GetRendererOutputSize(surface.renderer, &out_w, &out_h);
     const bool wide = aspect_seen == "widescreen" && surface.hd;
     margin = compute_ws_margin(wide, out_w, out_h, text_or_null(surface.switches.ws_force_margin),
@@ -58,13 +60,13 @@ WidescreenPresenter::WidescreenPresenter(WidescreenShellCtx context)
 }
 
 bool WidescreenPresenter::shows_margins() const {
-    const core::SystemsState& s = *ctx.state;
-    return ws_shows_margins(active, has_left || has_right, ctx.level, s.screen, s.in_cave != 0,
+    const core::SystemsState& s = level.state();
+    return ws_shows_margins(active, has_left || has_right, level.level_number(), s.screen, s.in_cave != 0,
                             s.in_secret != 0);
 }
 
 const FrameBuffer* WidescreenPresenter::fill_backdrop() const {
-    return has_backdrop && ctx.picture_background ? &backdrop : nullptr;
+    return has_backdrop && level.picture_background() ? &backdrop : nullptr;
 }
 
 SeamTiles WidescreenPresenter::seams() const {
@@ -88,16 +90,13 @@ WidePeek WidescreenPresenter::peek() const {
 }
 
 void WidescreenPresenter::set_logical(int width, int height) {
-    LevelSurface& surface = *ctx.surface;
     surface.overlay_target.width = width;
     surface.overlay_target.height = height;
     set_logical_size(surface.renderer, {width, height}, surface.scale);
 }
 
 void WidescreenPresenter::sync_output() {
-    LevelSurface& surface = *ctx.surface;
     const int s = surface.scale;
-    const std::string aspect = ctx.aspect != nullptr ? *ctx.aspect : std::string{};
     const bool wide = aspect == "widescreen" && surface.hd;
     if (aspect != aspect_seen) {
         aspect_seen = aspect;
@@ -145,8 +144,8 @@ void WidescreenPresenter::sync_output() {
 
 void WidescreenPresenter::load_backdrop() {
     has_backdrop = false;
-    const formats::Pc1Image& picture = ctx.assets->background;
-    if (!ctx.picture_background || picture.width != kGameWidth || picture.pixels.size() < kPictureIndices)
+    const formats::Pc1Image& picture = level.assets().background;
+    if (!level.picture_background() || picture.width != kGameWidth || picture.pixels.size() < kPictureIndices)
         return;
     indexed_to_rgba(picture.pixels, picture.palette, backdrop.pixels, kPictureIndices);
     has_backdrop = true;
@@ -162,30 +161,31 @@ void WidescreenPresenter::update_cache() {
     right_seam_tiles.clear();
     left_bridges.clear();
     right_bridges.clear();
-    if (ctx.monsters != nullptr) *ctx.monsters = {};
+    systems::MarginMonsters& monsters = level.margin_monsters();
+    monsters = {};
     if (!active) return;
-    const core::SystemsState& s = *ctx.state;
-    const WsNeighbours n = ws_neighbour_screens(ctx.level, s.screen, s.in_secret != 0, ctx.screen_count);
+    const core::SystemsState& s = level.state();
+    const WsNeighbours n = ws_neighbour_screens(level.level_number(), s.screen, s.in_secret != 0, level.screen_count());
     if (n.left < 0 && n.right < 0) return;
 
-    const LevelRenderAssets& current = *ctx.assets;
+    const LevelRenderAssets& current = level.assets();
     const std::vector<LevelRenderAssets::TileDraw> reach_left =
         shifted(tile_patterns::seam_straddling_tiles(current.tiles, current.tile_sprites, false), kGameWidth);
     const std::vector<LevelRenderAssets::TileDraw> reach_right =
         shifted(tile_patterns::seam_straddling_tiles(current.tiles, current.tile_sprites, true), -kGameWidth);
     LevelRenderAssets scratch;
-    if (n.left >= 0 && ctx.render_screen) {
-        ctx.render_screen(n.left, left_frame, &scratch, &reach_left, false, false);
-        if (ctx.spawn_monsters && ctx.monsters != nullptr) ctx.monsters->left = ctx.spawn_monsters(n.left);
+    if (n.left >= 0) {
+        level.render_screen(n.left, left_frame, &scratch, &reach_left, false, false);
+        monsters.left = level.spawn_monsters(n.left);
         has_left = true;
         left_screen = n.left;
         left_seam_tiles = tile_patterns::seam_straddling_tiles(scratch.tiles, scratch.tile_sprites, true);
         left_bridges = tile_patterns::seam_row_bridges(scratch.tiles, scratch.base_tile_count, current.tiles,
                                                        current.base_tile_count, scratch.tile_sprites);
     }
-    if (n.right >= 0 && ctx.render_screen) {
-        ctx.render_screen(n.right, right_frame, &scratch, &reach_right, false, false);
-        if (ctx.spawn_monsters && ctx.monsters != nullptr) ctx.monsters->right = ctx.spawn_monsters(n.right);
+    if (n.right >= 0) {
+        level.render_screen(n.right, right_frame, &scratch, &reach_right, false, false);
+        monsters.right = level.spawn_monsters(n.right);
         has_right = true;
         right_screen = n.right;
         right_seam_tiles = tile_patterns::seam_straddling_tiles(scratch.tiles, scratch.tile_sprites, false);
@@ -198,10 +198,10 @@ void WidescreenPresenter::update_cache() {
 
 void WidescreenPresenter::start_bg_warm() {
     warmer.reset();
-    LevelSurface& surface = *ctx.surface;
-    if (ctx.backgrounds == nullptr || !shows_margins() || !surface.hd || surface.scale < 2) return;
+    BgCaches* backgrounds = level.backgrounds();
+    if (backgrounds == nullptr || !shows_margins() || !surface.hd || surface.scale < 2) return;
     if (surface.wide_texture_for(canvas_width) == nullptr) return;
-    warmer = std::make_unique<WideBgWarmer>(*ctx.backgrounds, *ctx.state, *ctx.assets, surface.scale,
+    warmer = std::make_unique<WideBgWarmer>(*backgrounds, level.state(), level.assets(), surface.scale,
                                             surface.hd_profile, margin, peek());
 }
 
@@ -210,7 +210,7 @@ MarginFill WidescreenPresenter::frame_fill() const {
                       .backdrop = fill_backdrop(),
                       .plain_mirror = false,
                       .fade = 1.0F,
-                      .wrap = ctx.state->in_secret == 0,
+                      .wrap = level.state().in_secret == 0,
                       .hud_rows = false,
                       .black_bottom_left = false,
                       .black_bottom_right = false};
@@ -225,23 +225,8 @@ bool WidescreenPresenter::widen_paused(const FrameBuffer& native, FrameBuffer& c
     return true;
 }
 
-WidescreenLink WidescreenPresenter::link() {
-    WidescreenLink l;
-    l.active = [this] { return active; };
-    l.margin = [this] { return margin; };
-    l.sync_output = [this] { sync_output(); };
-    l.overlay_key = [this](const enhance::EnhancedHudLayout& layout, int a, int b) {
-        return overlay_key(layout, a, b);
-    };
-    l.draw_hud_text = [this](enhance::Canvas c, const enhance::EnhancedHudLayout& layout) {
-        draw_wide_hud_text(c, layout);
-    };
-    l.widen_paused = [this](const FrameBuffer& native, FrameBuffer& canvas) {
-        return widen_paused(native, canvas);
-    };
-    l.shows_neighbour = [this] { return has_left || has_right; };
-    l.recompose = [this] { present({}, false); };
-    return l;
+std::uint64_t WidescreenPresenter::frame_overlay_key(const enhance::EnhancedHudLayout& layout) const {
+    return active ? overlay_key(layout, 0, 0) : hud_overlay_key(layout, level.overlay_salt());
 }
 
 }  // namespace quorlix::presentation

@@ -12,7 +12,7 @@
 // upscaled wide background. It presents level frames on the wide canvas (a
 // native path, and an HD path that draws over the cached upscaled background
 // and uploads only what changed), widens and presents the frames of the
-// screen transitions, and reaches the frame presenter through its `link`.
+// screen transitions, and answers the frame presenter as its `WidescreenLink`.
 // Main thread only.
 #pragma once
 
@@ -41,34 +41,41 @@ namespace quorlix::presentation {
 
 class FrameStats;
 
-// What the level view hands the widescreen presenter.
-struct WidescreenShellCtx {
-    LevelSurface* surface = nullptr;
-    const std::string* aspect = nullptr;  // the options' aspect, read at every sync
-    const core::SystemsState* state = nullptr;
-    const LevelRenderAssets* assets = nullptr;    // the bound screen's
-    systems::MarginMonsters* monsters = nullptr;  // the turn's; placed here, walked by the turn
-    enhance::HdAssetCache* cache = nullptr;
-    BgCaches* backgrounds = nullptr;  // the run's upscaled backgrounds; none makes them anew, unwarmed
-    int level = 0;                    // internal level 1 to 7
-    int screen_count = 0;             // screens of the level's tile table
-    bool picture_background = false;  // the level shows its background picture
-    // Draws another screen of the level into a 320x200 frame (out assets get
+// What the widescreen presenter shows of its level: the level's facts, its
+// other screens drawn on demand, and what the level view draws over the wide
+// canvas. The level view implements it.
+class WideLevel {
+public:
+    virtual ~WideLevel() = default;
+    virtual const core::SystemsState& state() const = 0;
+    // The bound screen's.
+    virtual const LevelRenderAssets& assets() const = 0;
+    // The turn's; placed here, walked by the turn.
+    virtual systems::MarginMonsters& margin_monsters() = 0;
+    virtual enhance::HdAssetCache& hd_cache() = 0;
+    // The run's upscaled backgrounds; none makes them anew, unwarmed.
+    virtual BgCaches* backgrounds() = 0;
+    // Internal level 1 to 7.
+    virtual int level_number() const = 0;
+    // Screens of the level's tile table.
+    virtual int screen_count() const = 0;
+    // The level shows its background picture.
+    virtual bool picture_background() const = 0;
+    // Draws another screen of the level into a 320x200 frame (`keep` gets
     // its tile list and prefix count; the extra tiles go in after the
     // prefix); the two flags ask for the stored entities and the monsters at
     // their posts.
-    std::function<void(int screen, FrameBuffer& out, LevelRenderAssets* keep,
-                       const std::vector<LevelRenderAssets::TileDraw>* extra, bool live_entities,
-                       bool post_monsters)>
-        render_screen;
+    virtual void render_screen(int screen, FrameBuffer& out, LevelRenderAssets* keep,
+                               const std::vector<LevelRenderAssets::TileDraw>* extra, bool live_entities,
+                               bool post_monsters) = 0;
     // Copies of the monsters stored for a screen, at their posts.
-    std::function<std::vector<core::Entity>(int screen)> spawn_monsters;
+    virtual std::vector<core::Entity> spawn_monsters(int screen) = 0;
     // The level's effects over a frame.
-    std::function<void(RenderTarget&)> draw_effects;
+    virtual void draw_effects(RenderTarget& target) = 0;
     // The level's vector-text overlays (the banner) over the overlay canvas.
-    std::function<void(enhance::Canvas)> draw_overlays;
+    virtual void draw_overlays(enhance::Canvas canvas) = 0;
     // Mixed into the HUD overlay's content key; 0 forbids reusing the overlay.
-    std::function<std::uint64_t()> overlay_key;
+    virtual std::uint64_t overlay_salt() = 0;
 };
 
 // What a wide present draws: the state (or a smooth sub-frame's view of it,
@@ -77,7 +84,8 @@ struct WidescreenShellCtx {
 // A developer overlay over the game picture of the wide canvas, drawn last.
 struct WideOverlay {
     // Draws onto the canvas at `scale` output pixels a game pixel, the game
-    // picture starting `x_offset` output pixels from the left.
+    // picture starting `x_offset` output pixels from the left. A callback: one
+    // developer overlay, made for one present and dropped after it.
     std::function<void(FrameBuffer& canvas, int scale, int x_offset)> draw;
     // The game rows it may draw into, [top, bottom) across the game picture.
     int top = 0;
@@ -95,14 +103,17 @@ struct WideScene {
 // The margin message printed when a widescreen look gets no margins.
 void print_no_margins_message(int width, int height);
 
-class WidescreenPresenter {
+class WidescreenPresenter final : public WidescreenLink {
 public:
-    explicit WidescreenPresenter(WidescreenShellCtx context);
+    // `aspect` is the options' aspect, read at every sync.
+    WidescreenPresenter(LevelSurface& surface, const std::string& aspect, WideLevel& level);
     WidescreenPresenter(const WidescreenPresenter&) = delete;
     WidescreenPresenter& operator=(const WidescreenPresenter&) = delete;
 
     FrameStats* stats = nullptr;
-    WidescreenShellCtx ctx;
+    LevelSurface& surface;
+    const std::string& aspect;
+    WideLevel& level;
     int out_w = 0;  // renderer output size seen at the last sync; -1 forces a recomputation
     int out_h = 0;
     std::string aspect_seen;
@@ -137,7 +148,7 @@ public:
     WidePeek peek() const;
 
     // Margin and logical size in step with the aspect setting and the window.
-    void sync_output();
+    void sync_output() override;
     // Renders the neighbour screens of the current screen (after each screen change).
     void update_cache();
     // (Re)starts the warming of the current screen's upscaled wide background.
@@ -170,15 +181,18 @@ public:
     // Content key of the HUD text overlay; 0 redraws it every time.
     std::uint64_t overlay_key(const enhance::EnhancedHudLayout& layout, int a, int b) const;
     void show_wide_with_hud(const enhance::EnhancedHudLayout* layout);
-    void draw_wide_hud_text(enhance::Canvas canvas, const enhance::EnhancedHudLayout& layout);
     // Presents the renderer.
     void flip();
 
+    // The frame presenter's view: the link's questions.
+    bool is_active() const override { return active; }
+    int margin_pixels() const override { return margin; }
+    // Off the wide canvas the key still lets an unchanged HUD keep its drawn overlay.
+    std::uint64_t frame_overlay_key(const enhance::EnhancedHudLayout& layout) const override;
+    void draw_wide_hud_text(enhance::Canvas canvas, const enhance::EnhancedHudLayout& layout) override;
     // The frozen native frame widened for the paused path; false when the
     // current screen's margins are not shown.
-    bool widen_paused(const FrameBuffer& native, FrameBuffer& canvas) const;
-    // The frame presenter's view of this presenter.
-    WidescreenLink link();
+    bool widen_paused(const FrameBuffer& native, FrameBuffer& canvas) const override;
 
 private:
     void present_native(const BackgroundHook& behind, const enhance::EnhancedHudLayout* layout,

@@ -43,28 +43,28 @@ void WidescreenPresenter::wrap_wide_bezel(const FrameBuffer& frame, std::vector<
 }
 
 void WidescreenPresenter::wrap_wide_static(const FrameBuffer& frame, std::vector<std::uint8_t>& out) {
-    wrap_wide_static(frame, out, *ctx.state);
+    wrap_wide_static(frame, out, level.state());
 }
 
 void WidescreenPresenter::wrap_wide_static(const FrameBuffer& frame, std::vector<std::uint8_t>& out,
                                            const core::SystemsState& state) {
-    compose_static_wide_bg_native(state, *ctx.assets, margin, has_left ? &left_frame : nullptr,
+    compose_static_wide_bg_native(state, level.assets(), margin, has_left ? &left_frame : nullptr,
                                   has_right ? &right_frame : nullptr, fill_backdrop(), out, seams());
     copy_into_centre(frame, out, canvas_width, margin);
     reapply_seam_bands(out, true, false, state);
-    continue_l1_end_water(state, *ctx.assets, margin, canvas_width, out);
+    continue_l1_end_water(state, level.assets(), margin, canvas_width, out);
 }
 
 void WidescreenPresenter::reapply_seam_bands(std::vector<std::uint8_t>& canvas, bool with_entities,
                                              bool with_player) {
-    reapply_seam_bands(canvas, with_entities, with_player, *ctx.state);
+    reapply_seam_bands(canvas, with_entities, with_player, level.state());
 }
 
 void WidescreenPresenter::reapply_seam_bands(std::vector<std::uint8_t>& canvas, bool with_entities,
                                              bool with_player, const core::SystemsState& state) {
     if (seams().empty()) return;
     if (canvas.size() != static_cast<std::size_t>(canvas_width) * kGameHeight * 4U) return;
-    const LevelRenderAssets& assets = *ctx.assets;
+    const LevelRenderAssets& assets = level.assets();
     const int m = margin;
     RenderTarget target;
     target.pixels = canvas.data();
@@ -121,7 +121,6 @@ void WidescreenPresenter::reapply_seam_bands(std::vector<std::uint8_t>& canvas, 
 
 void WidescreenPresenter::present_transition(std::span<std::uint8_t> canvas, bool with_hud, bool upscaled,
                                              bool present_now) {
-    LevelSurface& surface = *ctx.surface;
     const int s = surface.scale;
     std::optional<FrameStats::Timer> whole;
     if (stats != nullptr) {
@@ -140,7 +139,7 @@ void WidescreenPresenter::present_transition(std::span<std::uint8_t> canvas, boo
     if (shown.size() != static_cast<std::size_t>(w) * h * 4U) return;
 
     std::optional<enhance::EnhancedHudLayout> layout;
-    if (with_hud) layout = surface.hud_layout(*ctx.state);
+    if (with_hud) layout = surface.hud_layout(level.state());
     if (layout && enhance::hud_bars_within(*layout, kGameWidth)) {
         enhance::draw_enhanced_hud_bars(enhance::canvas_over(shown, w, h), s, *layout, margin);
     } else if (layout) {

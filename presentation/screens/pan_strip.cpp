@@ -57,7 +57,7 @@ public:
 
     FrameBuffer compose(int screen, bool live) const {
         FrameBuffer out = make_frame(kSlot, kHeight);
-        if (ctx_.compose_static) ctx_.compose_static(screen, out, nullptr, nullptr, live, false);
+        ctx_.host.compose_static(screen, out, nullptr, nullptr, live, false);
         return out;
     }
 
@@ -73,9 +73,9 @@ public:
 
     void steady_margin_slot(int slot, int screen, bool left_side) {
         const int m = ctx_.wide->margin;
-        if (m <= 0 || !ctx_.compose_wide_native) return;
+        if (m <= 0) return;
         std::vector<std::uint8_t> wide;
-        ctx_.compose_wide_native(screen, m, ctx_.wide->fill_backdrop(), wide);
+        ctx_.host.compose_wide_native(screen, m, ctx_.wide->fill_backdrop(), wide);
         const int w = kSlot + 2 * m;
         if (wide.size() != static_cast<std::size_t>(w) * kHeight * 4U) return;
         for (int y = 0; y < kHeight; ++y) {
@@ -222,7 +222,7 @@ std::vector<std::uint8_t> build_pan_strip(TransitionShellCtx& ctx, int outgoing,
     for (const auto& [slot, screen] : entries) {
         Kept k{slot, {}};
         core::SystemsState scratch;
-        if (ctx.build_assets) ctx.build_assets(screen, k.assets, scratch);
+        ctx.host.build_assets(screen, k.assets, scratch);
         b.overhangs(k, true);
         b.overhangs(k, false);
         kept.push_back(std::move(k));

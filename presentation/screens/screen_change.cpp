@@ -18,13 +18,12 @@ constexpr std::int32_t kSecretExitY = 138;
 
 // The outgoing picture redrawn at its own size without the player: the
 // level's assets and entities still belong to the screen being left.
-void redraw_outgoing(Loaded& level, FramePresenter& presenter, FrameBuffer& frame, const BackgroundHook& hook,
-                     const core::SystemsState& state) {
+void redraw_outgoing(Loaded& level, FramePresenter& presenter, const WidescreenPresenter* wide,
+                     FrameBuffer& frame, const BackgroundHook& hook, const core::SystemsState& state) {
     std::fill(frame.pixels.begin(), frame.pixels.end(), std::uint8_t{0});
     const LevelSurface* surface = presenter.surface;
     // While the wide canvas is shown the 4:3 background of the screen being
     // left is drawn once here and never again: it is not kept.
-    const WidescreenPresenter* wide = presenter.wide;
     BgCaches* backgrounds =
         wide != nullptr && wide->active && wide->shows_margins() ? nullptr : level.backgrounds;
     RenderTarget target =
@@ -113,19 +112,17 @@ void capture_wide_outgoing(Loaded& level, const core::SystemsState& before, cons
     }
 }
 
-void change_screen(Loaded& level, const PrevFrame& prev, const systems::TurnReport& turn, TransitionState& ts,
-                   FramePresenter& presenter, const FrameBuffer& shown, bool enhanced, DescentCtx descent) {
+bool change_screen(Loaded& level, const PrevFrame& prev, const systems::TurnReport& turn, TransitionState& ts,
+                   FramePresenter& presenter, WidescreenPresenter* wide, const FrameBuffer& shown, bool enhanced,
+                   const TrunkDescentScene& descent) {
     // The turn has made the change; the outgoing pictures are drawn from the
     // state it began with (the old screen's entities), the rest from now.
     const core::SystemsState& s = level.run.before_change();
     const TransitionChoice choice = choose_transition(
         transition_input(s, prev, turn.change.warp, turn.change.force_fade || turn.change.descent, enhanced));
     if (choice.descent) {
-        descent.from_screen = prev.screen;
-        descent.level = &level;
-        run_l3_trunk_descent_sequence(descent);
         ts.kind = TransitionKind::none;
-        return;
+        return descent.play(level, prev.screen);
     }
 
     ts.kind = choice.kind;
@@ -133,7 +130,6 @@ void change_screen(Loaded& level, const PrevFrame& prev, const systems::TurnRepo
     ts.panorama = choice.panorama;
     ts.slide_wide_ready = false;
     ts.wide.clear();
-    WidescreenPresenter* wide = presenter.wide;
     const bool wide_on = wide != nullptr && wide->active;
     // A fade copies the shown frame; the other kinds draw the outgoing screen
     // over a frame of the shown one's size.
@@ -147,10 +143,10 @@ void change_screen(Loaded& level, const PrevFrame& prev, const systems::TurnRepo
             ts.frame = shown;
             break;
         case TransitionKind::scroll:
-            redraw_outgoing(level, presenter, ts.frame, {}, s);
+            redraw_outgoing(level, presenter, wide, ts.frame, {}, s);
             break;
         case TransitionKind::secret_enter:
-            redraw_outgoing(level, presenter, ts.frame, {}, s);
+            redraw_outgoing(level, presenter, wide, ts.frame, {}, s);
             if (wide_on) {
                 capture_outgoing(level, *wide, {}, s.in_secret != 0, ts.slide_wide, s);
                 ts.slide_wide_ready = true;
@@ -168,7 +164,7 @@ void change_screen(Loaded& level, const PrevFrame& prev, const systems::TurnRepo
             // The room's bubbles, as they were drawn in it (not widened).
             const BackgroundHook bubbles =
                 level.run.bubbles_ready() ? make_bubble_hook(level, false) : BackgroundHook{};
-            redraw_outgoing(level, presenter, ts.frame, bubbles, room);
+            redraw_outgoing(level, presenter, wide, ts.frame, bubbles, room);
             if (wide_on) {
                 capture_outgoing(level, *wide, bubbles, s.in_secret != 0, ts.slide_wide, room);
                 ts.slide_wide_ready = true;
@@ -200,6 +196,7 @@ void change_screen(Loaded& level, const PrevFrame& prev, const systems::TurnRepo
             choice.kind == TransitionKind::secret_enter || choice.kind == TransitionKind::secret_exit;
         ts.use_wide = wide->shows_margins() || (secret ? ts.slide_wide_ready : had_margins);
     }
+    return true;
 }
 
 }  // namespace quorlix::presentation

@@ -18,9 +18,12 @@
 namespace quorlix::presentation {
 
 // `turn` is the turn that made the change; `shown` is the level frame
-// presented last (still the old screen).
-void change_screen(Loaded& level, const PrevFrame& prev, const systems::TurnReport& turn, TransitionState& ts,
-                   FramePresenter& presenter, const FrameBuffer& shown, bool enhanced, DescentCtx descent);
+// presented last (still the old screen); `wide` is the level's widescreen
+// presenter, none without one. False when the window was asked to close
+// during the trunk descent.
+bool change_screen(Loaded& level, const PrevFrame& prev, const systems::TurnReport& turn, TransitionState& ts,
+                   FramePresenter& presenter, WidescreenPresenter* wide, const FrameBuffer& shown, bool enhanced,
+                   const TrunkDescentScene& descent);
 
 // The outgoing picture of a scroll or fade as a native wide canvas in
 // `ts.wide` (the kind already set, the old screen's drawing still bound):

@@ -35,7 +35,7 @@ void play_secret_slide(Loaded& level, const core::SystemsState& shown, Transitio
         return;
     }
     FrameBuffer incoming = make_frame(level_frame.width, level_frame.height);
-    RenderTarget target = ctx.target ? ctx.target(incoming) : target_over(incoming);
+    RenderTarget target = ctx.host.target(incoming);
     draw_background(target, shown, level.assets, hook);
     draw_entities(target, shown, level.assets, false);
     presenter.draw_hud_for(incoming);

@@ -20,18 +20,7 @@ constexpr std::size_t kTextColourIndex = 15;
 }  // namespace
 
 TextScreenDeps text_screen_deps(LevelSurface& surface, int frame_ms) {
-    TextScreenDeps deps;
-    deps.renderer = surface.renderer;
-    deps.window = surface.window;
-    deps.texture = surface.texture;
-    deps.text = &surface.text;
-    deps.overlay = &surface.overlay;
-    deps.output = &surface.overlay_target;
-    deps.scale = surface.scale;
-    deps.profile = &surface.hd_profile;
-    deps.frame_ms = frame_ms;
-    deps.surface = &surface;
-    return deps;
+    return TextScreenDeps{&surface, frame_ms};
 }
 
 RowColumns row_columns(int width, const enhance::HdText& text, const std::vector<HdTextRow>& rows) {
@@ -82,46 +71,46 @@ std::uint64_t text_rows_key(const std::vector<HdTextRow>& rows) {
 
 TextScreenHd make_text_screen_hd(const TextScreenDeps& deps, const OptionalText& dump_folder,
                                  const char* dump_tag) {
+    LevelSurface* surface = deps.surface;
     TextScreenHd hd;
-    hd.text = deps.text;
-    hd.scale = deps.scale;
-    hd.upscale = [deps](const std::vector<std::uint8_t>& picture) {
+    hd.text = surface != nullptr ? &surface->text : nullptr;
+    hd.scale = surface != nullptr ? surface->scale : 1;
+    hd.upscale = [surface, scale = hd.scale](const std::vector<std::uint8_t>& picture) {
         static const std::string kNative = "native";
-        const enhance::Rgba up = enhance::upscale_rgba(picture, 320, 200, deps.scale,
-                                                       deps.profile != nullptr ? *deps.profile : kNative);
+        const enhance::Rgba up =
+            enhance::upscale_rgba(picture, 320, 200, scale, surface != nullptr ? surface->hd_profile : kNative);
         return std::vector<std::uint8_t>(up.begin(), up.end());
     };
     auto dumps = std::make_shared<int>(0);
-    hd.present = [deps, dump_folder, dump_tag, dumps](const std::vector<std::uint8_t>& picture, int width,
-                                                      int height, const std::vector<HdTextRow>& rows) {
-        if (!poll_screen_events(deps.window)) return false;
-        if (!picture.empty() && deps.surface != nullptr) {
-            const int scale = std::max(deps.scale, 1);
+    hd.present = [surface, frame_ms = deps.frame_ms, dump_folder, dump_tag, dumps](
+                     const std::vector<std::uint8_t>& picture, int width, int height,
+                     const std::vector<HdTextRow>& rows) {
+        SDL_Renderer* renderer = surface != nullptr ? surface->renderer : nullptr;
+        if (!poll_screen_events(surface != nullptr ? surface->window : nullptr)) return false;
+        if (!picture.empty() && surface != nullptr) {
+            const int scale = std::max(surface->scale, 1);
             const std::size_t expected =
                 static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
-            if (picture.size() == expected)
-                deps.surface->upload(picture, width / scale, LevelSurface::Res::output);
-            show_texture(deps.renderer, deps.texture, nullptr);
+            if (picture.size() == expected) surface->upload(picture, width / scale, LevelSurface::Res::output);
+            show_texture(renderer, surface->texture, nullptr);
         } else {
-            show_texture(deps.renderer, nullptr, nullptr);
+            show_texture(renderer, nullptr, nullptr);
         }
-        if (!rows.empty() && deps.overlay != nullptr && deps.text != nullptr) {
+        if (!rows.empty() && surface != nullptr) {
+            TextOverlay& overlay = surface->overlay;
             int out_width = 0;
             int out_height = 0;
             // Unchanged rows show the overlay drawn for them again: a screen
             // holds its text for many frames.
-            const bool draw =
-                deps.overlay->begin(deps.renderer, *deps.text, out_width, out_height, text_rows_key(rows));
-            if (draw) draw_tally_rows_overlay(deps.overlay->canvas(), *deps.text, rows);
-            if (draw || deps.overlay->reuse) {
-                const int lw = deps.output != nullptr ? deps.output->width : 0;
-                const int lh = deps.output != nullptr ? deps.output->height : 0;
-                deps.overlay->flush(deps.renderer, lw, lh);
+            const bool draw = overlay.begin(renderer, surface->text, out_width, out_height, text_rows_key(rows));
+            if (draw) draw_tally_rows_overlay(overlay.canvas(), surface->text, rows);
+            if (draw || overlay.reuse) {
+                overlay.flush(renderer, surface->overlay_target.width, surface->overlay_target.height);
             }
         }
-        if (!capture_gate_frame(deps.renderer, text_or_null(dump_folder), dump_tag, *dumps)) return false;
-        present_output(deps.renderer);
-        if (!g_unthrottled.load() && deps.frame_ms > 0) SDL_Delay(static_cast<std::uint32_t>(deps.frame_ms));
+        if (!capture_gate_frame(renderer, text_or_null(dump_folder), dump_tag, *dumps)) return false;
+        present_output(renderer);
+        if (!g_unthrottled.load() && frame_ms > 0) SDL_Delay(static_cast<std::uint32_t>(frame_ms));
         return true;
     };
     return hd;

@@ -22,18 +22,12 @@
 
 namespace quorlix::presentation {
 
-// What a text screen needs of its view's surface.
+// What a text screen needs of its view: the surface it shows on (none: the
+// Classic look only, whose frames go through the screen presenter), and the
+// delay after each presented HD frame. Its window is polled for events.
 struct TextScreenDeps {
-    SDL_Renderer* renderer = nullptr;
-    SDL_Window* window = nullptr;  // polled for events
-    SDL_Texture* texture = nullptr;
-    enhance::HdText* text = nullptr;  // the vector font; may be none
-    TextOverlay* overlay = nullptr;
-    const OverlayTarget* output = nullptr;  // its logical size is restored after the overlay
-    int scale = 1;
-    const std::string* profile = nullptr;
-    int frame_ms = 55;  // the delay after each presented HD frame
     LevelSurface* surface = nullptr;
+    int frame_ms = 55;
 };
 
 // The text screen deps of a surface.
@@ -54,6 +48,8 @@ using RowsPresentFn = std::function<bool(const std::vector<std::uint8_t>& pictur
 using UpscaleFn = std::function<std::vector<std::uint8_t>(const std::vector<std::uint8_t>& picture)>;
 
 // A text screen's HD hooks; empty (no text, scale 1) in the Classic look.
+// Callbacks, being the simplest form: screen bodies test them for emptiness
+// to pick the Classic path, and copy them into their page by value.
 struct TextScreenHd {
     enhance::HdText* text = nullptr;
     int scale = 1;

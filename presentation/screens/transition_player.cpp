@@ -25,7 +25,7 @@ int g_trans_dumps = 0;
 
 // One frame: present, dump, pace, poll.
 bool show_frame(TransitionShellCtx& ctx, FrameBuffer& work, TransitionKind kind) {
-    if (ctx.present) ctx.present(work);
+    ctx.host.present(work);
     dump_frame(ctx.dump_folder, "trans", static_cast<int>(kind), g_trans_dumps, work.pixels.data(),
                work.width, work.height);
     return ctx.pace_and_poll();
@@ -88,8 +88,8 @@ void slide(TransitionShellCtx& ctx, FrameBuffer& work, const FrameBuffer& out, c
                           pasted_rect(work.width, work.height, in.width, in.height, at.in_x, at.in_y));
         paste_frame(work, out, at.out_x, at.out_y);
         paste_frame(work, in, at.in_x, at.in_y);
-        if (kind == TransitionKind::secret_exit && ctx.target && ctx.assets != nullptr) {
-            RenderTarget target = ctx.target(work);
+        if (kind == TransitionKind::secret_exit && ctx.assets != nullptr) {
+            RenderTarget target = ctx.host.target(work);
             draw_secret_arc(arc, target, *ctx.assets, pos, m, ctx.draw_log);
         }
         if (!show_frame(ctx, work, kind)) return;
@@ -149,8 +149,7 @@ bool TransitionShellCtx::pace_and_poll() {
         last_present_ms = SDL_GetTicks();
     }
     if (poll_screen_events(window)) return true;
-    if (running != nullptr) *running = false;
-    if (quit != nullptr) *quit = true;
+    window_closed = true;
     return false;
 }
 
@@ -229,17 +228,44 @@ void play_transition(TransitionShellCtx& ctx, const FrameBuffer& outgoing, const
     }
 }
 
-TransitionShellCtx make_transition_ctx(Loaded& level, FramePresenter& presenter, const TransitionState& ts,
-                                       const TransitionEnv& env) {
-    TransitionShellCtx ctx;
+LevelTransitionHost::LevelTransitionHost(Loaded& level, FramePresenter& presenter)
+    : level_(level), presenter_(presenter) {}
+
+void LevelTransitionHost::present(FrameBuffer& frame) {
+    presenter_.present(frame, true, true);
+}
+
+RenderTarget LevelTransitionHost::target(FrameBuffer& frame) {
+    const LevelSurface* surface = presenter_.surface;
+    if (surface == nullptr) return hd_target(frame, false, {1, &level_.hd_cache, nullptr, level_.backgrounds});
+    return hd_target(frame, surface->hd,
+                     {surface->scale, &level_.hd_cache, &surface->hd_profile, level_.backgrounds});
+}
+
+void LevelTransitionHost::compose_static(int screen, FrameBuffer& out, LevelRenderAssets* keep,
+                                         const std::vector<LevelRenderAssets::TileDraw>* extra,
+                                         bool live_entities, bool post_monsters) {
+    compose_surface_screen_static(level_, screen, out, keep, extra, live_entities, post_monsters);
+}
+
+void LevelTransitionHost::compose_wide_native(int screen, int margin, const FrameBuffer* backdrop,
+                                              std::vector<std::uint8_t>& out) {
+    compose_surface_screen_wide_native(level_, screen, margin, backdrop, out);
+}
+
+void LevelTransitionHost::build_assets(int screen, LevelRenderAssets& assets, core::SystemsState& state) {
+    build_surface_screen_assets(level_, screen, assets, state);
+}
+
+TransitionShellCtx make_transition_ctx(Loaded& level, FramePresenter& presenter, WidescreenPresenter* wide,
+                                       const TransitionState& ts, const TransitionEnv& env,
+                                       TransitionHost& host) {
+    TransitionShellCtx ctx(host);
     LevelSurface* surface = presenter.surface;
     ctx.window = surface != nullptr ? surface->window : nullptr;
-    ctx.running = env.running;
-    ctx.quit = env.quit;
     ctx.draw_log = env.draw_log;
     ctx.tick_ms = env.tick_ms;
     ctx.smooth = env.smooth;
-    ctx.hd = surface != nullptr && surface->hd;
     ctx.scale = surface != nullptr ? surface->scale : 1;
     ctx.hd_profile = surface != nullptr ? &surface->hd_profile : nullptr;
     ctx.cache = &level.hd_cache;
@@ -249,54 +275,35 @@ TransitionShellCtx make_transition_ctx(Loaded& level, FramePresenter& presenter,
     ctx.slide_x0 = ts.slide_x0;
     ctx.slide_x1 = ts.slide_x1;
     ctx.slide_y1 = ts.slide_y1;
-    ctx.present = [&presenter](FrameBuffer& frame) { presenter.present(frame, true, true); };
-    ctx.wide = presenter.wide;
+    ctx.wide = wide;
     if (surface != nullptr) {
         ctx.dump_folder = surface->switches.dump_transition;
         ctx.ws_debug = surface->switches.ws_debug;
     }
-    ctx.compose_static = [&level](int screen, FrameBuffer& out, LevelRenderAssets* keep,
-                                  const std::vector<LevelRenderAssets::TileDraw>* extra, bool live,
-                                  bool posts) {
-        compose_surface_screen_static(level, screen, out, keep, extra, live, posts);
-    };
-    ctx.compose_wide_native = [&level](int screen, int margin, const FrameBuffer* picture,
-                                       std::vector<std::uint8_t>& out) {
-        compose_surface_screen_wide_native(level, screen, margin, picture, out);
-    };
-    ctx.build_assets = [&level](int screen, LevelRenderAssets& assets, core::SystemsState& state) {
-        build_surface_screen_assets(level, screen, assets, state);
-    };
-    const bool hd = ctx.hd;
-    const int scale = ctx.scale;
-    const std::string* profile = ctx.hd_profile;
-    enhance::HdAssetCache* cache = ctx.cache;
-    BgCaches* backgrounds = level.backgrounds;
-    ctx.target = [=](FrameBuffer& frame) {
-        return hd_target(frame, hd, {scale, cache, profile, backgrounds});
-    };
     return ctx;
 }
 
-bool transition_runs_wide(const TransitionState& ts, const FramePresenter& presenter) {
+bool transition_runs_wide(const TransitionState& ts, const WidescreenPresenter* wide) {
     const bool slide = ts.kind == TransitionKind::secret_enter || ts.kind == TransitionKind::secret_exit;
-    return !slide && ts.use_wide && presenter.wide != nullptr;
+    return !slide && ts.use_wide && wide != nullptr;
 }
 
-void play_screen_transition(Loaded& level, const core::SystemsState& shown, const PrevFrame& prev,
-                            TransitionState& ts, FramePresenter& presenter, FrameBuffer& level_frame,
-                            const BackgroundHook& hook, const TransitionEnv& env) {
-    TransitionShellCtx ctx = make_transition_ctx(level, presenter, ts, env);
+bool play_screen_transition(Loaded& level, const core::SystemsState& shown, const PrevFrame& prev,
+                            TransitionState& ts, FramePresenter& presenter, WidescreenPresenter* wide,
+                            FrameBuffer& level_frame, const BackgroundHook& hook, const TransitionEnv& env) {
+    LevelTransitionHost host(level, presenter);
+    TransitionShellCtx ctx = make_transition_ctx(level, presenter, wide, ts, env, host);
     ctx.state = &shown;
     if (ts.kind == TransitionKind::secret_enter || ts.kind == TransitionKind::secret_exit) {
         play_secret_slide(level, shown, ts, presenter, level_frame, ctx, hook);
-    } else if (transition_runs_wide(ts, presenter)) {
+    } else if (transition_runs_wide(ts, wide)) {
         play_wide_screen_change(level, shown, prev, ts, ctx, hook);
     } else {
         play_transition(ctx, ts.frame, level_frame, ts.kind, ts.dir);
     }
     ts.kind = TransitionKind::none;
     release_transition_buffers(ts);
+    return !ctx.window_closed;
 }
 
 }  // namespace quorlix::presentation

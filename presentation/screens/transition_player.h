@@ -13,27 +13,48 @@
 
 namespace quorlix::presentation {
 
-// The context of one transition over the level, its frame presenter and the
-// loop's environment.
-TransitionShellCtx make_transition_ctx(Loaded& level, FramePresenter& presenter, const TransitionState& ts,
-                                       const TransitionEnv& env);
+// The game's transition host: the level's frame presenter and surface
+// screens.
+class LevelTransitionHost final : public TransitionHost {
+public:
+    LevelTransitionHost(Loaded& level, FramePresenter& presenter);
+    void present(FrameBuffer& frame) override;
+    RenderTarget target(FrameBuffer& frame) override;
+    void compose_static(int screen, FrameBuffer& out, LevelRenderAssets* keep,
+                        const std::vector<LevelRenderAssets::TileDraw>* extra, bool live_entities,
+                        bool post_monsters) override;
+    void compose_wide_native(int screen, int margin, const FrameBuffer* backdrop,
+                             std::vector<std::uint8_t>& out) override;
+    void build_assets(int screen, LevelRenderAssets& assets, core::SystemsState& state) override;
+
+private:
+    Loaded& level_;
+    FramePresenter& presenter_;
+};
+
+// The context of one transition over the level, its frame presenter, its
+// widescreen presenter (or none) and the loop's environment, played through `host`.
+TransitionShellCtx make_transition_ctx(Loaded& level, FramePresenter& presenter, WidescreenPresenter* wide,
+                                       const TransitionState& ts, const TransitionEnv& env,
+                                       TransitionHost& host);
 
 // Whether the pending transition plays on the wide canvas (a scroll or fade
-// that draws the player on the new screen).
-bool transition_runs_wide(const TransitionState& ts, const FramePresenter& presenter);
+// that draws the player on the new screen) of the level's widescreen presenter.
+bool transition_runs_wide(const TransitionState& ts, const WidescreenPresenter* wide);
 
 // Plays the pending transition (the level frame already shows the new
-// screen, composed with `hook` as its background pass) and resets the kind.
+// screen, composed with `hook` as its background pass) and resets the kind;
+// false when the window was asked to close meanwhile.
 // The new screen's entities are drawn from `shown`: the level's state, or a
 // copy that shows a little more.
-void play_screen_transition(Loaded& level, const core::SystemsState& shown, const PrevFrame& prev,
-                            TransitionState& ts, FramePresenter& presenter, FrameBuffer& level_frame,
-                            const BackgroundHook& hook, const TransitionEnv& env);
+bool play_screen_transition(Loaded& level, const core::SystemsState& shown, const PrevFrame& prev,
+                            TransitionState& ts, FramePresenter& presenter, WidescreenPresenter* wide,
+                            FrameBuffer& level_frame, const BackgroundHook& hook, const TransitionEnv& env);
 
 // One transition from the outgoing to the incoming picture, drawn into a
 // work frame of the outgoing picture's size (an incoming picture of another
 // size is placed clipped at the same offsets). Returns early, with the
-// keep-running flag cleared, when the window is asked to close.
+// context's `window_closed` set, when the window is asked to close.
 void play_transition(TransitionShellCtx& ctx, const FrameBuffer& outgoing, const FrameBuffer& incoming,
                      TransitionKind kind, char dir);
 

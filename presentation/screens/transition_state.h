@@ -1,6 +1,6 @@
 // What a screen change hands to the transition that shows it, what the level
 // loop lends every transition, and the context each transition player runs
-// with: the level's drawing means, its keep-running flag and the frame loop's
+// with: the level's drawing means, whether the window closed, and the frame loop's
 // pacing. Main thread only.
 #pragma once
 
@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -52,25 +51,49 @@ TransitionState make_transition_state(int width, int height);
 // screen change draws them anew.
 void release_transition_buffers(TransitionState& ts);
 
-// What the level loop lends each transition.
+// What the level loop lends each transition: plain values, the log its own.
 struct TransitionEnv {
-    bool* running = nullptr;        // cleared when the window is asked to close
-    bool* quit = nullptr;           // set then: the program is to end
     std::FILE* draw_log = nullptr;  // the draw log, or none
     std::uint32_t tick_ms = 55;
     bool smooth = false;  // the options ask for smooth transitions
 };
 
+// What a transition asks of the level it plays over: the frame presenter's
+// present, drawing targets, and the level's other surface screens. The game's
+// is made over the level and its frame presenter (transition_player.cpp);
+// tests record the frames.
+class TransitionHost {
+public:
+    virtual ~TransitionHost() = default;
+    // Shows one finished frame (with the enhanced HUD layout, at once).
+    virtual void present(FrameBuffer& frame) = 0;
+    // A drawing target over a frame: HD when the surface is and the frame is
+    // 320 x scale wide, else native.
+    virtual RenderTarget target(FrameBuffer& frame) = 0;
+    // Another surface screen at 320x200 into `out`: its assets kept in
+    // `keep` (or none), extra tiles (or none), the stored entities as left,
+    // the monsters at their posts.
+    virtual void compose_static(int screen, FrameBuffer& out, LevelRenderAssets* keep,
+                                const std::vector<LevelRenderAssets::TileDraw>* extra, bool live_entities,
+                                bool post_monsters) = 0;
+    // A surface screen's native wide static background (backdrop or none).
+    virtual void compose_wide_native(int screen, int margin, const FrameBuffer* backdrop,
+                                     std::vector<std::uint8_t>& out) = 0;
+    // A surface screen's render assets and a preview state for it.
+    virtual void build_assets(int screen, LevelRenderAssets& assets, core::SystemsState& state) = 0;
+};
+
 // Everything a transition player needs of the level, built for one transition.
 struct TransitionShellCtx {
+    explicit TransitionShellCtx(TransitionHost& host_in) : host(host_in) {}
+
+    TransitionHost& host;
     SDL_Window* window = nullptr;  // polled for events after every frame
-    bool* running = nullptr;
-    bool* quit = nullptr;
+    bool window_closed = false;  // the window was asked to close: the transition ends early
     std::FILE* draw_log = nullptr;
     std::uint32_t tick_ms = 55;
     bool smooth = false;
     std::uint32_t last_present_ms = 0;  // millisecond tick of the last paced frame; 0 none yet
-    bool hd = false;
     int scale = 1;
     const std::string* hd_profile = nullptr;
     enhance::HdAssetCache* cache = nullptr;
@@ -80,28 +103,14 @@ struct TransitionShellCtx {
     int slide_x0 = 0;
     int slide_x1 = 0;
     int slide_y1 = 0;
-    // Shows one finished frame (with the enhanced HUD layout, at once).
-    std::function<void(FrameBuffer&)> present;
-    // A drawing target over a frame: HD when the surface is and the frame is
-    // 320 x scale wide, else native.
-    std::function<RenderTarget(FrameBuffer&)> target;
     // The level's widescreen presenter (the wide players run only while it is active).
     WidescreenPresenter* wide = nullptr;
     OptionalText dump_folder;  // QUORLIX_DUMP_TRANSITION
     bool ws_debug = false;     // QUORLIX_WS_DEBUG
-    // Another surface screen at 320x200: (screen, out, assets kept or none,
-    // extra tiles or none, the stored entities as left, the monsters at their posts).
-    std::function<void(int, FrameBuffer&, LevelRenderAssets*, const std::vector<LevelRenderAssets::TileDraw>*,
-                       bool, bool)>
-        compose_static;
-    // A surface screen's native wide static background: (screen, margin, backdrop or none, out).
-    std::function<void(int, int, const FrameBuffer*, std::vector<std::uint8_t>&)> compose_wide_native;
-    // A surface screen's render assets and a preview state for it.
-    std::function<void(int, LevelRenderAssets&, core::SystemsState&)> build_assets;
 
     // After a presented frame: sleeps what is left of the frame delay
-    // (unless unthrottled), then reads the window's events. False, with the
-    // keep-running flag cleared and the quit flag set, when the window is to close.
+    // (unless unthrottled), then reads the window's events. False, with
+    // `window_closed` set, when the window is to close.
     bool pace_and_poll();
 };
 

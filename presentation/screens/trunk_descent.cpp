@@ -35,9 +35,13 @@ int g_descent_dumps = 0;
 // margins pan with the picture.
 class DescentPresenter {
 public:
-    explicit DescentPresenter(const DescentCtx& ctx) : ctx_(ctx), delay_ms_(ctx.tick_ms) {
-        WidescreenPresenter* wide = ctx.wide;
-        LevelSurface* surface = ctx.surface;
+    DescentPresenter(const TrunkDescentScene& scene, const Loaded& level)
+        : scene_(scene),
+          level_(level),
+          delay_ms_(scene.tick_ms),
+          dump_folder_(scene.surface != nullptr ? scene.surface->switches.dump_descent : OptionalText{}) {
+        WidescreenPresenter* wide = scene.wide;
+        LevelSurface* surface = scene.surface;
         wide_ok_ = wide != nullptr && surface != nullptr && wide->active && surface->hd &&
                    surface->scale >= 2 && surface->wide_texture_for(wide->canvas_width) != nullptr;
     }
@@ -49,11 +53,11 @@ public:
     std::vector<std::uint8_t> wide_background(const core::SystemsState& s, int screen) const {
         std::vector<std::uint8_t> out;
         if (!wide_ok_) return out;
-        const WidescreenPresenter& wide = *ctx_.wide;
+        const WidescreenPresenter& wide = *scene_.wide;
         core::SystemsState shown = s;
         shown.screen = screen;
         compose_static_wide_bg_native(
-            shown, ctx_.level->assets, wide.margin, wide.has_left ? &wide.left_frame : nullptr,
+            shown, level_.assets, wide.margin, wide.has_left ? &wide.left_frame : nullptr,
             wide.has_right ? &wide.right_frame : nullptr, wide.fill_backdrop(), out, wide.seams());
         return out;
     }
@@ -68,7 +72,7 @@ public:
         const bool key_down = key_held(Action::BugReport);
         if (key_down && !key_down_) shot_pending_ = true;
         key_down_ = key_down;
-        WidescreenPresenter* wide = ctx_.wide;
+        WidescreenPresenter* wide = scene_.wide;
         const std::size_t canvas =
             wide != nullptr ? static_cast<std::size_t>(wide->canvas_width) * 200U * 4U : 0U;
         if (wide_ok_ && wide_bg.size() == canvas && frame.width == 320 && frame.height == 200) {
@@ -79,8 +83,8 @@ public:
                     frame.pixels.data() + static_cast<std::size_t>(y) * 320U * 4U, 320U * 4U);
             }
             wide->reapply_seam_bands(native, false, false);
-            dump_descent_frame(ctx_.dump_folder, native.data(), wide->canvas_width);
-            const LevelSurface& surface = *ctx_.surface;
+            dump_descent_frame(dump_folder_, native.data(), wide->canvas_width);
+            const LevelSurface& surface = *scene_.surface;
             // A copy: the HUD bars go on it, the upscaler keeps its frame.
             enhance::Rgba up =
                 upscaler_.upscale(native, wide->canvas_width, 200, surface.scale, surface.hd_profile);
@@ -104,29 +108,29 @@ public:
     void save_shot() {
         std::error_code error;
         const std::filesystem::path folder =
-            bug_report_root(ctx_.options != nullptr ? ctx_.options->dev.play.bug_dir : std::nullopt);
+            bug_report_root(scene_.options.dev.play.bug_dir);
         std::filesystem::create_directories(folder, error);
         char name[32];
         std::snprintf(name, sizeof name, "descent_ws_%03d.png", shot_count_++);
         const std::string path = (folder / name).string();
-        if (capture_renderer_output(ctx_.surface->renderer, path)) {
+        if (capture_renderer_output(scene_.surface->renderer, path)) {
             std::fprintf(stderr, "[WS-SHOT] saved %s\n", path.c_str());
         }
     }
 
     void present_classic(const FrameBuffer& frame, bool hud) {
-        dump_descent_frame(ctx_.dump_folder, frame.pixels.data(), frame.width);
-        if (ctx_.present) {
-            FrameBuffer copy = frame;
-            ctx_.present(copy, hud, true);
-        }
+        dump_descent_frame(dump_folder_, frame.pixels.data(), frame.width);
+        FrameBuffer copy = frame;
+        scene_.sink.present(copy, hud, true);
     }
 
-    SDL_Window* window() const { return ctx_.surface != nullptr ? ctx_.surface->window : nullptr; }
+    SDL_Window* window() const { return scene_.surface != nullptr ? scene_.surface->window : nullptr; }
 
 private:
-    const DescentCtx& ctx_;
+    const TrunkDescentScene& scene_;
+    const Loaded& level_;
     int delay_ms_;
+    OptionalText dump_folder_;  // QUORLIX_DUMP_DESCENT
     bool wide_ok_ = false;
     enhance::IncrementalUpscaler upscaler_;
     bool key_down_ = false;
@@ -281,22 +285,24 @@ void dump_descent_frame(const OptionalText& folder, const std::uint8_t* pixels, 
     save_rgba_image(pixels, width, 200, *folder + name);
 }
 
-void run_l3_trunk_descent_sequence(const DescentCtx& ctx) {
-    if (ctx.level == nullptr) return;
-    Loaded& level = *ctx.level;
+TrunkDescentScene::TrunkDescentScene(LevelFrameSink& sink_in, const GameOptions& options_in, LevelFx& fx_in,
+                                     int tick_ms_in, LevelSurface* surface_in, WidescreenPresenter* wide_in)
+    : sink(sink_in), options(options_in), fx(fx_in), tick_ms(tick_ms_in), surface(surface_in), wide(wide_in) {}
+
+bool TrunkDescentScene::play(Loaded& level, int from_screen) const {
     // The ride shows the state the change began with; the landing the state now.
     const core::SystemsState& ride_state = level.run.before_change();
     const core::SystemsState& s = level.state();
-    const bool enhanced = ctx.options != nullptr && ctx.options->enhanced;
+    const bool enhanced = options.enhanced;
     const auto& screens = level.tiles.screens;
-    const std::size_t from = static_cast<std::size_t>(std::max(ctx.from_screen, 0));
+    const std::size_t from = static_cast<std::size_t>(std::max(from_screen, 0));
     const std::vector<prepare::TilePlacement> screen17 =
         from < screens.size() ? screens[from].tiles : std::vector<prepare::TilePlacement>{};
     const bool ride = screens.size() >= 18 && screen17.size() >= kTrunkTiles;
     const bool landing = screens.size() >= 19 && screen17.size() >= kTrunkTiles;
-    DescentPresenter presenter(ctx);
+    DescentPresenter presenter(*this, level);
     bool stopped = false;
-    const std::vector<std::uint8_t> bg17 = presenter.wide_background(ride_state, ctx.from_screen);
+    const std::vector<std::uint8_t> bg17 = presenter.wide_background(ride_state, from_screen);
     presenter.wide_bg = bg17;
 
     FrameBuffer shaft = scene_base(level.assets);
@@ -320,7 +326,7 @@ void run_l3_trunk_descent_sequence(const DescentCtx& ctx) {
     }
 
     bind_screen_assets(level, s.screen);
-    if (ctx.wide != nullptr) ctx.wide->update_cache();
+    if (wide != nullptr) wide->update_cache();
     const std::vector<std::uint8_t> bg18 = presenter.wide_background(s, s.screen);
 
     if (!stopped && landing) {
@@ -330,17 +336,17 @@ void run_l3_trunk_descent_sequence(const DescentCtx& ctx) {
         if (enhanced) {
             FrameBuffer arrival_trunk = arrival;
             draw_trunk(arrival_trunk, screen17, level.assets, s, -kLandingDrop);
-            presenter.set_delay(ctx.tick_ms / 3);
+            presenter.set_delay(tick_ms / 3);
             FrameBuffer frame = black_frame();
             for (int k = 1; k <= kPanFrames && !stopped; ++k) {
                 const int off = k * 200 / kPanFrames;
                 pan_rows(frame, shaft, arrival_trunk, off);
-                if (presenter.wide_ok() && ctx.wide != nullptr) {
-                    pan_wide_rows(presenter.wide_bg, bg17, bg18, ctx.wide->canvas_width, off);
+                if (presenter.wide_ok() && wide != nullptr) {
+                    pan_wide_rows(presenter.wide_bg, bg17, bg18, wide->canvas_width, off);
                 }
                 stopped = !presenter.present(frame, true);
             }
-            presenter.set_delay(ctx.tick_ms);
+            presenter.set_delay(tick_ms);
         }
         presenter.wide_bg = bg18;
         for (int f = 0; f < kLandingFrames && !stopped; ++f) {
@@ -355,13 +361,10 @@ void run_l3_trunk_descent_sequence(const DescentCtx& ctx) {
         }
     }
 
-    if (stopped) {
-        if (ctx.running != nullptr) *ctx.running = false;
-        if (ctx.quit != nullptr) *ctx.quit = true;
-        return;
-    }
+    if (stopped) return false;
     if (screens.size() >= 18) install_trunk(level, screen17);
-    if (enhanced && ctx.fx != nullptr) ctx.fx->tail = ctx.tail_ticks;
+    if (enhanced) fx.tail = kDescentTailTicks;
+    return true;
 }
 
 }  // namespace quorlix::presentation

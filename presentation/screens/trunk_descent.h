@@ -13,7 +13,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 #include "core/state.h"
@@ -23,6 +22,7 @@
 #include "presentation/level/level_fx.h"
 #include "presentation/level/loaded.h"
 #include "presentation/render/frame.h"
+#include "presentation/render/frame_presenter.h"
 #include "presentation/render/level_surface.h"
 #include "systems/trunk_descent.h"
 
@@ -30,25 +30,31 @@ namespace quorlix::presentation {
 
 class WidescreenPresenter;
 
-// What the level view lends the descent.
-struct DescentCtx {
-    LevelSurface* surface = nullptr;  // its window is polled for events
-    Loaded* level = nullptr;
-    const GameOptions* options = nullptr;  // read for the Enhanced look
-    bool* running = nullptr;               // the level loop's keep-running flag
-    bool* quit = nullptr;                  // set when the window is asked to close
-    LevelFx* fx = nullptr;                 // the smoke tail is set when the Enhanced descent ends
+// The descent as a level view shows it: its frames go to `sink` (the view's
+// frame presenter), or, while the view's widescreen presenter `wide` is
+// active, onto the wide canvas; `surface` has the window polled for events
+// and the dump switch. Without a surface (tests) no window is polled. The
+// options are read for the Enhanced look, whose descent ends with the smoke
+// tail in `fx`.
+class TrunkDescentScene {
+public:
+    TrunkDescentScene(LevelFrameSink& sink, const GameOptions& options, LevelFx& fx, int tick_ms,
+                      LevelSurface* surface = nullptr, WidescreenPresenter* wide = nullptr);
+
+    // Plays the descent of a change from `from_screen` that the turn has
+    // made; false when the window was asked to close during it.
+    bool play(Loaded& level, int from_screen) const;
+
+    LevelFrameSink& sink;
+    const GameOptions& options;
+    LevelFx& fx;
     int tick_ms = 55;
-    int from_screen = 17;
-    int tail_ticks = 36;
-    // The level view's frame presenter: (frame, with the enhanced HUD layout, present now).
-    std::function<void(FrameBuffer&, bool, bool)> present;
-    // The level view's widescreen presenter; the scene fills the wide canvas while it is active.
+    LevelSurface* surface = nullptr;
     WidescreenPresenter* wide = nullptr;
-    OptionalText dump_folder;  // QUORLIX_DUMP_DESCENT
 };
 
-void run_l3_trunk_descent_sequence(const DescentCtx& ctx);
+// Ticks of smoke the Enhanced descent leaves behind.
+inline constexpr int kDescentTailTicks = 36;
 
 using systems::kTrunkTiles;
 using systems::roll_descent_digits;

@@ -247,7 +247,7 @@ void play_panorama_wide(TransitionShellCtx& ctx, int outgoing, int incoming,
     const int w = wide.canvas_width;
     const int lower = std::min(outgoing, incoming);
     std::vector<std::uint8_t> strip = build_pan_strip(ctx, outgoing, incoming, incoming_picture);
-    if (ctx.running != nullptr && !*ctx.running) return;
+    if (ctx.window_closed) return;
     // Only the columns the window passes over are upscaled and held: at x6 the
     // whole strip's upscale would be some 37 MB, a third of it never shown.
     const ColumnSpan reach = pan_reach(outgoing, incoming, lower, wide.margin, w);

@@ -25,7 +25,7 @@ double wide_warm_progress(double p);
 
 // Plays a scroll, fade or secret slide between two native wide canvases of
 // (320 + 2m) x 200 (m the presenter's margin). Returns early, with the
-// keep-running flag cleared, when the window is asked to close.
+// context's `window_closed` set, when the window is asked to close.
 void play_transition_wide(TransitionShellCtx& ctx, const std::vector<std::uint8_t>& outgoing,
                           const std::vector<std::uint8_t>& incoming, TransitionKind kind, char dir);
 

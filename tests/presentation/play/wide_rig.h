@@ -7,6 +7,7 @@
 #include <string>
 
 #include "presentation/level/level_load.h"
+#include "presentation/level/offscreen.h"
 #include "presentation/play/level_view.h"
 #include "presentation/render/level_surface.h"
 #include "presentation/render/widescreen_presenter.h"
@@ -16,6 +17,34 @@
 
 namespace quorlix::presentation::testing {
 
+// The rig's level as the widescreen presenter asks for it: the loaded
+// level's screens and monsters, no effects or overlays, a settable salt.
+struct RigWideLevel final : WideLevel {
+    Loaded& level;
+    std::uint64_t salt = 0;
+
+    explicit RigWideLevel(Loaded& loaded) : level(loaded) {}
+    const core::SystemsState& state() const override { return level.state(); }
+    const LevelRenderAssets& assets() const override { return level.assets; }
+    systems::MarginMonsters& margin_monsters() override { return level.run.margin_monsters(); }
+    enhance::HdAssetCache& hd_cache() override { return level.hd_cache; }
+    BgCaches* backgrounds() override { return level.backgrounds; }
+    int level_number() const override { return level.def.level; }
+    int screen_count() const override { return static_cast<int>(level.tiles.screens.size()); }
+    bool picture_background() const override { return level.def.show_background; }
+    void render_screen(int screen, FrameBuffer& out, LevelRenderAssets* keep,
+                       const std::vector<LevelRenderAssets::TileDraw>* extra, bool live_entities,
+                       bool post_monsters) override {
+        compose_surface_screen_static(level, screen, out, keep, extra, live_entities, post_monsters);
+    }
+    std::vector<core::Entity> spawn_monsters(int screen) override {
+        return collect_spawn_post_monsters(level, screen);
+    }
+    void draw_effects(RenderTarget&) override {}
+    void draw_overlays(enhance::Canvas) override {}
+    std::uint64_t overlay_salt() override { return salt; }
+};
+
 struct WideRig {
     static constexpr int kMargin = 40;
     static constexpr int kCanvas = 320 + 2 * kMargin;
@@ -23,6 +52,7 @@ struct WideRig {
     test::ScopedEnv forced{"QUORLIX_WS_FORCE_MARGIN", std::to_string(kMargin)};
     test_render::SdlRig rig;
     Loaded level;
+    RigWideLevel wide_level{level};
     GameOptions options;
     std::unique_ptr<LevelSurface> surface;
     std::unique_ptr<WidescreenPresenter> wide;
@@ -44,10 +74,7 @@ struct WideRig {
             rig.window(), rig.renderer(), true, scale, font ? "FreckleFace-Regular.ttf" : "Missing.ttf",
             options.hd_profile, LogicalDims{kCanvas * scale, 200 * scale}, presentation::read_dev_switches());
         ::testing::internal::GetCapturedStderr();
-        LevelViewDeps deps;
-        deps.options = &options;
-        deps.loaded = &level;
-        wide = std::make_unique<WidescreenPresenter>(ws_ctx(*surface, deps));
+        wide = std::make_unique<WidescreenPresenter>(*surface, options.aspect, wide_level);
         wide->update_cache();
         wide->load_backdrop();
     }

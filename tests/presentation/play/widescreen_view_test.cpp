@@ -110,7 +110,7 @@ TEST(WidescreenView, IncrementalFramesEqualAWholeComposition) {
     WideRig r(2, 1, 1, true);
     ASSERT_TRUE(r.ok());
     ASSERT_TRUE(r.surface->has_vector_text());
-    r.wide->ctx.overlay_key = [] { return formats::kGoldenRatio64; };
+    r.wide_level.salt = formats::kGoldenRatio64;
     r.surface->dirty_verify = true;
     ::testing::internal::CaptureStderr();
     for (int frame = 0; frame < 8; ++frame) {
@@ -170,26 +170,15 @@ TEST(WidescreenView, TheDescentFillsTheWideCanvasToItsEnd) {
     s.y = 68;
     s.screen = 18;
     s.screen_changed = 1;
-    bool running = true;
-    bool quit = false;
     LevelFx fx;
-    int classic = 0;
-    DescentCtx ctx;
-    ctx.surface = r.surface.get();
-    ctx.level = &r.level;
-    ctx.options = &r.options;
-    ctx.running = &running;
-    ctx.quit = &quit;
-    ctx.fx = &fx;
-    ctx.present = [&classic](FrameBuffer&, bool, bool) { ++classic; };
-    ctx.wide = r.wide.get();
+    screens_test::CountingSink classic;
+    const TrunkDescentScene scene(classic, r.options, fx, 55, r.surface.get(), r.wide.get());
     // As the level loop makes it: the turn changes the screen, then the scene plays.
     systems::TurnReport turn;
     r.level.run.change_screen(17, level_geometry(r.level), turn);
     ASSERT_TRUE(turn.descent);
-    run_l3_trunk_descent_sequence(ctx);
-    EXPECT_TRUE(running);
-    EXPECT_EQ(classic, 0) << "no frame fell back to the 320-wide presentation";
+    EXPECT_TRUE(scene.play(r.level, 17));
+    EXPECT_EQ(classic.presents, 0) << "no frame fell back to the 320-wide presentation";
     EXPECT_EQ(fx.tail, 36);
     EXPECT_EQ(stats.present_calls, 132U + 36U + 84U);
     EXPECT_EQ(r.wide->left_screen, -1) << "screen 18's neighbours after the descent (17/18 is a closed seam)";

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -116,6 +117,40 @@ std::vector<formats::Sprite> box_glyphs() {
     for (int c = 33; c < 128; ++c) glyphs.push_back(test_render::solid_sprite(4, 6, 1));
     return glyphs;
 }
+
+// A widescreen link that answers what a test sets, and counts syncs.
+struct FakeWideLink final : WidescreenLink {
+    bool active = false;
+    int margin = 0;
+    int syncs = 0;
+    std::function<std::uint64_t(const enhance::EnhancedHudLayout&)> key = [](const auto&) { return 0; };
+
+    bool is_active() const override { return active; }
+    int margin_pixels() const override { return margin; }
+    void sync_output() override { ++syncs; }
+    std::uint64_t frame_overlay_key(const enhance::EnhancedHudLayout& layout) const override { return key(layout); }
+    void draw_wide_hud_text(enhance::Canvas, const enhance::EnhancedHudLayout&) override {}
+    bool widen_paused(const FrameBuffer&, FrameBuffer&) const override { return false; }
+};
+
+// A level view's decor whose HUD and classic picker are the test's hooks.
+struct FakeDecor final : FrameDecor {
+    std::function<void(FrameBuffer&, const core::SystemsState&, const std::vector<formats::Sprite>&,
+                       const std::vector<formats::Sprite>&, const std::vector<formats::Rgb>&, bool)>
+        hud = [](auto&&...) {};
+    bool open = false;
+    std::function<void(FrameBuffer&)> picker = [](FrameBuffer&) {};
+
+    void draw_hud(FrameBuffer& f, const core::SystemsState& s, const std::vector<formats::Sprite>& g,
+                  const std::vector<formats::Sprite>& o, const std::vector<formats::Rgb>& pal,
+                  bool vector) override {
+        hud(f, s, g, o, pal, vector);
+    }
+    bool picker_open() const override { return open; }
+    void draw_picker_native(FrameBuffer& f) override { picker(f); }
+    void draw_picker_vector(enhance::Canvas) override {}
+    void draw_level_overlays(enhance::Canvas) override {}
+};
 
 // A presenter over a surface on a headless window, the level data its own.
 struct PresenterRig {
@@ -237,7 +272,9 @@ TEST(FramePresenter, HudHookGetsTheFrameOrTheHdScratchLayer) {
         PresenterRig p(640, 400, hd, hd ? 2 : 1, {320 * (hd ? 2 : 1), 200 * (hd ? 2 : 1)});
         REQUIRE_RIG(p.rig);
         Seen seen;
-        p.presenter.draw_hud =
+        FakeDecor decor;
+        p.presenter.decor = &decor;
+        decor.hud =
             [&](FrameBuffer& f, const core::SystemsState& s, const std::vector<formats::Sprite>& g,
                 const std::vector<formats::Sprite>& o, const std::vector<formats::Rgb>& pal, bool vector) {
                 seen.frame = &f;
@@ -390,18 +427,18 @@ TEST(FramePresenter, ClassicPickerHookOnlyWhileThePickerIsOpen) {
     PresenterRig p(320, 200, false, 1, {320, 200});
     REQUIRE_RIG(p.rig);
     int drawn = 0;
-    p.presenter.draw_picker_native = [&](FrameBuffer& f) {
+    FakeDecor decor;
+    decor.picker = [&](FrameBuffer& f) {
         ++drawn;
         f.pixels[0] = 250;
     };
     FrameBuffer frame = make_frame(320, 200);
     p.presenter.present(frame, true, true);
-    EXPECT_EQ(drawn, 0) << "no picker: the pointer is null";
-    bool open = false;
-    p.presenter.picker_open = &open;
+    EXPECT_EQ(drawn, 0) << "no decor: no picker";
+    p.presenter.decor = &decor;
     p.presenter.present(frame, true, true);
     EXPECT_EQ(drawn, 0);
-    open = true;
+    decor.open = true;
     p.presenter.present(frame, true, true);
     EXPECT_EQ(drawn, 1);
     EXPECT_EQ(read_output(p.rig.renderer()).pixels[0], 250);
@@ -413,10 +450,10 @@ TEST(FramePresenter, WidescreenHooksPlaceTheFrameBetweenBlackMargins) {
     PresenterRig p(360, 200, false, 1, {0, 0});
     REQUIRE_RIG(p.rig);
     FrameBuffer frame = random_frame(320, 200, 98);
-    int syncs = 0;
-    p.presenter.widescreen.active = [] { return true; };
-    p.presenter.widescreen.margin = [] { return 20; };
-    p.presenter.widescreen.sync_output = [&] { ++syncs; };
+    FakeWideLink link;
+    link.active = true;
+    link.margin = 20;
+    p.presenter.widescreen = &link;
     p.presenter.present(frame, true, true);
     const FrameBuffer out = read_output(p.rig.renderer());
     for (int y = 0; y < 200; y += 11) {
@@ -430,14 +467,16 @@ TEST(FramePresenter, WidescreenHooksPlaceTheFrameBetweenBlackMargins) {
     MenuModel model;
     Menu menu(&model, nullptr);
     p.presenter.present_paused(pause_overlay(menu, ConfirmDialog{}), nullptr);
-    EXPECT_EQ(syncs, 1) << "the paused path follows the window first";
+    EXPECT_EQ(link.syncs, 1) << "the paused path follows the window first";
 }
 
 TEST(FramePresenter, HdWideCanvasGoesToTheWideTexture) {
     PresenterRig p(720, 400, true, 2, {720, 400});
     REQUIRE_RIG(p.rig);
-    p.presenter.widescreen.active = [] { return true; };
-    p.presenter.widescreen.margin = [] { return 20; };
+    FakeWideLink link;
+    link.active = true;
+    link.margin = 20;
+    p.presenter.widescreen = &link;
     FrameBuffer canvas = random_frame(360, 200, 99, 2);
     const FrameBuffer expected{720, 400,
                                test::byte_copy(enhance::upscale_rgba(canvas.pixels, 360, 200, 2, p.profile))};
@@ -486,12 +525,12 @@ TEST(FramePresenterOverlay, HudTextIsRedrawnEveryFrameWithoutAKeyAndReusedWithOn
 
     // With a key: the second frame shows the kept overlay without drawing it.
     int asked = 0;
-    p.presenter.widescreen.overlay_key = [&](const enhance::EnhancedHudLayout&, int a, int b) {
+    FakeWideLink link;
+    link.key = [&](const enhance::EnhancedHudLayout&) {
         ++asked;
-        EXPECT_EQ(a, 0);
-        EXPECT_EQ(b, 0);
         return std::uint64_t{0x9e3779b97f4a7c15ULL};
     };
+    p.presenter.widescreen = &link;
     p.presenter.present(frame, true, true);
     EXPECT_FALSE(p.surface->overlay.reuse);
     p.presenter.present(frame, true, true);

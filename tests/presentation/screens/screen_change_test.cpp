@@ -32,11 +32,15 @@ FrameBuffer outgoing_reference(const Loaded& level) {
 // The screen change as the level loop makes it: the turn changes the screen
 // the state asks for, then the screens floor shows it.
 void change(Loaded& level, const PrevFrame& prev, TransitionState& ts, FramePresenter& presenter,
-            const FrameBuffer& shown, bool enhanced, const DescentCtx& descent) {
+            const FrameBuffer& shown, bool enhanced, screens_test::CountingSink* descent_frames = nullptr) {
+    screens_test::CountingSink unseen;
+    const GameOptions options;
+    LevelFx fx;
+    const TrunkDescentScene descent(descent_frames != nullptr ? *descent_frames : unseen, options, fx, 55);
     systems::TurnReport turn;
     turn.screen_changed = true;
     level.run.change_screen(prev.screen, level_geometry(level), turn);
-    change_screen(level, prev, turn, ts, presenter, shown, enhanced, descent);
+    EXPECT_TRUE(change_screen(level, prev, turn, ts, presenter, nullptr, shown, enhanced, descent));
 }
 
 void raise_transients(core::SystemsState& s) {
@@ -64,7 +68,7 @@ TEST(ChangeScreen, WalkingOffTheRightEdgeScrollsAndBindsTheNextScreen) {
     const FrameBuffer expected = outgoing_reference(level);
     const FrameBuffer shown = screens_test::solid(320, 200, 1, 2, 3);
 
-    change(level, prev, ts, presenter, shown, false, DescentCtx{});
+    change(level, prev, ts, presenter, shown, false);
 
     EXPECT_EQ(ts.kind, TransitionKind::scroll);
     EXPECT_EQ(ts.dir, 'R');
@@ -97,7 +101,7 @@ TEST(ChangeScreen, TheWarpAndTheRequestFadeFromTheShownFrame) {
             s.descent_request = 1;
         }
         const FrameBuffer shown = screens_test::solid(320, 200, 40, 50, 60);
-        change(level, prev, ts, presenter, shown, true, DescentCtx{});
+        change(level, prev, ts, presenter, shown, true);
         EXPECT_EQ(ts.kind, TransitionKind::fade) << which;
         EXPECT_EQ(ts.frame.pixels, shown.pixels) << which;
         EXPECT_EQ(s.warp, 0) << which;
@@ -133,7 +137,7 @@ TEST(ChangeScreen, LeavingASecretRoomDrawsTheRoomWithThePlayerWhereHeLeftIt) {
 
     FramePresenter presenter;
     TransitionState ts = make_transition_state(320, 200);
-    change(level, prev, ts, presenter, make_frame(320, 200), true, DescentCtx{});
+    change(level, prev, ts, presenter, make_frame(320, 200), true);
 
     EXPECT_EQ(ts.kind, TransitionKind::secret_exit);
     EXPECT_EQ(ts.frame.pixels, expected.pixels);
@@ -151,7 +155,7 @@ TEST(ChangeScreen, LeavingASecretRoomDrawsTheRoomWithThePlayerWhereHeLeftIt) {
     c.in_secret = 0;
     c.screen = 5;
     c.screen_changed = 1;
-    change(classic, before, ts, presenter, make_frame(320, 200), false, DescentCtx{});
+    change(classic, before, ts, presenter, make_frame(320, 200), false);
     EXPECT_EQ(ts.kind, TransitionKind::fade);
 }
 
@@ -165,15 +169,13 @@ TEST(ChangeScreen, LevelThreeSeventeenToEighteenRunsTheDescentInstead) {
     const PrevFrame prev = PrevFrame::of(s);
     s.screen = 18;
     s.screen_changed = 1;
-    int presents = 0;
-    DescentCtx descent;
-    descent.present = [&](FrameBuffer&, bool, bool) { ++presents; };
+    screens_test::CountingSink descent;
     FramePresenter presenter;
     TransitionState ts = make_transition_state(320, 200);
     ts.kind = TransitionKind::fade;
-    change(level, prev, ts, presenter, make_frame(320, 200), false, descent);
+    change(level, prev, ts, presenter, make_frame(320, 200), false, &descent);
     EXPECT_EQ(ts.kind, TransitionKind::none);
-    EXPECT_EQ(presents, 260);
+    EXPECT_EQ(descent.presents, 260);
     EXPECT_EQ(level.store_key(), 18);
     EXPECT_EQ(s.screen_changed, 0);
     EXPECT_EQ(s.screen_entered, 1);
@@ -200,7 +202,7 @@ TEST(ChangeScreen, TheOutgoingFrameAndFarBackgroundsAreHeldOnlyWhileUseful) {
     s.screen_changed = 1;
     const FrameBuffer expected = outgoing_reference(level);
 
-    change(level, prev, ts, presenter, screens_test::solid(320, 200, 1, 2, 3), false, DescentCtx{});
+    change(level, prev, ts, presenter, screens_test::solid(320, 200, 1, 2, 3), false);
 
     EXPECT_EQ(ts.frame.pixels, expected.pixels);
     std::vector<std::uint64_t> kept;

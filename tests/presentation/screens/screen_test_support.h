@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "presentation/render/frame.h"
+#include "presentation/render/frame_presenter.h"
 #include "presentation/render/texture_present.h"
 #include "presentation/base/unthrottled.h"
 #include "tests/support/external_tool.h"
@@ -76,6 +77,13 @@ struct Recorder {
         if (after) after(n);
         return result ? result(n) : true;
     }
+};
+
+// A level frame sink that only counts what it is shown.
+struct CountingSink final : LevelFrameSink {
+    int presents = 0;
+
+    void present(FrameBuffer&, bool, bool) override { ++presents; }
 };
 
 inline std::array<std::uint8_t, 4> pixel(const FrameBuffer& f, int x, int y) {

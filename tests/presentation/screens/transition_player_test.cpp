@@ -20,26 +20,27 @@ using screens_test::solid;
 using Px = std::array<std::uint8_t, 4>;
 
 // A transition context over recorded frames, with no window and the frame
-// loops counting (unthrottled).
-struct Rig {
-    bool running = true;
-    bool quit = false;
+// loops counting (unthrottled); there are no other screens to draw.
+struct Rig final : TransitionHost {
     screens_test::Recorder rec;
     core::SystemsState state;
     LevelRenderAssets assets;
-    TransitionShellCtx ctx;
+    TransitionShellCtx ctx{*this};
     screens_test::Unthrottled unthrottled;
 
     Rig() {
         screens_test::start_sdl_events();
         rec.drain = false;
-        ctx.running = &running;
-        ctx.quit = &quit;
         ctx.state = &state;
         ctx.assets = &assets;
-        ctx.present = [this](FrameBuffer& f) { rec(f); };
-        ctx.target = [](FrameBuffer& f) { return target_over(f); };
     }
+
+    void present(FrameBuffer& f) override { rec(f); }
+    RenderTarget target(FrameBuffer& f) override { return target_over(f); }
+    void compose_static(int, FrameBuffer&, LevelRenderAssets*, const std::vector<LevelRenderAssets::TileDraw>*,
+                        bool, bool) override {}
+    void compose_wide_native(int, int, const FrameBuffer*, std::vector<std::uint8_t>&) override {}
+    void build_assets(int, LevelRenderAssets&, core::SystemsState&) override {}
 };
 
 // A picture whose every column has its own colour.
@@ -70,7 +71,7 @@ TEST(PlayTransition, ClassicFadeShowsNineteenFramesEachWayWithBlackTwice) {
     EXPECT_TRUE(screens_test::all_black(f[19]));
     EXPECT_EQ(pixel(f[28], 5, 5), (Px{10, 100, 50, 255}));
     EXPECT_EQ(f[37].pixels, in.pixels);
-    EXPECT_TRUE(rig.running);
+    EXPECT_FALSE(rig.ctx.window_closed);
 }
 
 TEST(PlayTransition, SmoothButUnthrottledRunsCountThirtySevenFramesEachWay) {
@@ -147,8 +148,7 @@ TEST(PlayTransition, AQuitRequestInTheFirstFadeFrameEndsItWithoutTheFadeIn) {
     };
     play_transition(rig.ctx, solid(320, 200, 9, 9, 9), solid(320, 200, 1, 1, 1), TransitionKind::fade, 'R');
     EXPECT_EQ(rig.rec.frames.size(), 1U);
-    EXPECT_FALSE(rig.running);
-    EXPECT_TRUE(rig.quit);
+    EXPECT_TRUE(rig.ctx.window_closed);
 }
 
 TEST(PlayTransition, DumpedFramesReadBackThroughNetpbmAs320By200) {

@@ -67,7 +67,7 @@ core::CollisionBitmap fixture_bits(const std::vector<prepare::TilePlacement>& ti
     return bits;
 }
 
-struct DescentRig {
+struct DescentRig final : LevelFrameSink {
     Loaded level;
     bool running = true;
     bool quit = false;
@@ -96,23 +96,18 @@ struct DescentRig {
         turn.screen_changed = true;
         level.run.change_screen(17, level_geometry(level), turn);
         EXPECT_TRUE(turn.descent);
-        run_l3_trunk_descent_sequence(ctx());
+        // As the level loop does with a window closed during the scene.
+        if (!TrunkDescentScene(*this, options, fx, 55).play(level, 17)) {
+            running = false;
+            quit = true;
+        }
     }
 
-    DescentCtx ctx() {
-        DescentCtx c;
-        c.level = &level;
-        c.options = &options;
-        c.running = &running;
-        c.quit = &quit;
-        c.fx = &fx;
-        c.present = [this](FrameBuffer& f, bool hud, bool now) {
-            EXPECT_TRUE(now);
-            if (before) before(static_cast<int>(frames.size()));
-            frames.push_back(f);
-            huds.push_back(hud);
-        };
-        return c;
+    void present(FrameBuffer& f, bool hud, bool now) override {
+        EXPECT_TRUE(now);
+        if (before) before(static_cast<int>(frames.size()));
+        frames.push_back(f);
+        huds.push_back(hud);
     }
 };
 
