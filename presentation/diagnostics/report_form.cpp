@@ -8,7 +8,6 @@
 #include "presentation/input/keys.h"
 #include "presentation/ui/confirm_draw.h"
 #include "presentation/ui/menu_draw.h"
-#include "presentation/base/unthrottled.h"
 
 namespace quorlix::presentation {
 
@@ -213,7 +212,7 @@ bool ReportFormService::service_freeze(const FreezeDeps& deps) {
         dim_frame(frame);
     }
     deps.present(frame);
-    if (!g_unthrottled) SDL_Delay(deps.frame_delay_ms);
+    if (deps.frame_delay_ms > 0) SDL_Delay(deps.frame_delay_ms);
     return true;
 }
 

@@ -57,7 +57,7 @@ struct ReportFormService {
         const std::vector<formats::Sprite>* glyphs = nullptr;                  // index = character code - 32
         const formats::Sprite* cursor = nullptr;                               // the menu cursor, may be null
         const std::vector<formats::Rgb>* palette = nullptr;                    // for the cursor
-        std::uint32_t frame_delay_ms = 55;
+        std::uint32_t frame_delay_ms = 55;  // 0 when the run waits for nothing
     };
 
     // `model` must outlive the form; null, the form never opens.

@@ -11,7 +11,6 @@
 #include "presentation/audio/game_music.h"
 #include "presentation/audio/sdl_audio.h"
 #include "presentation/base/run_outputs.h"
-#include "presentation/base/unthrottled.h"
 #include "presentation/boss/boss_assets.h"
 #include "presentation/boss/boss_ending.h"
 #include "presentation/boss/boss_hooks.h"
@@ -102,7 +101,9 @@ public:
           pipe_(pipe),
           before_pass_(before_pass),
           input_hook_(input_hook),
-          display_(pipe, options) {}
+          display_(pipe, options) {
+        pacer_.unthrottled = options.unthrottled;
+    }
 
     bool start() override;
     bool running() const override { return running_; }
@@ -320,7 +321,7 @@ ReportFormService::FreezeDeps BossMode::report() {
     freeze.glyphs = &assets_.glyphs;
     freeze.cursor = menu_cursor_;
     freeze.palette = menu_palette_;
-    freeze.frame_delay_ms = kFrameDelay;
+    freeze.frame_delay_ms = options_.unthrottled ? 0U : kFrameDelay;
     return freeze;
 }
 
@@ -348,7 +349,7 @@ bool BossMode::paused_turn() {
     save_script_shot(script_.pending_shot,
                      [renderer](const std::string& path) { return capture_renderer_output(renderer, path); });
     present_output(renderer);
-    if (!g_unthrottled) SDL_Delay(kPausedFrameMs);
+    if (!options_.unthrottled) SDL_Delay(kPausedFrameMs);
     return true;
 }
 
@@ -409,7 +410,7 @@ bool BossMode::present(double deadline_ms) {
             view().presenter.present_any(true, true);
             holding_ = false;
         };
-        tick_spent = run_subframes(view().pacer, g_unthrottled.load(), clock_, deadline_ms, subframe);
+        tick_spent = run_subframes(view().pacer, options_.unthrottled, clock_, deadline_ms, subframe);
         view().smooth_pos.active = false;
         fraction_ = 1.0F;
     } else {
@@ -452,7 +453,7 @@ void BossMode::end_tick() {
 PlayOutcome BossMode::finish(bool started) {
     if (!failure_.empty()) return {PlayResult::kCannotRun, std::nullopt, 0, failure_};
     if (!started) return {result_.result(), std::nullopt, 0};
-    report_frame_stats(stats_, level_, nullptr);
+    report_frame_stats(stats_, level_, nullptr, options_.unthrottled);
     const bool scripted = options_.play_frames > 0 || !options_.play_shot.empty();
     const bool won_fight = result_.advance != 0 && result_.stop == 0;
     if (SdlAudio* audio = pipe_.sdl_audio(); audio != nullptr && !(won_fight && !scripted))
@@ -481,6 +482,7 @@ PlayOutcome BossMode::finish(bool started) {
     ending.enhanced = options_.enhanced;
     ending.sfx = options_.sfx_backend != "none";
     ending.stats = &stats_;
+    ending.unthrottled = options_.unthrottled;
     BossEndingFight ending_fight;
     ending_fight.run = &*run_;
     ending_fight.draw_victory_sprites = ops_.draw_victory_sprites;

@@ -5,7 +5,6 @@
 
 #include "formats/hash.h"
 #include "formats/whole_number.h"
-#include "presentation/base/unthrottled.h"
 #include "presentation/diagnostics/bug_report.h"
 #include "presentation/level/classic_hud.h"
 #include "presentation/level/offscreen.h"
@@ -19,7 +18,7 @@ namespace quorlix::presentation {
 namespace {
 
 bool unthrottled_run(const GameOptions& options) {
-    return options.play_frames > 0 || !options.play_shot.empty() || g_unthrottled;
+    return options.play_frames > 0 || !options.play_shot.empty() || options.unthrottled;
 }
 
 // The refresh rate of the display the window is on (display 0 without a
@@ -113,8 +112,10 @@ LevelView::LevelView(LevelSurface& surface_in, const LevelViewDeps& deps_in)
         presenter.present(copy, false, show);
     };
     screen.frame_delay = static_cast<std::uint32_t>(deps.frame_ms);
+    screen.unthrottled = options.unthrottled;
     present_screen = screen.fn();
     text_deps = text_screen_deps(surface, deps.frame_ms);
+    text_deps.unthrottled = options.unthrottled;
 
     transition = make_transition_state(frame.width, frame.height);
 
@@ -229,7 +230,7 @@ ReportFormService::FreezeDeps LevelView::report_deps(bool god, int display_level
     freeze.glyphs = &deps.loaded->font;
     freeze.cursor = objects.size() > kCursorSprite ? &objects[kCursorSprite] : nullptr;
     freeze.palette = &deps.loaded->assets.palette;
-    freeze.frame_delay_ms = static_cast<std::uint32_t>(deps.frame_ms);
+    freeze.frame_delay_ms = deps.options->unthrottled ? 0U : static_cast<std::uint32_t>(deps.frame_ms);
     return freeze;
 }
 
@@ -250,7 +251,7 @@ bool LevelView::write_report(Loaded& level, const FrameBuffer& frame, const BugA
     report.display.hd = surface.hd;
     report.display.hd_scale = surface.scale;
     report.display.aspect = deps.options->aspect;
-    report.bug_dir = deps.options->dev.play.bug_dir;
+    report.places = report_places(*deps.options);
     report.display.widescreen_active = wide.active;
     report.display.ws_margin = wide.active ? wide.margin : 0;
     report.display.wide_native_width = wide.active ? wide.canvas_width : 320;

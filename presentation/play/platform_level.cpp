@@ -8,7 +8,6 @@
 #include "formats/whole_number.h"
 #include "presentation/audio/game_music.h"
 #include "presentation/base/run_outputs.h"
-#include "presentation/base/unthrottled.h"
 #include "presentation/diagnostics/frame_stats_report.h"
 #include "presentation/diagnostics/reinit_test.h"
 #include "presentation/diagnostics/report_form.h"
@@ -78,6 +77,7 @@ public:
           input_hook_(input_hook),
           display_(pipe, options) {
         level_data_.backgrounds = pipe.backgrounds;
+        pacer_.unthrottled = options.unthrottled;
     }
 
     bool start() override;
@@ -210,7 +210,7 @@ bool PlatformMode::start() {
     links.level = level_;
     pause_ = std::make_unique<PauseService>(model_ ? &*model_ : nullptr, model_.has_value(), links);
     form_ = std::make_unique<ReportFormService>(model_ ? &*model_ : nullptr);
-    diag_ = std::make_unique<LevelDiag>(options_.dev.play);
+    diag_ = std::make_unique<LevelDiag>(options_.dev.play, pipe_.outputs);
     if (diag_->hooks.pause_shot && model_) {
         pause_->routing.open_screen(diag_->hooks.pause_screen.value_or("pause").c_str());
     }
@@ -306,7 +306,7 @@ bool PlatformMode::paused_turn() {
         result_ = PlayResult::kQuit;
         return false;
     }
-    if (!g_unthrottled) SDL_Delay(kFrameMs);
+    if (!options_.unthrottled) SDL_Delay(kFrameMs);
     return true;
 }
 
@@ -421,7 +421,7 @@ bool PlatformMode::draw_tick(const systems::TurnReport& report) {
         view().banner.suppressed = true;
         view().tick.ensure_frame();
         TransitionEnv env{&running_, &window_closed_, diag_->draw_log_file.get(), kFrameMs,
-                          options_.smooth_motion};
+                          options_.smooth_motion, options_.unthrottled};
         const bool wide_change = transition_runs_wide(view().transition, view().presenter);
         play_screen_transition(level_data_, shown_state(), snapshot_, view().transition, view().presenter,
                                view().frame, hook_, env);
@@ -510,7 +510,7 @@ void PlatformMode::leave() {
                      static_cast<double>(pacer_.presents) / static_cast<double>(pacer_.scan_ticks),
                      static_cast<unsigned long>(pacer_.scan_ticks));
     }
-    report_frame_stats(diag_->stats, level_, nullptr);
+    report_frame_stats(diag_->stats, level_, nullptr, options_.unthrottled);
     if (SdlAudio* audio = pipe_.sdl_audio()) audio->stop_music();
 }
 

@@ -6,7 +6,6 @@
 
 #include "enhance/upscale.h"
 #include "formats/hash.h"
-#include "presentation/base/unthrottled.h"
 #include "presentation/render/present_output.h"
 #include "presentation/render/texture_present.h"
 
@@ -121,7 +120,7 @@ TextScreenHd make_text_screen_hd(const TextScreenDeps& deps, const OptionalText&
         }
         if (!capture_gate_frame(deps.renderer, text_or_null(dump_folder), dump_tag, *dumps)) return false;
         present_output(deps.renderer);
-        if (!g_unthrottled.load() && deps.frame_ms > 0) SDL_Delay(static_cast<std::uint32_t>(deps.frame_ms));
+        if (!deps.unthrottled && deps.frame_ms > 0) SDL_Delay(static_cast<std::uint32_t>(deps.frame_ms));
         return true;
     };
     return hd;

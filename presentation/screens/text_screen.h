@@ -33,6 +33,7 @@ struct TextScreenDeps {
     int scale = 1;
     const std::string* profile = nullptr;
     int frame_ms = 55;  // the delay after each presented HD frame
+    bool unthrottled = false;  // the run waits for nothing: no delay
     LevelSurface* surface = nullptr;
 };
 

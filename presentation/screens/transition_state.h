@@ -59,6 +59,7 @@ struct TransitionEnv {
     std::FILE* draw_log = nullptr;  // the draw log, or none
     std::uint32_t tick_ms = 55;
     bool smooth = false;  // the options ask for smooth transitions
+    bool unthrottled = false;  // the run waits for nothing
 };
 
 // Everything a transition player needs of the level, built for one transition.
@@ -69,6 +70,7 @@ struct TransitionShellCtx {
     std::FILE* draw_log = nullptr;
     std::uint32_t tick_ms = 55;
     bool smooth = false;
+    bool unthrottled = false;           // the run waits for nothing: frames are counted, not timed
     std::uint32_t last_present_ms = 0;  // millisecond tick of the last paced frame; 0 none yet
     bool hd = false;
     int scale = 1;

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "enhance/partial_upscale.h"
-#include "presentation/base/unthrottled.h"
 #include "presentation/diagnostics/bug_report.h"
 #include "presentation/input/keys.h"
 #include "presentation/level/screen_binding.h"
@@ -93,7 +92,7 @@ public:
         } else {
             present_classic(frame, hud);
         }
-        if (!g_unthrottled.load()) {
+        if (ctx_.options == nullptr || !ctx_.options->unthrottled) {
             const std::uint32_t spent = SDL_GetTicks() - start;
             const auto delay = static_cast<std::uint32_t>(std::max(delay_ms_, 0));
             if (spent < delay) SDL_Delay(delay - spent);
@@ -104,7 +103,7 @@ public:
     void save_shot() {
         std::error_code error;
         const std::filesystem::path folder =
-            bug_report_root(ctx_.options != nullptr ? ctx_.options->dev.play.bug_dir : std::nullopt);
+            bug_report_root(ctx_.options != nullptr ? report_places(*ctx_.options) : ReportPlaces{});
         std::filesystem::create_directories(folder, error);
         char name[32];
         std::snprintf(name, sizeof name, "descent_ws_%03d.png", shot_count_++);

@@ -157,7 +157,6 @@ namespace {
 // The level-3 descent on a wide window: every frame fills the wide canvas,
 // whose margins come from screen 17's and then screen 18's wide backgrounds.
 TEST(WidescreenView, TheDescentFillsTheWideCanvasToItsEnd) {
-    const screens_test::Unthrottled unthrottled;
     screens_test::start_sdl_events();
     testing::WideRig r(2, 3, 17);
     ASSERT_TRUE(r.ok());
@@ -177,6 +176,7 @@ TEST(WidescreenView, TheDescentFillsTheWideCanvasToItsEnd) {
     DescentCtx ctx;
     ctx.surface = r.surface.get();
     ctx.level = &r.level;
+    r.options.unthrottled = true;
     ctx.options = &r.options;
     ctx.running = &running;
     ctx.quit = &quit;

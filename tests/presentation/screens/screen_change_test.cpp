@@ -157,7 +157,6 @@ TEST(ChangeScreen, LeavingASecretRoomDrawsTheRoomWithThePlayerWhereHeLeftIt) {
 
 TEST(ChangeScreen, LevelThreeSeventeenToEighteenRunsTheDescentInstead) {
     screens_test::start_sdl_events();
-    const screens_test::Unthrottled unthrottled;
     Loaded level = load(3, 17);
     auto& s = level.state();
     s.x = 120;
@@ -166,7 +165,10 @@ TEST(ChangeScreen, LevelThreeSeventeenToEighteenRunsTheDescentInstead) {
     s.screen = 18;
     s.screen_changed = 1;
     int presents = 0;
+    GameOptions options;
+    options.unthrottled = true;
     DescentCtx descent;
+    descent.options = &options;
     descent.present = [&](FrameBuffer&, bool, bool) { ++presents; };
     FramePresenter presenter;
     TransitionState ts = make_transition_state(320, 200);

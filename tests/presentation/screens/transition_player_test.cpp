@@ -28,11 +28,11 @@ struct Rig {
     core::SystemsState state;
     LevelRenderAssets assets;
     TransitionShellCtx ctx;
-    screens_test::Unthrottled unthrottled;
 
     Rig() {
         screens_test::start_sdl_events();
         rec.drain = false;
+        ctx.unthrottled = true;
         ctx.running = &running;
         ctx.quit = &quit;
         ctx.state = &state;
