@@ -77,10 +77,6 @@ std::string config_path(const presentation::HostPlaces& host) {
     return host.home.value_or(".") + "/.config/quorlix/play.json";
 }
 
-std::string config_path() {
-    return config_path(presentation::read_host_places());
-}
-
 namespace {
 
 bool is_space(char c) {
@@ -259,12 +255,12 @@ ConfigMap parse_config_text(std::string_view text) {
     return FlatJsonReader(text).read();
 }
 
-ConfigMap load_config_file() {
+ConfigMap load_config_file(const presentation::HostPlaces& host) {
     // Any failure to read gives nothing, so start-up goes on with the
     // defaults. Only a regular file is read and never more than the limit,
     // so a pipe cannot hold start-up and a huge file (or a device behind a
     // link) costs neither memory nor time.
-    const std::string path = config_path();
+    const std::string path = config_path(host);
     const prepare::FileReadResult file = prepare::read_regular_file(path, kMaxConfigBytes);
     if (file)
         return parse_config_text(
@@ -295,8 +291,8 @@ std::string format_config_text(const ConfigMap& map) {
     return out;
 }
 
-bool save_config_file(const ConfigMap& map, std::string* error) {
-    const std::string path = config_path();
+bool save_config_file(const presentation::HostPlaces& host, const ConfigMap& map, std::string* error) {
+    const std::string path = config_path(host);
     auto failed = [&path, error](const std::string& reason) {
         if (error != nullptr) {
             *error = path + ": " + reason;

@@ -46,8 +46,7 @@ extern const std::array<Key, 37> kKeys;
 const Key* find_key(std::string_view name);
 
 // $XDG_CONFIG_HOME/quorlix/play.json, else $HOME/.config/quorlix/play.json
-// ("." for an unset HOME). Reads the environment on every call.
-std::string config_path();
+// ("." for an unset HOME), from the places start-up read.
 std::string config_path(const presentation::HostPlaces& host);
 
 // A larger play.json is not read.
@@ -57,7 +56,7 @@ inline constexpr std::size_t kMaxConfigBytes = std::size_t{1} << 20;
 // gives none, a malformed one the pairs read before the fault. A file over
 // kMaxConfigBytes, a pipe or a device gives none after a note on standard
 // error, without waiting on it. Never fails.
-ConfigMap load_config_file();
+ConfigMap load_config_file(const presentation::HostPlaces& host);
 // The reader on text already in memory.
 ConfigMap parse_config_text(std::string_view text);
 
@@ -69,7 +68,8 @@ std::string format_config_text(const ConfigMap& map);
 // after "config: could not save PATH (REASON)" on standard error, a
 // configuration folder that cannot be created included; with `error` given,
 // nothing is printed and it gets "PATH: REASON".
-bool save_config_file(const ConfigMap& map, std::string* error = nullptr);
+bool save_config_file(const presentation::HostPlaces& host, const ConfigMap& map,
+                      std::string* error = nullptr);
 
 // Stores one value into its member (a bad number leaves the member alone)
 // and sets the key's side flag.

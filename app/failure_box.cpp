@@ -7,11 +7,12 @@
 
 namespace quorlix::app {
 
-std::string failure_box_text(const std::string& said, const std::string& config_key) {
+std::string failure_box_text(const std::string& said, const std::string& config_key,
+                             const std::string& config_file) {
     std::string text = ascii_only(said);
     while (!text.empty() && text.back() == '\n') text.pop_back();
     if (!config_key.empty()) {
-        text += "\n\nFix or remove the \"" + config_key + "\" line in\n  " + ascii_only(config_path()) +
+        text += "\n\nFix or remove the \"" + config_key + "\" line in\n  " + ascii_only(config_file) +
                 "\nthen start Quorlix again.";
     }
     return text;

@@ -80,12 +80,12 @@ void say(const std::string& text) {
 // Keeps the folder exactly as chosen: it is what the player will see in
 // play.json, and what later runs resolve again.
 std::string save_choice(const std::string& folder, const std::string& family,
-                        const presentation::StartupSwitches& switches) {
-    const char* profile = style_profile_name(family, ask_preset(switches));
-    ConfigMap map = load_config_file();
+                        const presentation::DevSwitches& switches) {
+    const char* profile = style_profile_name(family, ask_preset(switches.startup));
+    ConfigMap map = load_config_file(switches.host);
     map["game_dir"] = folder;
     apply_profile(map, profile);
-    save_config_file(map);
+    save_config_file(switches.host, map);
     return profile;
 }
 
@@ -195,7 +195,7 @@ std::optional<std::string> first_run_dialog(const std::string& game_dir, const s
 
         // "Check again": the player may have copied the files meanwhile.
         if (no_chooser && prepare::detect_game_files(shown).complete()) {
-            const std::string profile = save_choice(shown, family, switches.startup);
+            const std::string profile = save_choice(shown, family, switches);
             if (preset != nullptr) *preset = profile;
             return shown;
         }
@@ -219,7 +219,7 @@ std::optional<std::string> first_run_dialog(const std::string& game_dir, const s
             ++scripted_misses;
             continue;
         }
-        const std::string profile = save_choice(*folder, family, switches.startup);
+        const std::string profile = save_choice(*folder, family, switches);
         if (preset != nullptr) *preset = profile;
         return folder;
     }

@@ -10,6 +10,7 @@
 #include "app/message_value.h"
 #include "enhance/upscale.h"
 #include "formats/whole_number.h"
+#include "presentation/diagnostics/bug_report.h"
 #include "presentation/input/button_layouts.h"
 #include "presentation/render/smooth_present.h"
 
@@ -74,12 +75,13 @@ bool read_enhance_list(PlaySettings& settings, BuildOutcome& outcome) {
 // What a refused value is called: the flag when the command line gave it,
 // otherwise the key of play.json, the only other place it can come from
 // (the profiles pin only values start-up accepts).
-std::string source_of(const PlaySettings& settings, CliMark mark, const char* flag, const char* key) {
+std::string source_of(const PlaySettings& settings, const std::string& config_file, CliMark mark,
+                      const char* flag, const char* key) {
     if (settings.cli_set[mark]) return flag;
-    return std::string(key) + " in " + config_path();
+    return std::string(key) + " in " + config_file;
 }
 
-bool check_words(const PlaySettings& s, BuildOutcome& outcome) {
+bool check_words(const PlaySettings& s, const std::string& config_file, BuildOutcome& outcome) {
     struct Check {
         const std::string& value;
         std::initializer_list<const char*> words;
@@ -129,14 +131,14 @@ bool check_words(const PlaySettings& s, BuildOutcome& outcome) {
     for (const Check& check : checks) {
         if (!one_of(check.value, check.words)) {
             if (!s.cli_set[check.mark]) outcome.config_key = check.key;
-            return fail(outcome, "quorlix: " + source_of(s, check.mark, check.flag, check.key) +
+            return fail(outcome, "quorlix: " + source_of(s, config_file, check.mark, check.flag, check.key) +
                                      check.expected + shown_value(check.value) + "')\n");
         }
     }
     return true;
 }
 
-bool check_hd_profile(PlaySettings& settings, BuildOutcome& outcome) {
+bool check_hd_profile(PlaySettings& settings, const std::string& config_file, BuildOutcome& outcome) {
     settings.hd_profile = enhance::canonical_hd_profile(settings.hd_profile);
     if (!settings.hd_profile.empty() && enhance::find_scaler(settings.hd_profile) == nullptr) {
         std::string names;
@@ -151,7 +153,7 @@ bool check_hd_profile(PlaySettings& settings, BuildOutcome& outcome) {
         value += '\'';
         const std::string subject = settings.cli_set[kMarkHdProfile]
                                         ? "--hd-profile " + value
-                                        : "hd_profile " + value + " in " + config_path();
+                                        : "hd_profile " + value + " in " + config_file;
         if (!settings.cli_set[kMarkHdProfile]) outcome.config_key = "hd_profile";
         return fail(outcome,
                     "quorlix: " + subject + " is not supported.  Supported profiles: " + names + ".\n");
@@ -215,7 +217,8 @@ void note_fallbacks(const PlaySettings& settings, BuildOutcome& outcome) {
 // music device plays AdLib FM music, an unknown SFX backend the digitised
 // effects, an unknown MT-32 model whichever ROM pair is found. The options
 // carry the word in use, so the audio does not report the mistyped one again.
-void settle_audio_words(const PlaySettings& s, presentation::PlayConfig& o, BuildOutcome& outcome) {
+void settle_audio_words(const PlaySettings& s, const std::string& config_file, presentation::PlayConfig& o,
+                        BuildOutcome& outcome) {
     const auto settle = [&outcome](std::string& value, std::initializer_list<const char*> words,
                                    const std::string& subject, const char* listed, const char* fallback) {
         if (one_of(value, words)) return;
@@ -225,10 +228,10 @@ void settle_audio_words(const PlaySettings& s, presentation::PlayConfig& o, Buil
     };
     settle(o.music_device,
            {"auto", "mt32-builtin", "gm-builtin", "gm", "opl", "host-midi", "mt32", "gm-host", "none", "off"},
-           source_of(s, kMarkMusicDevice, "--music-device", "music_device"),
+           source_of(s, config_file, kMarkMusicDevice, "--music-device", "music_device"),
            "auto|mt32-builtin|gm-builtin|opl|none|host-midi|gm-host", "opl");
     settle(o.sfx_backend, {"auto", "opl", "sb-dac", "mt32-sfx", "gm-sfx", "midi", "none", "off"},
-           source_of(s, kMarkSfxBackend, "--sfx-backend", "sfx_backend"),
+           source_of(s, config_file, kMarkSfxBackend, "--sfx-backend", "sfx_backend"),
            "auto|opl|sb-dac|mt32-sfx|gm-sfx|midi|none", "sb-dac");
     // Empty is the default; the key carries no command-line mark to say
     // where a word came from.
@@ -257,8 +260,9 @@ BuildOutcome build_game_options(const CliArgs& args, PlaySettings& settings,
                                 const presentation::DevSwitches& switches,
                                 presentation::GameOptions& options) {
     BuildOutcome outcome;
-    if (!read_enhance_list(settings, outcome) || !check_words(settings, outcome) ||
-        !check_hd_profile(settings, outcome)) {
+    const std::string config_file = config_path(switches.host);
+    if (!read_enhance_list(settings, outcome) || !check_words(settings, config_file, outcome) ||
+        !check_hd_profile(settings, config_file, outcome)) {
         return outcome;
     }
 
@@ -314,7 +318,7 @@ BuildOutcome build_game_options(const CliArgs& args, PlaySettings& settings,
 
     presentation::GameOptions o;
     static_cast<presentation::PlayConfig&>(o) = static_cast<const presentation::PlayConfig&>(settings);
-    settle_audio_words(settings, o, outcome);
+    settle_audio_words(settings, config_file, o, outcome);
     presentation::PadBindings pad{o.pad_jump, o.pad_attack, o.pad_confirm, o.pad_back, o.pad_pause};
     presentation::upgrade_round1_nintendo(pad);
     o.pad_jump = pad.jump;
@@ -366,8 +370,12 @@ BuildOutcome build_game_options(const CliArgs& args, PlaySettings& settings,
     o.font_file = settings.hd_font == "noto" ? "NotoSans-Regular.ttf" : "FreckleFace-Regular.ttf";
     o.smooth_subframes = subframes;
     o.smooth_vsync_off = vsync_off;
-    o.persist_setting = persist_setting;
-    o.quicksave_path = quicksave_path_for(config_path());
+    o.persist_setting = [host = switches.host](const std::string& key, const std::string& value) {
+        return persist_setting(host, key, value);
+    };
+    o.quicksave_path = quicksave_path_for(config_file);
+    if (!settings.bug_report_dir.empty())
+        o.bug_report_dir = presentation::expand_tilde(settings.bug_report_dir, switches.host);
     o.sim_switches.force_l3_descent = switches.startup.force_l3_descent;
     o.sim_switches.log_l2_spawn = switches.startup.log_l2_spawn;
     o.dev = switches;
@@ -376,7 +384,8 @@ BuildOutcome build_game_options(const CliArgs& args, PlaySettings& settings,
     return outcome;
 }
 
-presentation::Result<> persist_setting(const std::string& key, const std::string& value) {
+presentation::Result<> persist_setting(const presentation::HostPlaces& host, const std::string& key,
+                                       const std::string& value) {
     presentation::SmoothPresentConfig& live = presentation::smooth_present_config();
     if (key == "smooth_subframes") {
         int subframes = 0;
@@ -389,9 +398,9 @@ presentation::Result<> persist_setting(const std::string& key, const std::string
     // made must not end the game.
     std::string error;
     try {
-        ConfigMap map = load_config_file();
+        ConfigMap map = load_config_file(host);
         map[key] = value;
-        if (save_config_file(map, &error)) return {};
+        if (save_config_file(host, map, &error)) return {};
     } catch (const std::exception& e) {
         error = e.what();
     }

@@ -21,6 +21,8 @@ BuildOutcome build_game_options(const CliArgs& args, PlaySettings& settings,
 // The options' save callback: writes one changed setting into play.json at
 // once and applies the live smooth-presentation keys. Never throws; a file
 // that cannot be written leaves one "config: " line and play goes on.
-presentation::Result<> persist_setting(const std::string& key, const std::string& value);
+// `host` places the file: the places start-up read.
+presentation::Result<> persist_setting(const presentation::HostPlaces& host, const std::string& key,
+                                       const std::string& value);
 
 }  // namespace quorlix::app

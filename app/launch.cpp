@@ -25,24 +25,24 @@ const SDL_MessageBoxButtonData buttons[] = {
     {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Enhanced HD"},
 };
 
-void choose_style(const CliArgs& args, PlaySettings& settings,
-                  const presentation::StartupSwitches& switches) {
-    const std::string preset = ask_preset(switches);
+void choose_style(const CliArgs& args, PlaySettings& settings, const presentation::DevSwitches& switches) {
+    const std::string preset = ask_preset(switches.startup);
     if (preset.empty()) return;
     const char* profile = style_profile_name(settings.family, preset);
-    ConfigMap map = load_config_file();
+    ConfigMap map = load_config_file(switches.host);
     apply_profile(map, profile);
-    if (save_config_file(map)) std::printf("Style choice (%s) saved to %s\n", profile, config_path().c_str());
+    if (save_config_file(switches.host, map))
+        std::printf("Style choice (%s) saved to %s\n", profile, config_path(switches.host).c_str());
     adopt_preset(settings, args.profile, profile);
 }
 
 // A desktop launch has no terminal to read the message from: the window would
 // only flash and vanish.
-void tell_desktop(const presentation::StartupSwitches& switches, const std::string& said,
+void tell_desktop(const presentation::DevSwitches& switches, const std::string& said,
                   const std::string& config_key = {}) {
-    if (said.empty() || !launched_from_gui(switches)) return;
+    if (said.empty() || !launched_from_gui(switches.startup)) return;
     std::fflush(stderr);
-    show_failure_box(failure_box_text(said, config_key));
+    show_failure_box(failure_box_text(said, config_key, config_path(switches.host)));
 }
 
 }  // namespace
@@ -90,7 +90,7 @@ int play_command(const CliArgs& args, PlaySettings& settings, const presentation
                 "next "
                 "time).");
         } else {
-            choose_style(args, settings, switches.startup);
+            choose_style(args, settings, switches);
         }
     }
     std::fflush(stdout);
@@ -100,13 +100,13 @@ int play_command(const CliArgs& args, PlaySettings& settings, const presentation
     for (const std::string& note : outcome.notes) std::fputs(note.c_str(), stderr);
     if (!outcome.ok) {
         std::fputs(outcome.error.c_str(), stderr);
-        tell_desktop(switches.startup, outcome.error, outcome.config_key);
+        tell_desktop(switches, outcome.error, outcome.config_key);
         return outcome.exit_status;
     }
     std::fprintf(stderr, "quorlix %s (%s)\n", kVersion, build_identification().c_str());
     try {
         const presentation::GameEnd end = presentation::run_game(options);
-        if (end.status != 0) tell_desktop(switches.startup, end.failure);
+        if (end.status != 0) tell_desktop(switches, end.failure);
         return end.status;
     } catch (const std::exception& e) {
         const std::string said =
@@ -114,7 +114,7 @@ int play_command(const CliArgs& args, PlaySettings& settings, const presentation
             "\nThe file is present but its contents are not readable \xE2\x80\x94 most likely truncated or "
             "corrupt.\nRe-copy it from your original media or reinstall.\n";
         std::fputs(said.c_str(), stderr);
-        tell_desktop(switches.startup, said);
+        tell_desktop(switches, said);
         return 1;
     }
 }

@@ -7,7 +7,6 @@
 #include <exception>
 #include <filesystem>
 
-#include "app/bug_report_dir.h"
 #include "app/command_line.h"
 #include "app/config_file.h"
 #include "app/first_run.h"
@@ -139,7 +138,7 @@ int run(int argc, const char* const* argv) {
     if (!args.play && !args.list_midi_ports && launched_from_gui(switches.startup)) args.play = true;
 
     {
-        const ConfigMap file = args.no_config ? ConfigMap{} : load_config_file();
+        const ConfigMap file = args.no_config ? ConfigMap{} : load_config_file(switches.host);
         if (detect_panel(args)) {
             presentation::session_panel() =
                 switches.startup.panel ? parse_panel(switches.startup.panel->c_str()) : probe_desktop();
@@ -151,10 +150,9 @@ int run(int argc, const char* const* argv) {
         settings.game_dir = args.game_dir;
         merge_config(settings, layered.values);
         if (settings.game_dir_from_config) args.game_dir = settings.game_dir;
-        if (!settings.bug_report_dir.empty()) set_bug_report_dir(settings.bug_report_dir);
         if (args.save_config &&
-            save_config_file(config_to_save(file, args.profile, settings, args.game_dir))) {
-            std::printf("Saved settings to %s\n", config_path().c_str());
+            save_config_file(switches.host, config_to_save(file, args.profile, settings, args.game_dir))) {
+            std::printf("Saved settings to %s\n", config_path(switches.host).c_str());
             std::fflush(stdout);
         }
     }

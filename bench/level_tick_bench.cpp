@@ -35,7 +35,6 @@
 #include <vector>
 
 #include "core/rng.h"
-#include "presentation/base/unthrottled.h"
 #include "presentation/play/game_sequence.h"
 #include "presentation/play/platform_level.h"
 #include "presentation/render/smooth_present.h"
@@ -90,6 +89,7 @@ double run_level(const Case& c, const std::string& game_dir, int ticks) {
     options.smooth_motion = enhanced;
     options.aspect = c.wide ? "widescreen" : (enhanced ? "4:3" : "keep");
     options.dev.play.smooth_frames = ticks;
+    options.unthrottled = true;
     smooth_present_config().subframes = kSubframes;  // a 60 Hz display
     WindowSpec spec;
     spec.width = 320 * c.scale;
@@ -126,7 +126,6 @@ int run_case(char** argv) {
     const Case c{std::atoi(argv[2]), std::atoi(argv[3]) != 0, argv[4]};
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    g_unthrottled = true;
     if (!init_sdl_video(0)) return 1;
     const double spent = run_level(c, argv[6], std::atoi(argv[5]));
     SDL_Quit();

@@ -1,6 +1,7 @@
 # Fails when a layer includes a header of a layer it may not use, when a
-# layer below presentation includes SDL, or when a layer's CMakeLists.txt
-# links other layers than the ones it includes. Run as
+# file includes by a relative path, when a layer below presentation includes
+# SDL, or when a layer's CMakeLists.txt links other layers than the ones it
+# includes. Run as
 # cmake -DROOT=<tree> -P this.
 #
 # Each layer may include its own headers and those of the layers listed for
@@ -125,6 +126,10 @@ foreach(layer IN LISTS layers)
           string(APPEND failures "${f}: ${line} (${layer} may not include ${other})\n")
         endif()
       endforeach()
+      # A path that climbs out of its folder hides which layer it reaches.
+      if(line MATCHES "[\"<]([^\">]*/)?\\.\\./")
+        string(APPEND failures "${f}: ${line} (a relative include; name the header from the tree's root)\n")
+      endif()
       if(layer IN_LIST without_sdl AND line MATCHES "SDL")
         string(APPEND failures "${f}: ${line} (${layer} may not include SDL)\n")
       endif()

@@ -88,3 +88,10 @@ file(WRITE ${WORK}/loose/presentation/options.h "#pragma once\n")
 run_check(loose FALSE "presentation/options.h: stands in no floor")
 file(WRITE ${WORK}/unknown/presentation/menus/menu.h "#pragma once\n")
 run_check(unknown FALSE "presentation/menus: is no floor")
+
+# A relative include compiles and names no layer, so it would slip past the
+# rules above: the floors reaching upward through "..".
+file(WRITE ${WORK}/relative/presentation/render/frame.cpp "#include \"../ui/menu.h\"\n")
+run_check(relative FALSE "render/frame.cpp: #include \"../ui/menu.h\" (a relative include")
+file(WRITE ${WORK}/relative_inner/core/state.h "#include \"core/../core/entity.h\"\n")
+run_check(relative_inner FALSE "(a relative include")

@@ -22,6 +22,7 @@ struct AudioSetup {
     SynthPlaces places;    // the soft synths' other places
     OptionalText capture;  // QUORLIX_AUDIO_CAPTURE: a WAV file of the whole run
     bool stats = false;    // QUORLIX_AUDIO_STATS: the callback figures at the end
+    bool unthrottled = false;  // the run waits for nothing: a music fade ends at once
 };
 
 // The audio part of the settings; rate, buffer, port and the device flag keep

@@ -10,7 +10,6 @@
 #include "presentation/audio/mt32_synth.h"
 #include "presentation/audio/sound_library_errors.h"
 #include "presentation/base/failure.h"
-#include "presentation/base/unthrottled.h"
 
 namespace quorlix::presentation {
 namespace {
@@ -70,7 +69,9 @@ AudioBackends default_audio_backends() {
 }
 
 SdlAudio::SdlAudio(const AudioSetup& setup, const AudioBackends& backends)
-    : host(backends.midi_out ? backends.midi_out : MidiOutFactory(rtmidi_out_port)), backends_(backends) {
+    : host(backends.midi_out ? backends.midi_out : MidiOutFactory(rtmidi_out_port)),
+      backends_(backends),
+      unthrottled_(setup.unthrottled) {
     voices.reserve(kMaxVoices);
     // Before and after SDL starts audio: the sound library may be in the
     // process already, or SDL may load it now; either way before a device is
@@ -254,7 +255,7 @@ void SdlAudio::fade_out_music() {
     if (g0 <= 0) return;
     for (int k = kFadeSteps - 1; k >= 0; --k) {
         fade_gain.store(static_cast<float>(k) * g0 / kFadeSteps, std::memory_order_relaxed);
-        if (!g_unthrottled) SDL_Delay(kFadeStepMs);
+        if (!unthrottled_) SDL_Delay(kFadeStepMs);
     }
     fade_gain.store(0.0F, std::memory_order_relaxed);
 }

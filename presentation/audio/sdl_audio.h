@@ -136,6 +136,7 @@ private:
     void reopen_device();  // with device_mutex_ held
 
     AudioBackends backends_;
+    bool unthrottled_ = false;  // the run waits for nothing: fades end at once
     std::shared_ptr<const SfxBank> bank_ = std::make_shared<const SfxBank>();
     std::mutex device_mutex_;  // serialises the removal watch with building the object
     // A removal not yet handled: one reported while the object was being

@@ -135,8 +135,4 @@ DevSwitches read_dev_switches() {
     return read_dev_switches(process_env);
 }
 
-HostPlaces read_host_places() {
-    return read_dev_switches(process_env).host;
-}
-
 }  // namespace quorlix::presentation

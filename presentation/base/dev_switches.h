@@ -133,8 +133,4 @@ using EnvLookup = std::function<const char*(const char* name)>;
 DevSwitches read_dev_switches(const EnvLookup& lookup);
 DevSwitches read_dev_switches();
 
-// Only the user's places, from the process environment as it is now: for the
-// settings file, whose place tests move while the program runs.
-HostPlaces read_host_places();
-
 }  // namespace quorlix::presentation

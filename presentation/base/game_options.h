@@ -89,6 +89,8 @@ struct GameOptions : PlayConfig {
     systems::SimSwitches sim_switches;
     // Every developer switch, as start-up read them.
     DevSwitches dev;
+    // The configured bug-report folder ("bug_report_dir", `~` expanded); empty when none.
+    std::string bug_report_dir;
 };
 
 }  // namespace quorlix::presentation

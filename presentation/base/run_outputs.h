@@ -3,11 +3,14 @@
 // session owns the record and lends it to its levels; whoever fails says so
 // on standard error once and marks it there; the run goes on, and the game
 // session ends with status 1. The session also learns there whether the
-// --play-shot picture was taken at all.
+// --play-shot picture was taken at all, and the pace trace keeps the time of
+// its last line there, so its gaps run on across levels.
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 namespace quorlix::presentation {
@@ -15,10 +18,12 @@ namespace quorlix::presentation {
 struct RunOutputs {
     std::atomic<bool> write_failed{false};
     std::atomic<bool> shot_taken{false};
+    std::optional<std::uint32_t> last_pace_ms;  // the last "[PACE]" line's millisecond tick
 
     void reset() {
         write_failed = false;
         shot_taken = false;
+        last_pace_ms.reset();
     }
 };
 

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "presentation/base/unthrottled.h"
 #include "presentation/boss/boss_sprites.h"
 #include "presentation/diagnostics/frame_stats_report.h"
 #include "presentation/render/sprite_blit.h"
@@ -13,10 +12,6 @@
 
 namespace quorlix::presentation {
 namespace {
-
-bool unthrottled() {
-    return g_unthrottled.load();
-}
 
 const PaceClock& clock_of(BossEnding& e) {
     if (!e.clock.now_ms) e.clock = boss_pace_clock();
@@ -74,7 +69,7 @@ std::vector<std::uint8_t> l6_background(const BossAssets& a) {
 }
 
 void wait_until(BossEnding& e, std::uint32_t start, std::uint32_t ms) {
-    if (unthrottled()) return;
+    if (e.unthrottled) return;
     const PaceClock& c = clock_of(e);
     const std::uint32_t spent = c.now_ms() - start;
     if (spent < ms) c.delay_ms(ms - spent);
@@ -160,7 +155,7 @@ void play_l6_victory(BossEnding& e, const BossEndingFight& f) {
         };
         // Vsync-paced sub-frames stop before the tick's end; the rest of it is waited out.
         const double deadline_ms = started_ms + static_cast<double>(e.frame_ms);
-        if (run_subframes(*f.pacer, unthrottled(), clock_of(e), deadline_ms, subframe)) {
+        if (run_subframes(*f.pacer, e.unthrottled, clock_of(e), deadline_ms, subframe)) {
             wait_until(e, start, e.frame_ms);
         }
         if (f.smooth_pos != nullptr) f.smooth_pos->active = false;
@@ -174,7 +169,7 @@ void play_boss_ending(BossEnding& e, const BossEndingFight& f, systems::ScoreTal
         const int kind = f.run->fight().kind;
         if (kind == 2) play_l2_victory(e, f);
         if (kind == 6) play_l6_victory(e, f);
-        if (e.stats != nullptr) report_frame_stats(*e.stats, kind, "victory");
+        if (e.stats != nullptr) report_frame_stats(*e.stats, kind, "victory", e.unthrottled);
     }
     if (e.result->stop == 0 && e.frame != nullptr && e.present_fn) {
         const int scale = e.surface != nullptr && e.surface->hd ? e.surface->scale : 1;

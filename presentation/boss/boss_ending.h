@@ -56,6 +56,7 @@ struct BossEnding {
     bool sfx = false;         // the tally plays its sound effect
     OptionalText tally_dump;  // the "QUORLIX_DUMP_TALLY" switch
     FrameStats* stats = nullptr;
+    bool unthrottled = false;  // the run waits for nothing
 
     // How the scenes show the fight's frame and read the window; the boss
     // loop leaves them empty (the presenter's 320-wide path and the window's

@@ -35,7 +35,7 @@ BugReport boss_bug_report(const BossFight& fight, const BossOps& ops, int tick, 
     report.display.hd_scale = surface.scale;
     if (view.deps.options != nullptr) {
         report.display.aspect = view.deps.options->aspect;
-        report.bug_dir = view.deps.options->dev.play.bug_dir;
+        report.places = report_places(*view.deps.options);
     }
     report.display.widescreen_active = view.widescreen.active;
     report.display.ws_margin = view.widescreen.margin;

@@ -39,7 +39,8 @@ SmoothPacer make_pacer(LevelSurface& surface, const BossViewDeps& deps) {
     p.forecast = PresentForecast(1000.0 / refresh_hz);
     p.subframes = setup.count;
     p.explicit_count = setup.explicit_count;
-    p.vsync = smooth_try_enable_vsync(surface.renderer, deps.smooth != nullptr && *deps.smooth,
+    p.vsync = smooth_try_enable_vsync(surface.renderer,
+                                      deps.smooth != nullptr && *deps.smooth && !deps.options->unthrottled,
                                       deps.options->dev.render.no_vsync);
     surface.set_refresh_wait(p.vsync);
     return p;
@@ -71,6 +72,8 @@ BossView::BossView(LevelSurface& surface_in, const BossViewDeps& deps_in)
       pacer(make_pacer(surface_in, deps_in)) {
     screen.surface = &surface;
     screen.frame_delay = static_cast<std::uint32_t>(deps.frame_delay);
+    screen.unthrottled = deps.options->unthrottled;
+    text_deps.unthrottled = deps.options->unthrottled;
     screen.present = [this](const FrameBuffer& f, bool present_now) {
         surface.upload(f.pixels, 320, LevelSurface::Res::native);
         surface.show(surface.texture, nullptr);

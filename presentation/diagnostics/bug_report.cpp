@@ -20,8 +20,6 @@
 
 namespace quorlix::presentation {
 
-std::string g_bug_report_dir;
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -96,8 +94,7 @@ std::string make_unique_folder(const fs::path& root, const std::string& name, st
     return {};
 }
 
-fs::path fallback_root() {
-    const HostPlaces host = read_host_places();
+fs::path fallback_root(const HostPlaces& host) {
     fs::path base;
     if (const char* xdg = set_value(host.xdg_config_home)) {
         base = xdg;
@@ -257,20 +254,23 @@ const core::SystemsState& state_of(const BugReport& r) {
 
 }  // namespace
 
-std::string expand_tilde(const std::string& path) {
+ReportPlaces report_places(const GameOptions& options) {
+    return {options.dev.play.bug_dir, options.bug_report_dir, options.dev.host};
+}
+
+std::string expand_tilde(const std::string& path, const HostPlaces& host) {
     if (path.empty() || path[0] != '~') return path;
     if (path.size() > 1 && path[1] != '/' && path[1] != '\\') return path;
-    const HostPlaces host = read_host_places();
     const char* home = set_value(host.home);
     if (home == nullptr) return path;
     return std::string(home) + path.substr(1);
 }
 
-std::string bug_report_root(const OptionalText& bug_dir) {
-    if (const char* dir = set_value(bug_dir)) return expand_tilde(dir);
-    if (!g_bug_report_dir.empty()) return g_bug_report_dir;
-    const HostPlaces host = read_host_places();
-    if (const char* home = set_value(host.home)) return (fs::path(home) / "quorlix" / "bug_reports").string();
+std::string bug_report_root(const ReportPlaces& places) {
+    if (const char* dir = set_value(places.bug_dir)) return expand_tilde(dir, places.host);
+    if (!places.configured.empty()) return places.configured;
+    if (const char* home = set_value(places.host.home))
+        return (fs::path(home) / "quorlix" / "bug_reports").string();
     return "bug_reports";
 }
 
@@ -399,11 +399,11 @@ std::string write_report_files(const BugReport& report, const ReportSeams& seams
     const std::string name = stamp + "_L" + str(report.display_level) + "_S" + str(s.screen);
 
     std::error_code error;
-    std::string folder = make_unique_folder(bug_report_root(report.bug_dir), name, error);
+    std::string folder = make_unique_folder(bug_report_root(report.places), name, error);
     if (folder.empty()) {
-        const fs::path refused = fs::path(bug_report_root(report.bug_dir)) / name;
+        const fs::path refused = fs::path(bug_report_root(report.places)) / name;
         const std::error_code refused_error = error;
-        const fs::path fallback = fallback_root();
+        const fs::path fallback = fallback_root(report.places.host);
         folder = make_unique_folder(fallback, name, error);
         if (folder.empty()) {
             report_failure("bug capture: could not create %s: %s\n", (fallback / name).string().c_str(),

@@ -21,6 +21,7 @@
 #include "core/state.h"
 #include "formats/mat.h"
 #include "presentation/base/dev_switches.h"
+#include "presentation/base/game_options.h"
 #include "presentation/render/frame.h"
 
 namespace quorlix::presentation {
@@ -31,6 +32,16 @@ struct BugAnnotations {
     std::string repro;        // "every", "sometimes", "once", "unknown"
     std::string description;  // lines separated by '\n'
 };
+
+// Where report folders may go, as start-up read them.
+struct ReportPlaces {
+    OptionalText bug_dir;    // the QUORLIX_BUG_DIR switch
+    std::string configured;  // "bug_report_dir" with `~` expanded; empty when none is configured
+    HostPlaces host;
+};
+
+// The run's places: its switches and its configured folder.
+ReportPlaces report_places(const GameOptions& options);
 
 // The window and the presentation at the moment of the report.
 struct DisplayInfo {
@@ -56,7 +67,7 @@ struct BugReport {
     const std::vector<formats::Sprite>* sprites = nullptr;  // sizes the entity rings
     int display_level = 0;
     int internal_level = 0;
-    OptionalText bug_dir;  // the QUORLIX_BUG_DIR switch
+    ReportPlaces places;
     BugAnnotations annotations;
     bool as_shown = false;  // HD or widescreen: also save what the window showed
     DisplayInfo display;
@@ -66,18 +77,14 @@ struct BugReport {
     int fight_frame = 0;
 };
 
-// The configured report folder ("bug_report_dir", `~` expanded), set once
-// by start-up; empty when none is configured.
-extern std::string g_bug_report_dir;
-
 // "~" or "~/..." (or "~\...") with HOME set and not empty: HOME followed by
 // the rest; anything else, "~user/x" included, unchanged.
-std::string expand_tilde(const std::string& path);
+std::string expand_tilde(const std::string& path, const HostPlaces& host);
 
 // Where report folders go: the QUORLIX_BUG_DIR switch when set and not empty
 // (`~` expanded), the configured folder, HOME/quorlix/bug_reports, or the
 // relative "bug_reports".
-std::string bug_report_root(const OptionalText& bug_dir);
+std::string bug_report_root(const ReportPlaces& places);
 
 // The local time of the current second, formatted by strftime (32 bytes at most).
 std::string local_time(const char* format);

@@ -4,7 +4,6 @@
 #include <cinttypes>
 #include <cstdlib>
 
-#include "presentation/base/unthrottled.h"
 #include "presentation/render/present_output.h"
 
 namespace quorlix::presentation {
@@ -30,7 +29,7 @@ std::string printf_string(const char* format, auto... args) {
 
 }  // namespace
 
-std::string frame_stats_text(const FrameStats& stats, int level, const char* label) {
+std::string frame_stats_text(const FrameStats& stats, int level, const char* label, bool unthrottled) {
     if (!stats.enabled) return {};
     const char* sep = label != nullptr ? " " : "";
     const char* name = label != nullptr ? label : "";
@@ -76,7 +75,7 @@ std::string frame_stats_text(const FrameStats& stats, int level, const char* lab
         cpu_pct = (stats.cpu_now() - stats.first_tick_cpu) * 100.0 / wall_ms;
     }
     std::string engine;
-    if (stats.first_tick_start != 0 && g_unthrottled && stats.first_tick_start < stats.last_tick_end) {
+    if (stats.first_tick_start != 0 && unthrottled && stats.first_tick_start < stats.last_tick_end) {
         const double span =
             static_cast<double>(stats.last_tick_end - stats.first_tick_start) * stats.ms_per_count;
         engine = printf_string(" engine_hz=%.2f",
@@ -111,8 +110,9 @@ std::string frame_stats_text(const FrameStats& stats, int level, const char* lab
     return out;
 }
 
-void report_frame_stats(const FrameStats& stats, int level, const char* label, std::FILE* out) {
-    const std::string text = frame_stats_text(stats, level, label);
+void report_frame_stats(const FrameStats& stats, int level, const char* label, bool unthrottled,
+                        std::FILE* out) {
+    const std::string text = frame_stats_text(stats, level, label, unthrottled);
     if (!text.empty()) std::fputs(text.c_str(), out);
 }
 

@@ -11,8 +11,9 @@ namespace quorlix::presentation {
 
 // The summary lines ("render-stats" only with 20 intervals or more,
 // "frame-stats" and after it "frame-pace" only after a closed tick); `label`
-// may be null.
-void report_frame_stats(const FrameStats& stats, int level, const char* label, std::FILE* out = stderr);
-std::string frame_stats_text(const FrameStats& stats, int level, const char* label);
+// may be null. An `unthrottled` run also reports its engine rate.
+void report_frame_stats(const FrameStats& stats, int level, const char* label, bool unthrottled,
+                        std::FILE* out = stderr);
+std::string frame_stats_text(const FrameStats& stats, int level, const char* label, bool unthrottled);
 
 }  // namespace quorlix::presentation

@@ -8,7 +8,6 @@
 #include "presentation/input/keys.h"
 #include "presentation/ui/confirm_draw.h"
 #include "presentation/ui/menu_draw.h"
-#include "presentation/base/unthrottled.h"
 
 namespace quorlix::presentation {
 
@@ -205,7 +204,7 @@ bool ReportFormService::service_freeze(FrozenLevel& level) {
         dim_frame(frame);
     }
     level.present(frame);
-    if (!g_unthrottled) SDL_Delay(look.frame_delay_ms);
+    if (look.frame_delay_ms > 0) SDL_Delay(look.frame_delay_ms);
     return true;
 }
 

@@ -32,7 +32,8 @@ bool PerfFigures::add_turn(std::uint32_t now) {
     return true;
 }
 
-LevelDiag::LevelDiag(const PlaySwitches& switches) : hooks(LevelHooks::from(switches)) {
+LevelDiag::LevelDiag(const PlaySwitches& switches, RunOutputs* run)
+    : hooks(LevelHooks::from(switches)), run_(run) {
     if (hooks.draw_log) draw_log_file.open(*hooks.draw_log);
 }
 
@@ -46,8 +47,7 @@ std::string pace_line(int sub, std::uint32_t now_ms, std::optional<std::uint32_t
 
 void LevelDiag::trace_pace(int sub) const {
     if (!hooks.pace_trace) return;
-    // One time for the process, so the gaps run on across levels.
-    static std::optional<std::uint32_t> last_ms;
+    std::optional<std::uint32_t>& last_ms = run_ != nullptr ? run_->last_pace_ms : own_pace_ms_;
     std::fputs(pace_line(sub, SDL_GetTicks(), last_ms).c_str(), stderr);
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "presentation/base/dev_switches.h"
+#include "presentation/base/run_outputs.h"
 #include "presentation/input/replay.h"
 #include "presentation/render/frame_stats.h"
 #include "presentation/ui/menu_script.h"
@@ -56,11 +57,17 @@ struct LevelDiag {
 
     // Takes the switches; starts the draw log, which replaces the file named
     // when the level ends (a path that cannot be made leaves no handle).
-    explicit LevelDiag(const PlaySwitches& switches);
+    // `run`, the session's record, keeps the pace trace's time across levels;
+    // without it the level keeps its own.
+    explicit LevelDiag(const PlaySwitches& switches, RunOutputs* run = nullptr);
 
     // With the pace trace on: "[PACE] sub=%d dt=%u\n", dt the milliseconds
-    // since the previous call of the process (0 on the first).
+    // since the previous call of the run (0 on the first).
     void trace_pace(int sub) const;
+
+private:
+    RunOutputs* run_;
+    mutable std::optional<std::uint32_t> own_pace_ms_;
 };
 
 // The pace-trace line for sub-frame `sub` at `now_ms`, given the time of the

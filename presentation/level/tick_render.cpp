@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "formats/hash.h"
-#include "presentation/base/unthrottled.h"
 #include "presentation/diagnostics/debug_overlays.h"
 #include "presentation/level/offscreen.h"
 #include "presentation/level/smooth_motion.h"
@@ -240,12 +239,13 @@ bool TickRender::present(const core::SystemsState& shown, const PrevFrame& prev,
     // between the two ticks; the state itself keeps its end-of-tick positions.
     subframe_view = state;
     const auto draw = [&](int i, float t) { draw_subframe(i, t, snap, bubbles, end, fn, tick_no); };
-    const bool vsync_paced = vsync && !g_unthrottled;
+    const bool unthrottled = options.unthrottled;
+    const bool vsync_paced = vsync && !unthrottled;
     if (vsync_paced) {
         pace_vsync_subframes(deadline_ms, frame_ms, forecast, explicit_subframes, subframes, sdl_pace_clock(),
                              draw);
     } else {
-        pace_timer_subframes(subframes, frame_ms, g_unthrottled, sdl_pace_clock(), draw);
+        pace_timer_subframes(subframes, frame_ms, unthrottled, sdl_pace_clock(), draw);
     }
     fx.t = 1.0F;
     warm_ahead(deadline_ms);

@@ -11,7 +11,6 @@
 #include "presentation/audio/game_music.h"
 #include "presentation/audio/sdl_audio.h"
 #include "presentation/base/run_outputs.h"
-#include "presentation/base/unthrottled.h"
 #include "presentation/boss/boss_assets.h"
 #include "presentation/boss/boss_ending.h"
 #include "presentation/boss/boss_hooks.h"
@@ -103,7 +102,9 @@ public:
           pipe_(pipe),
           before_pass_(before_pass),
           input_hook_(input_hook),
-          display_(pipe, options) {}
+          display_(pipe, options) {
+        pacer_.unthrottled = options.unthrottled;
+    }
 
     std::optional<LoopParts> start() override;
     PlayOutcome finish(bool started) override;
@@ -139,7 +140,9 @@ private:
     bool write(const FrameBuffer& frame, const BugAnnotations& answers) override {
         return write_boss_report(fight(), ops_, tick(), assets_, view(), frame, answers);
     }
-    FormLook look() override { return {assets_.glyphs, menu_cursor_, menu_palette_, kFrameDelay}; }
+    FormLook look() override {
+        return {assets_.glyphs, menu_cursor_, menu_palette_, options_.unthrottled ? 0U : kFrameDelay};
+    }
 
     bool load();
     LevelSurface& surface() { return *display_.surface; }
@@ -347,7 +350,7 @@ bool BossMode::paused_turn() {
     save_script_shot(script_.pending_shot,
                      [renderer](const std::string& path) { return capture_renderer_output(renderer, path); });
     present_output(renderer);
-    if (!g_unthrottled) SDL_Delay(kPausedFrameMs);
+    if (!options_.unthrottled) SDL_Delay(kPausedFrameMs);
     return true;
 }
 
@@ -408,7 +411,7 @@ bool BossMode::present(double deadline_ms) {
             view().presenter.present_any(true, true);
             holding_ = false;
         };
-        tick_spent = run_subframes(view().pacer, g_unthrottled.load(), clock_, deadline_ms, subframe);
+        tick_spent = run_subframes(view().pacer, options_.unthrottled, clock_, deadline_ms, subframe);
         view().smooth_pos.active = false;
         fraction_ = 1.0F;
     } else {
@@ -451,7 +454,7 @@ void BossMode::end_tick() {
 PlayOutcome BossMode::finish(bool started) {
     if (!failure_.empty()) return {PlayResult::kCannotRun, std::nullopt, 0, failure_};
     if (!started) return {result_.result(), std::nullopt, 0};
-    report_frame_stats(stats_, level_, nullptr);
+    report_frame_stats(stats_, level_, nullptr, options_.unthrottled);
     const bool scripted = options_.play_frames > 0 || !options_.play_shot.empty();
     const bool won_fight = result_.advance != 0 && result_.stop == 0;
     if (SdlAudio* audio = pipe_.sdl_audio(); audio != nullptr && !(won_fight && !scripted))
@@ -475,6 +478,7 @@ PlayOutcome BossMode::finish(bool started) {
     ending.enhanced = options_.enhanced;
     ending.sfx = options_.sfx_backend != "none";
     ending.stats = &stats_;
+    ending.unthrottled = options_.unthrottled;
     BossEndingFight ending_fight;
     ending_fight.run = &*run_;
     ending_fight.draw_victory_sprites = ops_.draw_victory_sprites;

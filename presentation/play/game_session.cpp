@@ -28,11 +28,17 @@
 #include "presentation/base/run_outputs.h"
 #include "presentation/screens/game_over.h"
 #include "presentation/screens/win_ending.h"
-#include "presentation/base/unthrottled.h"
 
 namespace quorlix::presentation {
 
 namespace {
+
+// SDL's clock; an unthrottled run's screens skip their frame waits.
+ScreenClock screen_clock(bool unthrottled) {
+    ScreenClock clock;
+    clock.unthrottled = unthrottled;
+    return clock;
+}
 
 float volume_gain(int volume) {
     return volume >= 0 ? static_cast<float>(volume) / 100.0F : -1.0F;
@@ -93,6 +99,7 @@ void GameSession::open_audio() {
     setup.audio_buffer = options.audio_buffer;
     setup.midi_port = options.midi_port;
     setup.no_device = false;
+    setup.unthrottled = options.unthrottled;
     setup.mt32_model = options.mt32_model.empty() ? "auto" : options.mt32_model;
     audio = std::make_unique<SdlAudio>(setup);
     audio->set_mix_balance(options.enhanced, volume_gain(options.music_volume),
@@ -190,11 +197,11 @@ SequenceRunners GameSession::runners() {
     };
     run.game_over_screen = [this](bool& quit) {
         show_game_over_screen(base.game_dir, audio.get(), window, scale, options.hd_profile, quit,
-                              base.dev.play.gameover_shot);
+                              base.dev.play.gameover_shot, screen_clock(options.unthrottled));
     };
     run.win_ending = [this](bool& quit) {
         show_win_ending(base.game_dir, audio.get(), window, scale, options.hd_profile, options.smooth_motion,
-                        options.enhanced, quit, base.dev);
+                        options.enhanced, quit, base.dev, screen_clock(options.unthrottled));
     };
     return run;
 }
@@ -203,7 +210,6 @@ int GameSession::run() {
     sharp_filter().enabled = options.output_filter == "sharp";
     smooth_present_config().subframes = options.smooth_subframes;
     smooth_present_config().vsync_off = options.smooth_vsync_off;
-    g_unthrottled = options.unthrottled;
     outputs.reset();
     set_present_output_switches(options.dev.render);
     backgrounds.verify = options.dev.render.bg_cache_verify;

@@ -5,7 +5,6 @@
 
 #include "formats/hash.h"
 #include "formats/whole_number.h"
-#include "presentation/base/unthrottled.h"
 #include "presentation/diagnostics/bug_report.h"
 #include "presentation/level/classic_hud.h"
 #include "presentation/level/offscreen.h"
@@ -19,7 +18,7 @@ namespace quorlix::presentation {
 namespace {
 
 bool unthrottled_run(const GameOptions& options) {
-    return options.play_frames > 0 || !options.play_shot.empty() || g_unthrottled;
+    return options.play_frames > 0 || !options.play_shot.empty() || options.unthrottled;
 }
 
 // The refresh rate of the display the window is on (display 0 without a
@@ -68,8 +67,10 @@ LevelView::LevelView(LevelSurface& surface_in, const LevelViewDeps& deps_in)
         presenter.present(copy, false, show);
     };
     screen.frame_delay = static_cast<std::uint32_t>(deps.frame_ms);
+    screen.unthrottled = options.unthrottled;
     present_screen = screen.fn();
     text_deps = text_screen_deps(surface, deps.frame_ms);
+    text_deps.unthrottled = options.unthrottled;
 
     transition = make_transition_state(frame.width, frame.height);
 
@@ -220,7 +221,8 @@ FormLook LevelView::form_look() const {
     constexpr std::size_t kCursorSprite = 33;
     const std::vector<formats::Sprite>& objects = deps.loaded->assets.object_sprites;
     return {deps.loaded->font, objects.size() > kCursorSprite ? &objects[kCursorSprite] : nullptr,
-            &deps.loaded->assets.palette, static_cast<std::uint32_t>(deps.frame_ms)};
+            &deps.loaded->assets.palette,
+            deps.options->unthrottled ? 0U : static_cast<std::uint32_t>(deps.frame_ms)};
 }
 
 bool LevelView::write_report(Loaded& level, const FrameBuffer& frame, const BugAnnotations& answers,
@@ -240,7 +242,7 @@ bool LevelView::write_report(Loaded& level, const FrameBuffer& frame, const BugA
     report.display.hd = surface.hd;
     report.display.hd_scale = surface.scale;
     report.display.aspect = deps.options->aspect;
-    report.bug_dir = deps.options->dev.play.bug_dir;
+    report.places = report_places(*deps.options);
     report.display.widescreen_active = wide.active;
     report.display.ws_margin = wide.active ? wide.margin : 0;
     report.display.wide_native_width = wide.active ? wide.canvas_width : 320;

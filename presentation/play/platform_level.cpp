@@ -8,7 +8,6 @@
 #include "formats/whole_number.h"
 #include "presentation/audio/game_music.h"
 #include "presentation/base/run_outputs.h"
-#include "presentation/base/unthrottled.h"
 #include "presentation/diagnostics/frame_stats_report.h"
 #include "presentation/diagnostics/reinit_test.h"
 #include "presentation/diagnostics/report_form.h"
@@ -80,6 +79,7 @@ public:
           input_hook_(input_hook),
           display_(pipe, options) {
         level_data_.backgrounds = pipe.backgrounds;
+        pacer_.unthrottled = options.unthrottled;
     }
 
     std::optional<LoopParts> start() override;
@@ -213,7 +213,7 @@ bool PlatformMode::load() {
     pause_ = std::make_unique<PauseService>(model_ ? &*model_ : nullptr, level_data_, capture_, options_, pipe_,
                                             level_, god_, quit_to_title_, rebuild_requested_, staged_);
     form_ = std::make_unique<ReportFormService>(model_ ? &*model_ : nullptr);
-    diag_ = std::make_unique<LevelDiag>(options_.dev.play);
+    diag_ = std::make_unique<LevelDiag>(options_.dev.play, pipe_.outputs);
     if (diag_->hooks.pause_shot && model_) {
         pause_->routing.open_screen(diag_->hooks.pause_screen.value_or("pause").c_str());
     }
@@ -309,7 +309,7 @@ bool PlatformMode::paused_turn() {
         result_ = PlayResult::kQuit;
         return false;
     }
-    if (!g_unthrottled) SDL_Delay(kFrameMs);
+    if (!options_.unthrottled) SDL_Delay(kFrameMs);
     return true;
 }
 
@@ -422,7 +422,7 @@ bool PlatformMode::draw_tick(const systems::TurnReport& report) {
         const bool was_done = view().banner.suppressed;
         view().banner.suppressed = true;
         view().tick.ensure_frame();
-        const TransitionEnv env{diag_->draw_log_file.get(), kFrameMs, options_.smooth_motion};
+        const TransitionEnv env{diag_->draw_log_file.get(), kFrameMs, options_.smooth_motion, options_.unthrottled};
         const bool wide_change = transition_runs_wide(view().transition, &view().wide);
         const bool window_open =
             play_screen_transition(level_data_, shown_state(), snapshot_, view().transition, view().presenter,
@@ -512,7 +512,7 @@ void PlatformMode::leave() {
                      static_cast<double>(pacer_.presents) / static_cast<double>(pacer_.scan_ticks),
                      static_cast<unsigned long>(pacer_.scan_ticks));
     }
-    report_frame_stats(diag_->stats, level_, nullptr);
+    report_frame_stats(diag_->stats, level_, nullptr, options_.unthrottled);
     if (SdlAudio* audio = pipe_.sdl_audio()) audio->stop_music();
 }
 

@@ -12,7 +12,6 @@
 #include "presentation/render/texture_present.h"
 #include "presentation/render/window_events.h"
 #include "presentation/screens/fade.h"
-#include "presentation/base/unthrottled.h"
 
 namespace quorlix::presentation {
 namespace {
@@ -66,7 +65,7 @@ bool TitlePresenter::present_intro(const FrameBuffer& frame) {
     if (texture != nullptr) upload_native_frame(texture, frame, scale, options.hd_profile);
     show_texture(renderer, texture, nullptr);
     present_output(renderer);
-    if (!g_unthrottled) SDL_Delay(kFrameMs);
+    if (!options.unthrottled) SDL_Delay(kFrameMs);
     return true;
 }
 

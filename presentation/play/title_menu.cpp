@@ -16,7 +16,6 @@
 #include "presentation/audio/sound_cards.h"
 #include "presentation/base/base_dir.h"
 #include "presentation/base/failure.h"
-#include "presentation/base/unthrottled.h"
 #include "presentation/level/quicksave.h"
 #include "presentation/render/image_dump.h"
 #include "presentation/render/present_output.h"
@@ -348,7 +347,7 @@ void MainMenu::run() {
             quit_requested_ = true;
         }
         present_output(renderer);
-        if (!g_unthrottled) SDL_Delay(kFrameMs);
+        if (!presenter_.options.unthrottled) SDL_Delay(kFrameMs);
         if (done_ || quit_requested_) break;
     }
     if (quit_requested_) presenter_.quit = true;

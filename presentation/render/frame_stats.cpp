@@ -9,7 +9,6 @@
 
 #include "enhance/upscale.h"
 #include "presentation/render/present_output.h"
-#include "presentation/base/unthrottled.h"
 
 namespace quorlix::presentation {
 

@@ -6,7 +6,6 @@
 #include "presentation/render/image_dump.h"
 #include "presentation/render/present_output.h"
 #include "presentation/render/texture_present.h"
-#include "presentation/base/unthrottled.h"
 
 namespace quorlix::presentation {
 
@@ -48,7 +47,7 @@ bool ScreenPresenter::operator()(const FrameBuffer& frame) {
         present(frame, true);
     }
     const std::uint32_t rest = screen_frame_rest(SDL_GetTicks() - start, frame_delay);
-    if (rest > 0 && !g_unthrottled.load()) SDL_Delay(rest);
+    if (rest > 0 && !unthrottled) SDL_Delay(rest);
     return true;
 }
 

@@ -31,6 +31,7 @@ struct ScreenPresenter {
     // Shows a finished 320x200 frame; presents only when the flag is set.
     std::function<void(const FrameBuffer&, bool present_now)> present;
     std::uint32_t frame_delay = 55;  // milliseconds per screen frame
+    bool unthrottled = false;        // the owner's run waits for nothing: no frame rest
     const char* capture_folder = nullptr;  // the screen's dump switch, null when unset
     const char* capture_tag = "none";
     int capture_count = 0;

@@ -9,7 +9,6 @@
 #include "presentation/base/failure.h"
 #include "presentation/render/smooth_present.h"
 #include "presentation/render/sharp_filter.h"
-#include "presentation/base/unthrottled.h"
 
 namespace quorlix::presentation {
 
@@ -218,7 +217,7 @@ bool resolve_vsync_off(const char* no_vsync_env, bool config_off, const char* dr
 }
 
 bool smooth_try_enable_vsync(SDL_Renderer* renderer, bool smooth_wanted, bool no_vsync_switch) {
-    if (renderer == nullptr || !smooth_wanted || g_unthrottled.load()) return false;
+    if (renderer == nullptr || !smooth_wanted) return false;
     const char* env = no_vsync_switch ? "" : nullptr;
     const bool config_off = smooth_present_config().vsync_off;
     if (resolve_vsync_off(env, config_off, SDL_GetCurrentVideoDriver())) return false;

@@ -81,9 +81,9 @@ LogicalDims set_aspect_logical(SDL_Renderer* renderer, int scale, std::string_vi
 // "kmsdrm" driver vsync stays on. A null driver gives the configuration's wish.
 bool resolve_vsync_off(const char* no_vsync_env, bool config_off, const char* driver);
 
-// Switches present-vsync on for smooth motion unless it is not wanted, the run
-// is unthrottled or `resolve_vsync_off` says off (`no_vsync_switch` is
-// QUORLIX_NO_VSYNC); true when SDL accepted it.
+// Switches present-vsync on for smooth motion unless it is not wanted (an
+// unthrottled run never wants it) or `resolve_vsync_off` says off
+// (`no_vsync_switch` is QUORLIX_NO_VSYNC); true when SDL accepted it.
 bool smooth_try_enable_vsync(SDL_Renderer* renderer, bool smooth_wanted, bool no_vsync_switch);
 
 // Empties the event queue for a screen without input of its own; Alt+Return

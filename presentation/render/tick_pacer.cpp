@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "presentation/base/failure.h"
-#include "presentation/base/unthrottled.h"
 #include "presentation/render/present_output.h"
 #include "presentation/render/present_pacing.h"
 #include "presentation/render/texture_present.h"
@@ -81,7 +80,7 @@ void TickPacer::wait_for_deadline() {
 }
 
 double TickPacer::tick_deadline_ms() const {
-    if (g_unthrottled.load()) return std::numeric_limits<double>::infinity();
+    if (unthrottled) return std::numeric_limits<double>::infinity();
     if (frequency == 0) return 0.0;
     const double due = resync ? static_cast<double>(clock.now()) + period : deadline;
     return due * 1000.0 / static_cast<double>(frequency);
@@ -125,7 +124,7 @@ void TickPacer::vga_scan_path(SDL_Renderer* renderer, SDL_Texture* texture) {
     ++scan_ticks;
     const double now = static_cast<double>(clock.now());
     if (now < deadline) {
-        if (g_unthrottled.load()) {
+        if (unthrottled) {
             deadline = now + period;
         } else {
             timer_path();
@@ -137,7 +136,7 @@ void TickPacer::vga_scan_path(SDL_Renderer* renderer, SDL_Texture* texture) {
 
 void TickPacer::end_tick(SDL_Renderer* renderer, SDL_Texture* texture, bool tick_spent, bool vga_scan_setting,
                          bool hd) {
-    if (resync || g_unthrottled.load()) {
+    if (resync || unthrottled) {
         resync = false;
         deadline = static_cast<double>(clock.now()) + period;
         return;

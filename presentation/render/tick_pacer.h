@@ -51,6 +51,7 @@ struct TickPacer {
     std::uint64_t presents = 0;    // frames re-presented by VGA-scan pacing
     std::uint64_t scan_ticks = 0;  // ticks that went through VGA-scan pacing
     int refresh_hz = 0;            // read at the first VGA-scan tick
+    bool unthrottled = false;      // the owner's run waits for nothing: no grid is kept
     PacerClock clock;
 
     TickPacer();

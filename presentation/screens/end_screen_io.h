@@ -22,6 +22,8 @@ struct ScreenClock {
     std::function<void(SDL_Renderer*)> present;
     std::function<void(int ms)> delay;
     std::function<double()> now_ms;
+    // The run waits for nothing: the screens skip their own frame waits.
+    bool unthrottled = false;
 
     void present_frame(SDL_Renderer* renderer) const;
     // Waits `ms` milliseconds; nothing for 0 or less.

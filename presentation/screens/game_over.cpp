@@ -13,7 +13,6 @@
 #include "presentation/render/texture_present.h"
 #include "presentation/render/window_events.h"
 #include "presentation/screens/fade.h"
-#include "presentation/base/unthrottled.h"
 
 namespace quorlix::presentation {
 
@@ -40,7 +39,7 @@ bool hold_screen(SDL_Window* window, SDL_Renderer* renderer, SDL_Texture* textur
         }
         show_texture(renderer, texture, nullptr);
         clock.present_frame(renderer);
-        if (!g_unthrottled.load()) clock.wait(kGameOverFrameMs);
+        if (!clock.unthrottled) clock.wait(kGameOverFrameMs);
         ++frames;
     }
     return false;

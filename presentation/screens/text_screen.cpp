@@ -6,7 +6,6 @@
 
 #include "enhance/upscale.h"
 #include "formats/hash.h"
-#include "presentation/base/unthrottled.h"
 #include "presentation/render/present_output.h"
 #include "presentation/render/texture_present.h"
 
@@ -82,7 +81,7 @@ TextScreenHd make_text_screen_hd(const TextScreenDeps& deps, const OptionalText&
         return std::vector<std::uint8_t>(up.begin(), up.end());
     };
     auto dumps = std::make_shared<int>(0);
-    hd.present = [surface, frame_ms = deps.frame_ms, dump_folder, dump_tag, dumps](
+    hd.present = [surface, frame_ms = deps.frame_ms, unthrottled = deps.unthrottled, dump_folder, dump_tag, dumps](
                      const std::vector<std::uint8_t>& picture, int width, int height,
                      const std::vector<HdTextRow>& rows) {
         SDL_Renderer* renderer = surface != nullptr ? surface->renderer : nullptr;
@@ -110,7 +109,7 @@ TextScreenHd make_text_screen_hd(const TextScreenDeps& deps, const OptionalText&
         }
         if (!capture_gate_frame(renderer, text_or_null(dump_folder), dump_tag, *dumps)) return false;
         present_output(renderer);
-        if (!g_unthrottled.load() && frame_ms > 0) SDL_Delay(static_cast<std::uint32_t>(frame_ms));
+        if (!unthrottled && frame_ms > 0) SDL_Delay(static_cast<std::uint32_t>(frame_ms));
         return true;
     };
     return hd;

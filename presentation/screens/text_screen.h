@@ -28,6 +28,7 @@ namespace quorlix::presentation {
 struct TextScreenDeps {
     LevelSurface* surface = nullptr;
     int frame_ms = 55;
+    bool unthrottled = false;  // the run waits for nothing: no delay
 };
 
 // The text screen deps of a surface.

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <utility>
 
-#include "presentation/base/unthrottled.h"
 #include "presentation/level/offscreen.h"
 #include "presentation/render/entity_draw.h"
 #include "presentation/render/image_dump.h"
@@ -65,7 +64,7 @@ void slide(TransitionShellCtx& ctx, FrameBuffer& work, const FrameBuffer& out, c
            TransitionKind kind, char dir) {
     const SlidePlan plan = slide_plan(kind, ctx.smooth);
     const int total = plan.total();
-    const bool timed = timed_transition(ctx.smooth, g_unthrottled.load());
+    const bool timed = timed_transition(ctx.smooth, ctx.unthrottled);
     const std::uint32_t total_ms =
         transition_delay_ms(ctx.smooth, ctx.tick_ms) * static_cast<std::uint32_t>(total);
     const SecretSlide arc = make_secret_slide(kind, ctx.slide_x0, ctx.slide_x1, ctx.slide_y1,
@@ -142,7 +141,7 @@ void release_transition_buffers(TransitionState& ts) {
 }
 
 bool TransitionShellCtx::pace_and_poll() {
-    if (!g_unthrottled.load()) {
+    if (!unthrottled) {
         const std::uint32_t delay = transition_delay_ms(smooth, tick_ms);
         const std::uint32_t now = SDL_GetTicks();
         if (last_present_ms != 0 && now - last_present_ms < delay) SDL_Delay(delay - (now - last_present_ms));
@@ -218,7 +217,7 @@ void play_transition(TransitionShellCtx& ctx, const FrameBuffer& outgoing, const
                      TransitionKind kind, char dir) {
     FrameBuffer work = make_frame(outgoing.width, outgoing.height);
     if (kind == TransitionKind::fade) {
-        if (timed_transition(ctx.smooth, g_unthrottled.load())) {
+        if (timed_transition(ctx.smooth, ctx.unthrottled)) {
             fade_timed(ctx, work, outgoing, incoming);
         } else {
             fade_counted(ctx, work, outgoing, incoming);
@@ -266,6 +265,7 @@ TransitionShellCtx make_transition_ctx(Loaded& level, FramePresenter& presenter,
     ctx.draw_log = env.draw_log;
     ctx.tick_ms = env.tick_ms;
     ctx.smooth = env.smooth;
+    ctx.unthrottled = env.unthrottled;
     ctx.scale = surface != nullptr ? surface->scale : 1;
     ctx.hd_profile = surface != nullptr ? &surface->hd_profile : nullptr;
     ctx.cache = &level.hd_cache;

@@ -56,6 +56,7 @@ struct TransitionEnv {
     std::FILE* draw_log = nullptr;  // the draw log, or none
     std::uint32_t tick_ms = 55;
     bool smooth = false;  // the options ask for smooth transitions
+    bool unthrottled = false;  // the run waits for nothing
 };
 
 // What a transition asks of the level it plays over: the frame presenter's
@@ -93,6 +94,7 @@ struct TransitionShellCtx {
     std::FILE* draw_log = nullptr;
     std::uint32_t tick_ms = 55;
     bool smooth = false;
+    bool unthrottled = false;           // the run waits for nothing: frames are counted, not timed
     std::uint32_t last_present_ms = 0;  // millisecond tick of the last paced frame; 0 none yet
     int scale = 1;
     const std::string* hd_profile = nullptr;

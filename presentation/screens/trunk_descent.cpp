@@ -8,7 +8,6 @@
 #include <string>
 
 #include "enhance/partial_upscale.h"
-#include "presentation/base/unthrottled.h"
 #include "presentation/diagnostics/bug_report.h"
 #include "presentation/input/keys.h"
 #include "presentation/level/screen_binding.h"
@@ -97,7 +96,7 @@ public:
         } else {
             present_classic(frame, hud);
         }
-        if (!g_unthrottled.load()) {
+        if (!scene_.options.unthrottled) {
             const std::uint32_t spent = SDL_GetTicks() - start;
             const auto delay = static_cast<std::uint32_t>(std::max(delay_ms_, 0));
             if (spent < delay) SDL_Delay(delay - spent);
@@ -108,7 +107,7 @@ public:
     void save_shot() {
         std::error_code error;
         const std::filesystem::path folder =
-            bug_report_root(scene_.options.dev.play.bug_dir);
+            bug_report_root(report_places(scene_.options));
         std::filesystem::create_directories(folder, error);
         char name[32];
         std::snprintf(name, sizeof name, "descent_ws_%03d.png", shot_count_++);

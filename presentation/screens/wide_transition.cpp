@@ -11,7 +11,6 @@
 
 #include "enhance/partial_upscale.h"
 #include "enhance/upscale.h"
-#include "presentation/base/unthrottled.h"
 #include "presentation/render/sprite_blit.h"
 #include "presentation/render/widescreen_presenter.h"
 #include "presentation/render/ws_rules.h"
@@ -120,7 +119,7 @@ void WidePlayer::fade(const enhance::Rgba& out, const std::vector<std::uint8_t>&
         done = n_;
         warm(1.0);
     };
-    if (timed_transition(ctx_.smooth, g_unthrottled.load())) {
+    if (timed_transition(ctx_.smooth, ctx_.unthrottled)) {
         std::uint32_t start = SDL_GetTicks();
         for (double t = 0.0; t < 1.0;) {
             t = timed_fade_ramp(SDL_GetTicks() - start);
@@ -158,7 +157,7 @@ void WidePlayer::slide(const enhance::Rgba& out, const enhance::Rgba& in, Transi
     const SlidePlan plan = slide_plan(kind, ctx_.smooth);
     const int total = scroll ? (ctx_.smooth ? 36 : 12) : plan.total();
     const int slide_frames = scroll ? total : plan.slide;
-    const bool timed = timed_transition(ctx_.smooth, g_unthrottled.load());
+    const bool timed = timed_transition(ctx_.smooth, ctx_.unthrottled);
     const std::uint32_t total_ms =
         transition_delay_ms(ctx_.smooth, ctx_.tick_ms) * static_cast<std::uint32_t>(total);
     const SecretSlide arc = make_secret_slide(kind, ctx_.slide_x0, ctx_.slide_x1, ctx_.slide_y1,
@@ -264,7 +263,7 @@ void play_panorama_wide(TransitionShellCtx& ctx, int outgoing, int incoming,
     enhance::Rgba frame(static_cast<std::size_t>(w) * m * kGameHeight * m * 4U);
     const int frames = ctx.smooth ? 36 : 12;
     wide.start_bg_warm();
-    const bool timed = timed_transition(ctx.smooth, g_unthrottled.load());
+    const bool timed = timed_transition(ctx.smooth, ctx.unthrottled);
     const std::uint32_t total_ms =
         transition_delay_ms(ctx.smooth, ctx.tick_ms) * static_cast<std::uint32_t>(frames);
     const std::uint32_t start = SDL_GetTicks();

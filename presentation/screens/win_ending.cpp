@@ -17,7 +17,6 @@
 #include "presentation/render/texture_present.h"
 #include "presentation/render/window_events.h"
 #include "presentation/screens/fade.h"
-#include "presentation/base/unthrottled.h"
 
 namespace quorlix::presentation {
 
@@ -98,7 +97,7 @@ void fade_out_ending(EndingCanvas& canvas, SDL_Renderer* renderer, SdlAudio* aud
             return;
         }
         clock.present_frame(renderer);
-        if (g_unthrottled.load()) continue;
+        if (clock.unthrottled) continue;
         const double rest = start + ending_fade_deadline_ms(i) - clock.now();
         if (rest > 0.0) clock.wait(static_cast<int>(std::ceil(rest)));
     }
@@ -197,9 +196,10 @@ EndingSwitches EndingSwitches::from(const DevSwitches& switches) {
     return s;
 }
 
-RisePacing choose_rise_pacing(SDL_Renderer* renderer, bool smooth, bool no_vsync_switch) {
+RisePacing choose_rise_pacing(SDL_Renderer* renderer, bool smooth, bool no_vsync_switch, bool unthrottled) {
     if (!smooth) return RisePacing::classic;
-    return smooth_try_enable_vsync(renderer, true, no_vsync_switch) ? RisePacing::vsync : RisePacing::timer;
+    return smooth_try_enable_vsync(renderer, !unthrottled, no_vsync_switch) ? RisePacing::vsync
+                                                                            : RisePacing::timer;
 }
 
 RiseStep rise_caveman(EndingCanvas& canvas, ScaledWindow& window, bool smooth, EndingOutcome& outcome,
@@ -217,12 +217,13 @@ RiseStep rise_caveman(EndingCanvas& canvas, ScaledWindow& window, bool smooth, E
             return RiseStep::stop;
         }
         clock.present_frame(renderer);
-        if (delay_ms > 0 && !g_unthrottled.load()) clock.wait(delay_ms);
+        if (delay_ms > 0 && !clock.unthrottled) clock.wait(delay_ms);
         return RiseStep::go;
     };
     const RiseClock rise_clock{[&clock] { return clock.now(); }, [&clock](int ms) { clock.wait(ms); }};
     const int limit = vsync_subframe_limit(switches.subframes_set, smooth_present_config().subframes);
-    return play_rise(choose_rise_pacing(renderer, smooth, switches.no_vsync), frame, rise_clock, limit);
+    return play_rise(choose_rise_pacing(renderer, smooth, switches.no_vsync, clock.unthrottled), frame,
+                     rise_clock, limit);
 }
 
 void show_win_ending(const std::string& game_dir, SdlAudio* audio, ScaledWindow& window, int scale,

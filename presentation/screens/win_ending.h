@@ -97,9 +97,9 @@ struct EndingOutcome {
 };
 
 // The pacing of the rise: vsync sub-frames when smooth motion is on and the
-// renderer accepts vsync (switching it on), else timer sub-frames; one frame
-// a step without smooth motion.
-RisePacing choose_rise_pacing(SDL_Renderer* renderer, bool smooth, bool no_vsync_switch);
+// renderer accepts vsync (switching it on; never in an unthrottled run), else
+// timer sub-frames; one frame a step without smooth motion.
+RisePacing choose_rise_pacing(SDL_Renderer* renderer, bool smooth, bool no_vsync_switch, bool unthrottled);
 
 // Plays the rise on the window; fills `outcome` as frames close the window or
 // take the screenshot.

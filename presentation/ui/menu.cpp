@@ -80,13 +80,12 @@ Menu::Menu(const MenuModel* model_in, MenuBindings* bindings_in,
 
 const MenuScreen& Menu::screen() const {
     static const MenuScreen empty;
-    static bool reported = false;
     const std::string id = current_screen();
     if (model != nullptr) {
         if (const MenuScreen* found = model->find(id)) return *found;
     }
-    if (!reported) {
-        reported = true;
+    if (!missing_reported_) {
+        missing_reported_ = true;
         report_failure("menu: no screen '%s' in the model%s\n", id.c_str(),
                        id.empty() ? " (the menu is closed)" : "");
     }

@@ -83,6 +83,8 @@ struct Menu {
     bool capture_expired() const;
 
 private:
+    mutable bool missing_reported_ = false;  // a missing screen is said once per menu
+
     std::string value_of(const MenuItem& item) const;
     void store(const MenuItem& item, const std::string& value);
     void first_selectable();

@@ -14,12 +14,18 @@
 #include <utility>
 #include <vector>
 
+#include "presentation/base/dev_switches.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 
 extern char** environ;
 
 namespace quorlix::test {
+
+// The user's places as start-up would read them now.
+inline presentation::HostPlaces host_places() {
+    return presentation::read_dev_switches().host;
+}
 
 // play.json lives under a fresh XDG_CONFIG_HOME for the object's lifetime.
 class ConfigHome {

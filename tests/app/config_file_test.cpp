@@ -94,53 +94,51 @@ TEST(ConfigReader, DamagedFilesNeverCrashTheReader) {
 }
 
 TEST(ConfigPath, FollowsXdgThenHome) {
-    {
-        ScopedEnv xdg("XDG_CONFIG_HOME", "/x");
-        ScopedEnv home("HOME", "/h");
-        EXPECT_EQ(config_path(), "/x/quorlix/play.json");
-    }
-    {
-        ScopedEnv xdg("XDG_CONFIG_HOME", "");
-        ScopedEnv home("HOME", "/h");
-        EXPECT_EQ(config_path(), "/h/.config/quorlix/play.json");
-    }
-    {
-        ScopedEnv xdg("XDG_CONFIG_HOME", std::nullopt);
-        ScopedEnv home("HOME", "");
-        EXPECT_EQ(config_path(), "/.config/quorlix/play.json");
-    }
-    {
-        ScopedEnv xdg("XDG_CONFIG_HOME", std::nullopt);
-        ScopedEnv home("HOME", std::nullopt);
-        EXPECT_EQ(config_path(), "./.config/quorlix/play.json");
+    struct Case {
+        std::optional<std::string> xdg;
+        std::optional<std::string> home;
+        const char* path;
+    };
+    const Case cases[] = {
+        {"/x", "/h", "/x/quorlix/play.json"},
+        {"", "/h", "/h/.config/quorlix/play.json"},
+        {std::nullopt, "", "/.config/quorlix/play.json"},
+        {std::nullopt, std::nullopt, "./.config/quorlix/play.json"},
+    };
+    for (const Case& c : cases) {
+        // As start-up reads them, and as handed over.
+        ScopedEnv xdg("XDG_CONFIG_HOME", c.xdg);
+        ScopedEnv home("HOME", c.home);
+        EXPECT_EQ(config_path(test::host_places()), c.path);
+        EXPECT_EQ(config_path(presentation::HostPlaces{c.home, c.xdg}), c.path);
     }
 }
 
 TEST(ConfigFile, SavesThroughATemporaryFileAndLoadsBack) {
     ConfigHome home;
-    EXPECT_TRUE(load_config_file().empty());
+    EXPECT_TRUE(load_config_file(test::host_places()).empty());
     const ConfigMap map = {{"music_volume", "80"}, {"aspect", "4:3"}};
-    ASSERT_TRUE(save_config_file(map));
+    ASSERT_TRUE(save_config_file(test::host_places(), map));
     EXPECT_EQ(test::read_text(home.file()), "{\n  \"aspect\": \"4:3\",\n  \"music_volume\": 80\n}\n");
     EXPECT_FALSE(fs::exists(home.file().string() + ".tmp"));
-    EXPECT_EQ(load_config_file(), map);
+    EXPECT_EQ(load_config_file(test::host_places()), map);
 }
 
 TEST(ConfigFile, WriteFailuresReportAndKeepTheOldFile) {
     ConfigHome home;
-    ASSERT_TRUE(save_config_file({{"a", "1"}}));
+    ASSERT_TRUE(save_config_file(test::host_places(), {{"a", "1"}}));
     const fs::path folder = home.file().parent_path();
 
     // What stands at the old fixed temporary name no longer matters.
     fs::create_directory(home.file().string() + ".tmp");
-    EXPECT_TRUE(save_config_file({{"a", "2"}}));
-    EXPECT_EQ(load_config_file(), (ConfigMap{{"a", "2"}}));
+    EXPECT_TRUE(save_config_file(test::host_places(), {{"a", "2"}}));
+    EXPECT_EQ(load_config_file(test::host_places()), (ConfigMap{{"a", "2"}}));
     fs::remove(home.file().string() + ".tmp");
 
     fs::remove(home.file());
     fs::create_directories(home.file() / "inside");  // the rename cannot replace a folder
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(save_config_file({{"a", "3"}}));
+    EXPECT_FALSE(save_config_file(test::host_places(), {{"a", "3"}}));
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(err.rfind("config: could not save " + home.file().string() + " (", 0), 0U) << err;
     std::vector<std::string> left;
@@ -152,16 +150,16 @@ TEST(ConfigFile, AFolderThatCannotBeCreatedIsSaidWithTheFileAndTheReason) {
     ConfigHome home;
     test::write_text(home.root() / "quorlix", "a file where the folder should be");
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(save_config_file({{"a", "1"}}));
+    EXPECT_FALSE(save_config_file(test::host_places(), {{"a", "1"}}));
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "config: could not save " + home.file().string() + " (Not a directory)\n");
-    EXPECT_TRUE(load_config_file().empty());
+    EXPECT_TRUE(load_config_file(test::host_places()).empty());
 }
 
 TEST(ConfigFile, AFileThatCannotBeReadGivesAnEmptyMap) {
     ConfigHome home;
     fs::create_directories(home.file());  // opens, but every read fails
-    EXPECT_TRUE(load_config_file().empty());
+    EXPECT_TRUE(load_config_file(test::host_places()).empty());
 }
 
 // Up to 1 MiB is read; one byte more and nothing is, with a note. A huge
@@ -174,7 +172,7 @@ TEST(ConfigFile, AFileOver1MiBIsNotRead) {
         test::write_text(home.file(), pair + std::string(size - pair.size() - 1, ' ') + "}");
         ASSERT_EQ(fs::file_size(home.file()), size);
         testing::internal::CaptureStderr();
-        const ConfigMap map = load_config_file();
+        const ConfigMap map = load_config_file(test::host_places());
         const std::string err = testing::internal::GetCapturedStderr();
         if (size <= kMaxConfigBytes) {
             EXPECT_EQ(map, (ConfigMap{{"render_scale", "3"}})) << size;

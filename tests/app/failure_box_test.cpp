@@ -30,7 +30,7 @@ TEST(FailureBox, TextIsWhatWasSaidPlusTheKeyToFix) {
         {"quorlix: cannot read the game files in /g\n  bad\nmost likely truncated \xE2\x80\x94 or corrupt.\n",
          "", "quorlix: cannot read the game files in /g\n  bad\nmost likely truncated - or corrupt."},
     };
-    for (const Case& c : cases) EXPECT_EQ(failure_box_text(c.said, c.key), c.text) << c.said;
+    for (const Case& c : cases) EXPECT_EQ(failure_box_text(c.said, c.key, file), c.text) << c.said;
 }
 
 }  // namespace

@@ -143,7 +143,7 @@ TEST_F(ScriptedDialog, SavesTheFolderAndTheLookOfTheFamily) {
         EXPECT_EQ(ran.out, "");
         ConfigMap expected = {{"music_volume", "80"}, {"game_dir", game.string()}};
         apply_profile(expected, c.profile);
-        const ConfigMap saved = load_config_file();
+        const ConfigMap saved = load_config_file(test::host_places());
         EXPECT_EQ(saved, expected) << c.family << "/" << c.preset;
         EXPECT_EQ(saved.at("game_dir").back(), '/') << "the folder is kept as chosen";
         EXPECT_EQ(saved.at("enhanced"), std::string(c.preset) == "hd" ? "true" : "false");
@@ -214,7 +214,7 @@ TEST_F(ScriptedDialog, CheckAgainFindsFilesCopiedIntoTheGameFolder) {
     EXPECT_EQ(*ran.folder, (work / "game/").string());
     EXPECT_EQ(ran.out, no_chooser_text((work / "game/").string()) + "\n");
     EXPECT_EQ(ran.err, "");
-    EXPECT_EQ(load_config_file().at("game_dir"), (work / "game/").string());
+    EXPECT_EQ(load_config_file(test::host_places()).at("game_dir"), (work / "game/").string());
 }
 
 TEST(FirstRun, NoChooserOffersWhatCanBeDone) {

@@ -162,7 +162,7 @@ TEST(FolderChooser, GuiLaunchSavesTheChosenFolderAsItIs) {
         << r.out;
     EXPECT_NE(r.err.find("game: level 1 (internal 1)\n"), std::string::npos) << r.err;
     ScopedEnv xdg("XDG_CONFIG_HOME", (home / "xdg").string());
-    EXPECT_EQ(load_config_file().at("game_dir"), game.string());
+    EXPECT_EQ(load_config_file(test::host_places()).at("game_dir"), game.string());
     EXPECT_FALSE(fs::exists(home / "pwned"));
     EXPECT_FALSE(fs::exists(home / "pwned2"));
 }

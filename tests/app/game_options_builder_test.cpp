@@ -541,7 +541,7 @@ TEST_F(BuildOptions, SaveCallbackWritesOneKeyAndUpdatesTheLiveRecord) {
     test::write_text(home_.file(), "{\"music_volume\": 80, \"aspect\": \"4:3\"}");
     GameOptions options;
     PlaySettings s;
-    ASSERT_TRUE(build_game_options(CliArgs{}, s, {}, options).ok);
+    ASSERT_TRUE(build_game_options(CliArgs{}, s, presentation::read_dev_switches(), options).ok);
     const GameOptions copy = options;
     presentation::smooth_present_config() = {};
 
@@ -559,12 +559,26 @@ TEST_F(BuildOptions, SaveCallbackWritesOneKeyAndUpdatesTheLiveRecord) {
     presentation::smooth_present_config() = {};
 }
 
+// The places were read once, with the switches: a later change of the
+// environment does not move where the settings go.
+TEST_F(BuildOptions, SaveCallbackKeepsThePlacesStartUpRead) {
+    GameOptions options;
+    PlaySettings s;
+    ASSERT_TRUE(build_game_options(CliArgs{}, s, presentation::read_dev_switches(), options).ok);
+    const test::TempDir elsewhere;
+    const test::ScopedEnv moved("XDG_CONFIG_HOME", elsewhere.path().string());
+    EXPECT_TRUE(options.persist_setting("music_volume", "50"));
+    EXPECT_EQ(test::read_text(home_.file()), "{\n  \"music_volume\": 50\n}\n");
+    EXPECT_FALSE(std::filesystem::exists(elsewhere / "quorlix"));
+    EXPECT_EQ(options.quicksave_path, (home_.file().parent_path() / "saves" / "quicksave.sav").string());
+}
+
 TEST_F(BuildOptions, SaveCallbackNeverThrowsOutOfAMenu) {
     std::filesystem::remove_all(home_.root() / "quorlix");
     test::write_text(home_.root() / "quorlix", "a file where the folder should be");
     GameOptions options;
     PlaySettings s;
-    ASSERT_TRUE(build_game_options(CliArgs{}, s, {}, options).ok);
+    ASSERT_TRUE(build_game_options(CliArgs{}, s, presentation::read_dev_switches(), options).ok);
     // The failure comes back as one line for the menu to print and show;
     // the callback itself prints nothing.
     testing::internal::CaptureStderr();

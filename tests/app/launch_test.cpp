@@ -61,7 +61,7 @@ TEST_F(GuiStyleChoice, HandheldFamilyTakesItsOwnMember) {
         << p.out;
     EXPECT_TRUE(p.settings.enhanced);
     EXPECT_EQ(p.settings.hd_profile, "xbrz");
-    const ConfigMap saved = load_config_file();
+    const ConfigMap saved = load_config_file(test::host_places());
     EXPECT_EQ(saved.at("hd_profile"), "xbrz");
     EXPECT_EQ(saved.at("music_volume"), "80");
 

@@ -18,10 +18,10 @@ using presentation::GameOptions;
 
 GameOptions start_up() {
     PlaySettings settings;
-    const LayeredConfig layered = layer_config(load_config_file(), "", "");
+    const LayeredConfig layered = layer_config(load_config_file(test::host_places()), "", "");
     merge_config(settings, layered.values);
     GameOptions options;
-    EXPECT_TRUE(build_game_options(CliArgs{}, settings, {}, options).ok);
+    EXPECT_TRUE(build_game_options(CliArgs{}, settings, presentation::read_dev_switches(), options).ok);
     return options;
 }
 
@@ -45,7 +45,7 @@ TEST(MenuSettingsRoundTrip, VolumesAndFullscreenSurviveARestart) {
                                     presentation::staging_flow_hooks(bindings, session, nullptr));
     flow.apply_();
 
-    const ConfigMap saved = load_config_file();
+    const ConfigMap saved = load_config_file(test::host_places());
     EXPECT_EQ(saved.at("music_volume"), "35");
     EXPECT_EQ(saved.at("fullscreen"), "true");
 

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "presentation/audio/synth_search.h"
-#include "presentation/base/unthrottled.h"
 #include "tests/presentation/audio/audio_test_support.h"
 #include "tests/support/mdi_writer.h"
 
@@ -157,15 +156,15 @@ TEST(SdlAudioMix, MixBalanceFollowsTheLookAndKeepsGivenGains) {
 }
 
 TEST(SdlAudioMusic, FadeWhileUnthrottledEndsAtOnceAndTheNextSongRestoresTheGain) {
-    g_unthrottled = true;
-    SdlAudio audio(offline("opl"), test::fake_backends(false, false, std::make_shared<FakePorts>()));
+    AudioSetup setup = offline("opl");
+    setup.unthrottled = true;
+    SdlAudio audio(setup, test::fake_backends(false, false, std::make_shared<FakePorts>()));
     audio.fade_out_music();
     EXPECT_EQ(audio.fade_gain.load(), 0.0F);
     audio.play_music(test::demo_mdi_song(), 2);
     EXPECT_EQ(audio.fade_gain.load(), 1.0F);
     EXPECT_TRUE(audio.opl->playing());
     EXPECT_TRUE(audio.opl->loop());
-    g_unthrottled = false;
 }
 
 TEST(SdlAudioMusic, ASecondSongOnASoftSynthSilencesTheFirstAndStopKeepsTheTail) {

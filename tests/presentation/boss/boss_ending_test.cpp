@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "presentation/base/unthrottled.h"
 #include "presentation/boss/boss_sprites.h"
 #include "tests/presentation/boss/boss_sheet.h"
 #include "tests/support/boss_fixtures.h"
@@ -15,18 +14,6 @@ namespace quorlix::presentation {
 namespace {
 
 using namespace test_boss;
-
-// Sets the process's unthrottled flag for one test.
-class Unthrottled {
-public:
-    explicit Unthrottled(bool on) : saved_(g_unthrottled.load()) { g_unthrottled = on; }
-    ~Unthrottled() { g_unthrottled = saved_; }
-    Unthrottled(const Unthrottled&) = delete;
-    Unthrottled& operator=(const Unthrottled&) = delete;
-
-private:
-    bool saved_;
-};
 
 // An ending with no window: every picture shown is kept with the fake
 // clock's time and the player's height.
@@ -82,7 +69,6 @@ struct Recorder {
 };
 
 TEST(BossVictoryScenes, LevelTwoShowsEighteenAlternatingPictures388MsApart) {
-    const Unthrottled paced(false);
     Recorder r(2);
     play_l2_victory(r.ending, r.ending_fight);
     ASSERT_EQ(r.shown.size(), 18U);
@@ -114,7 +100,6 @@ TEST(BossVictoryScenes, AClosedWindowEndsTheLevelTwoSceneWithoutShowingThatPictu
 }
 
 TEST(BossVictoryScenes, LevelSixFallsFifteenTicksThenStandsThirty) {
-    const Unthrottled paced(false);
     Recorder r(6);
     r.fight.player.y = 100;
     r.ending.frame_ms = 55;
@@ -146,8 +131,8 @@ TEST(BossVictoryScenes, LevelSixAlreadyOnTheFloorPlaysThirtyTicks) {
 }
 
 TEST(BossVictoryScenes, SmoothFallsInSubFramesWithoutWaitsWhenUnthrottled) {
-    const Unthrottled fast(true);
     Recorder r(6);
+    r.ending.unthrottled = true;
     r.fight.player.y = 152;
     r.ending_fight.smooth = true;
     r.pacer.subframes = 4;

@@ -85,9 +85,15 @@ core::SystemsState platform_state() {
     return s;
 }
 
+// The places as start-up reads them, with no folder configured.
+ReportPlaces places_now() {
+    const DevSwitches dev = read_dev_switches();
+    return {dev.play.bug_dir, "", dev.host};
+}
+
 BugReport platform_report(const core::SystemsState& s) {
     BugReport r;
-    r.bug_dir = read_dev_switches().play.bug_dir;  // as start-up reads it
+    r.places = places_now();
     r.state = &s;
     r.display_level = 3;
     r.internal_level = 5;
@@ -203,7 +209,7 @@ TEST(BugReportText, BossFight) {
     s.score = 5000;
     s.level = 2;
     BugReport r;
-    r.bug_dir = read_dev_switches().play.bug_dir;  // as start-up reads it
+    r.places = places_now();
     r.state = &s;
     r.display_level = 2;
     r.internal_level = 2;
@@ -288,7 +294,7 @@ TEST(BugReportText, TwentyEntityRowsThenACountOfTheRest) {
         core::SystemsState s;
         for (int i = 0; i < count; ++i) s.entities.push_back(entity(10, 300 - i, 0, i, 0, 0));
         BugReport r;
-        r.bug_dir = read_dev_switches().play.bug_dir;  // as start-up reads it
+        r.places = places_now();
         r.state = &s;
         const std::string table = entity_table(report_markdown(r, "", ""));
         const auto rows = std::count(table.begin(), table.end(), '\n');
@@ -328,7 +334,7 @@ TEST(BugReportText, NamesAndSuspectsOutsideTheirTables) {
 TEST(BugReportText, AnswersAndDisplayRowVariants) {
     core::SystemsState s;
     BugReport r;
-    r.bug_dir = read_dev_switches().play.bug_dir;  // as start-up reads it
+    r.places = places_now();
     r.state = &s;
     r.annotations.repro = "Every";  // another case marks nothing
     std::string md = report_markdown(r, "", "");
@@ -360,38 +366,39 @@ TEST(BugReportText, AnswersAndDisplayRowVariants) {
 }
 
 TEST(BugReportRoot, TildeRules) {
-    const ScopedEnv home("HOME", "/home/u");
-    EXPECT_EQ(expand_tilde("~/reports"), "/home/u/reports");
-    EXPECT_EQ(expand_tilde("~"), "/home/u");
-    EXPECT_EQ(expand_tilde("~\\x"), "/home/u\\x");
-    EXPECT_EQ(expand_tilde("~bob/x"), "~bob/x");
-    EXPECT_EQ(expand_tilde("a/~/b"), "a/~/b");
-    EXPECT_EQ(expand_tilde(""), "");
-    {
-        const ScopedEnv empty("HOME", "");
-        EXPECT_EQ(expand_tilde("~/x"), "~/x");
-    }
-    const ScopedEnv unset("HOME", std::nullopt);
-    EXPECT_EQ(expand_tilde("~/x"), "~/x");
+    const HostPlaces home{"/home/u", std::nullopt};
+    EXPECT_EQ(expand_tilde("~/reports", home), "/home/u/reports");
+    EXPECT_EQ(expand_tilde("~", home), "/home/u");
+    EXPECT_EQ(expand_tilde("~\\x", home), "/home/u\\x");
+    EXPECT_EQ(expand_tilde("~bob/x", home), "~bob/x");
+    EXPECT_EQ(expand_tilde("a/~/b", home), "a/~/b");
+    EXPECT_EQ(expand_tilde("", home), "");
+    EXPECT_EQ(expand_tilde("~/x", HostPlaces{"", std::nullopt}), "~/x");
+    EXPECT_EQ(expand_tilde("~/x", HostPlaces{}), "~/x");
+    // The places start-up read, not the environment of the moment.
+    const ScopedEnv moved("HOME", "/elsewhere");
+    EXPECT_EQ(expand_tilde("~/x", home), "/home/u/x");
 }
 
 TEST(BugReportRoot, FirstRuleThatApplies) {
-    const std::string saved = g_bug_report_dir;
-    const ScopedEnv home("HOME", "/home/u");
-    {
-        g_bug_report_dir = "/configured";
-        EXPECT_EQ(bug_report_root("~/reports"), "/home/u/reports");
+    const HostPlaces home{"/home/u", std::nullopt};
+    struct Case {
+        OptionalText bug_dir;
+        std::string configured;
+        HostPlaces host;
+        const char* root;
+    };
+    const Case cases[] = {
+        {"~/reports", "/configured", home, "/home/u/reports"},
+        {"~bob/x", "", home, "~bob/x"},
+        {"", "/configured", home, "/configured"},  // empty counts as unset
+        {std::nullopt, "/configured", home, "/configured"},
+        {std::nullopt, "", home, "/home/u/quorlix/bug_reports"},
+        {std::nullopt, "", HostPlaces{"", std::nullopt}, "bug_reports"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(bug_report_root(ReportPlaces{c.bug_dir, c.configured, c.host}), c.root) << c.root;
     }
-    EXPECT_EQ(bug_report_root("~bob/x"), "~bob/x");
-    EXPECT_EQ(bug_report_root(""), "/configured");  // empty counts as unset
-    EXPECT_EQ(bug_report_root(std::nullopt), "/configured");
-    g_bug_report_dir.clear();
-    EXPECT_EQ(bug_report_root(std::nullopt), "/home/u/quorlix/bug_reports");
-    {
-        const ScopedEnv empty("HOME", "");
-        EXPECT_EQ(bug_report_root(std::nullopt), "bug_reports");
-    }
-    g_bug_report_dir = saved;
 }
 
 FrameBuffer test_frame(int w, int h) {
@@ -430,10 +437,10 @@ TEST(BugReportFolder, WritesPicturesAndReportAndKeepsSameSecondReportsApart) {
     const std::vector<formats::Sprite> sprites(12);
     const FrameBuffer frame = test_frame(640, 400);
     BugReport r = platform_report(s);
-    r.bug_dir = read_dev_switches().play.bug_dir;  // as start-up reads it
+    r.places = places_now();
     r.frame = &frame;
     r.sprites = &sprites;
-    r.bug_dir = (tmp / "reports").string();
+    r.places.bug_dir = (tmp / "reports").string();
 
     testing::internal::CaptureStdout();
     const std::string first = write_bug_report(r, fixed_seams());
@@ -472,7 +479,7 @@ TEST(BugReportFolder, BossReportsHaveOnlyTheGamePicture) {
     core::SystemsState s;
     const FrameBuffer frame = test_frame(320, 200);
     BugReport r;
-    r.bug_dir = read_dev_switches().play.bug_dir;  // as start-up reads it
+    r.places = places_now();
     r.state = &s;
     r.frame = &frame;
     r.boss = true;
@@ -495,7 +502,7 @@ TEST(BugReportFolder, BlockedRootFallsBackThenFailsCleanly) {
     core::SystemsState s;
     s.screen = 104;
     BugReport r;
-    r.bug_dir = read_dev_switches().play.bug_dir;  // as start-up reads it
+    r.places = places_now();
     r.state = &s;
     r.display_level = 1;
     testing::internal::CaptureStdout();
@@ -507,6 +514,7 @@ TEST(BugReportFolder, BlockedRootFallsBackThenFailsCleanly) {
     {
         const ScopedEnv no_xdg("XDG_CONFIG_HOME", std::nullopt);
         const ScopedEnv home("HOME", (tmp / "home").string());
+        r.places = places_now();
         testing::internal::CaptureStdout();
         const std::string in_home = write_bug_report(r, fixed_seams());
         testing::internal::GetCapturedStdout();
@@ -516,6 +524,7 @@ TEST(BugReportFolder, BlockedRootFallsBackThenFailsCleanly) {
     }
 
     const ScopedEnv blocked_xdg("XDG_CONFIG_HOME", (tmp / "blocked" / "config").string());
+    r.places = places_now();
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     const std::string none = write_bug_report(r, fixed_seams());
@@ -543,7 +552,7 @@ TEST(BugReportFolder, ARefusedChosenRootIsSaid) {
     core::SystemsState s;
     s.screen = 7;
     BugReport r;
-    r.bug_dir = read_dev_switches().play.bug_dir;  // as start-up reads it
+    r.places = places_now();
     r.state = &s;
     r.display_level = 2;
     testing::internal::CaptureStdout();
@@ -571,7 +580,7 @@ TEST(BugReportFolder, AFileThatCannotBeWrittenFailsTheWholeReport) {
         test::TempDir tmp;
         const ScopedEnv dir("QUORLIX_BUG_DIR", (tmp / "reports").string());
         BugReport r = platform_report(s);
-        r.bug_dir = read_dev_switches().play.bug_dir;  // as start-up reads it
+        r.places = places_now();
         r.frame = &frame;
         ReportSeams seams = fixed_seams();
         seams.write_file = [full](const std::string& path, std::span<const std::uint8_t> bytes) {
@@ -602,7 +611,7 @@ TEST(BugReportFolder, AsShownCapturesTheRedrawnPictureBeforePresenting) {
     core::SystemsState s;
     const FrameBuffer frame = test_frame(320, 200);
     BugReport r;
-    r.bug_dir = read_dev_switches().play.bug_dir;  // as start-up reads it
+    r.places = places_now();
     r.state = &s;
     r.frame = &frame;
     r.boss = true;

@@ -8,7 +8,6 @@
 
 #include "enhance/upscale.h"
 #include "presentation/render/present_output.h"
-#include "presentation/base/unthrottled.h"
 
 namespace quorlix::presentation {
 namespace {
@@ -48,7 +47,7 @@ TEST(FrameStats, OffMeansNothingIsStoredOrPrinted) {
     s.end_tick();
     EXPECT_EQ(s.frames, 0U);
     EXPECT_TRUE(s.intervals.empty());
-    EXPECT_EQ(frame_stats_text(s, 1, nullptr), "");
+    EXPECT_EQ(frame_stats_text(s, 1, nullptr, false), "");
     EXPECT_EQ(s.bucket(s.present), nullptr);
     {
         FrameStats::Timer timer(s.bucket(s.present), s);
@@ -104,11 +103,11 @@ TEST(FrameStats, RenderStatsNeedTwentyIntervals) {
     g_now = 1000;
     FrameStats s = stats_on();
     for (int i = 0; i < 20; ++i) tick(s, 50.0);  // 19 intervals
-    const std::string nineteen = frame_stats_text(s, 3, nullptr);
+    const std::string nineteen = frame_stats_text(s, 3, nullptr, false);
     EXPECT_EQ(nineteen.find("render-stats"), std::string::npos);
     EXPECT_EQ(nineteen.rfind("frame-stats L3: frames=20 overruns=0(>54.9ms)", 0), 0U) << nineteen;
     tick(s, 50.0);
-    const std::string twenty = frame_stats_text(s, 3, nullptr);
+    const std::string twenty = frame_stats_text(s, 3, nullptr, false);
     EXPECT_EQ(
         twenty.rfind("render-stats L3: fps=20.00 (1%low=20.00 0.1%low=20.00) frame_ms p50=50.00 p95=50.00 "
                      "p99=50.00 max=50.00 jitter_mad=0.00ms samples=20\n",
@@ -123,7 +122,7 @@ TEST(FrameStats, LowsOfOneHundredFiftyIntervalsUseTheLargest) {
     FrameStats s = stats_on();
     for (int i = 0; i < 150; ++i) s.intervals.push_back(i == 77 ? 100.0F : 10.0F);
     s.frames = 1;
-    const std::string text = frame_stats_text(s, 1, nullptr);
+    const std::string text = frame_stats_text(s, 1, nullptr, false);
     EXPECT_NE(text.find("(1%low=10.00 0.1%low=10.00)"), std::string::npos) << text;
     EXPECT_NE(text.find("max=100.00"), std::string::npos) << text;
 }
@@ -132,12 +131,10 @@ TEST(FrameStats, LabelsAndTheEngineRateOfUnthrottledRuns) {
     g_now = 1000;
     FrameStats s = stats_on();
     tick(s, 10.0);
-    const std::string label = frame_stats_text(s, 2, "victory");
+    const std::string label = frame_stats_text(s, 2, "victory", false);
     EXPECT_EQ(label.rfind("frame-stats L2 victory: frames=1", 0), 0U) << label;
     EXPECT_EQ(label.find("engine_hz"), std::string::npos);
-    g_unthrottled = true;
-    const std::string unthrottled = frame_stats_text(s, 2, nullptr);
-    g_unthrottled = false;
+    const std::string unthrottled = frame_stats_text(s, 2, nullptr, true);
     EXPECT_NE(unthrottled.find(" engine_hz=100.00\n"), std::string::npos) << unthrottled;
 }
 
@@ -159,7 +156,7 @@ TEST(FrameStats, CpuShareAndPresentRateSinceTheFirstTick) {
     tick(s, 50.0);
     g_cpu_ms += 30.0;
     g_presents += 2;
-    const std::string text = frame_stats_text(s, 1, nullptr);
+    const std::string text = frame_stats_text(s, 1, nullptr, false);
     EXPECT_NE(text.find(" cpu=60.0% presents_hz=50.0"), std::string::npos) << text;
     s.restart();
     EXPECT_EQ(s.cpu_clock, fake_cpu_clock) << "a restart keeps the clocks";
@@ -179,7 +176,7 @@ TEST(FrameStats, TheFrameStatsLineIsKeptAndThePaceHasItsOwnLine) {
     g_presents += 6;
     tick(s, 50.0);
     tick(s, 50.0);
-    EXPECT_EQ(frame_stats_text(s, 1, nullptr),
+    EXPECT_EQ(frame_stats_text(s, 1, nullptr, false),
               "frame-stats L1: frames=3 overruns=0(>54.9ms) worst_work=50.00ms (present=0.00ms "
               "upscale=0.00ms/0c) upscale_peak=0.00ms upscale_total=0.0ms present_peak=0.00ms "
               "present_total=0.0ms swap_total=0.0ms present_work=0.0ms upload_total=0.0ms present_calls=3 "
@@ -220,7 +217,7 @@ TEST(FrameStats, TicksAgainstTheGridAndTheTickRate) {
     EXPECT_DOUBLE_EQ(s.transition_total, 20.0);
     // Two intervals over 95 ms less 20 held.
     EXPECT_NEAR(s.ticks_per_second(), 2000.0 / 75.0, 1e-9);
-    const std::string text = frame_stats_text(s, 5, nullptr);
+    const std::string text = frame_stats_text(s, 5, nullptr, false);
     EXPECT_NE(text.find("\nframe-pace L5: ticks_per_s=26.667 grid_late=2/3 grid_late_max=10.0ms "
                         "transitions=20.0ms "),
               std::string::npos)

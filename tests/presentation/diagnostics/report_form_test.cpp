@@ -11,7 +11,6 @@
 
 #include "presentation/ui/confirm_draw.h"
 #include "presentation/ui/menu_draw.h"
-#include "presentation/base/unthrottled.h"
 
 namespace quorlix::presentation {
 namespace {
@@ -29,7 +28,6 @@ class ReportForm : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        g_unthrottled = true;
         model = load_menu_model("desktop");
         ASSERT_TRUE(model.has_value());
         form.emplace(&*model);
@@ -37,7 +35,6 @@ protected:
     }
     void TearDown() override {
         form.reset();
-        g_unthrottled = false;
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 

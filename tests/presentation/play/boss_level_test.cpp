@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "core/rng.h"
-#include "presentation/base/unthrottled.h"
 #include "presentation/boss/boss_fight.h"
 #include "presentation/input/replay.h"
 #include "presentation/ui/pipeline.h"
@@ -65,14 +64,11 @@ protected:
         pipe_.rebuild = [this](const DisplaySettings& settings, const std::string* aspect) {
             return rebuild_ && rebuild_(settings, aspect);
         };
-        was_unthrottled_ = g_unthrottled.load();
-        g_unthrottled = true;
         options_.game_dir = fixture_folder().string();
         options_.sfx_backend = "none";
         options_.music_device = "none";
     }
     void TearDown() override {
-        g_unthrottled = was_unthrottled_;
         if (window_.renderer != nullptr) SDL_DestroyRenderer(window_.renderer);
         if (window_.window != nullptr) SDL_DestroyWindow(window_.window);
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
@@ -84,6 +80,7 @@ protected:
         core::reset_global_rng();
         CarriedState carried{lives_, score_};
         options_.dev = read_dev_switches();  // as start-up reads them, after the test set its own
+        options_.unthrottled = true;
         const PlayResult result =
             run_boss_level(options_, level, carried, pipe_, before_pass, input_hook).result;
         lives_ = carried.lives;
@@ -101,7 +98,6 @@ private:
     ScaledWindow window_;
     std::unique_ptr<SdlAudio> audio_;  // none: the fights are silent
     Pipeline pipe_;
-    bool was_unthrottled_ = false;
 };
 
 TEST_F(BossLevelTest, AHundredTickRunWritesAHundredTraceLinesOnEveryArena) {

@@ -88,8 +88,6 @@ TEST(DirtyCompose, EveryFrameOfAPlayedLevelEqualsAWholeComposition) {
 TEST(DirtyCompose, TheUndrawnFrameIsDrawnWhenReadAsItWouldHaveBeen) {
     const test::ScopedEnv font("QUORLIX_FONT", kFont);
     const test::ScopedEnv margin("QUORLIX_WS_FORCE_MARGIN", "40");
-    const bool was_unthrottled = g_unthrottled.load();
-    g_unthrottled = true;
     {
         test_render::SdlRig rig(800, 400);
         REQUIRE_RIG(rig);
@@ -101,6 +99,7 @@ TEST(DirtyCompose, TheUndrawnFrameIsDrawnWhenReadAsItWouldHaveBeen) {
         options.render_scale = 2;
         options.aspect = "widescreen";
         options.smooth_motion = true;
+        options.unthrottled = true;
         LevelSurface surface(rig.window(), rig.renderer(), true, 2, "FreckleFace-Regular.ttf",
                              options.hd_profile, {800, 400}, presentation::read_dev_switches());
         ASSERT_TRUE(surface.has_vector_text());
@@ -147,7 +146,6 @@ TEST(DirtyCompose, TheUndrawnFrameIsDrawnWhenReadAsItWouldHaveBeen) {
         view.tick.ensure_frame();
         EXPECT_EQ(test_render::first_difference(view.frame, expected), "");
     }
-    g_unthrottled = was_unthrottled;
 }
 
 }  // namespace

@@ -17,7 +17,6 @@
 #include "presentation/play/game_sequence.h"
 #include "presentation/ui/pipeline.h"
 #include "presentation/play/platform_level.h"
-#include "presentation/base/unthrottled.h"
 #include "tests/presentation/level/level_fixture.h"
 
 namespace quorlix::presentation::testing {
@@ -27,7 +26,6 @@ public:
     // The window keeps the picture's size (nothing is scaled on present)
     // unless a window size is given.
     explicit LoopRig(int scale = 1, int window_width = 0, int window_height = 0) {
-        g_unthrottled = true;
         ok = init_sdl_video(0);
         if (!ok) return;
         WindowSpec spec;
@@ -47,7 +45,6 @@ public:
         if (window.window != nullptr) SDL_DestroyWindow(window.window);
         gamepad::shut_down();  // as a session ends: the controller module goes before SDL
         SDL_Quit();
-        g_unthrottled = false;
     }
     LoopRig(const LoopRig&) = delete;
     LoopRig& operator=(const LoopRig&) = delete;
@@ -58,6 +55,7 @@ public:
     PlayResult play(GameOptions& options, int level = 1) {
         core::reset_global_rng();
         options.dev = read_dev_switches();
+        options.unthrottled = true;  // the rig's runs wait for nothing
         const std::optional<int> internal = internal_level_of(level);
         PlayOutcome outcome = run_platform_level(options, level, internal.value_or(1), carried, pipe, save);
         loaded = std::move(outcome.loaded);

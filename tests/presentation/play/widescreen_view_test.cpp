@@ -157,7 +157,6 @@ namespace {
 // The level-3 descent on a wide window: every frame fills the wide canvas,
 // whose margins come from screen 17's and then screen 18's wide backgrounds.
 TEST(WidescreenView, TheDescentFillsTheWideCanvasToItsEnd) {
-    const screens_test::Unthrottled unthrottled;
     screens_test::start_sdl_events();
     testing::WideRig r(2, 3, 17);
     ASSERT_TRUE(r.ok());
@@ -172,6 +171,7 @@ TEST(WidescreenView, TheDescentFillsTheWideCanvasToItsEnd) {
     s.screen_changed = 1;
     LevelFx fx;
     screens_test::CountingSink classic;
+    r.options.unthrottled = true;
     const TrunkDescentScene scene(classic, r.options, fx, 55, r.surface.get(), r.wide.get());
     // As the level loop makes it: the turn changes the screen, then the scene plays.
     systems::TurnReport turn;

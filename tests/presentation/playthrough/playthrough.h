@@ -29,7 +29,6 @@
 #include "presentation/ui/pipeline.h"
 #include "presentation/play/platform_level.h"
 #include "presentation/render/window.h"
-#include "presentation/base/unthrottled.h"
 #include "tests/presentation/playthrough/boss_player.h"
 #include "tests/support/fixture_players.h"
 
@@ -102,7 +101,6 @@ inline void close_recording(const fs::path& file, std::size_t ticks_played) {
 class PlaythroughRig {
 public:
     explicit PlaythroughRig(int scale = 1) {
-        g_unthrottled = true;
         ok = init_sdl_video(0);
         if (!ok) return;
         WindowSpec spec;
@@ -122,7 +120,6 @@ public:
         if (window.window != nullptr) SDL_DestroyWindow(window.window);
         gamepad::shut_down();  // as a session ends: the controller module goes before SDL
         SDL_Quit();
-        g_unthrottled = false;
     }
     PlaythroughRig(const PlaythroughRig&) = delete;
     PlaythroughRig& operator=(const PlaythroughRig&) = delete;

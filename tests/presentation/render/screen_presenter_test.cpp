@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "presentation/base/unthrottled.h"
 #include "tests/presentation/render/sdl_rig.h"
 #include "tests/support/png_io.h"
 #include "tests/support/scoped_env.h"

@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "presentation/base/unthrottled.h"
-
 namespace quorlix::presentation {
 namespace {
 
@@ -50,15 +48,6 @@ TickPacer settled(FakeClock& fake) {
     pacer.resync = false;
     return pacer;
 }
-
-class UnthrottledGuard {
-public:
-    explicit UnthrottledGuard(bool on) : saved_(g_unthrottled.load()) { g_unthrottled = on; }
-    ~UnthrottledGuard() { g_unthrottled = saved_; }
-
-private:
-    bool saved_;
-};
 
 TEST(TickPacing, PeriodOfTheDosTimer) {
     EXPECT_NEAR(tick_period(kGHz), 54925401.15, 0.01);
@@ -133,9 +122,9 @@ TEST(TickPacing, UnthrottledRunAndResyncRestartFromNow) {
     const Case cases[] = {{"unthrottled", true, false}, {"resync", false, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const UnthrottledGuard guard(c.unthrottled);
         FakeClock fake;
         TickPacer pacer = settled(fake);
+        pacer.unthrottled = c.unthrottled;
         pacer.resync = c.resync;
         fake.now = static_cast<std::uint64_t>(pacer.deadline) - 40 * kMs;
         // The tick's own deadline already counts from now; unthrottled runs have none.

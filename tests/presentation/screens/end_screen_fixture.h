@@ -14,7 +14,6 @@
 #include "presentation/input/gamepad.h"
 #include "presentation/render/window.h"
 #include "presentation/screens/end_screen_io.h"
-#include "presentation/base/unthrottled.h"
 #include "tests/support/scoped_env.h"
 
 namespace quorlix::presentation::testing {
@@ -51,8 +50,6 @@ protected:
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     }
 
-    void SetUp() override { g_unthrottled = false; }
-
     void TearDown() override {
         if (guard_ != 0) SDL_RemoveTimer(guard_);
         if (window_.renderer != nullptr) SDL_DestroyRenderer(window_.renderer);
@@ -61,7 +58,6 @@ protected:
         window_ = {};
         gamepad::shut_down();  // as a session ends: the controller module goes before SDL
         SDL_Quit();
-        g_unthrottled = false;
     }
 
     // A wait for input that should not happen would block the test for
@@ -86,7 +82,7 @@ protected:
                     waits.push_back(ms);
                     now += ms;
                 },
-                [this] { return now; }};
+                [this] { return now; }, unthrottled};
     }
 
     // What the renderer holds, R, G, B, A per pixel.
@@ -107,6 +103,7 @@ protected:
     ScaledWindow window_;
     SDL_TimerID guard_ = 0;
     int presents = 0;
+    bool unthrottled = false;  // the clock's run waits for nothing
     bool read_back = false;
     std::vector<std::vector<std::uint8_t>> frames;
     std::vector<int> waits;

@@ -31,10 +31,11 @@ using testing::fixture_folder;
 using testing::push_key;
 using testing::push_quit;
 
-std::unique_ptr<SdlAudio> opl_audio() {
+std::unique_ptr<SdlAudio> opl_audio(bool unthrottled = false) {
     AudioSetup setup;
     setup.music_device = "opl";
     setup.no_device = true;
+    setup.unthrottled = unthrottled;
     return std::make_unique<SdlAudio>(setup,
                                       test::fake_backends(false, false, std::make_shared<test::FakePorts>()));
 }
@@ -104,8 +105,8 @@ TEST_F(GameOverScreen, ClosingTheWindowEndsTheScreenAndAsksToQuit) {
 
 TEST_F(GameOverScreen, UnthrottledItPlaysTheSongWithoutWaitsAndFadesItAfterwards) {
     open(1);
-    g_unthrottled = true;
-    const std::unique_ptr<SdlAudio> audio = opl_audio();
+    unthrottled = true;
+    const std::unique_ptr<SdlAudio> audio = opl_audio(true);
     audio->fade_gain = 0.25F;
     const OplMusicPlayer* before = audio->opl.get();
     std::vector<float> gains;

@@ -19,10 +19,11 @@ struct EndingRig {
     screens_test::Recorder rec;
     PresentFn present = std::ref(rec);
     std::string game_dir = testing::fixture_folder().string();
-    screens_test::Unthrottled unthrottled;
 
     EndingRig() {
         screens_test::start_sdl_events();
+        screen.unthrottled = true;
+        deps.unthrottled = true;
         EXPECT_TRUE(load_level(testing::fixture_folder(), level, 1, 18));
     }
 

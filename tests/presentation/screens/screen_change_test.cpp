@@ -34,7 +34,8 @@ FrameBuffer outgoing_reference(const Loaded& level) {
 void change(Loaded& level, const PrevFrame& prev, TransitionState& ts, FramePresenter& presenter,
             const FrameBuffer& shown, bool enhanced, screens_test::CountingSink* descent_frames = nullptr) {
     screens_test::CountingSink unseen;
-    const GameOptions options;
+    GameOptions options;
+    options.unthrottled = true;
     LevelFx fx;
     const TrunkDescentScene descent(descent_frames != nullptr ? *descent_frames : unseen, options, fx, 55);
     systems::TurnReport turn;
@@ -161,7 +162,6 @@ TEST(ChangeScreen, LeavingASecretRoomDrawsTheRoomWithThePlayerWhereHeLeftIt) {
 
 TEST(ChangeScreen, LevelThreeSeventeenToEighteenRunsTheDescentInstead) {
     screens_test::start_sdl_events();
-    const screens_test::Unthrottled unthrottled;
     Loaded level = load(3, 17);
     auto& s = level.state();
     s.x = 120;

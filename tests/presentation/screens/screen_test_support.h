@@ -1,5 +1,5 @@
 // Headless helpers for the transition and screen tests: SDL events without a
-// window, the unthrottled flag for counted frame loops, a recording present
+// window, text-screen deps for counted frame loops, a recording present
 // callback, injected keys and quit requests, and pictures read back through
 // the netpbm tools.
 #pragma once
@@ -19,7 +19,7 @@
 #include "presentation/render/frame.h"
 #include "presentation/render/frame_presenter.h"
 #include "presentation/render/texture_present.h"
-#include "presentation/base/unthrottled.h"
+#include "presentation/screens/text_screen.h"
 #include "tests/support/external_tool.h"
 
 namespace quorlix::presentation::screens_test {
@@ -32,17 +32,12 @@ inline void start_sdl_events() {
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
 }
 
-// Frame loops count frames and never sleep while this lives.
-class Unthrottled {
-public:
-    Unthrottled() : saved_(g_unthrottled.load()) { g_unthrottled = true; }
-    ~Unthrottled() { g_unthrottled = saved_; }
-    Unthrottled(const Unthrottled&) = delete;
-    Unthrottled& operator=(const Unthrottled&) = delete;
-
-private:
-    bool saved_;
-};
+// Text-screen deps whose frame loops count frames and never sleep.
+inline TextScreenDeps unthrottled_deps(LevelSurface& surface, int frame_ms) {
+    TextScreenDeps deps = text_screen_deps(surface, frame_ms);
+    deps.unthrottled = true;
+    return deps;
+}
 
 inline void push_quit() {
     SDL_Event event{};

@@ -167,13 +167,13 @@ TEST(TextScreen, TheLoadingDumpWritesEightFramesAndEndsTheScreen) {
     test::TempDir dir;
     test::TempDir scratch;
     const test::ScopedEnv dump("QUORLIX_DUMP_LOADING", dir.path().string());
-    const screens_test::Unthrottled unthrottled;
     Screen screen(320, 200);
     ASSERT_NE(screen.renderer, nullptr) << SDL_GetError();
     LevelSurface surface(screen.window, screen.renderer, false, 1, "", screen.profile, LogicalDims{},
                          presentation::read_dev_switches());
     ScreenPresenter presenter;
     presenter.surface = &surface;
+    presenter.unthrottled = true;
     presenter.present = [&](const FrameBuffer& frame, bool now) {
         surface.upload(frame.pixels, 320, LevelSurface::Res::native);
         show_texture(screen.renderer, surface.texture, nullptr);
@@ -182,8 +182,8 @@ TEST(TextScreen, TheLoadingDumpWritesEightFramesAndEndsTheScreen) {
     const PresentFn present = presenter.fn();
     const auto palette = palette16();
     const bool shown =
-        text_screen(presenter, text_screen_deps(surface, 55), false, read_dev_switches().play.dump_loading,
-                    "loading", [&](const TextScreenHd& hooks) {
+        text_screen(presenter, screens_test::unthrottled_deps(surface, 55), false,
+                    read_dev_switches().play.dump_loading, "loading", [&](const TextScreenHd& hooks) {
                         return show_loading_screen(3, make_text_page(&glyphs(), &palette, &present, hooks));
                     });
     EXPECT_FALSE(shown);
@@ -202,13 +202,12 @@ TEST(TextScreen, TheEnhancedHooksDrawTheRowsAtOutputSizeOverTheBackground) {
     test::TempDir dir;
     test::TempDir scratch;
     const test::ScopedEnv dump("QUORLIX_DUMP_TALLY", dir.path().string());
-    const screens_test::Unthrottled unthrottled;
     Screen screen(640, 400);
     ASSERT_NE(screen.renderer, nullptr) << SDL_GetError();
     LevelSurface surface(screen.window, screen.renderer, true, 2, "", screen.profile, LogicalDims{},
                          presentation::read_dev_switches());
     ASSERT_TRUE(surface.text.load_bytes(shipped_font(), 2));
-    const TextScreenDeps deps = text_screen_deps(surface, 55);
+    const TextScreenDeps deps = screens_test::unthrottled_deps(surface, 55);
     const TextScreenHd hooks = make_text_screen_hd(deps, read_dev_switches().play.dump_tally, "tally");
     ASSERT_TRUE(hooks.present && hooks.upscale);
     std::vector<std::uint8_t> black(320 * 200 * 4, 0);
@@ -267,7 +266,6 @@ TEST(TextScreen, RepeatedRowsShowTheSameOverlayAgain) {
     test::TempDir dir;
     test::TempDir scratch;
     const test::ScopedEnv dump("QUORLIX_DUMP_TALLY", dir.path().string());
-    const screens_test::Unthrottled unthrottled;
     Screen screen(640, 400);
     ASSERT_NE(screen.renderer, nullptr) << SDL_GetError();
     LevelSurface surface(screen.window, screen.renderer, true, 2, "", screen.profile, LogicalDims{},
@@ -278,7 +276,7 @@ TEST(TextScreen, RepeatedRowsShowTheSameOverlayAgain) {
     surface.overlay.skipped = &skipped;
     surface.overlay.scan_ms = &ms;
     surface.overlay.timing = true;
-    const TextScreenDeps deps = text_screen_deps(surface, 55);
+    const TextScreenDeps deps = screens_test::unthrottled_deps(surface, 55);
     const TextScreenHd hooks = make_text_screen_hd(deps, read_dev_switches().play.dump_tally, "tally");
     std::vector<std::uint8_t> black(320 * 200 * 4, 0);
     for (std::size_t i = 3; i < black.size(); i += 4) black[i] = 255;

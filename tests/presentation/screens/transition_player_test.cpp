@@ -26,11 +26,11 @@ struct Rig final : TransitionHost {
     core::SystemsState state;
     LevelRenderAssets assets;
     TransitionShellCtx ctx{*this};
-    screens_test::Unthrottled unthrottled;
 
     Rig() {
         screens_test::start_sdl_events();
         rec.drain = false;
+        ctx.unthrottled = true;
         ctx.state = &state;
         ctx.assets = &assets;
     }

@@ -76,12 +76,12 @@ struct DescentRig final : LevelFrameSink {
     std::vector<FrameBuffer> frames;
     std::vector<bool> huds;
     std::function<void(int)> before;
-    screens_test::Unthrottled unthrottled;
 
     explicit DescentRig(bool enhanced) {
         screens_test::start_sdl_events();
         EXPECT_TRUE(load_level(testing::fixture_folder(), level, 3, 17));
         options.enhanced = enhanced;
+        options.unthrottled = true;
         auto& s = level.state();
         s.x = 120;
         s.y = 68;

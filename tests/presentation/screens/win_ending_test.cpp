@@ -37,10 +37,11 @@ using testing::push_key;
 using testing::push_key_press;
 using testing::push_quit;
 
-std::unique_ptr<SdlAudio> opl_audio() {
+std::unique_ptr<SdlAudio> opl_audio(bool unthrottled = false) {
     AudioSetup setup;
     setup.music_device = "opl";
     setup.no_device = true;
+    setup.unthrottled = unthrottled;
     return std::make_unique<SdlAudio>(setup,
                                       test::fake_backends(false, false, std::make_shared<test::FakePorts>()));
 }
@@ -325,11 +326,10 @@ TEST_F(WinEnding, MissingPicturesAreReportedAndTheSongIsStillFaded) {
         {"ending: COOL2.MAT has no sprites\n", replace("COOL2.MAT", test::mat_sheet({}))},
     };
     open(1);
-    g_unthrottled = true;  // the music fade
     for (const auto& [message, change] : cases) {
         const test::TempDir dir;
         testing::write_changed_game(dir.path(), change);
-        const std::unique_ptr<SdlAudio> audio = opl_audio();
+        const std::unique_ptr<SdlAudio> audio = opl_audio(true);  // the music fade
         const OplMusicPlayer* before = audio->opl.get();
         presents = 0;
         ::testing::internal::CaptureStderr();

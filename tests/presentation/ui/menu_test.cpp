@@ -322,14 +322,11 @@ TEST(MenuWidget, AClosedMenuHasNoRowsAndSaysSoOnce) {
     MenuModel model = built_in_menu_model();
     MapBindings b;
     Menu menu(&model, &b);
-    // The message is printed once per process (ctest runs each case in its
-    // own); a run of the whole program may have printed it already.
+    // Once per menu, whatever other menus of the process said.
     ::testing::internal::CaptureStderr();
     EXPECT_TRUE(menu.rows().empty());
-    const std::string first = ::testing::internal::GetCapturedStderr();
-    if (!first.empty()) {
-        EXPECT_EQ(first, "menu: no screen '' in the model (the menu is closed)\n");
-    }
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "menu: no screen '' in the model (the menu is closed)\n");
     ::testing::internal::CaptureStderr();
     EXPECT_TRUE(menu.rows().empty());
     menu.move(1);
