@@ -159,7 +159,6 @@ public:
     // The game's generator, drawn from by the level-2 rules.
     core::Rng& rng() { return rng_; }
     const core::Rng& rng() const { return rng_; }
-    const L2SpawnLog& l2_spawn_log() const { return l2_log_; }
 
 private:
     BossFight fight_;
