@@ -34,7 +34,6 @@
 #include <string_view>
 #include <vector>
 
-#include "core/rng.h"
 #include "presentation/play/game_sequence.h"
 #include "presentation/play/platform_level.h"
 #include "presentation/render/smooth_present.h"
@@ -104,7 +103,6 @@ double run_level(const Case& c, const std::string& game_dir, int ticks) {
     Pipeline pipe{&window, &audio, {}};
     pipe.backgrounds = &backgrounds;
     CarriedState carried;
-    quorlix::core::reset_global_rng();
     const double start = cpu_ms();
     run_platform_level(options, 1, 1, carried, pipe, std::nullopt);
     const double spent = cpu_ms() - start;

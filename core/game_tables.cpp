@@ -4,30 +4,14 @@
 
 namespace quorlix::core {
 
-namespace {
-
-GameTables installed{};
-
-}  // namespace
-
-const GameTables& g_tables = installed;
-
-void install_game_tables(std::span<const std::int32_t> cave_sizes,
-                         std::span<const std::int32_t> secret_scores) {
+GameTables GameTables::from(std::span<const std::int32_t> cave_sizes,
+                            std::span<const std::int32_t> secret_scores) {
     GameTables fresh{};
     std::copy_n(cave_sizes.begin(), std::min(cave_sizes.size(), fresh.cave_sizes.size()),
                 fresh.cave_sizes.begin());
     std::copy_n(secret_scores.begin(), std::min(secret_scores.size(), fresh.secret_scores.size()),
                 fresh.secret_scores.begin());
-    installed = fresh;
-}
-
-void install_game_tables(const GameTables& tables) {
-    installed = tables;
-}
-
-void reset_game_tables() {
-    installed = GameTables{};
+    return fresh;
 }
 
 }  // namespace quorlix::core

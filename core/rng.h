@@ -1,19 +1,12 @@
 // The game's random generator, shared by spawning, the entity rules and the
-// level-2 boss. Save states store and restore its state so that a loaded save
-// continues the same sequence.
+// level-2 boss. A run owns one (`systems::LevelRun`, `systems::BossRun`) and
+// hands it by reference to whatever draws; save states store and restore its
+// state so that a loaded save continues the same sequence.
 #pragma once
 
 #include <cstdint>
 
 namespace quorlix::core {
-
-// The process-wide generator state; first use sets it to 1. Save states
-// read and restore it through this reference.
-std::uint32_t& global_rng();
-
-// Puts the process-wide generator at `state`: the level start (and every test
-// that needs a known sequence) goes through here.
-void reset_global_rng(std::uint32_t state = 1);
 
 // One draw from a generator state: 0..32767.
 inline int rng_draw(std::uint32_t& state) {
@@ -21,9 +14,14 @@ inline int rng_draw(std::uint32_t& state) {
     return static_cast<int>((state >> 16) & 0x7fffU);
 }
 
-// One draw from the process-wide generator.
-inline int global_rng_draw() {
-    return rng_draw(global_rng());
-}
+// The game's generator: its state (1 before the first draw of a session) and
+// one draw at a time.
+struct Rng {
+    std::uint32_t state = 1;
+
+    int draw() { return rng_draw(state); }
+
+    bool operator==(const Rng&) const = default;
+};
 
 }  // namespace quorlix::core

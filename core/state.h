@@ -191,6 +191,9 @@ struct SystemsState : PlayerState {
     std::uint8_t input_down = 0;
     std::uint8_t input_attack = 0;
     CollisionBitmap collision{};
+    // The executable's cave sizes and secret-room scores, as the level load
+    // read them; the rules look caves and secret rooms up here.
+    GameTables tables;
     std::int32_t level = 1;   // internal level 1-7
     std::int32_t screen = 0;  // caves and secret rooms use 100 + their number
     std::uint8_t screen_changed = 0;

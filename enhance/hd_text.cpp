@@ -50,6 +50,7 @@ int glyph_index_of(const stbtt_fontinfo& info, int code_point) {
     return index >= 0 && index < info.numGlyphs ? index : 0;
 }
 
+// A constant: the glyph of a text with no font.
 const HdText::Glyph kNoGlyph{};
 
 }  // namespace

@@ -108,6 +108,7 @@ const std::array<Scaler, 7> kScalers = {{
 }};
 
 const std::vector<std::string>& supported_hd_profiles() {
+    // A constant, built from the table on first use.
     static const std::vector<std::string> kProfiles = [] {
         std::vector<std::string> names;
         for (const Scaler& row : kScalers) {

@@ -161,6 +161,7 @@ std::array<BlockWeights, kMaxFactor + 1> make_weights() {
 }
 
 const BlockWeights& weights_for(std::size_t factor) {
+    // A constant, computed on first use.
     static const std::array<BlockWeights, kMaxFactor + 1> all = make_weights();
     return all[factor];
 }

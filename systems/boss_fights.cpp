@@ -4,7 +4,6 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "core/rng.h"
 #include "systems/table_index.h"
 
 namespace quorlix::systems {
@@ -24,18 +23,6 @@ std::int32_t energy_after_hit(std::int32_t energy) {
 }
 
 // ---- level 2 ----------------------------------------------------------------
-
-// The spawn log's two counts run on for the whole process.
-struct SpawnCounts {
-    std::uint64_t right = 0;
-    std::uint64_t left = 0;
-};
-
-void log_l2_spawn(bool from_right) {
-    static SpawnCounts counts;
-    ++(from_right ? counts.right : counts.left);
-    std::fputs(format_l2_spawn_line(from_right, counts.right, counts.left).c_str(), stderr);
-}
 
 // A running or knocked-away runner's tick: it moves, and a running one is either
 // knocked away by the club or runs the player down.
@@ -77,14 +64,14 @@ void step_l2_runner(L2Runner& r, BossPlayerState& p, L2BossState& b) {
     }
 }
 
-void spawn_l2_runner(L2Runner& r, L2BossState& b, bool log) {
-    const bool from_left = core::global_rng_draw() % 100 < 51;
+void spawn_l2_runner(L2Runner& r, L2BossState& b, core::Rng& rng, L2SpawnLog& log) {
+    const bool from_left = rng.draw() % 100 < 51;
     r.x = from_left ? -40 : 360;
     r.dir_left = from_left ? 0 : 1;
     r.state = 1;
-    r.anim = core::global_rng_draw() % 4;
-    b.spawn_cooldown = core::global_rng_draw() % 10 + 30;
-    if (log) log_l2_spawn(!from_left);
+    r.anim = rng.draw() % 4;
+    b.spawn_cooldown = rng.draw() % 10 + 30;
+    log.count(!from_left);
 }
 
 // ---- level 4 ----------------------------------------------------------------
@@ -173,11 +160,17 @@ std::string format_l2_spawn_line(bool from_right, std::uint64_t right, std::uint
     return line;
 }
 
-void update_l2_boss_frame(BossPlayerState& p, L2BossState& b, const BossInputs& in,
-                          const SimSwitches& switches) {
+void L2SpawnLog::count(bool from_right) {
+    if (!on) return;
+    ++(from_right ? right : left);
+    std::fputs(format_l2_spawn_line(from_right, right, left).c_str(), stderr);
+}
+
+void update_l2_boss_frame(BossPlayerState& p, L2BossState& b, const BossInputs& in, core::Rng& rng,
+                          L2SpawnLog& log) {
     const std::int32_t old_stomp = b.stomp_timer;
     ++b.stomp_timer;
-    if (old_stomp >= 54) b.stomp_timer = core::global_rng_draw() % 30 + 20;
+    if (old_stomp >= 54) b.stomp_timer = rng.draw() % 30 + 20;
 
     // Quirk: the hit and the push-back below test the same starting x, so at 121-128 a swing
     // both hits the boss and kills the player.
@@ -203,7 +196,7 @@ void update_l2_boss_frame(BossPlayerState& p, L2BossState& b, const BossInputs& 
         if (b.spawn_cooldown > 0) --b.spawn_cooldown;
         for (auto& r : b.runners) {
             if (r.state == 0) {
-                if (b.spawn_cooldown == 0) spawn_l2_runner(r, b, switches.log_l2_spawn);
+                if (b.spawn_cooldown == 0) spawn_l2_runner(r, b, rng, log);
             } else {
                 step_l2_runner(r, p, b);
             }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/boss_state.h"
+#include "core/rng.h"
 #include "systems/boss_player.h"
 #include "systems/sim_switches.h"
 
@@ -18,11 +19,22 @@ using core::L2Runner;
 using core::L4BossState;
 using core::L6BossState;
 
+// The developer's log of the level-2 runners' entries (the switch
+// `log_l2_spawn`): while on, each entry counts its side and prints its line
+// to standard error. The fight's run owns it, so its counts run on through
+// one fight.
+struct L2SpawnLog {
+    bool on = false;
+    std::uint64_t right = 0;
+    std::uint64_t left = 0;
+
+    void count(bool from_right);
+};
+
 // One tick of the level-2 fight: the stomping boss, its jaw and the runners.
-// Draws from the game's random generator. With `switches.log_l2_spawn` every
-// runner's entry is also logged to standard error.
-void update_l2_boss_frame(BossPlayerState& p, L2BossState& b, const BossInputs& in,
-                          const SimSwitches& switches = {});
+// Draws from `rng`, the run's generator; every runner's entry goes to `log`.
+void update_l2_boss_frame(BossPlayerState& p, L2BossState& b, const BossInputs& in, core::Rng& rng,
+                          L2SpawnLog& log);
 
 // One tick of the level-4 fight, including the victory ride-off (phase 1 to 100).
 void update_l4_boss_frame(BossPlayerState& p, L4BossState& b, const BossInputs& in);

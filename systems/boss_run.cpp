@@ -66,7 +66,8 @@ std::vector<std::string_view> BossSounds::names() const {
     return out;
 }
 
-BossRun::BossRun(BossFight fight, BossRunOptions options) : fight_(std::move(fight)), options_(options) {}
+BossRun::BossRun(BossFight fight, BossRunOptions options, core::Rng rng)
+    : fight_(std::move(fight)), options_(options), rng_(rng), l2_log_{options.switches.log_l2_spawn} {}
 
 void BossRun::step(const core::BossInputs& in) {
     BossFight& f = fight_;
@@ -76,7 +77,7 @@ void BossRun::step(const core::BossInputs& in) {
     const int descent_before = f.player.descent;
     // Any kind but 2 and 4 plays level 6's rules.
     if (f.kind == 2) {
-        update_l2_boss_frame(f.player, f.l2, in, options_.switches);
+        update_l2_boss_frame(f.player, f.l2, in, rng_, l2_log_);
     } else if (f.kind == 4) {
         update_l4_boss_frame(f.player, f.l4, in);
     } else {

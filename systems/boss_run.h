@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "core/boss_state.h"
+#include "core/rng.h"
+#include "systems/boss_fights.h"
 #include "systems/sim_switches.h"
 
 namespace quorlix::systems {
@@ -112,7 +114,8 @@ inline constexpr int kL2VictoryFrames = 18;  // pictures of the level-2 defeat
 
 class BossRun {
 public:
-    BossRun(BossFight fight, BossRunOptions options);
+    // `rng` is the game's generator as the session carries it into the fight.
+    BossRun(BossFight fight, BossRunOptions options, core::Rng rng = {});
 
     // One tick of the rules: the previous positions (when smooth), the
     // kind's step, the landing marker.
@@ -153,10 +156,15 @@ public:
     int tick() const { return tick_; }                         // ticks closed so far
     const int& victory_tick() const { return victory_tick_; }  // the level-2 defeat's picture
     const BossRunOptions& options() const { return options_; }
+    // The game's generator, drawn from by the level-2 rules.
+    core::Rng& rng() { return rng_; }
+    const core::Rng& rng() const { return rng_; }
 
 private:
     BossFight fight_;
     BossRunOptions options_;
+    core::Rng rng_;
+    L2SpawnLog l2_log_;
     LandingMarker marker_;
     int tick_ = 0;
     int victory_tick_ = 0;

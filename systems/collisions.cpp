@@ -235,7 +235,7 @@ void touch_prize(Entity& e, const CollisionContext& c, CollisionResult& r) {
         r.bonus = e.base_sprite;
         return;
     }
-    const auto score = core::secret_score(e.base_sprite);
+    const auto score = c.tables.secret_score(e.base_sprite);
     const std::int32_t points = score ? *score : 10;
     r.score += points;
     if (!score || points > 0) add_score_event(r, e.x, e.y - e.hit_h - 4, points);
@@ -523,11 +523,12 @@ void process_entity_collisions(core::SystemsState& s) {
     ctx.up = s.input_up != 0;
     ctx.down = s.input_down != 0;
     ctx.climbing = s.climbing != 0;
-    const auto size = s.in_cave != 0 ? core::cave_size(s.cave_id) : std::nullopt;
+    const auto size = s.in_cave != 0 ? s.tables.cave_size(s.cave_id) : std::nullopt;
     ctx.cave_limit = size ? *size - 8 : -1;
     ctx.has_axe = s.has_axe != 0;
     ctx.level = s.level;
     ctx.jump_step = s.jump_step;
+    ctx.tables = s.tables;
 
     const CollisionResult r = check_player_collisions(s.entities, ctx);
 

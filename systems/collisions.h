@@ -26,6 +26,7 @@ struct CollisionContext {
     bool has_axe = false;
     std::int32_t level = 1;
     std::int32_t jump_step = 0;
+    core::GameTables tables;  // the secret-room scores a prize pays
 };
 
 // Three passes over the entities: club hits, touches, thrown items. Changes

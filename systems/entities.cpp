@@ -19,13 +19,13 @@ bool even_tick(const EntityTick& t) {
     return (t.frame_counter & 1) == 0;
 }
 
-unsigned draw() {
-    return static_cast<unsigned>(core::global_rng_draw());
+unsigned draw(core::Rng& rng) {
+    return static_cast<unsigned>(rng.draw());
 }
 
 // draw mod range with the range taken as unsigned; range must be positive.
-std::int32_t draw_mod(std::int32_t range) {
-    return static_cast<std::int32_t>(draw() % static_cast<unsigned>(range));
+std::int32_t draw_mod(core::Rng& rng, std::int32_t range) {
+    return static_cast<std::int32_t>(draw(rng) % static_cast<unsigned>(range));
 }
 
 void remove(Entity& e) {
@@ -130,7 +130,7 @@ void update_block(Entity& e, std::int32_t sprite) {
 }
 
 // Types 9 and 36 rise and fall; 36 lands somewhere else each time.
-void update_leaper(Entity& e, bool ranged) {
+void update_leaper(Entity& e, bool ranged, core::Rng& rng) {
     if (e.state == 0) {
         e.sprite = 83;
         e.y -= e.speed;
@@ -148,13 +148,13 @@ void update_leaper(Entity& e, bool ranged) {
     if (!ranged) {
         e.visible = 0;
     } else if (e.roam_max > e.roam_min) {
-        e.x = e.roam_min + draw_mod(e.roam_max - e.roam_min);
+        e.x = e.roam_min + draw_mod(rng, e.roam_max - e.roam_min);
     } else {
-        e.x = draw_mod(210);
+        e.x = draw_mod(rng, 210);
     }
 }
 
-void update_fish(Entity& e) {
+void update_fish(Entity& e, core::Rng& rng) {
     e.x += e.dir != 0 ? 3 : -3;
     if (e.state == 0) {
         e.sprite = e.dir != 0 ? 57 : 55;
@@ -169,7 +169,7 @@ void update_fish(Entity& e) {
     if (e.speed >= 20) {
         e.state = 0;
         e.y = 220;
-        e.x = draw_mod(210);
+        e.x = draw_mod(rng, 210);
     }
 }
 
@@ -287,11 +287,11 @@ void update_pulsing(Entity& e) {
     }
 }
 
-void update_jitter(Entity& e, const EntityTick& t) {
+void update_jitter(Entity& e, const EntityTick& t, core::Rng& rng) {
     if ((e.flags & 2) != 0) return;
     if (even_tick(t)) {
-        e.y += draw_mod(7) - 3;
-        e.x += draw_mod(11) - 5;
+        e.y += draw_mod(rng, 7) - 3;
+        e.x += draw_mod(rng, 11) - 5;
     }
     e.x = std::max(e.x, e.range_lo);
     e.x = std::min(e.x, e.range_hi - 30);
@@ -387,7 +387,7 @@ std::int32_t roam_target(const Entity& e, unsigned d, std::int32_t current) {
     return e.roam_min + static_cast<std::int32_t>(d % static_cast<unsigned>(e.roam_max - e.roam_min));
 }
 
-void update_roaming(Entity& e, const EntityTick& t) {
+void update_roaming(Entity& e, const EntityTick& t, core::Rng& rng) {
     const bool odd = !even_tick(t);
     e.sprite = 55 + wrap_index(static_cast<std::int64_t>(e.main_frame) - 56, 3);
     if (odd && ++e.main_tick >= 3) {
@@ -396,7 +396,7 @@ void update_roaming(Entity& e, const EntityTick& t) {
         e.main_frame += 1;
         if (old >= 61) {
             e.main_frame = 56;
-            e.x = roam_target(e, draw(), e.x);
+            e.x = roam_target(e, draw(rng), e.x);
         }
     }
     e.part_sprite = 76 + wrap_index(static_cast<std::int64_t>(e.part_frame) - 77, 3);
@@ -408,12 +408,12 @@ void update_roaming(Entity& e, const EntityTick& t) {
         e.part_frame += 1;
         if (old >= 81) {
             e.part_frame = 77;
-            e.part_home_x = roam_target(e, draw(), e.part_home_x);
+            e.part_home_x = roam_target(e, draw(rng), e.part_home_x);
         }
     }
 }
 
-void update_bonus_box(Entity& e, const EntityTick& t) {
+void update_bonus_box(Entity& e, const EntityTick& t, core::Rng& rng) {
     if ((e.flags & 0x80) != 0) {
         const std::int32_t b = e.flags & 127;
         if (b <= 5) e.sprite = kBonusSprites[static_cast<std::size_t>(b)];
@@ -442,7 +442,7 @@ void update_bonus_box(Entity& e, const EntityTick& t) {
     if (c <= 20) {
         e.sprite = 85 + (c - 16) / 2;
     } else if (c == 21) {
-        e.flags = draw_mod(6);
+        e.flags = draw_mod(rng, 6);
         e.sprite = 88;
         e.y += 1;
     } else if (c <= 64) {
@@ -517,7 +517,7 @@ void update_flicker(Entity& e, const EntityTick& t) {
 }
 
 // Every type but the monsters.
-void update_object(Entity& e, const EntityTick& t) {
+void update_object(Entity& e, const EntityTick& t, core::Rng& rng) {
     switch (e.type) {
         case ObjectType::breakable_block:
             update_block(e, 127 - e.counter);
@@ -529,16 +529,16 @@ void update_object(Entity& e, const EntityTick& t) {
             update_block(e, e.counter >= 2 ? 116 : 125);
             break;
         case ObjectType::bonus_box:
-            update_bonus_box(e, t);
+            update_bonus_box(e, t, rng);
             break;
         case ObjectType::leaping_hazard:
-            update_leaper(e, false);
+            update_leaper(e, false, rng);
             break;
         case ObjectType::ranged_leaping_hazard:
-            update_leaper(e, true);
+            update_leaper(e, true, rng);
             break;
         case ObjectType::leaping_fish:
-            update_fish(e);
+            update_fish(e, rng);
             break;
         case ObjectType::item_thrower:
         case ObjectType::bobbing_thrower:
@@ -557,7 +557,7 @@ void update_object(Entity& e, const EntityTick& t) {
             update_pulsing(e);
             break;
         case ObjectType::jittering_hazard:
-            update_jitter(e, t);
+            update_jitter(e, t, rng);
             break;
         case ObjectType::animated_object:
             update_anim_food(e, t);
@@ -569,7 +569,7 @@ void update_object(Entity& e, const EntityTick& t) {
             update_ambusher(e, t);
             break;
         case ObjectType::roaming_scenery:
-            update_roaming(e, t);
+            update_roaming(e, t, rng);
             break;
         default:
             break;  // ladders, hazards, food, items, scenery, exits and springboards do not change on their
@@ -633,7 +633,7 @@ void update_monster(Entity& e, const EntityTick& t) {
     }
 }
 
-EntityUpdate update_entities(std::vector<Entity>& entities, const EntityTick& tick) {
+EntityUpdate update_entities(std::vector<Entity>& entities, const EntityTick& tick, core::Rng& rng) {
     EntityUpdate out;
     out.light_cycle = tick.light_cycle;
     if (even_tick(tick)) out.light_cycle = wrap_index(static_cast<std::int64_t>(tick.light_cycle) + 1, 32);
@@ -657,7 +657,7 @@ EntityUpdate update_entities(std::vector<Entity>& entities, const EntityTick& ti
             }
             continue;
         }
-        update_object(e, t);
+        update_object(e, t, rng);
     }
     return out;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/entity.h"
+#include "core/rng.h"
 #include "core/state.h"
 #include "systems/table_index.h"
 
@@ -31,8 +32,8 @@ struct EntityUpdate {
 
 inline constexpr std::array<std::int32_t, 8> kBirdSprTable = {1, 0, 1, 2, 1, 0, 1, 2};
 
-// Moves every active entity one tick, in list order.
-EntityUpdate update_entities(std::vector<core::Entity>& entities, const EntityTick& tick);
+// Moves every active entity one tick, in list order, drawing from `rng`.
+EntityUpdate update_entities(std::vector<core::Entity>& entities, const EntityTick& tick, core::Rng& rng);
 
 // The monster state machine (waiting, appearing, walking, knocked back,
 // stunned, dead).

@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "core/game_tables.h"
-#include "core/rng.h"
 #include "prepare/exe_caves.h"
 #include "prepare/exe_tiles.h"
 #include "systems/level_steps.h"
@@ -28,8 +27,9 @@ ScreenStore store_of(HarnessLevel& level) {
 }
 
 LevelRun start_run(HarnessLevel& level) {
-    core::reset_global_rng(level.rng_seed);
-    return LevelRun(level_start_state(level), store_of(level), level.god, level.switches);
+    core::SystemsState state = level_start_state(level);
+    state.tables = level.tables;
+    return LevelRun(std::move(state), store_of(level), level.god, level.switches, core::Rng{level.rng_seed});
 }
 
 }  // namespace
@@ -38,10 +38,10 @@ HarnessLevel level_from_object_tables(
     HarnessLevel level, const prepare::ObjectTable& screens, const prepare::ObjectTable& caves,
     const prepare::ObjectTable& secrets, const MonsterTables& monsters,
     const std::function<core::CollisionBitmap(std::int32_t)>& collision_for) {
-    core::reset_global_rng(level.rng_seed);
+    core::Rng rng{level.rng_seed};
     auto add = [&](std::int32_t key, const std::vector<prepare::ObjectRecord>& list, int cave) {
         HarnessScreen screen;
-        screen.entities = spawn_screen_entities(list, monsters, cave);
+        screen.entities = spawn_screen_entities(list, monsters, cave, level.tables, rng);
         if (collision_for) screen.collision = collision_for(key);
         level.screens[key] = std::move(screen);
     };
@@ -53,7 +53,7 @@ HarnessLevel level_from_object_tables(
     for (std::size_t i = 0; i < secrets.size(); ++i) {
         add(screen_store_key(100 + static_cast<std::int32_t>(i), true), secrets[i], -1);
     }
-    level.rng_seed = core::global_rng();
+    level.rng_seed = rng.state;
     return level;
 }
 
@@ -71,9 +71,8 @@ HarnessLevel level_from_files(formats::ByteSpan exe, std::uint32_t object_table,
 
 HarnessLevel level_from_exe(formats::ByteSpan exe, std::uint32_t object_table, HarnessLevel level,
                             const std::function<core::CollisionBitmap(std::int32_t)>& collision_for) {
-    const auto cave_sizes = prepare::read_cave_size_table(exe);
-    const auto secret_scores = prepare::read_secret_score_table(exe);
-    core::install_game_tables(cave_sizes, secret_scores);
+    level.tables =
+        core::GameTables::from(prepare::read_cave_size_table(exe), prepare::read_secret_score_table(exe));
     const auto screens = prepare::read_object_table(exe, object_table);
     const auto caves = prepare::read_object_table(exe, prepare::kCaveObjectTable);
     const auto secrets = prepare::read_object_table(exe, prepare::kSecretRoomObjectTable);

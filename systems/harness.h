@@ -44,7 +44,8 @@ struct LevelFiles {
 };
 
 struct HarnessLevel : LevelStart {
-    std::uint32_t rng_seed = 1;  // global generator state at level start
+    std::uint32_t rng_seed = 1;  // the run's generator state at level start
+    core::GameTables tables;     // the executable's cave sizes and secret-room scores
     // Sprites in the level's object sheet, which decide whether a tick's
     // drawing would count the swing down; by default every sprite draws.
     std::size_t object_sprites = std::numeric_limits<std::size_t>::max();
@@ -60,8 +61,9 @@ struct HarnessLevel : LevelStart {
 
 // A level's screens spawned from the executable's object tables: screen i,
 // cave i (with its cave number) and secret room i, each with the collision
-// bitmap `collision_for` returns for its store key. Draws from the global
-// generator, which it first sets to `level.rng_seed`.
+// bitmap `collision_for` returns for its store key; caves take their sizes
+// from `level.tables`. Spawning draws from a
+// generator at `level.rng_seed` and leaves its state there for the run.
 HarnessLevel level_from_object_tables(
     HarnessLevel level, const prepare::ObjectTable& screens, const prepare::ObjectTable& caves,
     const prepare::ObjectTable& secrets, const MonsterTables& monsters,
@@ -69,8 +71,8 @@ HarnessLevel level_from_object_tables(
 
 // The same from the game executable itself, as the level load reads it: the
 // level's object table at `object_table` (a data-segment offset), the cave
-// and secret-room tables, the monster records; it also installs the cave
-// sizes and secret-room scores as the executable values. Throws
+// and secret-room tables, the monster records; it also keeps the cave sizes
+// and secret-room scores in `tables`. Throws
 // prepare::ExeTableError when a table cannot be read.
 HarnessLevel level_from_exe(formats::ByteSpan exe, std::uint32_t object_table, HarnessLevel level,
                             const std::function<core::CollisionBitmap(std::int32_t)>& collision_for);

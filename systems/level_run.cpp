@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "core/rng.h"
 #include "systems/level_steps.h"
 #include "systems/table_index.h"
 #include "systems/tick.h"
@@ -128,8 +127,8 @@ bool take_request(std::uint8_t& flag) {
     return true;
 }
 
-LevelRun::LevelRun(core::SystemsState state, ScreenStore store, bool god, SimSwitches switches)
-    : state_(std::move(state)), store_(std::move(store)), god_(god), switches_(switches) {}
+LevelRun::LevelRun(core::SystemsState state, ScreenStore store, bool god, SimSwitches switches, core::Rng rng)
+    : state_(std::move(state)), store_(std::move(store)), rng_(rng), god_(god), switches_(switches) {}
 
 TurnReport LevelRun::step(const core::FrameInputs& in, const TurnOptions& options) {
     auto& s = state_;
@@ -138,7 +137,7 @@ TurnReport LevelRun::step(const core::FrameInputs& in, const TurnOptions& option
     if (!options.frozen) step_level_timer(s, god_);
     copy_previous_positions(s);
     widen_roaming_bounds(s, options.margin);
-    run_tick(s, in, options.frozen);
+    run_tick(s, in, options.frozen, rng_);
     if (options.after_tick) options.after_tick(s);
     if (god_) apply_god_mode(s);
     run_post_frame_steps(s, switches_);
@@ -159,7 +158,7 @@ TurnReport LevelRun::step(const core::FrameInputs& in, const TurnOptions& option
     if (s.in_secret != 0) {
         // The room's sparkles give way to its bubbles where those are shown;
         // the generator moves on the same either way.
-        secret_tiles_ = secret_room_tiles(core::global_rng(), !(bubbles_ready_ && s.enhanced != 0));
+        secret_tiles_ = secret_room_tiles(rng_.state, !(bubbles_ready_ && s.enhanced != 0));
         report.secret_tiles = true;
     }
     step_bubbles();
@@ -171,7 +170,7 @@ void LevelRun::change_screen(std::int32_t from_screen, const LevelGeometry& geom
     report.change = begin_screen_change(s);
     before_change_ = s;
     report.descent = is_trunk_descent(s.level, from_screen, s.screen);
-    if (report.descent) s.descent_digits = roll_descent_digits();
+    if (report.descent) s.descent_digits = roll_descent_digits(rng_);
     clear_screen_transients(s);
     bind_screen(s.screen, geometry);
     finish_screen_change(s);
@@ -186,7 +185,7 @@ void LevelRun::bind_screen(std::int32_t screen, const LevelGeometry& geometry) {
         if (e.active == 0 || e.visible == 0 || !redraws_on_binding(e.type)) continue;
         refresh_monster_sprite(e, s.light_cycle);
     }
-    s.collision = screen_collision(geometry, screen, s.in_secret != 0, s.cave_id);
+    s.collision = screen_collision(geometry, screen, s.in_secret != 0, s.cave_id, s.tables);
 }
 
 std::int32_t LevelRun::bind_entities(std::int32_t screen) {

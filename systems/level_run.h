@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "core/entity.h"
+#include "core/rng.h"
 #include "core/state.h"
 #include "systems/bubbles.h"
 #include "systems/level_steps.h"
@@ -139,8 +140,10 @@ bool take_request(std::uint8_t& flag);
 class LevelRun {
 public:
     // `state` as the level load made it; `store` holds every screen's spawned
-    // list. Binds nothing: the level load binds its start screen.
-    LevelRun(core::SystemsState state, ScreenStore store, bool god, SimSwitches switches = {});
+    // list; `rng` is the game's generator as the spawning left it. Binds
+    // nothing: the level load binds its start screen.
+    LevelRun(core::SystemsState state, ScreenStore store, bool god, SimSwitches switches = {},
+             core::Rng rng = {});
 
     TurnReport step(const core::FrameInputs& in, const TurnOptions& options = {});
 
@@ -206,6 +209,10 @@ public:
     const MarginMonsters& margin_monsters() const { return margin_monsters_; }
     MarginMonsters& margin_monsters() { return margin_monsters_; }
     const SimSwitches& switches() const { return switches_; }
+    // The game's generator: every draw of the level's rules comes from it,
+    // and save states store and restore it.
+    core::Rng& rng() { return rng_; }
+    const core::Rng& rng() const { return rng_; }
 
     // The screen change the state asks for, as `step` makes it after a tick
     // that moved the player to another screen (`from_screen` is where the
@@ -219,6 +226,7 @@ private:
     core::SystemsState before_change_;
     std::vector<TilePlace> secret_tiles_;
     ScreenStore store_;
+    core::Rng rng_;
     std::int32_t bound_key_ = -1;  // none bound yet
     FluidBubbleSystem bubbles_;
     bool bubbles_ready_ = false;

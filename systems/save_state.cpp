@@ -6,7 +6,6 @@
 
 #include "core/game_tables.h"
 #include "core/object_type.h"
-#include "core/rng.h"
 
 namespace quorlix::systems {
 namespace {
@@ -383,7 +382,7 @@ void overlay_entity(const EntitySnapshot& s, Entity& e) {
 SaveState capture_save(const LevelRun& run, int display_level) {
     SaveState save;
     save.header = capture_header(run.state(), display_level);
-    save.header.rng_state = core::global_rng();
+    save.header.rng_state = run.rng().state;
     save.current = snapshots_of(run.state().entities);
     save.stored.reserve(run.store().size());
     for (const auto& [key, list] : run.store()) save.stored.push_back({key, snapshots_of(list)});
@@ -393,7 +392,7 @@ SaveState capture_save(const LevelRun& run, int display_level) {
 
 void load_saved_fields(const SaveState& save, LevelRun& run) {
     apply_header(save.header, run.state());
-    core::global_rng() = save.header.rng_state;
+    run.rng().state = save.header.rng_state;
     const std::int32_t bound = run.bound_key();
     ScreenStore& store = run.store();
     for (const auto& screen : save.stored) {

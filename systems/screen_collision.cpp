@@ -93,7 +93,7 @@ void stamp_floor_line(core::CollisionBitmap& bitmap, std::int32_t cave_size) {
 }
 
 core::CollisionBitmap screen_collision(const LevelGeometry& geometry, std::int32_t screen, bool in_secret,
-                                       std::int32_t cave_id) {
+                                       std::int32_t cave_id, const core::GameTables& tables) {
     if (geometry.fixed != nullptr) {
         const auto it = geometry.fixed->find(screen_store_key(screen, in_secret));
         return it == geometry.fixed->end() ? core::CollisionBitmap{} : it->second;
@@ -105,7 +105,7 @@ core::CollisionBitmap screen_collision(const LevelGeometry& geometry, std::int32
     if (geometry.level == 3) return level3_cave_collision(geometry, screen);
     core::CollisionBitmap bitmap{};
     // The floor follows the simulation's cave number, not the screen number.
-    if (const auto size = core::cave_size(cave_id)) stamp_floor_line(bitmap, *size);
+    if (const auto size = tables.cave_size(cave_id)) stamp_floor_line(bitmap, *size);
     return bitmap;
 }
 

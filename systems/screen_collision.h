@@ -41,10 +41,10 @@ void stamp_shape(core::CollisionBitmap& bitmap, const formats::TileCollision& sh
 void stamp_floor_line(core::CollisionBitmap& bitmap, std::int32_t cave_size);
 
 // The collision of `screen` as binding it builds it: a secret room (a screen
-// of 100 and above while `in_secret`), a cave (its floor follows the
-// simulation's `cave_id`, level 3's layout the screen number) or a surface
-// screen.
+// of 100 and above while `in_secret`), a cave (its floor follows the size
+// `tables` give the simulation's `cave_id`, level 3's layout the screen
+// number) or a surface screen.
 core::CollisionBitmap screen_collision(const LevelGeometry& geometry, std::int32_t screen, bool in_secret,
-                                       std::int32_t cave_id);
+                                       std::int32_t cave_id, const core::GameTables& tables);
 
 }  // namespace quorlix::systems

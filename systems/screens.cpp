@@ -317,7 +317,7 @@ void place_at_cave_exit(core::SystemsState& s, std::int32_t screen, std::int32_t
 }
 
 bool update_cave_limits(SystemsState& s) {
-    const auto size = core::cave_size(s.cave_id);
+    const auto size = s.tables.cave_size(s.cave_id);
     if (!size) return false;
     s.secret_sign_high = 0;
     const std::int32_t limit = s.level == 3 ? 183 : *size - 8;

@@ -19,13 +19,9 @@ struct Params {
     std::int32_t operator()(std::size_t i) const { return i < words.size() ? words[i] : 0; }
 };
 
-int draw() {
-    return core::global_rng_draw();
-}
-
 // 16 + draw mod 5: the remainder with bit 4 set.
-int leap_speed() {
-    return 16 | (draw() % 5);
+int leap_speed(core::Rng& rng) {
+    return 16 | (rng.draw() % 5);
 }
 
 void fill_monster(Entity& e, const Params& p, const MonsterTables& tables) {
@@ -63,18 +59,18 @@ void fill_monster(Entity& e, const Params& p, const MonsterTables& tables) {
     if (p(0) > 0) e.state = p(0);
 }
 
-void fill_roaming_scenery(Entity& e, const Params& p) {
+void fill_roaming_scenery(Entity& e, const Params& p, core::Rng& rng) {
     e.roam_max = p(0);
     e.roam_min = p(1);
     const std::int32_t span = p(0) - p(1);
     // Quirk: the remainders take the draw and the range as unsigned 16-bit numbers.
     const auto r = static_cast<std::uint16_t>(span >= 2 ? span : 1);
-    e.x = p(1) + static_cast<std::uint16_t>(draw()) % r;
-    e.part_home_x = p(1) + static_cast<std::uint16_t>(draw()) % r;
+    e.x = p(1) + static_cast<std::uint16_t>(rng.draw()) % r;
+    e.part_home_x = p(1) + static_cast<std::uint16_t>(rng.draw()) % r;
     e.main_frame = 56;
     e.part_frame = 77;
-    e.main_tick = draw() & 1;
-    e.part_tick = draw() & 1;
+    e.main_tick = rng.draw() & 1;
+    e.part_tick = rng.draw() & 1;
     e.y = 159;
     e.sprite = e.main_frame;
     e.part_sprite = e.part_frame;
@@ -110,7 +106,8 @@ bool known_type(ObjectType type) {
 
 // Writes a fresh entity's per-type values; `kind` is the type the rules
 // treat it as (every type outside 1-39 is an inert object).
-void fill_by_type(Entity& e, ObjectType kind, const Params& p, const MonsterTables& tables, int cave) {
+void fill_by_type(Entity& e, ObjectType kind, const Params& p, const MonsterTables& tables, int cave,
+                  const core::GameTables& game_tables, core::Rng& rng) {
     if (core::is_monster_type(kind)) {
         fill_monster(e, p, tables);
         return;
@@ -154,7 +151,7 @@ void fill_by_type(Entity& e, ObjectType kind, const Params& p, const MonsterTabl
             e.x = p(0);
             e.y = e.home_y = 220;
             e.state = 0;
-            e.speed = leap_speed();
+            e.speed = leap_speed(rng);
             e.sprite = 83;
             e.visible = 0;
             set_box(e, 24, 16);
@@ -205,7 +202,7 @@ void fill_by_type(Entity& e, ObjectType kind, const Params& p, const MonsterTabl
         case ObjectType::pulsing_hazard:
             e.x = p(0);
             e.y = e.home_y = p(2);
-            e.counter = draw() % 15;
+            e.counter = rng.draw() % 15;
             e.state = 0;
             e.sprite = e.base_sprite = 118;
             set_box(e, 16, 16);
@@ -215,7 +212,7 @@ void fill_by_type(Entity& e, ObjectType kind, const Params& p, const MonsterTabl
             e.sprite = e.base_sprite = 121;
             set_box(e, 16, 16);
             e.range_lo = 40;
-            const auto size = core::cave_size(cave);
+            const auto size = game_tables.cave_size(cave);
             e.range_hi = size ? *size - 8 : 312;
             break;
         }
@@ -234,7 +231,7 @@ void fill_by_type(Entity& e, ObjectType kind, const Params& p, const MonsterTabl
         case ObjectType::snapping_hazard:
             e.x = p(0), e.y = p(1);
             e.sprite = e.base_sprite = 150;
-            e.counter = draw() % 10;
+            e.counter = rng.draw() % 10;
             set_box(e, 24, 16);
             break;
         case ObjectType::ambusher:
@@ -249,20 +246,20 @@ void fill_by_type(Entity& e, ObjectType kind, const Params& p, const MonsterTabl
             break;
         case ObjectType::leaping_fish:
             e.dir = p(5);
-            e.speed = leap_speed();
-            e.x = draw() % 210;
+            e.speed = leap_speed(rng);
+            e.x = rng.draw() % 210;
             e.y = e.home_y = 220;
             e.state = 0;
             e.sprite = 55;
             set_box(e, 24, 16);
             break;
         case ObjectType::roaming_scenery:
-            fill_roaming_scenery(e, p);
+            fill_roaming_scenery(e, p, rng);
             break;
         case ObjectType::ranged_leaping_hazard:
             e.x = p(0), e.roam_max = p(4), e.roam_min = p(5);
             e.y = 220;
-            e.speed = leap_speed();
+            e.speed = leap_speed(rng);
             e.state = 0;
             e.sprite = 83;
             set_box(e, 24, 24);
@@ -290,7 +287,8 @@ MonsterTables MonsterTables::from_exe(formats::ByteSpan exe) {
 }
 
 std::vector<Entity> spawn_screen_entities(const std::vector<prepare::ObjectRecord>& records,
-                                          const MonsterTables& tables, int cave) {
+                                          const MonsterTables& tables, int cave,
+                                          const core::GameTables& game_tables, core::Rng& rng) {
     std::vector<Entity> out;
     out.reserve(records.size());
     for (const auto& record : records) {
@@ -298,7 +296,7 @@ std::vector<Entity> spawn_screen_entities(const std::vector<prepare::ObjectRecor
         Entity e;
         e.type = core::object_type(record.type);
         const ObjectType kind = known_type(e.type) ? e.type : ObjectType::inert;
-        fill_by_type(e, kind, p, tables, cave);
+        fill_by_type(e, kind, p, tables, cave, game_tables, rng);
         const bool pair = kind == ObjectType::scenery_pair;
         out.push_back(std::move(e));
         if (pair) out.push_back(second_of_pair(out.back(), p));

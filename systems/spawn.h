@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "core/entity.h"
+#include "core/game_tables.h"
+#include "core/rng.h"
 #include "formats/bytes.h"
 #include "prepare/exe_objects.h"
 
@@ -32,9 +34,11 @@ struct MonsterTables {
 };
 
 // One entity per record in list order (type 8 gives two). `cave` is the cave
-// number the list belongs to (-1 for none); it only sets the right bound of
-// type 23. Draws from the global generator for types 9, 22, 29, 31, 35, 36.
+// number the list belongs to (-1 for none); with its size in `game_tables`
+// it only sets the right bound of type 23. Draws from `rng` for types 9, 22,
+// 29, 31, 35, 36.
 std::vector<core::Entity> spawn_screen_entities(const std::vector<prepare::ObjectRecord>& records,
-                                                const MonsterTables& tables, int cave);
+                                                const MonsterTables& tables, int cave,
+                                                const core::GameTables& game_tables, core::Rng& rng);
 
 }  // namespace quorlix::systems

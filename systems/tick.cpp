@@ -67,7 +67,7 @@ void kill_player(SystemsState& s) {
 
 }  // namespace
 
-void run_tick(SystemsState& s, const core::FrameInputs& in, bool frozen) {
+void run_tick(SystemsState& s, const core::FrameInputs& in, bool frozen, core::Rng& rng) {
     latch_inputs(s, in);
     if (s.transition_wait > 0 && s.enhanced != 0 && s.death_phase > 0) s.transition_wait = 0;
     if (frozen) {
@@ -86,10 +86,10 @@ void run_tick(SystemsState& s, const core::FrameInputs& in, bool frozen) {
         return;
     }
     s.frame_held = 0;
-    run_frame(s, in);
+    run_frame(s, in, rng);
 }
 
-void run_frame(SystemsState& s, const core::FrameInputs& in) {
+void run_frame(SystemsState& s, const core::FrameInputs& in, core::Rng& rng) {
     latch_inputs(s, in);
     update_score_bonuses(s);
 
@@ -102,7 +102,7 @@ void run_frame(SystemsState& s, const core::FrameInputs& in) {
     tick.bomb_active = s.bomb_active != 0;
     tick.has_axe = s.has_axe != 0;
     tick.fireball_in_flight = s.fireball_dir != 0;
-    const EntityUpdate update = update_entities(s.entities, tick);
+    const EntityUpdate update = update_entities(s.entities, tick, rng);
     s.light_cycle = update.light_cycle;
     s.monsters_cleared = update.monsters_cleared ? 1 : 0;
 

@@ -2,17 +2,19 @@
 // `run_post_frame_steps` once per game tick (about 18.2 a second).
 #pragma once
 
+#include "core/rng.h"
 #include "core/state.h"
 #include "systems/sim_switches.h"
 
 namespace quorlix::systems {
 
 // One tick. `frozen` is set while the power-up cheat picker is open: the
-// tick then only latches the inputs and steps a cave entrance under way.
-void run_tick(core::SystemsState& s, const core::FrameInputs& in, bool frozen);
+// tick then only latches the inputs and steps a cave entrance under way. The
+// entity rules draw from `rng`, the run's generator.
+void run_tick(core::SystemsState& s, const core::FrameInputs& in, bool frozen, core::Rng& rng);
 
 // The frame proper; called by `run_tick`.
-void run_frame(core::SystemsState& s, const core::FrameInputs& in);
+void run_frame(core::SystemsState& s, const core::FrameInputs& in, core::Rng& rng);
 
 // The rules after every tick, frozen or not, and after the god-mode top-up.
 // `switches.force_l3_descent` satisfies the level-3 trunk descent on screen 17.

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "core/rng.h"
-
 namespace quorlix::systems {
 
 bool is_trunk_descent(std::int32_t level, std::int32_t from, std::int32_t to) {
@@ -26,9 +24,9 @@ int trunk_tile(int tile) {
     }
 }
 
-std::array<std::int32_t, 40> roll_descent_digits() {
+std::array<std::int32_t, 40> roll_descent_digits(core::Rng& rng) {
     std::array<std::int32_t, 40> digits{};
-    for (auto& d : digits) d = core::global_rng_draw() % 10;
+    for (auto& d : digits) d = rng.draw() % 10;
     return digits;
 }
 

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/rng.h"
 #include "core/state.h"
 #include "systems/screen_collision.h"
 
@@ -23,7 +24,7 @@ bool is_trunk_descent(std::int32_t level, std::int32_t from, std::int32_t to);
 int trunk_tile(int tile);
 
 // The 40 digits of a descent: successive draws of the game's generator, each mod 10.
-std::array<std::int32_t, 40> roll_descent_digits();
+std::array<std::int32_t, 40> roll_descent_digits(core::Rng& rng);
 
 // Adds the trunk's shapes to `bitmap` (nothing when the level has fewer than
 // eighteen screens).

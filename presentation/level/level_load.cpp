@@ -93,10 +93,10 @@ bool load_archive_assets(const ArchiveLookup& find, Loaded& out) {
     return true;
 }
 
-systems::ScreenStore spawn_all_screens(const Loaded& out) {
+systems::ScreenStore spawn_all_screens(const Loaded& out, const core::GameTables& tables, core::Rng& rng) {
     systems::ScreenStore store;
     auto put = [&](std::int32_t key, const std::vector<prepare::ObjectRecord>& list, int cave) {
-        store[key] = systems::spawn_screen_entities(list, out.monsters, cave);
+        store[key] = systems::spawn_screen_entities(list, out.monsters, cave, tables, rng);
     };
     for (std::size_t i = 0; i < out.screen_objects.size(); ++i) {
         put(static_cast<std::int32_t>(i), out.screen_objects[i], -1);
@@ -137,7 +137,8 @@ bool load_level_impl(const std::filesystem::path& game_dir, Loaded& out, int lev
 
     const std::vector<std::uint8_t> exe = prepare::load_game_executable(game_dir);
     if (exe.empty()) return false;
-    core::install_game_tables(prepare::read_cave_size_table(exe), prepare::read_secret_score_table(exe));
+    const core::GameTables tables =
+        core::GameTables::from(prepare::read_cave_size_table(exe), prepare::read_secret_score_table(exe));
     install_adlib_sfx_voices(prepare::read_adlib_sfx_voices(exe));
 
     const ArchiveLookup find(game_dir);
@@ -172,13 +173,17 @@ bool load_level_impl(const std::filesystem::path& game_dir, Loaded& out, int lev
     if (start_xy != nullptr) start.placed = parse_start_xy(start_xy);
 
     // A new turn owner: nothing bound, the bubbles not yet seeded, every
-    // screen freshly spawned; god mode and the switches stay, and the state
-    // keeps the words a start leaves to the caller.
+    // screen freshly spawned from the run's generator, which goes on into the
+    // new run; god mode and the switches stay, and the state keeps the words
+    // a start leaves to the caller.
     const bool god = out.run.god();
     const systems::SimSwitches switches = out.run.switches();
+    core::Rng rng = out.run.rng();
     core::SystemsState kept = std::move(out.state());
-    out.run = systems::LevelRun(systems::level_start_state(start, std::move(kept)), spawn_all_screens(out), god,
-                                switches);
+    kept.tables = tables;
+    systems::ScreenStore store = spawn_all_screens(out, tables, rng);
+    out.run = systems::LevelRun(systems::level_start_state(start, std::move(kept)), std::move(store), god,
+                                switches, rng);
     bind_screen(out, screen);
     return true;
 }

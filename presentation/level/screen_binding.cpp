@@ -131,9 +131,9 @@ std::vector<formats::Sprite> surface_tile_set(const Loaded& level) {
 }
 
 // Cave sizes are read only through the table's own bounds check.
-std::optional<std::int32_t> cave_size_of(std::int64_t cave) {
+std::optional<std::int32_t> cave_size_of(const Loaded& level, std::int64_t cave) {
     if (cave < 0 || cave >= core::kCaveCount) return std::nullopt;
-    return core::cave_size(static_cast<std::int32_t>(cave));
+    return level.state().tables.cave_size(static_cast<std::int32_t>(cave));
 }
 
 void bind_secret_room(Loaded& level) {
@@ -167,7 +167,7 @@ void bind_level7_cave(Loaded& level, int screen) {
     auto& assets = level.assets;
     assets.tile_sprites = level.tile_sprites;
     if (assets.tile_sprites.size() < 32) return;
-    const auto size = cave_size_of(static_cast<std::int64_t>(screen) - 100);
+    const auto size = cave_size_of(level, static_cast<std::int64_t>(screen) - 100);
     std::int64_t x = -16;
     if (size) {
         const std::int64_t w = *size;
@@ -186,7 +186,7 @@ void bind_plain_cave(Loaded& level, int screen) {
     auto& assets = level.assets;
     assets.tile_sprites = level.cave_sprites;
     if (assets.tile_sprites.size() < 2) return;
-    const std::int64_t w = cave_size_of(static_cast<std::int64_t>(screen) - 100).value_or(0);
+    const std::int64_t w = cave_size_of(level, static_cast<std::int64_t>(screen) - 100).value_or(0);
     std::int64_t x = -32;
     if (w >= -31) {
         while (x < w) {
@@ -292,7 +292,7 @@ void show_secret_tiles(Loaded& level, const std::vector<systems::TilePlace>& til
 }
 
 void refresh_secret_tiles(Loaded& level, bool sparkles) {
-    show_secret_tiles(level, systems::secret_room_tiles(core::global_rng(), sparkles));
+    show_secret_tiles(level, systems::secret_room_tiles(level.run.rng().state, sparkles));
 }
 
 int setup_enhanced_glider_water(Loaded& level, bool enhanced, int internal_level) {

@@ -257,7 +257,7 @@ bool BossMode::load() {
     run_options.switches = options_.sim_switches;
     run_options.force_win = hooks_.force_win;
     run_options.force_l4_rideoff = hooks_.force_l4_rideoff;
-    run_.emplace(make_boss_fight(level_, carried_.lives, carried_.score), run_options);
+    run_.emplace(make_boss_fight(level_, carried_.lives, carried_.score), run_options, carried_.rng);
     shown_ = fight();
     marker_drawer_ = [this](RenderTarget& t) { draw_landing_marker(t, run_->marker(), assets_, fraction_); };
     ops_ = make_ops();
@@ -387,7 +387,7 @@ bool BossMode::step() {
     maybe_auto_fullscreen(pipe_.sdl_window(), tick, options_.dev.render.auto_fullscreen);
     core::BossInputs in = read_boss_inputs(capture_.replay, tick, &presses_);
     // Tick 0's inputs are never recorded, so a scripted player starts at tick 1.
-    if (input_hook_ && tick > 0) input_hook_(fight(), in);
+    if (input_hook_ && tick > 0) input_hook_(*run_, in);
     if (replaying_ && tick > capture_.replay.last_frame + kReplayGraceTicks) {
         result_.stop = 1;
         running_ = false;
@@ -452,6 +452,7 @@ void BossMode::end_tick() {
 }
 
 PlayOutcome BossMode::finish(bool started) {
+    if (run_) carried_.rng = run_->rng();
     if (!failure_.empty()) return {PlayResult::kCannotRun, std::nullopt, 0, failure_};
     if (!started) return {result_.result(), std::nullopt, 0};
     report_frame_stats(stats_, level_, nullptr, options_.unthrottled);
@@ -489,7 +490,8 @@ PlayOutcome BossMode::finish(bool started) {
     // A won fight's tally counts on from the fight's lives and score.
     systems::ScoreTally tally(fight().kind, fight().player.lives, fight().player.score);
     play_boss_ending(ending, ending_fight, tally);
-    carried_ = {tally.lives(), tally.score()};
+    carried_.lives = tally.lives();
+    carried_.score = tally.score();
     return {result_.result(), std::nullopt, 0};
 }
 

@@ -18,10 +18,11 @@
 
 namespace quorlix::presentation {
 
-// A scripted player's say in a tick: it sees the fight the tick starts from
-// and may change the inputs the loop read; the input recording keeps what it
-// chose. The tools that record replays play through it.
-using BossInputHook = std::function<void(const BossFight&, core::BossInputs&)>;
+// A scripted player's say in a tick: it sees the run (its fight and
+// generator) the tick starts from and may change the inputs the loop read;
+// the input recording keeps what it chose. The tools that record replays
+// play through it.
+using BossInputHook = std::function<void(const systems::BossRun&, core::BossInputs&)>;
 
 // Plays the fight of level 2, 4 or 6 with the carried lives and score and
 // writes them back (a won fight's include the tally's points). A fight ends

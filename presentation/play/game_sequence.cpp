@@ -59,7 +59,8 @@ SequenceEnd play_levels(SequenceState& state, const SequenceFlags& flags, const 
                     end.failed = true;
                     return end;
                 }
-                state.carried = {outcome.loaded->header.player.lives, outcome.loaded->header.score};
+                state.carried = {outcome.loaded->header.player.lives, outcome.loaded->header.score,
+                                 state.carried.rng};
                 state.level = outcome.loaded->header.display_level;
                 state.pending = std::move(outcome.loaded);
                 continue;
@@ -115,7 +116,9 @@ int play_game_sequence(SequenceState& state, const SequenceFlags& flags, const S
         const int status = end.failed ? 1 : 0;
         if (flags.automated || flags.stop_after_level || flags.replay || flags.record || state.quit)
             return status;
+        const core::Rng rng = state.carried.rng;
         state.carried = CarriedState{};
+        state.carried.rng = rng;
         state.level = 0;
     }
 }

@@ -13,15 +13,18 @@
 #include <optional>
 #include <string>
 
+#include "core/rng.h"
 #include "presentation/level/save_state.h"
 #include "presentation/level/play_result.h"
 
 namespace quorlix::presentation {
 
 // Lives and score carried from one level to the next; a new game is 3 and 0.
+// The game's generator goes on from run to run for the whole session.
 struct CarriedState {
     int lives = 3;
     std::int64_t score = 0;
+    core::Rng rng;
 
     bool operator==(const CarriedState&) const = default;
 };

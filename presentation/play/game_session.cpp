@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <exception>
 
-#include "core/game_tables.h"
 #include "formats/whole_number.h"
 #include "prepare/exe_caves.h"
 #include "prepare/game_archives.h"
@@ -170,7 +169,6 @@ bool GameSession::rebuild(const DisplaySettings& settings, const std::string* as
 void GameSession::install_exe_tables() {
     try {
         const std::vector<std::uint8_t> exe = prepare::load_game_executable(base.game_dir);
-        core::install_game_tables(prepare::read_cave_size_table(exe), prepare::read_secret_score_table(exe));
         install_adlib_sfx_voices(prepare::read_adlib_sfx_voices(exe));
     } catch (const std::exception& e) {
         report_failure("game data: EXE tables not installed (%s)\n", e.what());

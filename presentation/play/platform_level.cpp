@@ -325,8 +325,11 @@ bool PlatformMode::rebuild_in_place() {
         return false;
     }
     display_.open_surface();
+    // The generator goes on from where the run left it.
+    CarriedState carried = carried_;
+    carried.rng = level_data_.run.rng();
     level_data_ = Loaded{};
-    if (!load_level_data(level_data_, options_, internal_, carried_, snapshot, god_, vector_text())) {
+    if (!load_level_data(level_data_, options_, internal_, carried, snapshot, god_, vector_text())) {
         result_ = PlayResult::kQuit;
         return false;
     }
@@ -346,7 +349,7 @@ core::FrameInputs PlatformMode::gather_inputs() {
     const core::SystemsState& s = state();
     core::FrameInputs inputs = gather_frame_inputs(capture_.replay, frame_, options_.autofire, autofire_,
                                                    s.player(), running_, &presses_);
-    if (input_hook_) input_hook_(s, inputs);
+    if (input_hook_) input_hook_(level_data_.run, inputs);
     if (capture_.recorder.file) capture_.recorder.record(frame_ + 1, inputs);
     return inputs;
 }
@@ -519,9 +522,9 @@ void PlatformMode::leave() {
 PlayOutcome PlatformMode::finish(bool started) {
     if (started) leave();
     if (tally_) {
-        carried_ = {tally_->lives(), tally_->score()};
+        carried_ = {tally_->lives(), tally_->score(), level_data_.run.rng()};
     } else if (loaded_ok_) {
-        carried_ = {state().lives, state().score};
+        carried_ = {state().lives, state().score, level_data_.run.rng()};
     }
     PlayOutcome outcome{result_, std::nullopt, 0, failure_};
     if (result_ == PlayResult::kSaveLoaded) outcome.loaded = std::move(pause_->loaded_save());
@@ -533,7 +536,8 @@ PlayOutcome PlatformMode::finish(bool started) {
 
 bool load_level_data(Loaded& level, const GameOptions& options, int internal, const CarriedState& carried,
                      const std::optional<SaveState>& save, bool god, bool vector_text, std::string* said) {
-    level.run = systems::LevelRun(core::SystemsState{}, systems::ScreenStore{}, god, options.sim_switches);
+    level.run = systems::LevelRun(core::SystemsState{}, systems::ScreenStore{}, god, options.sim_switches,
+                                  carried.rng);
     level.assets.vector_hud_tiles = vector_text;
     systems::LevelStart start;
     start.lives = carried.lives;

@@ -14,13 +14,15 @@
 
 namespace quorlix::presentation {
 
-// A scripted player's say in a tick: it sees the state the tick starts from
-// and may change the inputs the loop gathered; the input recording keeps
-// what it chose. The tools that record replays play through it.
-using LevelInputHook = std::function<void(const core::SystemsState&, core::FrameInputs&)>;
+// A scripted player's say in a tick: it sees the run (its state and
+// generator) the tick starts from and may change the inputs the loop
+// gathered; the input recording keeps what it chose. The tools that record
+// replays play through it.
+using LevelInputHook = std::function<void(const systems::LevelRun&, core::FrameInputs&)>;
 
 // Plays the level through the play loop. `carried` goes in and, whenever the
-// level was loaded, comes back with the state's lives and score. A save
+// level was loaded, comes back with the state's lives and score and the
+// run's generator. A save
 // loaded in the level, or the level the cheat warp chose, comes back with
 // the result.
 PlayOutcome run_platform_level(GameOptions& options, int level, int internal, CarriedState& carried,

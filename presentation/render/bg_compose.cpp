@@ -170,7 +170,7 @@ void draw_bg_tiles(RenderTarget& target, const core::SystemsState& state, const 
                     static_cast<float>(t.x), static_cast<float>(t.y), false);
     }
     if (state.in_cave == 0) return;
-    const std::optional<std::int32_t> size = core::cave_size(state.cave_id);
+    const std::optional<std::int32_t> size = state.tables.cave_size(state.cave_id);
     if (!size || assets.object_sprites.size() <= static_cast<std::size_t>(kCaveExitSprite)) return;
     const bool has_exit =
         std::any_of(state.entities.begin(), state.entities.end(),

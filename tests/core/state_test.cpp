@@ -11,12 +11,10 @@
 namespace quorlix::core {
 namespace {
 
-TEST(GlobalRng, FirstDrawFromStateOneIs346) {
-    std::uint32_t saved = global_rng();
-    reset_global_rng();
-    EXPECT_EQ(global_rng_draw(), 346);
-    EXPECT_EQ(global_rng(), 22695478U);
-    reset_global_rng(saved);
+TEST(Rng, FirstDrawFromStateOneIs346) {
+    Rng rng;
+    EXPECT_EQ(rng.draw(), 346);
+    EXPECT_EQ(rng.state, 22695478U);
 }
 
 TEST(Entity, FreshEntityHasSpawnDefaults) {
@@ -119,22 +117,20 @@ TEST(PlayerBlock, SmoothMotionRecordsStayOutsideTheBlock) {
     EXPECT_EQ(copy.smooth.x, 12.5F);
 }
 
-TEST(GameTables, ZeroUntilInstalledAndBoundsChecked) {
-    const GameTables saved = g_tables;
-    reset_game_tables();
-    EXPECT_EQ(cave_size(0), 0);
-    EXPECT_EQ(secret_score(9), 0);
+TEST(GameTables, ZeroUntilReadAndBoundsChecked) {
+    const GameTables none;
+    EXPECT_EQ(none.cave_size(0), 0);
+    EXPECT_EQ(none.secret_score(9), 0);
+    EXPECT_EQ(SystemsState{}.tables, none);
     const std::vector<std::int32_t> caves(60, 224);     // longer than the table: cut
     const std::vector<std::int32_t> scores{500, 1000};  // shorter: the rest stay 0
-    install_game_tables(caves, scores);
-    EXPECT_EQ(cave_size(52), 224);
-    EXPECT_EQ(secret_score(1), 1000);
-    EXPECT_EQ(secret_score(2), 0);
-    EXPECT_FALSE(cave_size(-1).has_value());
-    EXPECT_FALSE(cave_size(53).has_value());
-    EXPECT_FALSE(secret_score(10).has_value());
-    install_game_tables(saved);
-    EXPECT_EQ(g_tables.cave_sizes, saved.cave_sizes);
+    const GameTables read = GameTables::from(caves, scores);
+    EXPECT_EQ(read.cave_size(52), 224);
+    EXPECT_EQ(read.secret_score(1), 1000);
+    EXPECT_EQ(read.secret_score(2), 0);
+    EXPECT_FALSE(read.cave_size(-1).has_value());
+    EXPECT_FALSE(read.cave_size(53).has_value());
+    EXPECT_FALSE(read.secret_score(10).has_value());
 }
 
 }  // namespace

@@ -8,7 +8,7 @@ namespace quorlix::test {
 namespace {
 
 // A new field must be added below: these sizes are the records' as listed.
-static_assert(sizeof(core::SystemsState) == 9000, "a field was added to SystemsState");
+static_assert(sizeof(core::SystemsState) == 9248, "a field was added to SystemsState");
 static_assert(sizeof(core::Entity) == 376, "a field was added to Entity");
 
 template <typename T>
@@ -118,6 +118,7 @@ std::string state_image(const core::SystemsState& s) {
     add(out, s.input_down);
     add(out, s.input_attack);
     add(out, s.collision);
+    add(out, s.tables);
     add(out, s.level);
     add(out, s.screen);
     add(out, s.screen_changed);

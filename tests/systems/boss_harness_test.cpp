@@ -20,7 +20,6 @@ std::vector<BossInputs> repeat(const BossInputs& in, int ticks) {
 }
 
 std::string run_script(int kind, const std::vector<BossInputs>& script, BossOutcome* outcome = nullptr) {
-    core::reset_global_rng(1);
     BossHarness h = make_boss_harness(kind, 3, 0);
     std::ostringstream out;
     const BossOutcome o = run_boss_script(h, script, out);
@@ -55,7 +54,6 @@ TEST(BossHarness, SameScriptGivesTheSameTrace) {
 }
 
 TEST(BossHarness, ReportsTheSoundRequestsOnceAndClearsThem) {
-    core::reset_global_rng(1);
     BossHarness h = make_boss_harness(4, 3, 0);
     h.fight().player = test::grounded_boss_player(150);
     h.fight().l4.boss_x = 0;
@@ -69,7 +67,6 @@ TEST(BossHarness, ReportsTheSoundRequestsOnceAndClearsThem) {
 }
 
 TEST(BossHarness, LostWhenTheLivesRunOut) {
-    core::reset_global_rng(1);
     BossHarness h = make_boss_harness(4, 0, 0);
     std::ostringstream out;
     // Standing still in the boss's path: the descent ends in its reach, and one death loses.
@@ -78,7 +75,6 @@ TEST(BossHarness, LostWhenTheLivesRunOut) {
 }
 
 TEST(BossHarness, ForcedRideOffEndsInAWin) {
-    core::reset_global_rng(1);
     BossHarness h = make_boss_harness(4, 3, 0);
     h.fight().l4.energy = 273;
     h.fight().player = test::grounded_boss_player(244);
@@ -98,8 +94,8 @@ TEST(BossHarness, LongRandomFightsStayInsideTheirTables) {
     std::uint32_t keys = 12345;
     for (int kind : {2, 4, 6}) {
         for (bool slow : {false, true}) {
-            core::reset_global_rng(99);
             BossHarness h = make_boss_harness(kind, 50, 0, slow);
+            h.rng().state = 99;
             for (int t = 0; t < 4000 && h.fight().player.lives >= 0; ++t) {
                 const int k = core::rng_draw(keys);
                 boss_harness_tick(h, test::boss_keys(k & 1, (k >> 1) & 1, (k >> 2) & 1, (k >> 3) & 1));

@@ -16,6 +16,13 @@ using test::grounded_boss_player;
 using test::kAttack;
 using test::kNoKeys;
 
+// One tick drawing from a generator at its first state, with the spawn log off.
+void l2_step(BossPlayerState& p, L2BossState& b, const core::BossInputs& in) {
+    core::Rng rng;
+    L2SpawnLog log;
+    update_l2_boss_frame(p, b, in, rng, log);
+}
+
 // A fight where no runner will enter for a long time.
 L2BossState quiet_l2() {
     L2BossState b;
@@ -36,7 +43,7 @@ TEST(BossL2, HitAndPushBackDependOnTheStartingX) {
         BossPlayerState p = grounded_boss_player(c.x);
         p.attack_phase = 1;  // a swing that started on the previous tick
         L2BossState b = quiet_l2();
-        update_l2_boss_frame(p, b, kNoKeys);
+        l2_step(p, b, kNoKeys);
         EXPECT_EQ(b.hit_flag != 0, c.hit);
         EXPECT_EQ(b.jaw, c.hit ? 1 : 0);
         EXPECT_EQ(b.arm, c.hit ? 1 : 0);
@@ -51,14 +58,14 @@ TEST(BossL2, NoHitWhileTheJawMovesFacingLeftOrOffTheFloor) {
     p.attack_phase = 1;
     L2BossState b = quiet_l2();
     b.jaw = 2;
-    update_l2_boss_frame(p, b, kNoKeys);
+    l2_step(p, b, kNoKeys);
     EXPECT_EQ(b.hit_flag, 0);
 
     BossPlayerState left = grounded_boss_player(100);
     left.attack_phase = 1;
     left.facing_left = 1;
     L2BossState b2 = quiet_l2();
-    update_l2_boss_frame(left, b2, kNoKeys);
+    l2_step(left, b2, kNoKeys);
     EXPECT_EQ(b2.hit_flag, 0);
 }
 
@@ -66,7 +73,7 @@ TEST(BossL2, PushBackSparesAnInvulnerablePlayer) {
     BossPlayerState p = grounded_boss_player(130);
     p.hurt_timer = 5;
     L2BossState b = quiet_l2();
-    update_l2_boss_frame(p, b, kNoKeys);
+    l2_step(p, b, kNoKeys);
     EXPECT_EQ(p.x, 110);
     EXPECT_EQ(p.death_phase, 0);
 }
@@ -78,7 +85,7 @@ TEST(BossL2, FortyFiveHitsDrainTheBarFrom317To272AndWin) {
     bool won = false;
     std::vector<int> drained;
     for (int t = 0; t < 400 && !won; ++t) {
-        update_l2_boss_frame(p, b, kAttack);
+        l2_step(p, b, kAttack);
         if (b.hit_flag != 0 && b.energy > 272) ++hits;  // a swing at 272 still lands, but costs nothing
         b.hit_flag = 0;
         const BossPostRender post = l2_post_render(b);
@@ -123,22 +130,24 @@ TEST(BossL2, PostRenderStepsJawAndArmAndTakesOnePointAfterTheNextTick) {
 }
 
 TEST(BossL2, StompTimerRestartsFromTheGeneratorAfter54) {
-    core::reset_global_rng(1);
+    core::Rng rng;
+    L2SpawnLog log;
     BossPlayerState p = grounded_boss_player();
     L2BossState b = quiet_l2();
     b.stomp_timer = 53;
-    update_l2_boss_frame(p, b, kNoKeys);
+    update_l2_boss_frame(p, b, kNoKeys, rng, log);
     EXPECT_EQ(b.stomp_timer, 54);
-    update_l2_boss_frame(p, b, kNoKeys);
+    update_l2_boss_frame(p, b, kNoKeys, rng, log);
     EXPECT_EQ(b.stomp_timer, 346 % 30 + 20);  // the generator's first draw is 346
 }
 
 TEST(BossL2, RunnersEnterFromTheDrawsOneAtATime) {
     std::uint32_t mirror = 777;
-    core::reset_global_rng(777);
+    core::Rng rng{777};
+    L2SpawnLog log;
     BossPlayerState p = grounded_boss_player(100);
     L2BossState b;
-    update_l2_boss_frame(p, b, kNoKeys);
+    update_l2_boss_frame(p, b, kNoKeys, rng, log);
     const bool from_left = core::rng_draw(mirror) % 100 < 51;
     const int anim = core::rng_draw(mirror) % 4;
     const int cooldown = core::rng_draw(mirror) % 10 + 30;
@@ -148,13 +157,13 @@ TEST(BossL2, RunnersEnterFromTheDrawsOneAtATime) {
     EXPECT_EQ(b.runners[0].anim, anim);
     EXPECT_EQ(b.spawn_cooldown, cooldown);
     EXPECT_EQ(b.runners[1].state, 0);
-    EXPECT_EQ(core::global_rng(), mirror);
+    EXPECT_EQ(rng.state, mirror);
 }
 
 TEST(BossL2, RunnersWaitForTheEndOfTheDescent) {
     BossPlayerState p = core::start_boss_player(2, 3, 0);
     L2BossState b;
-    update_l2_boss_frame(p, b, kNoKeys);
+    l2_step(p, b, kNoKeys);
     EXPECT_EQ(b.runners[0].state, 0);
 }
 
@@ -162,12 +171,12 @@ TEST(BossL2, RunnerIsKnockedAwayByASwingStartedThisTick) {
     BossPlayerState p = grounded_boss_player(60);
     L2BossState b = quiet_l2();
     b.runners[0] = L2Runner{1, 1, 84, 0, 0, 0.0F};  // runs left into the club
-    update_l2_boss_frame(p, b, kAttack);
+    l2_step(p, b, kAttack);
     EXPECT_EQ(b.runners[0].state, 2);
     EXPECT_EQ(b.runners[0].dir_left, 0);
     EXPECT_EQ(b.hit_flag, 1);
     EXPECT_EQ(p.death_phase, 0);
-    update_l2_boss_frame(p, b, kNoKeys);
+    l2_step(p, b, kNoKeys);
     EXPECT_EQ(b.runners[0].x, 80 + 16);
 }
 
@@ -175,13 +184,13 @@ TEST(BossL2, RunnerRunsDownAnUnarmedPlayer) {
     BossPlayerState p = grounded_boss_player(60);
     L2BossState b = quiet_l2();
     b.runners[0] = L2Runner{1, 1, 84, 3, 0, 0.0F};
-    update_l2_boss_frame(p, b, kNoKeys);
+    l2_step(p, b, kNoKeys);
     EXPECT_EQ(b.runners[0].anim, 0);
     EXPECT_EQ(p.death_phase, 1);
     EXPECT_EQ(p.killed, 1);
     // A killed player is safe from the others until the respawn.
     b.runners[1] = L2Runner{1, 0, 40, 0, 0, 0.0F};
-    update_l2_boss_frame(p, b, kNoKeys);
+    l2_step(p, b, kNoKeys);
     EXPECT_EQ(p.death_phase, 2);
 }
 
@@ -231,7 +240,7 @@ TEST(BossL2, ClubAndRunDownBoxesAroundThePlayer) {
         p.killed = c.killed;
         L2BossState b = quiet_l2();
         b.runners[0] = L2Runner{1, 1, c.rx + 4, 0, 0, 0.0F};
-        update_l2_boss_frame(p, b, c.attack ? kAttack : kNoKeys);
+        l2_step(p, b, c.attack ? kAttack : kNoKeys);
         EXPECT_EQ(b.runners[0].x, c.rx);
         EXPECT_EQ(b.runners[0].state, c.knocked ? 2 : 1);
         EXPECT_EQ(b.hit_flag != 0, c.knocked);
@@ -258,25 +267,24 @@ TEST(BossL2, RunnersLeaveAtTheArenaEdges) {
         p.hurt_timer = 99;
         L2BossState b = quiet_l2();
         b.runners[0] = c.runner;
-        update_l2_boss_frame(p, b, kNoKeys);
+        l2_step(p, b, kNoKeys);
         EXPECT_EQ(b.runners[0].state, c.state_after);
     }
 }
 
 TEST(BossL2, SpawnLogPrintsEachEntryWhenAskedFor) {
-    // A fresh process: the two counts run on for the whole process.
+    // A fresh process, so nothing else the test program prints mixes in.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            core::reset_global_rng();
-            SimSwitches switches;
-            switches.log_l2_spawn = true;
+            core::Rng rng;
+            L2SpawnLog log{true};
             BossPlayerState p = grounded_boss_player(60);
             L2BossState b;
-            update_l2_boss_frame(p, b, kNoKeys, switches);
+            update_l2_boss_frame(p, b, kNoKeys, rng, log);
             b.spawn_cooldown = 0;
-            update_l2_boss_frame(p, b, kNoKeys, switches);
-            std::exit(0);
+            update_l2_boss_frame(p, b, kNoKeys, rng, log);
+            std::exit(log.right + log.left == 2 ? 0 : 1);
         },
         testing::ExitedWithCode(0),
         "\\[L2-spawn\\] (left |RIGHT)  running: right=[0-9] left=[0-9] \\([0-9]+% right\\)\n"
@@ -284,12 +292,11 @@ TEST(BossL2, SpawnLogPrintsEachEntryWhenAskedFor) {
 }
 
 TEST(BossL2, SpawnLogIsQuietWithoutItsSwitch) {
-    core::reset_global_rng();
     BossPlayerState p = grounded_boss_player(60);
     L2BossState b;
     b.spawn_cooldown = 0;
     ::testing::internal::CaptureStderr();
-    update_l2_boss_frame(p, b, kNoKeys);
+    l2_step(p, b, kNoKeys);
     const std::string printed = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(b.runners[0].state, 0);  // a runner did enter
     EXPECT_EQ(printed, "");

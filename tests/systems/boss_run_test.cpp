@@ -22,7 +22,6 @@ std::uint8_t& hit_flag(BossFight& f) {
 }
 
 TEST(BossRun, StepRunsTheKindsRulesOnTheFight) {
-    core::reset_global_rng(1);
     BossRun run = run_of(2);
     run.step(test::kNoKeys);
     EXPECT_EQ(run.fight().player.y, -36);  // the entry descent
@@ -124,7 +123,6 @@ TEST(BossRunEndTick, LevelSixCountsTheHitReactionDownAndIsWonByItsFlag) {
 // A hit in the game's own order: the step takes the energy, the end of the
 // tick drains what the step took.
 TEST(BossRunEndTick, TheBarEdgeBeforeTheStepIsTheRunsOwn) {
-    core::reset_global_rng(1);
     BossRun run = run_of(4);
     run.fight().player = test::grounded_boss_player(244);
     run.fight().player.facing_left = 1;
@@ -195,7 +193,6 @@ TEST(BossLandingMarker, StartsWhenTheDescentEndsAndRisesUntilGone) {
 // The run moves the marker after its step in the Enhanced look only.
 TEST(BossLandingMarker, TheRunStartsItWhenItsDescentEnds) {
     for (const bool enhanced : {false, true}) {
-        core::reset_global_rng(1);
         BossRunOptions o;
         o.enhanced = enhanced;
         BossRun run = run_of(6, o);

@@ -8,7 +8,6 @@ namespace quorlix::systems {
 namespace {
 
 TEST(FluidBubbles, InitMakesSixtyFromFourHundredTwentyDraws) {
-    const std::uint32_t global_before = core::global_rng();
     FluidBubbleSystem bubbles;
     bubbles.init();
     ASSERT_EQ(bubbles.bubbles.size(), 60U);
@@ -23,7 +22,6 @@ TEST(FluidBubbles, InitMakesSixtyFromFourHundredTwentyDraws) {
         EXPECT_LE(b.speed, 3.0F);
         EXPECT_EQ(b.prev_x, b.x);
     }
-    EXPECT_EQ(core::global_rng(), global_before);
 
     const auto first = bubbles.bubbles;
     bubbles.init();

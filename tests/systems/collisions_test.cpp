@@ -167,9 +167,6 @@ TEST(Collisions, CaveExitTriggersPastTheCaveSizeLimit) {
 }
 
 TEST(Collisions, SecretItemScoresFromTheTable) {
-    testing::GameTablesGuard game_tables;
-    game_tables.set_secret_score(2, 500);
-    game_tables.set_secret_score(3, 0);
     struct Case {
         int index, points;
         std::size_t events;
@@ -181,7 +178,10 @@ TEST(Collisions, SecretItemScoresFromTheTable) {
         item.hit_h = 16;
         item.base_sprite = c.index;
         std::vector<Entity> list = {item};
-        const auto r = check_player_collisions(list, player_at(100, 100));
+        CollisionContext ctx = player_at(100, 100);
+        ctx.tables.secret_scores[2] = 500;
+        ctx.tables.secret_scores[3] = 0;
+        const auto r = check_player_collisions(list, ctx);
         EXPECT_EQ(r.score, c.points) << c.index;
         EXPECT_EQ(r.events.size(), c.events) << c.index;
         EXPECT_EQ(r.food, 1);
@@ -553,9 +553,8 @@ TEST(Collisions, ClubHitsByType) {
 
 TEST(ProcessCollisions, CaveExitAtOnceOrAfterTheVanishing) {
     for (bool enhanced : {false, true}) {
-        testing::GameTablesGuard game_tables;
-        game_tables.set_cave_size(3, 224);
         auto s = testing::standing_state(220, 100);
+        s.tables.cave_sizes[3] = 224;
         s.in_cave = 1;
         s.cave_id = 3;
         s.screen = 103;

@@ -23,6 +23,13 @@ Entity monster(ObjectType type, int state, int respawns) {
     return e;
 }
 
+// One tick of the list from a generator at its first state; the rules whose
+// draws matter are checked against their generator below.
+EntityUpdate update(std::vector<Entity>& list, const EntityTick& tick) {
+    core::Rng rng;
+    return update_entities(list, tick, rng);
+}
+
 EntityTick tick_at(int frame, const core::CollisionBitmap* bitmap = nullptr) {
     EntityTick t;
     t.player_x = 10;
@@ -35,21 +42,21 @@ EntityTick tick_at(int frame, const core::CollisionBitmap* bitmap = nullptr) {
 
 TEST(Entities, EmptyListKeepsCycleAndReportsCleared) {
     std::vector<Entity> none;
-    const auto odd = update_entities(none, tick_at(1));
+    const auto odd = update(none, tick_at(1));
     EXPECT_EQ(odd.light_cycle, 20);
     EXPECT_TRUE(odd.monsters_cleared);
     auto t = tick_at(2);
     t.light_cycle = 31;
-    EXPECT_EQ(update_entities(none, t).light_cycle, 0);
+    EXPECT_EQ(update(none, t).light_cycle, 0);
     t.light_cycle = -5;  // a damaged save
-    EXPECT_EQ(update_entities(none, t).light_cycle, 28);
+    EXPECT_EQ(update(none, t).light_cycle, 28);
 }
 
 TEST(Entities, MonsterWithTwoRespawnsIsGoneAfterItsThirdDeath) {
     std::vector<Entity> list = {monster(ObjectType::walker, 6, 2)};
     for (int death = 1; death <= 3; ++death) {
         list[0].state = 6;
-        const auto r = update_entities(list, tick_at(1));
+        const auto r = update(list, tick_at(1));
         // Finished only once no respawn is left.
         EXPECT_EQ(r.monsters_cleared, death == 3) << death;
         if (death < 3) {
@@ -69,7 +76,7 @@ TEST(Entities, BombStunsTheLivingAndLeavesTheDead) {
     list[0].hits = 0;
     auto t = tick_at(1);
     t.bomb_active = true;
-    update_entities(list, t);
+    update(list, t);
     EXPECT_EQ(list[0].state, 5);
     EXPECT_EQ(list[0].hits, 8000);
     EXPECT_EQ(list[0].respawns, 0);
@@ -85,7 +92,7 @@ TEST(Entities, WalkerFacingAGapTurnsAndStepsBackOntoGround) {
     e.x = 100;
     e.dir = 0;  // walking right
     std::vector<Entity> list = {e};
-    update_entities(list, tick_at(2, &bitmap));
+    update(list, tick_at(2, &bitmap));
     EXPECT_EQ(list[0].dir, 1);
     EXPECT_EQ(list[0].x, 99);  // 104 failed; walked back until x + 20 is solid
     EXPECT_EQ(list[0].anim, 1);
@@ -98,8 +105,8 @@ TEST(Entities, KnockbackStunsWithTheAxe) {
         std::vector<Entity> list = {e};
         auto t = tick_at(1);
         t.has_axe = axe;
-        update_entities(list, t);
-        update_entities(list, t);
+        update(list, t);
+        update(list, t);
         EXPECT_EQ(list[0].state, axe ? 5 : 3);
         EXPECT_EQ(list[0].hits, axe ? 40 : 1);
     }
@@ -118,7 +125,7 @@ TEST(Entities, BonusBoxRisesForTenTicksAfterTheHit) {
     const int speeds[] = {-16, -12, -8, -4, 0, 4, 8, 12, 16, 20};
     for (int i = 0; i < 10; ++i) {
         EXPECT_EQ(list[0].delivered, 0) << i;
-        update_entities(list, tick_at(i));
+        update(list, tick_at(i));
         EXPECT_EQ(list[0].pop_speed, speeds[i]);
         EXPECT_EQ(list[0].x, 10);  // follows the player
         EXPECT_EQ(list[0].sprite, 130);
@@ -137,20 +144,20 @@ TEST(Entities, AnimatedObjectPhasesAndCounterWrap) {
     std::vector<Entity> list = {e};
     const int phases[] = {1, 1, 2, 2};  // ticks 1-4: counter 15, 15, 16, 16
     for (int i = 0; i < 4; ++i) {
-        update_entities(list, tick_at(i + 1));
+        update(list, tick_at(i + 1));
         EXPECT_EQ(list[0].base_sprite, phases[i]) << i;
     }
     EXPECT_EQ(list[0].sprite, 83);
     list[0].counter = 29;
-    update_entities(list, tick_at(5));  // counter 30: phase 3
+    update(list, tick_at(5));  // counter 30: phase 3
     EXPECT_EQ(list[0].base_sprite, 3);
-    update_entities(list, tick_at(6));
+    update(list, tick_at(6));
     EXPECT_EQ(list[0].base_sprite, 3);
-    update_entities(list, tick_at(7));
+    update(list, tick_at(7));
     EXPECT_EQ(list[0].base_sprite, 0);
     EXPECT_EQ(list[0].sprite, 94);
     list[0].counter = 44;
-    update_entities(list, tick_at(5));
+    update(list, tick_at(5));
     EXPECT_EQ(list[0].counter, 14);
 }
 
@@ -165,7 +172,7 @@ TEST(Entities, BlocksShowTheirHitsAndVanishAtZero) {
     rock.type = ObjectType::breakable_rock;
     rock.counter = 0;
     std::vector<Entity> list = {block, deadly, rock};
-    update_entities(list, tick_at(1));
+    update(list, tick_at(1));
     EXPECT_EQ(list[0].sprite, 126);
     EXPECT_EQ(list[1].sprite, 143);
     EXPECT_EQ(list[2].active, 0);
@@ -177,9 +184,9 @@ TEST(Entities, ThrowerThrowsAndItemFliesOff) {
     t.x = 200;
     t.y = 100;
     std::vector<Entity> list = {t};
-    update_entities(list, tick_at(1));  // 0 -> 1
-    update_entities(list, tick_at(1));  // 1 -> 2
-    update_entities(list, tick_at(1));  // 2 -> 3: throws
+    update(list, tick_at(1));  // 0 -> 1
+    update(list, tick_at(1));  // 1 -> 2
+    update(list, tick_at(1));  // 2 -> 3: throws
     EXPECT_EQ(list[0].carrying, 1);
     EXPECT_EQ(list[0].state, 0);
     EXPECT_EQ(list[0].carry_x, 200 - 12 - 12);
@@ -197,7 +204,7 @@ TEST(Entities, CorruptIndicesFromASaveStayInsideTheTables) {
     walker.walk_frames = {1, 2, 3};
     walker.anim = -7;
     std::vector<Entity> list = {bird, walker};
-    update_entities(list, tick_at(1));
+    update(list, tick_at(1));
     EXPECT_EQ(list[0].sprite, 40 + kBirdSprTable[5]);
     EXPECT_EQ(list[1].sprite, 0 + 3);  // anim -7 wraps to frame 2 of 3
 }
@@ -217,15 +224,15 @@ TEST(Entities, BirdStartsAtItsRightBoundThenFliesLeft) {
     std::vector<Entity> list = {bird};
     auto t = tick_at(1);
     t.player_x = 250;
-    update_entities(list, t);
+    update(list, t);
     EXPECT_EQ(list[0].state, 0);
     EXPECT_EQ(list[0].visible, 0);
     t.player_x = 219;
-    update_entities(list, t);
+    update(list, t);
     EXPECT_EQ(list[0].state, 1);
     EXPECT_EQ(list[0].x, 355);
     EXPECT_EQ(list[0].y, 40);
-    update_entities(list, t);
+    update(list, t);
     EXPECT_EQ(list[0].x, 347);
     EXPECT_EQ(list[0].sprite, 41);
 }
@@ -243,7 +250,7 @@ TEST(Entities, LeaperWithAStoredSpeedPastTwentyStillLands) {
     leaper.speed = 25;
     leaper.y = 100;
     std::vector<Entity> list = {leaper};
-    update_entities(list, tick_at(1));
+    update(list, tick_at(1));
     EXPECT_EQ(list[0].state, 0);
     EXPECT_EQ(list[0].y, 220);
     EXPECT_EQ(list[0].visible, 0);
@@ -502,7 +509,7 @@ TEST(Entities, PerTypeRulesOneTick) {
         Entity e;
         c.setup(e);
         std::vector<Entity> list = {e};
-        update_entities(list, tick_at(c.frame));
+        update(list, tick_at(c.frame));
         SCOPED_TRACE(c.name);
         c.check(list[0]);
     }
@@ -539,9 +546,11 @@ TEST(Entities, DrawingRulesTakeTheirDrawsInListOrder) {
     box.x = 60;
     box.y = 100;
     std::vector<Entity> list = {leaper, scenery, box};
-    const std::uint32_t saved = core::global_rng();
-    core::reset_global_rng(1);
-    update_entities(list, tick_at(1));
+    core::Rng rng;
+    update_entities(list, tick_at(1), rng);
+    core::Rng four_draws;
+    for (int i = 0; i < 4; ++i) four_draws.draw();
+    EXPECT_EQ(rng, four_draws);
 
     EXPECT_EQ(list[0].state, 0);
     EXPECT_EQ(list[0].y, 220);
@@ -572,12 +581,11 @@ TEST(Entities, DrawingRulesTakeTheirDrawsInListOrder) {
     jitter.range_lo = 40;
     jitter.range_hi = 130;
     std::vector<Entity> one = {jitter};
-    core::reset_global_rng(1);
-    update_entities(one, tick_at(2));
+    core::Rng again;
+    update_entities(one, tick_at(2), again);
     EXPECT_EQ(one[0].x, 100);  // 100 + 130 % 11 - 5 = 104, held at 130 - 30
     EXPECT_EQ(one[0].y, 130);  // 141 + 346 % 7 - 3 = 141, above 140
     EXPECT_EQ(one[0].sprite, 122);
-    core::reset_global_rng(saved);
 }
 
 TEST(Entities, StruckBirdFliesBackThenOn) {
@@ -587,7 +595,7 @@ TEST(Entities, StruckBirdFliesBackThenOn) {
     bird.x = 100;
     bird.extra = {30, 40, 50, 60, 2, 5};
     std::vector<Entity> list = {bird};
-    update_entities(list, tick_at(1));
+    update(list, tick_at(1));
     EXPECT_EQ(list[0].x, 130);
     EXPECT_EQ(list[0].y, 50);
     EXPECT_EQ(list[0].extra[5], 6);

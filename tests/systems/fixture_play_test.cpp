@@ -42,8 +42,8 @@ const auto kJumpRight = testing::press(false, true, true, false, false);
 const auto kDown = testing::press(false, false, false, true, false);
 const core::FrameInputs kWait{};
 
-// The folder's `level` as the harness plays it from `start`. Installs the
-// folder's cave sizes and secret scores into `core::g_tables`.
+// The folder's `level` as the harness plays it from `start`, with the
+// folder's cave sizes and secret scores.
 HarnessLevel folder_level(int level, HarnessLevel start) {
     const test::WorldPlan world = test::fixture_world();
     test::ExeBuilder builder;
@@ -58,9 +58,7 @@ using Ticks = std::vector<HarnessTick>;
 using Shown = HarnessTick::Shown;
 
 // Plays the folder's `level` from `start` and returns one record per tick.
-// Restores the executable-value table it installs.
 Ticks play(int level, HarnessLevel start, const std::vector<core::FrameInputs>& inputs) {
-    testing::GameTablesGuard game_tables;
     return play_harness(folder_level(level, std::move(start)), inputs);
 }
 
@@ -294,7 +292,6 @@ TEST(FixturePlay, LevelOneBonusBox) {
 // Level 1 played from its start to its end on screen 18, which opens only
 // with 45 food: the folder's level holds that much along the way.
 TEST(FixturePlay, LevelOneEndsWithTheFoodItNeeds) {
-    testing::GameTablesGuard game_tables;
     const auto run = [] {
         LevelHarness harness(folder_level(1, start_at(0, 100, 66)));
         test::LevelOneWalker player;

@@ -203,7 +203,6 @@ namespace quorlix::systems {
 namespace {
 
 TEST(Harness, PlaysALevelFromTheExecutableTables) {
-    testing::GameTablesGuard game_tables;
     auto tables = test::minimal_exe_tables();
     tables.monsters[10384] = walker_table();  // type 10
     tables.objects[test::kLevel1Objects][0] = {{10, {3, 0, 150, 141, 0, 0, 0, 0, 1, 0, 0, 0}},
@@ -220,7 +219,7 @@ TEST(Harness, PlaysALevelFromTheExecutableTables) {
         testing::add_floor(bitmap, 170);
         return bitmap;
     });
-    EXPECT_EQ(core::g_tables.cave_sizes[5], 200);
+    EXPECT_EQ(level.tables.cave_sizes[5], 200);
     ASSERT_TRUE(level.screens.count(0));
     ASSERT_EQ(level.screens.at(0).entities.size(), 2U);
     EXPECT_EQ(level.screens.at(0).entities[0].base_sprite, 111);

@@ -367,13 +367,13 @@ TEST(LevelRun, TheTrunkDescentRollsItsDigitsAndLaysTheTrunk) {
     run.bind_screen(17, geometry);
     run.state().screen = 18;
     run.state().screen_changed = 1;
-    core::reset_global_rng(9);
+    run.rng().state = 9;
     std::uint32_t rng = 9;
     TurnReport report;
     run.change_screen(17, geometry, report);
     EXPECT_TRUE(report.descent);
     for (const std::int32_t d : run.state().descent_digits) EXPECT_EQ(d, core::rng_draw(rng) % 10);
-    EXPECT_EQ(core::global_rng(), rng);
+    EXPECT_EQ(run.rng().state, rng);
     for (int i = 0; i < 16; ++i) EXPECT_TRUE(core::solid_at(run.state(), 7, 40 + 4 * i)) << i;
     EXPECT_FALSE(core::solid_at(run.state(), 8, 40));
 }

@@ -158,17 +158,16 @@ TEST(SaveTable, LoadingAroundTheBindingRestoresEveryList) {
     played.bind_entities(2);  // screen 1 goes back to the store as it was left
     played.state().entities[0].sprite = 77;
     played.state().score = 1234;
-    core::global_rng() = 99;
+    played.rng().state = 99;
     const SaveState save = capture_save(played, 3);
     EXPECT_EQ(save.store_key, 2);
     EXPECT_EQ(save.header.rng_state, 99U);
 
-    core::global_rng() = 1;
     LevelRun fresh = small_run();
     load_saved_fields(save, fresh);
     fresh.bind_entities(save.header.screen);
     load_bound_entities(save, fresh);
-    EXPECT_EQ(core::global_rng(), 99U);
+    EXPECT_EQ(fresh.rng().state, 99U);
     EXPECT_EQ(capture_save(fresh, 3), save);
     EXPECT_EQ(fresh.state().entities[0].sprite, 77);
     EXPECT_EQ(fresh.store().at(1)[1].x, 40);

@@ -42,9 +42,9 @@ std::vector<std::string> row_from(int y, int width) {
 
 // Every kind of screen the binding builds, from one set of tables.
 TEST(ScreenCollision, EachKindOfScreenCollidesAsBindingBuildsIt) {
-    testing::GameTablesGuard tables;
-    tables.set_cave_size(2, 40);
-    tables.set_cave_size(5, 400);
+    core::GameTables tables;
+    tables.cave_sizes[2] = 40;
+    tables.cave_sizes[5] = 400;
     const auto shapes = pixel_shapes();
     std::vector<prepare::TileScreen> screens(12);
     screens[3].tiles = {{2, 10, 20, 0}, {39, 30, 40, 0}, {40, 50, 60, 0}, {-1, 70, 80, 0}};
@@ -88,7 +88,7 @@ TEST(ScreenCollision, EachKindOfScreenCollidesAsBindingBuildsIt) {
         {"a secret room's floor", &one, 105, true, 2, row_from(168, 320)},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(solid_pixels(screen_collision(*c.level, c.screen, c.in_secret, c.cave_id)), c.solid)
+        EXPECT_EQ(solid_pixels(screen_collision(*c.level, c.screen, c.in_secret, c.cave_id, tables)), c.solid)
             << c.what;
     }
 }
@@ -101,10 +101,10 @@ TEST(ScreenCollision, SyntheticBitmapsByStoreKey) {
     core::set_solid(fixed[1003], 5, 6);
     LevelGeometry g;
     g.fixed = &fixed;
-    EXPECT_EQ(solid_pixels(screen_collision(g, 4, false, -1)), std::vector<std::string>{"1,2"});
-    EXPECT_EQ(solid_pixels(screen_collision(g, 103, true, -1)), std::vector<std::string>{"3,4"});
-    EXPECT_EQ(solid_pixels(screen_collision(g, 103, false, 3)), std::vector<std::string>{"5,6"});
-    EXPECT_TRUE(solid_pixels(screen_collision(g, 5, false, -1)).empty());
+    EXPECT_EQ(solid_pixels(screen_collision(g, 4, false, -1, {})), std::vector<std::string>{"1,2"});
+    EXPECT_EQ(solid_pixels(screen_collision(g, 103, true, -1, {})), std::vector<std::string>{"3,4"});
+    EXPECT_EQ(solid_pixels(screen_collision(g, 103, false, 3, {})), std::vector<std::string>{"5,6"});
+    EXPECT_TRUE(solid_pixels(screen_collision(g, 5, false, -1, {})).empty());
 }
 
 // The trunk of screen 17 collides with its own tiles; a level with fewer

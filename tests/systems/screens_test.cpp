@@ -12,6 +12,12 @@
 namespace quorlix::systems {
 namespace {
 
+// One tick from a generator at its first state; no rule checked here draws.
+void tick_once(core::SystemsState& s, const core::FrameInputs& in, bool frozen) {
+    core::Rng rng;
+    run_tick(s, in, frozen, rng);
+}
+
 using testing::kIdle;
 using testing::press;
 
@@ -140,8 +146,6 @@ TEST(Warp, FinishesOnTheLastPhase) {
 }
 
 TEST(Caves, CaveLimitsOnLevelThreeAndElsewhere) {
-    testing::GameTablesGuard game_tables;
-    game_tables.set_cave_size(2, 224);
     struct Case {
         int level, x, y;
         bool leaves;
@@ -151,6 +155,7 @@ TEST(Caves, CaveLimitsOnLevelThreeAndElsewhere) {
                           {1, 230, 100, false, 216}, {1, 5, 100, true, 40},   {1, 6, 100, false, 6}};
     for (const auto& c : cases) {
         auto s = on_screen(c.level, 102, c.x, c.y);
+        s.tables.cave_sizes[2] = 224;
         s.in_cave = 1;
         s.cave_id = 2;
         s.cave_return_screen = 4;
@@ -232,9 +237,8 @@ TEST(Glider, Level5BoardingAndRelease) {
 // The written steps: collisions start the entrance after the tick's own
 // descent step, and the frame leaves the player alone while it runs.
 TEST(CaveEntrance, TimelineFromTheTick) {
-    testing::GameTablesGuard game_tables;
-    game_tables.set_cave_size(6, 224);
     auto s = testing::standing_state(100, 100);
+    s.tables.cave_sizes[6] = 224;
     s.level = 1;
     core::Entity door;
     door.type = ObjectType::cave_entrance;
@@ -244,18 +248,18 @@ TEST(CaveEntrance, TimelineFromTheTick) {
     door.counter = 6;
     s.entities = {door};
     const auto down = press(false, false, false, true, false);
-    run_tick(s, down, false);  // tick N
+    tick_once(s, down, false);  // tick N
     run_post_frame_steps(s);
     EXPECT_EQ(s.sprite, 44);
     EXPECT_EQ(s.x, 102);
-    run_tick(s, down, false);  // N+1
+    tick_once(s, down, false);  // N+1
     run_post_frame_steps(s);
     EXPECT_EQ(s.sprite, 45);
-    run_tick(s, down, false);  // N+2
+    tick_once(s, down, false);  // N+2
     run_post_frame_steps(s);
     EXPECT_EQ(s.sprite, 46);
     EXPECT_EQ(s.in_cave, 0);
-    run_tick(s, down, false);  // N+3: inside
+    tick_once(s, down, false);  // N+3: inside
     EXPECT_EQ(s.in_cave, 1);
     EXPECT_EQ(s.screen, 106);
     EXPECT_EQ(s.x, 8);
@@ -385,9 +389,8 @@ TEST(Warp, Level7ScreenNineLandsOnTen) {
 }
 
 TEST(Caves, EnhancedLookWaitsLongerAfterLeaving) {
-    testing::GameTablesGuard game_tables;
-    game_tables.set_cave_size(2, 224);
     auto s = on_screen(1, 102, 5, 100);
+    s.tables.cave_sizes[2] = 224;
     s.in_cave = 1;
     s.cave_id = 2;
     s.cave_return_screen = 4;

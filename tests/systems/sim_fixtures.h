@@ -2,7 +2,6 @@
 // built collision bitmap.
 #pragma once
 
-#include "core/game_tables.h"
 #include "core/state.h"
 
 namespace quorlix::systems::testing {
@@ -37,29 +36,5 @@ inline core::FrameInputs press(bool left, bool right, bool up, bool down, bool a
 }
 
 inline const core::FrameInputs kIdle{};
-
-// Keeps the installed executable values for one test, which may change them
-// through it; whatever was installed before comes back at the end.
-class GameTablesGuard {
-public:
-    GameTablesGuard() : saved_(core::g_tables) {}
-    ~GameTablesGuard() { core::install_game_tables(saved_); }
-    GameTablesGuard(const GameTablesGuard&) = delete;
-    GameTablesGuard& operator=(const GameTablesGuard&) = delete;
-
-    void set_cave_size(std::size_t cave, std::int32_t size) {
-        core::GameTables changed = core::g_tables;
-        changed.cave_sizes.at(cave) = size;
-        core::install_game_tables(changed);
-    }
-    void set_secret_score(std::size_t index, std::int32_t score) {
-        core::GameTables changed = core::g_tables;
-        changed.secret_scores.at(index) = score;
-        core::install_game_tables(changed);
-    }
-
-private:
-    core::GameTables saved_;
-};
 
 }  // namespace quorlix::systems::testing

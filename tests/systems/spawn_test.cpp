@@ -25,13 +25,20 @@ ObjectRecord rec(ObjectType type, std::vector<std::int16_t> params) {
     return rec(static_cast<std::uint16_t>(core::type_number(type)), std::move(params));
 }
 
+// A list spawned from a generator at its first state.
+std::vector<core::Entity> spawn(const std::vector<ObjectRecord>& records, const MonsterTables& tables,
+                                int cave) {
+    core::Rng rng;
+    return spawn_screen_entities(records, tables, cave, {}, rng);
+}
+
 // Draws made by spawning one record.
 int draws_for(const ObjectRecord& r) {
-    core::reset_global_rng(12345);
+    core::Rng rng{12345};
     std::uint32_t counter = 12345;
-    spawn_screen_entities({r}, MonsterTables{}, -1);
+    spawn_screen_entities({r}, MonsterTables{}, -1, {}, rng);
     int n = 0;
-    while (counter != core::global_rng() && n < 10) {
+    while (counter != rng.state && n < 10) {
         core::rng_draw(counter);
         ++n;
     }
@@ -60,10 +67,11 @@ TEST(Spawn, SameGeneratorStateGivesSameList) {
     const std::vector<ObjectRecord> list = {rec(ObjectType::leaping_hazard, {50}),
                                             rec(ObjectType::roaming_scenery, {200, 100}),
                                             rec(ObjectType::leaping_fish, {0, 0, 0, 0, 0, 1})};
-    core::reset_global_rng(77);
-    const auto a = spawn_screen_entities(list, {}, -1);
-    core::reset_global_rng(77);
-    const auto b = spawn_screen_entities(list, {}, -1);
+    core::Rng first{77};
+    core::Rng second{77};
+    const auto a = spawn_screen_entities(list, {}, -1, {}, first);
+    const auto b = spawn_screen_entities(list, {}, -1, {}, second);
+    EXPECT_EQ(first, second);
     ASSERT_EQ(a.size(), b.size());
     for (std::size_t i = 0; i < a.size(); ++i) {
         EXPECT_EQ(a[i].x, b[i].x);
@@ -75,10 +83,10 @@ TEST(Spawn, SameGeneratorStateGivesSameList) {
 }
 
 TEST(Spawn, ScenerySecondEntityAndBonusSprites) {
-    const auto list = spawn_screen_entities(
-        {rec(ObjectType::scenery_pair, {1, 2, 3, 4, 5, 6}), rec(ObjectType::power_up, {0, 0, 3, 1}),
-         rec(ObjectType::power_up, {0, 0, 7, 1}), rec(ObjectType::animated_object, {0, 0, -1})},
-        {}, -1);
+    const auto list =
+        spawn({rec(ObjectType::scenery_pair, {1, 2, 3, 4, 5, 6}), rec(ObjectType::power_up, {0, 0, 3, 1}),
+               rec(ObjectType::power_up, {0, 0, 7, 1}), rec(ObjectType::animated_object, {0, 0, -1})},
+              {}, -1);
     ASSERT_EQ(list.size(), 5U);
     EXPECT_EQ(list[0].type, ObjectType::scenery_pair);
     EXPECT_EQ(list[0].sprite, 2);
@@ -94,9 +102,9 @@ TEST(Spawn, ScenerySecondEntityAndBonusSprites) {
 }
 
 TEST(Spawn, ShortRecordsAndUnknownTypes) {
-    const auto list = spawn_screen_entities(
-        {rec(ObjectType::breakable_block, {}), rec(77, {12, 34}), rec(ObjectType::bonus_box, {7, 8})}, {},
-        -1);
+    const auto list =
+        spawn({rec(ObjectType::breakable_block, {}), rec(77, {12, 34}), rec(ObjectType::bonus_box, {7, 8})},
+              {}, -1);
     ASSERT_EQ(list.size(), 3U);
     EXPECT_EQ(list[0].x, 0);
     EXPECT_EQ(list[0].counter, 2);
@@ -119,10 +127,10 @@ TEST(Spawn, MonstersTakeTheirTableValues) {
     alt.values[9] = 900;
     alt.values[10] = 901;
     tables.alternate[12] = alt;
-    const auto list = spawn_screen_entities(
-        {rec(ObjectType::short_reach_walker, {3, 2, 60, 70, 0, 0, 0, 0, 1, 5, 6, 0}),
-         rec(ObjectType::short_reach_walker, {0}), rec(ObjectType::long_reach_walker, {0, 0, 5, 6})},
-        tables, -1);
+    const auto list =
+        spawn({rec(ObjectType::short_reach_walker, {3, 2, 60, 70, 0, 0, 0, 0, 1, 5, 6, 0}),
+               rec(ObjectType::short_reach_walker, {0}), rec(ObjectType::long_reach_walker, {0, 0, 5, 6})},
+              tables, -1);
     const auto& m = list[0];
     EXPECT_EQ(m.state, 3);
     EXPECT_EQ(m.visible, 1);
@@ -157,8 +165,8 @@ TEST(Spawn, MonstersTakeTheirTableValues) {
 }
 
 TEST(Spawn, RoamingSceneryWithEqualBoundsDrawsRangeOne) {
-    core::reset_global_rng(5);
-    const auto list = spawn_screen_entities({rec(ObjectType::roaming_scenery, {120, 120})}, {}, -1);
+    core::Rng rng{5};
+    const auto list = spawn_screen_entities({rec(ObjectType::roaming_scenery, {120, 120})}, {}, -1, {}, rng);
     EXPECT_EQ(list[0].x, 120);
     EXPECT_EQ(list[0].part_home_x, 120);
     EXPECT_EQ(list[0].y, 159);
@@ -168,11 +176,13 @@ TEST(Spawn, RoamingSceneryWithEqualBoundsDrawsRangeOne) {
 }
 
 TEST(Spawn, JitterBoundFromTheCaveSize) {
-    testing::GameTablesGuard game_tables;
-    game_tables.set_cave_size(4, 224);
-    const auto in_cave = spawn_screen_entities({rec(ObjectType::jittering_hazard, {50, 60, 1})}, {}, 4);
-    const auto outside = spawn_screen_entities({rec(ObjectType::jittering_hazard, {50, 60, 1})}, {}, -1);
-    const auto bad_cave = spawn_screen_entities({rec(ObjectType::jittering_hazard, {50, 60, 1})}, {}, 99);
+    core::GameTables tables;
+    tables.cave_sizes[4] = 224;
+    core::Rng rng;
+    const std::vector<ObjectRecord> jitter = {rec(ObjectType::jittering_hazard, {50, 60, 1})};
+    const auto in_cave = spawn_screen_entities(jitter, {}, 4, tables, rng);
+    const auto outside = spawn_screen_entities(jitter, {}, -1, tables, rng);
+    const auto bad_cave = spawn_screen_entities(jitter, {}, 99, tables, rng);
     EXPECT_EQ(in_cave[0].range_hi, 216);
     EXPECT_EQ(outside[0].range_hi, 312);
     EXPECT_EQ(bad_cave[0].range_hi, 312);
@@ -200,27 +210,31 @@ TEST(MonsterTables, ReadsEveryReferenceAndOnlyTheDocumentedError) {
     // file is refused with the documented message, and a flipped bit changes
     // the one record it lies in unless the reader skips that word.
     const std::uint64_t first = last_records.file_offset(29852);
-    test::for_each_damaged_from(short_exe, first, [&](const test::Bytes& bytes) {
-        if (bytes.size() < short_exe.size()) {
-            EXPECT_EQ(test::exe_table_error([&] { MonsterTables::from_exe(bytes); }),
-                      "executable too short for monster table");
-            return;
-        }
-        const auto from = static_cast<std::ptrdiff_t>(first);
-        const auto flipped = static_cast<std::uint64_t>(
-            std::mismatch(bytes.begin() + from, bytes.end(), short_exe.begin() + from).first - bytes.begin());
-        const std::uint64_t in_record = (flipped - first) % prepare::kMonsterRecordSize;
-        const int type = flipped - first < prepare::kMonsterRecordSize ? 38 : 39;
-        const bool skipped = in_record / 2 == 2 || in_record / 2 == 10 || in_record / 2 == 12;
-        auto expected = valid.primary;
-        const MonsterTables read = MonsterTables::from_exe(bytes);
-        EXPECT_EQ(read.primary.at(type) == valid.primary.at(type), skipped) << "byte " << in_record;
-        expected.erase(type);
-        auto others = read.primary;
-        others.erase(type);
-        EXPECT_EQ(others, expected);
-        EXPECT_EQ(read.alternate, valid.alternate);
-    }, 2 * prepare::kMonsterRecordSize);  // one flip a byte
+    test::for_each_damaged_from(
+        short_exe, first,
+        [&](const test::Bytes& bytes) {
+            if (bytes.size() < short_exe.size()) {
+                EXPECT_EQ(test::exe_table_error([&] { MonsterTables::from_exe(bytes); }),
+                          "executable too short for monster table");
+                return;
+            }
+            const auto from = static_cast<std::ptrdiff_t>(first);
+            const auto flipped = static_cast<std::uint64_t>(
+                std::mismatch(bytes.begin() + from, bytes.end(), short_exe.begin() + from).first -
+                bytes.begin());
+            const std::uint64_t in_record = (flipped - first) % prepare::kMonsterRecordSize;
+            const int type = flipped - first < prepare::kMonsterRecordSize ? 38 : 39;
+            const bool skipped = in_record / 2 == 2 || in_record / 2 == 10 || in_record / 2 == 12;
+            auto expected = valid.primary;
+            const MonsterTables read = MonsterTables::from_exe(bytes);
+            EXPECT_EQ(read.primary.at(type) == valid.primary.at(type), skipped) << "byte " << in_record;
+            expected.erase(type);
+            auto others = read.primary;
+            others.erase(type);
+            EXPECT_EQ(others, expected);
+            EXPECT_EQ(read.alternate, valid.alternate);
+        },
+        2 * prepare::kMonsterRecordSize);  // one flip a byte
 }
 
 }  // namespace

@@ -10,6 +10,17 @@
 namespace quorlix::systems {
 namespace {
 
+// One tick from a generator at its first state; no rule checked here draws.
+void tick_once(core::SystemsState& s, const core::FrameInputs& in, bool frozen) {
+    core::Rng rng;
+    run_tick(s, in, frozen, rng);
+}
+
+void frame_once(core::SystemsState& s, const core::FrameInputs& in) {
+    core::Rng rng;
+    run_frame(s, in, rng);
+}
+
 using testing::kIdle;
 using testing::press;
 using testing::standing_state;
@@ -89,7 +100,7 @@ TEST(RunTick, SecondUpByteLatchesUp) {
     auto s = standing_state();
     core::FrameInputs in;
     in.up2 = 1;
-    run_tick(s, in, false);
+    tick_once(s, in, false);
     EXPECT_EQ(s.input_up, 1);
     EXPECT_EQ(s.jump_step, 1);
 }
@@ -97,7 +108,7 @@ TEST(RunTick, SecondUpByteLatchesUp) {
 TEST(RunTick, FrozenTickOnlyStepsTheCaveEntrance) {
     auto s = standing_state();
     s.cave_entry = 5 * 4 + 2;
-    run_tick(s, press(true, false, false, false, false), true);
+    tick_once(s, press(true, false, false, false, false), true);
     EXPECT_EQ(s.cave_entry, 5 * 4 + 3);
     EXPECT_EQ(s.sprite, 45);
     EXPECT_EQ(s.descending, 1);
@@ -111,7 +122,7 @@ TEST(RunTick, EnhancedTransitionWaitHoldsTheFrame) {
         auto s = standing_state();
         s.enhanced = enhanced ? 1 : 0;
         s.transition_wait = 5;
-        run_tick(s, press(false, true, false, false, false), false);
+        tick_once(s, press(false, true, false, false, false), false);
         EXPECT_EQ(s.frame_held, enhanced ? 1 : 0);
         EXPECT_EQ(s.x, enhanced ? 100 : 106);
     }
@@ -119,7 +130,7 @@ TEST(RunTick, EnhancedTransitionWaitHoldsTheFrame) {
     dying.enhanced = 1;
     dying.transition_wait = 5;
     dying.death_phase = 3;
-    run_tick(dying, kIdle, false);
+    tick_once(dying, kIdle, false);
     EXPECT_EQ(dying.transition_wait, 0);
     EXPECT_EQ(dying.frame_held, 0);
     EXPECT_EQ(dying.death_phase, 4);
@@ -131,11 +142,11 @@ TEST(RunTick, PopupRisesForTenTicksAfterItsTick) {
     s.score_popups[0].y = 100;
     s.score_popups[0].active = 0;
     for (int tick = 1; tick <= 10; ++tick) {
-        run_tick(s, kIdle, false);
+        tick_once(s, kIdle, false);
         EXPECT_EQ(s.score_popups[0].active, 1);
         EXPECT_EQ(s.score_popups[0].y, 100 - 4 * tick);
     }
-    run_tick(s, kIdle, false);
+    tick_once(s, kIdle, false);
     EXPECT_EQ(s.score_popups[0].active, 0);
     EXPECT_EQ(s.score_popups[0].y, 60);
 }
@@ -149,11 +160,11 @@ TEST(RunTick, CaveExitMoveWaitsForTheVanishEffect) {
     s.respawn_x = 70;
     s.respawn_y = 80;
     s.vanish_timer = 2;
-    run_tick(s, kIdle, false);
+    tick_once(s, kIdle, false);
     EXPECT_EQ(s.frame_held, 1);
     EXPECT_EQ(s.respawn_pending, 1);
     s.vanish_timer = 0;
-    run_tick(s, kIdle, false);
+    tick_once(s, kIdle, false);
     EXPECT_EQ(s.respawn_pending, 0);
     EXPECT_EQ(s.screen, 4);
     EXPECT_EQ(s.x, 70);
@@ -180,7 +191,7 @@ TEST(RunFrame, SceneryHidesWhileGlidingAndTheFirstThrowLaunches) {
         second.x = 250;
         second.throw_request = 1;
         s.entities = {scenery, first, second};
-        run_frame(s, kIdle);
+        frame_once(s, kIdle);
         EXPECT_EQ(s.entities[0].visible, level == 1 ? 0 : 1);
         EXPECT_EQ(s.fireball_dir, 2);
         EXPECT_EQ(s.fireball_x, 192);  // launched at 200, then its first move
@@ -207,7 +218,7 @@ TEST(RunFrame, GliderDriftsOnScreensTenAndEleven) {
         s.gliding = 1;
         s.x = c.x;
         s.y = c.y;
-        run_frame(s, c.in);
+        frame_once(s, c.in);
         EXPECT_EQ(s.x, c.x_after) << c.x << "," << c.y;
         EXPECT_EQ(s.y, c.y_after) << c.x << "," << c.y;
         EXPECT_EQ(s.safe_x, c.x_after);

@@ -52,7 +52,6 @@ inline core::BossInputs level_two_move(const systems::BossHarness& h) {
 // The inputs of a won fight, one per tick (tick 0's included), from the
 // generator's first state; empty when the player lost.
 inline std::vector<core::BossInputs> level_two_win(std::int32_t lives, int max_ticks = 3000) {
-    core::reset_global_rng();
     systems::BossHarness h = systems::make_boss_harness(2, lives, 0);
     std::vector<core::BossInputs> inputs;
     for (int t = 0; t < max_ticks; ++t) {

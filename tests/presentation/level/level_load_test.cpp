@@ -65,7 +65,7 @@ TEST(LevelLoad, LevelOneLoadsItsFilesAndBindsTheStartScreen) {
     EXPECT_EQ(level.screen_objects.size(), 19U);
     EXPECT_EQ(level.cave_objects.size(), game.tables.objects.at(prepare::kCaveObjectTable).size());
     EXPECT_EQ(level.secret_objects.size(), 2U);
-    EXPECT_EQ(core::g_tables.cave_sizes[0], prepare::kDefaultCaveSize);
+    EXPECT_EQ(level.state().tables.cave_sizes[0], prepare::kDefaultCaveSize);
 
     // The player block: the start point, the reset words and the kept ones.
     const auto& s = level.state();

@@ -17,8 +17,10 @@ using testing::fixture_folder;
 using testing::play_turn;
 using testing::turn_line;
 
-Loaded load(int level) {
+// A level loaded with the game's generator at `rng` before its spawning.
+Loaded load(int level, std::uint32_t rng = 1) {
     Loaded loaded;
+    loaded.run.rng().state = rng;
     EXPECT_TRUE(load_level(fixture_folder(), loaded, level, 0));
     return loaded;
 }
@@ -30,12 +32,11 @@ core::FrameInputs walk_right() {
 }
 
 TEST(SaveState, CaptureRightAfterLoading) {
-    core::global_rng() = 77;
-    Loaded level = load(1);
+    Loaded level = load(1, 77);
     const SaveState save = capture_save(level, 1);
     EXPECT_EQ(save.header.display_level, 1);
     EXPECT_EQ(save.header.level, 1);
-    EXPECT_EQ(save.header.rng_state, core::global_rng());
+    EXPECT_EQ(save.header.rng_state, level.run.rng().state);
     ASSERT_EQ(save.current.size(), level.state().entities.size());
     for (std::size_t i = 0; i < save.current.size(); ++i) {
         EXPECT_EQ(save.current[i], snapshot_entity(level.state().entities[i]));
@@ -132,20 +133,18 @@ std::vector<core::FrameInputs> opening_inputs() {
 }
 
 TEST(SaveState, ApplyingToAFreshLoadReproducesEverySavedField) {
-    core::global_rng() = 5;
-    Loaded played = load(1);
+    Loaded played = load(1, 5);
     const auto inputs = opening_inputs();
     for (const auto& in : inputs) ASSERT_TRUE(play_turn(played, in));
     // Something stored, something killed, something moved.
     ASSERT_GT(played.state().screen, 0);
     played.screen_store().at(0).at(0).active = 0;
     const SaveState save = capture_save(played, 1);
-    const std::uint32_t rng_at_save = core::global_rng();
+    const std::uint32_t rng_at_save = played.run.rng().state;
 
-    core::global_rng() = 999;
-    Loaded fresh = load(1);
+    Loaded fresh = load(1, 999);
     apply_save(save, fresh);
-    EXPECT_EQ(core::global_rng(), rng_at_save);
+    EXPECT_EQ(fresh.run.rng().state, rng_at_save);
     EXPECT_EQ(capture_save(fresh, 1), save);
     EXPECT_EQ(fresh.state().screen, played.state().screen);
     EXPECT_EQ(fresh.store_key(), played.store_key());
@@ -215,7 +214,6 @@ TEST(SaveState, RunningOnFromALoadedSaveMatchesTheUninterruptedRun) {
     test::TempDir dir;
     const std::string path = (dir / "quicksave.sav").string();
 
-    core::global_rng() = 1;
     Loaded straight = load(1);
     std::vector<std::string> expected;
     for (std::size_t i = 0; i < inputs.size(); ++i) {
@@ -228,10 +226,9 @@ TEST(SaveState, RunningOnFromALoadedSaveMatchesTheUninterruptedRun) {
         if (i + 1 > save_at) expected.push_back(turn_line(straight));
     }
 
-    core::global_rng() = 4242;  // whatever ran in between
     const auto save = load_from_file(path);
     ASSERT_TRUE(save.has_value());
-    Loaded resumed = load(1);
+    Loaded resumed = load(1, 4242);  // whatever ran in between
     apply_save(*save, resumed);
     std::vector<std::string> got;
     for (std::size_t i = save_at; i < inputs.size(); ++i) {

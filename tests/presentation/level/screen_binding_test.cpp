@@ -138,7 +138,6 @@ TEST(ScreenBinding, CavePalettesFollowTheLevel) {
 TEST(ScreenBinding, LevelSevenCaves) {
     Loaded level = load(7);
     level.state().in_cave = 1;
-    systems::testing::GameTablesGuard tables;
     const std::pair<std::int32_t, std::vector<TileDraw>> cases[] = {
         {10, {{30, -16, 87}}},
         {-40, {{30, -16, 87}}},
@@ -147,7 +146,7 @@ TEST(ScreenBinding, LevelSevenCaves) {
     };
     for (const auto& [size, tiles] : cases) {
         SCOPED_TRACE(size);
-        tables.set_cave_size(5, size);
+        level.state().tables.cave_sizes[5] = size;
         level.state().cave_id = 5;
         bind_screen(level, 105);
         EXPECT_EQ(level.assets.tiles, tiles);
@@ -294,7 +293,7 @@ TEST(ScreenBinding, MonsterSpritesAreRedrawnFromTheirAnimationWithNeverNegativeI
 TEST(ScreenBinding, SecretRoomTilesDrawSixHundredTwentySevenTimes) {
     Loaded level = load(1);
     for (bool sparkles : {false, true}) {
-        core::global_rng() = 12345;
+        level.run.rng().state = 12345;
         std::uint32_t expected_rng = 12345;
         std::vector<TileDraw> expected;
         for (int i = 0; i <= 9984; i += 48) {
@@ -309,7 +308,7 @@ TEST(ScreenBinding, SecretRoomTilesDrawSixHundredTwentySevenTimes) {
         EXPECT_EQ(level.assets.tiles.size(), sparkles ? 209U + 7U : 7U);
         std::uint32_t stepped = 12345;
         for (int k = 0; k < 627; ++k) core::rng_draw(stepped);
-        EXPECT_EQ(core::global_rng(), stepped);
+        EXPECT_EQ(level.run.rng().state, stepped);
     }
 }
 

@@ -77,7 +77,6 @@ protected:
 
     PlayResult run(int level, std::function<void(int)> before_pass = {},
                    const BossInputHook& input_hook = {}) {
-        core::reset_global_rng();
         CarriedState carried{lives_, score_};
         options_.dev = read_dev_switches();  // as start-up reads them, after the test set its own
         options_.unthrottled = true;
@@ -85,12 +84,14 @@ protected:
             run_boss_level(options_, level, carried, pipe_, before_pass, input_hook).result;
         lives_ = carried.lives;
         score_ = carried.score;
+        rng_after_ = carried.rng;
         return result;
     }
 
     GameOptions options_;
     int lives_ = 3;
     std::int64_t score_ = 0;
+    core::Rng rng_after_;  // the game's generator as the last fight left it
     test::TempDir out_;
     std::function<bool(const DisplaySettings&, const std::string*)> rebuild_;
 
@@ -303,27 +304,26 @@ TEST_F(BossLevelTest, TheGameAndTheHarnessPlayTheSameFightTickByTick) {
         };
         std::vector<Seen> game;
         // The loop asks from tick 1 on, each time with the fight the tick starts from.
-        const BossInputHook hook = [&](const BossFight& f, core::BossInputs& in) {
-            game.push_back({f, core::global_rng()});
+        const BossInputHook hook = [&](const systems::BossRun& run, core::BossInputs& in) {
+            game.push_back({run.fight(), run.rng().state});
             const std::size_t tick = game.size();
             in = tick < win.size() ? win[tick] : core::BossInputs{};
         };
         EXPECT_EQ(run(2, {}, hook), PlayResult::kDone);
-        const std::uint32_t rng_after_game = core::global_rng();
+        const std::uint32_t rng_after_game = rng_after_.state;
         ASSERT_EQ(game.size() + 1, win.size());
 
-        core::reset_global_rng();
         systems::BossHarness h = systems::make_boss_harness(2, 3, 0, smooth);
         for (std::size_t t = 0; t < win.size(); ++t) {
             if (t > 0) {
                 const Seen& seen = game[t - 1];
                 ASSERT_TRUE(h.fight() == seen.fight) << "tick " << t;
-                ASSERT_EQ(core::global_rng(), seen.rng) << "tick " << t;
+                ASSERT_EQ(h.rng().state, seen.rng) << "tick " << t;
             }
             const systems::BossHarnessTick report = systems::boss_harness_tick(h, win[t]);
             EXPECT_EQ(report.won, t + 1 == win.size()) << t;
         }
-        EXPECT_EQ(core::global_rng(), rng_after_game);
+        EXPECT_EQ(h.rng().state, rng_after_game);
         EXPECT_EQ(h.fight().l2.energy, core::kBossEnergyBeaten);
     }
 }

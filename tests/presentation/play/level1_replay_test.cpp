@@ -30,7 +30,6 @@ const std::string kReplay =
 
 // The trace of the replay played tick by tick without the level loop.
 std::string replayed_trace(bool& completed) {
-    core::reset_global_rng();
     GameOptions options = loop_options();
     Loaded level;
     EXPECT_TRUE(load_level_data(level, options, 1, CarriedState{}, std::nullopt, false, false));
@@ -92,12 +91,13 @@ TEST(Level1Replay, TheLoopAndTheHarnessGoThroughTheSameStatesTickByTick) {
         GameOptions options = loop_options();
         options.replay = kReplay;
         options.dev = read_dev_switches();
-        const LevelInputHook seen = [&](const core::SystemsState& s, core::FrameInputs&) {
+        const LevelInputHook seen = [&](const systems::LevelRun& run, core::FrameInputs&) {
+            const core::SystemsState& s = run.state();
             game.push_back(test::state_image(s));
-            game_rng.push_back(core::global_rng());
+            game_rng.push_back(run.rng().state);
             if (s.in_secret != 0) ++secret_ticks;
         };
-        core::reset_global_rng();
+        rig.carried.rng = core::Rng{};
         const PlayOutcome outcome =
             run_platform_level(options, 1, 1, rig.carried, rig.pipe, std::nullopt, seen);
         EXPECT_EQ(outcome.result, PlayResult::kDone);
@@ -114,7 +114,6 @@ TEST(Level1Replay, TheLoopAndTheHarnessGoThroughTheSameStatesTickByTick) {
     start.object_sprites = files.assets.object_sprites.size();
     start.hud_shown = true;  // the classic look shows the game's HUD
     const std::vector<std::uint8_t> exe = prepare::load_game_executable(fixture_folder());
-    core::reset_global_rng();
     systems::LevelHarness harness(
         systems::level_from_files(exe, files.def.object_table, start, files.shapes));
     InputReplay replay;
@@ -123,7 +122,7 @@ TEST(Level1Replay, TheLoopAndTheHarnessGoThroughTheSameStatesTickByTick) {
         const std::string image = test::state_image(harness.state());
         ASSERT_TRUE(image == game[tick])
             << "before tick " << tick + 1 << ": " << first_difference(image, game[tick]);
-        ASSERT_EQ(core::global_rng(), game_rng[tick]) << "before tick " << tick + 1;
+        ASSERT_EQ(harness.run().rng().state, game_rng[tick]) << "before tick " << tick + 1;
         harness.step(replay.at(static_cast<std::int64_t>(tick) + 1));
     }
     EXPECT_TRUE(harness.finished());

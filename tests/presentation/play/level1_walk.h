@@ -52,7 +52,6 @@ inline bool play_loop_tick(Loaded& level, const core::FrameInputs& in, bool& don
 // recording; `completed` tells whether the level was finished.
 inline std::string record_level1_walk(const std::filesystem::path& game_dir, bool& completed) {
     completed = false;
-    core::reset_global_rng();
     GameOptions options;
     options.game_dir = game_dir.string();
     Loaded level;

@@ -53,7 +53,7 @@ public:
     // The switches are read here, as start-up reads them, so a test's
     // environment reaches the level.
     PlayResult play(GameOptions& options, int level = 1) {
-        core::reset_global_rng();
+        carried.rng = core::Rng{};
         options.dev = read_dev_switches();
         options.unthrottled = true;  // the rig's runs wait for nothing
         const std::optional<int> internal = internal_level_of(level);

@@ -130,7 +130,7 @@ TEST(PlatformLevel, ATapBetweenTwoTicksGivesTheNextTickItsInput) {
         }
     };
     std::vector<core::FrameInputs> seen;
-    const LevelInputHook hook = [&](const core::SystemsState&, core::FrameInputs& in) {
+    const LevelInputHook hook = [&](const systems::LevelRun&, core::FrameInputs& in) {
         seen.push_back(in);
         if (seen.size() == 30) {
             tap(SDL_SCANCODE_SPACE);

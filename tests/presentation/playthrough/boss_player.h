@@ -104,24 +104,20 @@ private:
 
     double score(const systems::BossHarness& start, const Plan& plan) const {
         systems::BossHarness h = start;
-        const std::uint32_t rng = core::global_rng();
         double value = 0.0;
         int t = 0;
         for (std::uint8_t choice : plan) {
             for (int k = 0; k < kHold; ++k, ++t) {
                 const systems::BossHarnessTick report = systems::boss_harness_tick(h, kChoices[choice]);
                 if (report.won) {
-                    core::global_rng() = rng;
                     return 1e9 - t;
                 }
                 if (h.fight().player.death_phase > 0 || h.fight().player.lives < start.fight().player.lives) {
-                    core::global_rng() = rng;
                     return -1e9 + t + 1000.0 * (energy(start) - energy(h));
                 }
             }
         }
         value = 1000.0 * (energy(start) - energy(h)) + closeness(h);
-        core::global_rng() = rng;
         return value;
     }
 

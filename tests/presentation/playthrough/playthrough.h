@@ -146,15 +146,14 @@ inline GameOptions playthrough_options(const std::string& game_dir) {
     return options;
 }
 
-// Plays the sequence from level 1 with the generator at its start, as the
-// program does; `replays` holds level1.jsonl to level7.jsonl, `work` gets
+// Plays the sequence from level 1 with the generator at its start (the
+// sequence's carried state), as the program does; `replays` holds level1.jsonl to level7.jsonl, `work` gets
 // each level's trace.
 inline Playthrough play_through(const GameOptions& base, PlayMode mode, const fs::path& replays,
                                 const fs::path& work) {
     Playthrough out;
     PlaythroughRig rig;
     if (!rig.ok) return out;
-    core::reset_global_rng();
 
     const auto options_for = [&](int level) {
         GameOptions o = base;
@@ -180,7 +179,7 @@ inline Playthrough play_through(const GameOptions& base, PlayMode mode, const fs
         test::PlatformPlayer player(internal);
         LevelInputHook hook;
         if (mode == PlayMode::record) {
-            hook = [&player](const core::SystemsState& s, core::FrameInputs& in) { in = player.next(s); };
+            hook = [&player](const systems::LevelRun& run, core::FrameInputs& in) { in = player.next(run.state()); };
         }
         PlayOutcome result = run_platform_level(o, level, internal, carried, rig.pipe, save, hook);
         finish(o, level, carried);
@@ -191,7 +190,8 @@ inline Playthrough play_through(const GameOptions& base, PlayMode mode, const fs
         BossPlayer player(internal);
         BossInputHook hook;
         if (mode == PlayMode::record) {
-            hook = [&player](const BossFight& f, core::BossInputs& in) {
+            hook = [&player](const systems::BossRun& run, core::BossInputs& in) {
+                const BossFight& f = run.fight();
                 in = player.next(f.player, f.l2, f.l4, f.l6);
             };
         }

@@ -89,7 +89,6 @@ test::RgbaImage play_shot(const ShotCase& c) {
         options.hd_profile = "retro";
         options.render_scale = 2;
     }
-    core::reset_global_rng();
     CarriedState carried;
     const int internal = internal_level_of(c.level).value_or(1);
     if (c.level % 2 == 0) {

@@ -246,10 +246,9 @@ TEST(BgCompose, TileNumbersOutsideTheSheetAreSkipped) {
 }
 
 TEST(BgCompose, FlatFillTopStripAndCaveExit) {
-    std::vector<std::int32_t> sizes(53, 224);
-    sizes[4] = 150;
-    core::install_game_tables(sizes, {});
     core::SystemsState s;
+    s.tables.cave_sizes.fill(224);
+    s.tables.cave_sizes[4] = 150;
     LevelRenderAssets a = sample_assets();
     a.tiles.clear();
     a.show_background = false;

@@ -26,11 +26,11 @@ TEST(TrunkDescentRules, TileRemapRideLengthAndDigits) {
     while (ride_continues(132, enhanced)) ++enhanced;
     EXPECT_EQ(enhanced, 132);
 
-    core::reset_global_rng(77);
+    core::Rng rng{77};
     std::uint32_t state = 77;
-    const auto digits = roll_descent_digits();
+    const auto digits = roll_descent_digits(rng);
     for (int d : digits) EXPECT_EQ(d, core::rng_draw(state) % 10);
-    EXPECT_EQ(core::global_rng(), state);
+    EXPECT_EQ(rng.state, state);
 }
 
 TEST(TrunkDescentRules, LandingPuffs) {
@@ -116,7 +116,7 @@ TEST(TrunkDescent, ClassicRidesAndLandsInTwoHundredSixtyFramesThenInstallsTheTru
     const auto screen17 = rig.level.tiles.screens[17].tiles;
     const auto screen18 = rig.level.tiles.screens[18].tiles;
     ASSERT_GE(screen17.size(), kTrunkTiles);
-    core::reset_global_rng(5);
+    rig.level.run.rng().state = 5;
     std::uint32_t rng = 5;
     rig.play();
 
