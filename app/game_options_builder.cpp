@@ -11,7 +11,6 @@
 #include "enhance/upscale.h"
 #include "formats/whole_number.h"
 #include "presentation/input/button_layouts.h"
-#include "presentation/render/smooth_present.h"
 
 namespace quorlix::app {
 
@@ -377,14 +376,6 @@ BuildOutcome build_game_options(const CliArgs& args, PlaySettings& settings,
 }
 
 presentation::Result<> persist_setting(const std::string& key, const std::string& value) {
-    presentation::SmoothPresentConfig& live = presentation::smooth_present_config();
-    if (key == "smooth_subframes") {
-        int subframes = 0;
-        if (read_subframes(value, subframes)) live.subframes = subframes;
-    } else if (key == "smooth_vsync") {
-        if (value == "off") live.vsync_off = true;
-        if (value == "auto") live.vsync_off = false;
-    }
     // Called from menus inside the game loop: a config folder that cannot be
     // made must not end the game.
     std::string error;

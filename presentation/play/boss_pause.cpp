@@ -88,6 +88,7 @@ void BossPause::seed_target() {
 void BossPause::attach(const Pipeline& pipe) {
     staging.attach(mix_balance_of(pipe.sdl_audio()), pipe.sdl_window(), &staged, *options,
                    probe_sound_cards(options->rom_dir, options->soundfont, synth_places(options->dev)));
+    if (pipe.render != nullptr) staging.sharp = &pipe.render->sharp;
     seed_target();
 }
 

@@ -212,6 +212,8 @@ PauseService::PauseService(const MenuModel* model_in, bool has_menu_in, const Ex
     SdlAudio* audio = external.pipeline != nullptr ? external.pipeline->sdl_audio() : nullptr;
     ScaledWindow* window = external.pipeline != nullptr ? external.pipeline->window : nullptr;
     configure_pause_bind(bindings, {external.god, audio, window, external.options, &changes, external.level});
+    if (external.pipeline != nullptr && external.pipeline->render != nullptr)
+        bindings.sharp = &external.pipeline->render->sharp;
     // A setting play.json refused shows in the save toast; its line went to
     // standard error.
     bindings.on_persist_failed = [loaded = external.loaded] {

@@ -76,7 +76,8 @@ public:
           pipe_(pipe),
           save_(save),
           input_hook_(input_hook),
-          display_(pipe, options) {
+          display_(pipe, options),
+          pacer_(pipe.services()) {
         level_data_.backgrounds = pipe.backgrounds;
     }
 
@@ -215,7 +216,7 @@ bool PlatformMode::start() {
         pause_->routing.open_screen(diag_->hooks.pause_screen.value_or("pause").c_str());
     }
 
-    diag_->stats = FrameStats::from(options_.dev.render);
+    diag_->stats = FrameStats::from(options_.dev.render, pipe_.services().output);
     stats_on_ = diag_->stats.enabled;
     diag_->script.load(options_.dev.play);
 
@@ -501,6 +502,7 @@ void PlatformMode::leave() {
             ending.hd = vector_text();
             ending.level = level_;
             ending.fade_dump = options_.dev.play.dump_level_fade;
+            ending.dumps = &pipe_.services().dumps;
             ending.tally_dump = options_.dev.play.dump_tally;
             result_ = play_platform_ending(ending, end_x_, end_y_) ? PlayResult::kDone : PlayResult::kQuit;
         }

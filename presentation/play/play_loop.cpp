@@ -79,7 +79,7 @@ bool poll_events(LevelMode& mode) {
 
 // One turn; false once the loop is to end.
 bool play_turn(LevelMode& mode) {
-    cursor_autohide_frame();
+    cursor_autohide_frame(mode.surface().services.pointer);
     mode.pause_routing().discard_on_close();
     mode.stats().begin_tick();
     mode.begin_turn();

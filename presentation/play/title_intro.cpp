@@ -47,7 +47,8 @@ void TitlePresenter::destroy_texture() {
 }
 
 bool TitlePresenter::present_intro(const FrameBuffer& frame) {
-    cursor_autohide_frame();
+    RenderServices& services = ctx.pipe->services();
+    cursor_autohide_frame(services.pointer);
     SDL_Window* window = ctx.pipe->sdl_window();
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
@@ -64,8 +65,8 @@ bool TitlePresenter::present_intro(const FrameBuffer& frame) {
     }
     SDL_Renderer* renderer = ctx.pipe->renderer();
     if (texture != nullptr) upload_native_frame(texture, frame, *ctx.scale, ctx.options->hd_profile);
-    show_texture(renderer, texture, nullptr);
-    present_output(renderer);
+    show_texture(services.sharp, renderer, texture, nullptr);
+    services.output.present(renderer);
     if (!g_unthrottled) SDL_Delay(kFrameMs);
     return true;
 }

@@ -138,6 +138,7 @@ MainMenu::MainMenu(TitleMenuCtx& ctx, TitlePresenter& presenter, MenuModel& mode
     GameOptions& options = *ctx_.options;
     bindings_.attach(mix_balance_of(ctx_.pipe->sdl_audio()), ctx_.pipe->sdl_window(), &staging_, options,
                      probe_sound_cards(options.rom_dir, options.soundfont, synth_places(options.dev)));
+    bindings_.sharp = &ctx_.pipe->services().sharp;
     bindings_.live_hd_profile = &options.hd_profile;
     bindings_.on_aspect = [this](const std::string& aspect) { aspect_preview(aspect); };
     bindings_.on_persist_failed = [this] { show_notice(kSettingsNotSaved); };
@@ -274,7 +275,8 @@ void MainMenu::draw() {
     const LogicalDims logical = title_logical_size(s, margin_px, ctx_.options->aspect);
     set_logical_size(renderer, logical, s);
     const SDL_Rect picture{margin_px, 0, 320 * s, 200 * s};
-    show_texture(renderer, presenter_.texture, margin_px > 0 ? &picture : nullptr);
+    show_texture(ctx_.pipe->services().sharp, renderer, presenter_.texture,
+                 margin_px > 0 ? &picture : nullptr);
 
     if (!vector_text) return;
     int canvas_w = 0;
@@ -341,7 +343,7 @@ void MainMenu::run() {
             }
             quit_requested_ = true;
         }
-        present_output(renderer);
+        ctx_.pipe->services().output.present(renderer);
         if (!g_unthrottled) SDL_Delay(kFrameMs);
         if (done_ || quit_requested_) break;
     }

@@ -12,16 +12,11 @@
 
 namespace quorlix::presentation {
 
-namespace {
-
-int g_level_fade_dumps = 0;
-
-}  // namespace
-
-void dump_level_fade(const OptionalText& folder, const std::uint8_t* pixels, int width, int height) {
+void dump_level_fade(const OptionalText& folder, int& number, const std::uint8_t* pixels, int width,
+                     int height) {
     if (!folder) return;
     char name[32];
-    std::snprintf(name, sizeof name, "/levelfade_%04d.png", g_level_fade_dumps++);
+    std::snprintf(name, sizeof name, "/levelfade_%04d.png", number++);
     save_rgba_image(pixels, width, height, *folder + name);
 }
 
@@ -46,8 +41,10 @@ bool play_level_tally(const LevelTally& tally) {
 
 bool play_platform_ending(const PlatformEnding& ending, int /*x*/, int /*y*/) {
     if (ending.loaded == nullptr || ending.frame == nullptr || ending.present == nullptr) return false;
-    const DecorateFn dump = [&ending](FrameBuffer& frame) {
-        dump_level_fade(ending.fade_dump, frame.pixels.data(), frame.width, frame.height);
+    int own_numbers = 0;
+    int& number = ending.dumps != nullptr ? ending.dumps->level_fade : own_numbers;
+    const DecorateFn dump = [&ending, &number](FrameBuffer& frame) {
+        dump_level_fade(ending.fade_dump, number, frame.pixels.data(), frame.width, frame.height);
     };
     if (!fade_to_black(*ending.frame, *ending.present, dump, kScreenFadeSteps)) return false;
     if (ending.fade_dump) return false;

@@ -48,6 +48,7 @@ struct PlatformEnding {
     bool hd = false;
     int level = 0;
     OptionalText fade_dump;   // the "QUORLIX_DUMP_LEVEL_FADE" switch
+    DumpNumbers* dumps = nullptr;  // the session's numbering; none numbers this fade from 0
     OptionalText tally_dump;  // the "QUORLIX_DUMP_TALLY" switch
 };
 
@@ -60,7 +61,8 @@ bool play_platform_ending(const PlatformEnding& ending, int x, int y);
 bool play_level_tally(const LevelTally& tally);
 
 // Into `folder` (the "QUORLIX_DUMP_LEVEL_FADE" switch; nothing when unset):
-// the picture as "levelfade_%04d.png", numbered for the whole run.
-void dump_level_fade(const OptionalText& folder, const std::uint8_t* pixels, int width, int height);
+// the picture as "levelfade_%04d.png", numbered by `number`, which it advances.
+void dump_level_fade(const OptionalText& folder, int& number, const std::uint8_t* pixels, int width,
+                     int height);
 
 }  // namespace quorlix::presentation

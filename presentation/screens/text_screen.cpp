@@ -101,9 +101,9 @@ TextScreenHd make_text_screen_hd(const TextScreenDeps& deps, const OptionalText&
                 static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
             if (picture.size() == expected)
                 deps.surface->upload(picture, width / scale, LevelSurface::Res::output);
-            show_texture(deps.renderer, deps.texture, nullptr);
-        } else {
-            show_texture(deps.renderer, nullptr, nullptr);
+            show_texture(deps.surface->services.sharp, deps.renderer, deps.texture, nullptr);
+        } else if (deps.surface != nullptr) {
+            show_texture(deps.surface->services.sharp, deps.renderer, nullptr, nullptr);
         }
         if (!rows.empty() && deps.overlay != nullptr && deps.text != nullptr) {
             int out_width = 0;
@@ -120,7 +120,7 @@ TextScreenHd make_text_screen_hd(const TextScreenDeps& deps, const OptionalText&
             }
         }
         if (!capture_gate_frame(deps.renderer, text_or_null(dump_folder), dump_tag, *dumps)) return false;
-        present_output(deps.renderer);
+        if (deps.surface != nullptr) deps.surface->services.output.present(deps.renderer);
         if (!g_unthrottled.load() && deps.frame_ms > 0) SDL_Delay(static_cast<std::uint32_t>(deps.frame_ms));
         return true;
     };

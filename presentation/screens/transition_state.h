@@ -18,6 +18,7 @@
 #include "presentation/base/dev_switches.h"
 #include "presentation/render/frame.h"
 #include "presentation/render/level_render_assets.h"
+#include "presentation/render/render_services.h"
 #include "presentation/screens/transition_rules.h"
 
 namespace quorlix::presentation {
@@ -88,6 +89,7 @@ struct TransitionShellCtx {
     // The level's widescreen presenter (the wide players run only while it is active).
     WidescreenPresenter* wide = nullptr;
     OptionalText dump_folder;  // QUORLIX_DUMP_TRANSITION
+    DumpNumbers* dumps = nullptr;  // the session's numbering; none dumps nothing
     bool ws_debug = false;     // QUORLIX_WS_DEBUG
     // Another surface screen at 320x200: (screen, out, assets kept or none,
     // extra tiles or none, the stored entities as left, the monsters at their posts).

@@ -28,14 +28,15 @@ constexpr int kPuffSmall = 85;
 constexpr int kPuffMiddle = 86;
 constexpr int kGroundY = 185;
 
-int g_descent_dumps = 0;
-
 // Shows the scene's frames and holds its frame rate. On a wide window the
 // frames go into the middle of the screen's native wide background, whose
 // margins pan with the picture.
 class DescentPresenter {
 public:
-    explicit DescentPresenter(const DescentCtx& ctx) : ctx_(ctx), delay_ms_(ctx.tick_ms) {
+    explicit DescentPresenter(const DescentCtx& ctx)
+        : ctx_(ctx),
+          dumps_(ctx.surface != nullptr ? ctx.surface->services.dumps.descent : own_dumps_),
+          delay_ms_(ctx.tick_ms) {
         WidescreenPresenter* wide = ctx.wide;
         LevelSurface* surface = ctx.surface;
         wide_ok_ = wide != nullptr && surface != nullptr && wide->active && surface->hd &&
@@ -79,7 +80,7 @@ public:
                     frame.pixels.data() + static_cast<std::size_t>(y) * 320U * 4U, 320U * 4U);
             }
             wide->reapply_seam_bands(native, false, false);
-            dump_descent_frame(ctx_.dump_folder, native.data(), wide->canvas_width);
+            dump_descent_frame(ctx_.dump_folder, dumps_, native.data(), wide->canvas_width);
             const LevelSurface& surface = *ctx_.surface;
             // A copy: the HUD bars go on it, the upscaler keeps its frame.
             enhance::Rgba up =
@@ -115,7 +116,7 @@ public:
     }
 
     void present_classic(const FrameBuffer& frame, bool hud) {
-        dump_descent_frame(ctx_.dump_folder, frame.pixels.data(), frame.width);
+        dump_descent_frame(ctx_.dump_folder, dumps_, frame.pixels.data(), frame.width);
         if (ctx_.present) {
             FrameBuffer copy = frame;
             ctx_.present(copy, hud, true);
@@ -126,6 +127,8 @@ public:
 
 private:
     const DescentCtx& ctx_;
+    int own_dumps_ = 0;  // the numbering without a surface
+    int& dumps_;         // the session's descent dump numbers
     int delay_ms_;
     bool wide_ok_ = false;
     enhance::IncrementalUpscaler upscaler_;
@@ -274,10 +277,10 @@ void install_trunk(Loaded& level, const std::vector<prepare::TilePlacement>& scr
     tiles.insert(tiles.begin() + static_cast<std::ptrdiff_t>(at), trunk.begin(), trunk.end());
 }
 
-void dump_descent_frame(const OptionalText& folder, const std::uint8_t* pixels, int width) {
+void dump_descent_frame(const OptionalText& folder, int& number, const std::uint8_t* pixels, int width) {
     if (!folder) return;
     char name[32];
-    std::snprintf(name, sizeof name, "/descent_%04d.png", g_descent_dumps++);
+    std::snprintf(name, sizeof name, "/descent_%04d.png", number++);
     save_rgba_image(pixels, width, 200, *folder + name);
 }
 

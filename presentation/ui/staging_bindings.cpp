@@ -47,7 +47,8 @@ float volume_gain(const std::string& text) {
 }
 
 bool preview_cheap_key(const std::string& key, const std::string& value, const MixBalance& audio,
-                       SDL_Window* window, bool enhanced, const std::string& other_volume) {
+                       SDL_Window* window, SharpFilterState* sharp, bool enhanced,
+                       const std::string& other_volume) {
     if (key == "fullscreen") {
         if (window == nullptr) return false;
         const Uint32 mode = value == "1" ? static_cast<Uint32>(SDL_WINDOW_FULLSCREEN_DESKTOP) : 0U;
@@ -55,7 +56,8 @@ bool preview_cheap_key(const std::string& key, const std::string& value, const M
         return true;
     }
     if (key == "output_filter") {
-        sharp_filter().enabled = value == "sharp";
+        if (sharp == nullptr) return false;
+        sharp->enabled = value == "sharp";
         return true;
     }
     if (key == "music_volume" || key == "sfx_volume") {
@@ -240,7 +242,7 @@ void StagingBindings::set(const std::string& key, const std::string& value) {
 bool StagingBindings::preview(const std::string& key, const std::string& value) {
     const std::string other =
         key == "music_volume" ? staged_or("sfx_volume", "100") : staged_or("music_volume", "100");
-    return preview_cheap_key(key, value, audio, window, preview_enhanced, other);
+    return preview_cheap_key(key, value, audio, window, sharp, preview_enhanced, other);
 }
 
 void StagingBindings::stage(const std::string& key, const std::string& value) {

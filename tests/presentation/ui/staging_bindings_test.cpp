@@ -214,13 +214,15 @@ TEST_F(Staging, PreviewsWithoutTheirTargetAreSkipped) {
     b.stage("music_volume", "50");
     EXPECT_TRUE(mixes.empty());
     EXPECT_EQ(staged(), (Pairs{{"music_volume", "50"}}));
-    sharp_filter().enabled = false;
+    SharpFilterState sharp;
+    b.sharp = &sharp;
     b.stage("output_filter", "sharp");
-    EXPECT_TRUE(sharp_filter().enabled);
+    EXPECT_TRUE(sharp.enabled);
     b.revert(session.changes.back());
-    EXPECT_FALSE(sharp_filter().enabled);
-    EXPECT_FALSE(preview_cheap_key("fullscreen", "1", nullptr, nullptr, false, "100"));
-    EXPECT_FALSE(preview_cheap_key("aspect", "4:3", nullptr, nullptr, false, "100"));
+    EXPECT_FALSE(sharp.enabled);
+    EXPECT_FALSE(preview_cheap_key("output_filter", "sharp", nullptr, nullptr, nullptr, false, "100"));
+    EXPECT_FALSE(preview_cheap_key("fullscreen", "1", nullptr, nullptr, nullptr, false, "100"));
+    EXPECT_FALSE(preview_cheap_key("aspect", "4:3", nullptr, nullptr, nullptr, false, "100"));
 }
 
 TEST_F(Staging, LiveProfileAndAspectCallbacks) {
@@ -369,13 +371,13 @@ TEST(StagingTables, FullscreenPreviewSwitchesTheWindow) {
     test::start_sdl_input();
     SDL_Window* window = SDL_CreateWindow("t", 0, 0, 64, 40, SDL_WINDOW_HIDDEN);
     ASSERT_NE(window, nullptr) << SDL_GetError();
-    EXPECT_TRUE(preview_cheap_key("fullscreen", "1", nullptr, window, false, "100"));
+    EXPECT_TRUE(preview_cheap_key("fullscreen", "1", nullptr, window, nullptr, false, "100"));
     EXPECT_NE(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0U);
     StagingBindings b;
     GameOptions o;
     b.attach(nullptr, window, nullptr, o, {});
     EXPECT_EQ(b.get("fullscreen"), "1");
-    EXPECT_TRUE(preview_cheap_key("fullscreen", "true", nullptr, window, false, "100"));
+    EXPECT_TRUE(preview_cheap_key("fullscreen", "true", nullptr, window, nullptr, false, "100"));
     EXPECT_EQ(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0U);
     SDL_DestroyWindow(window);
 }
