@@ -367,6 +367,7 @@ BuildOutcome build_game_options(const CliArgs& args, PlaySettings& settings,
     o.smooth_vsync_off = vsync_off;
     o.persist_setting = persist_setting;
     o.quicksave_path = quicksave_path_for(config_path());
+    o.panel = settings.panel;
     o.sim_switches.force_l3_descent = switches.startup.force_l3_descent;
     o.sim_switches.log_l2_spawn = switches.startup.log_l2_spawn;
     o.dev = switches;

@@ -11,6 +11,7 @@
 
 #include "presentation/base/dev_switches.h"
 #include "presentation/base/failure.h"
+#include "presentation/base/profiles.h"
 #include "systems/sim_switches.h"
 
 namespace quorlix::presentation {
@@ -87,6 +88,7 @@ struct GameOptions : PlayConfig {
     // asked says it.
     std::function<Result<>(const std::string& key, const std::string& value)> persist_setting;
     std::string quicksave_path;
+    PanelSize panel;  // the device panel start-up probed; the presets' "auto" pins follow it
     // The simulation's developer switches, read from the environment once.
     systems::SimSwitches sim_switches;
     // Every developer switch, as start-up read them.

@@ -15,10 +15,9 @@
 
 namespace quorlix::presentation {
 
-// The one place where the program presents the renderer, with the counters
-// the frame statistics read: the present calls and the time spent inside
-// them, summed for the game session that owns this (with the output dump's
-// numbering and the gap trace's last present).
+// A game session's presents, with the counters the frame statistics read:
+// the present calls and the time spent inside them, summed for the session
+// (with the output dump's numbering and the gap trace's last present).
 class PresentOutput {
 public:
     // Hands the presents their switches, once at start-up: the output dump

@@ -146,6 +146,7 @@ void StagingBindings::attach(MixBalance audio_in, SDL_Window* window_in, Setting
     window = window_in;
     change_log = change_log_in;
     persist = &options.persist_setting;
+    panel = options.panel;
     sound_cards = cards;
     const Uint32 flags = window != nullptr ? SDL_GetWindowFlags(window) : 0U;
     const bool fullscreen = (flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
@@ -229,7 +230,7 @@ void StagingBindings::set(const std::string& key, const std::string& value) {
     }
     if (key == "preset") {
         values["preset"] = value;
-        apply_preset(*this, value);
+        apply_preset(*this, value, panel);
         return;
     }
     if (starts_with(key, "cheat.")) {

@@ -53,6 +53,7 @@ public:
     MixBalance audio;  // empty: volumes are not previewed
     SDL_Window* window = nullptr;
     SharpFilterState* sharp = nullptr;  // the session's output filter; none: not previewed
+    PanelSize panel;                    // the options' panel, for the presets' "auto" pins
     bool preview_enhanced = false;
     const PersistSetting* persist = nullptr;
     std::map<std::string, std::string> values;

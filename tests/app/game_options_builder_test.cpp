@@ -368,8 +368,8 @@ TEST_F(BuildOptions, EnhancedOverASavedNativeUpscalerIsNoted) {
         CliArgs args;
         PlaySettings settings;
         ASSERT_FALSE(parse_args(static_cast<int>(argv.size()), argv.data(), args, settings).exit_now);
-        const ConfigMap file = c.saved_classic ? builtin_profile("dos") : ConfigMap{};
-        merge_config(settings, layer_config(file, args.profile, args.default_profile).values);
+        const ConfigMap file = c.saved_classic ? builtin_profile("dos", {}) : ConfigMap{};
+        merge_config(settings, layer_config(file, args.profile, args.default_profile, {}).values);
         const Built b = build(settings, args);
         EXPECT_EQ(b.outcome.notes, c.noted ? std::vector<std::string>{note} : std::vector<std::string>{})
             << testing::PrintToString(c.flags);

@@ -111,6 +111,18 @@ TEST_F(Staging, HandheldFamilies) {
     EXPECT_FALSE(other.handheld);
 }
 
+TEST_F(Staging, ThePresetsAutoPinsFollowTheOptionsPanel) {
+    for (const auto& [panel, aspect] :
+         {std::pair{PanelSize{1024, 768}, "4:3"}, {PanelSize{1280, 800}, "keep"}}) {
+        GameOptions o;
+        o.family = "handheld";
+        o.panel = panel;
+        attach(o);
+        b.set("preset", "dos");
+        EXPECT_EQ(b.get("aspect"), aspect) << panel.width << "x" << panel.height;
+    }
+}
+
 TEST_F(Staging, DerivedKeys) {
     attach();
     b.values["music_device"] = "opl";
