@@ -79,12 +79,12 @@ void say(const std::string& text) {
 
 // Keeps the folder exactly as chosen: it is what the player will see in
 // play.json, and what later runs resolve again.
-std::string save_choice(const std::string& folder, const std::string& family,
+std::string save_choice(const std::string& folder, const std::string& family, presentation::PanelSize panel,
                         const presentation::DevSwitches& switches) {
     const char* profile = style_profile_name(family, ask_preset(switches.startup));
     ConfigMap map = load_config_file(switches.host);
     map["game_dir"] = folder;
-    apply_profile(map, profile);
+    apply_profile(map, profile, panel);
     save_config_file(switches.host, map);
     return profile;
 }
@@ -169,6 +169,7 @@ std::vector<std::string> files_needed_lines(const std::string& game_dir, const s
 
 std::optional<std::string> first_run_dialog(const std::string& game_dir, const std::string& problems,
                                             std::string* preset, const std::string& family,
+                                            presentation::PanelSize panel,
                                             const presentation::DevSwitches& switches) {
     // The folder as the player can find it, not as "." or a relative path.
     const std::string shown = shown_folder(game_dir);
@@ -195,7 +196,7 @@ std::optional<std::string> first_run_dialog(const std::string& game_dir, const s
 
         // "Check again": the player may have copied the files meanwhile.
         if (no_chooser && prepare::detect_game_files(shown).complete()) {
-            const std::string profile = save_choice(shown, family, switches);
+            const std::string profile = save_choice(shown, family, panel, switches);
             if (preset != nullptr) *preset = profile;
             return shown;
         }
@@ -219,7 +220,7 @@ std::optional<std::string> first_run_dialog(const std::string& game_dir, const s
             ++scripted_misses;
             continue;
         }
-        const std::string profile = save_choice(*folder, family, switches);
+        const std::string profile = save_choice(*folder, family, panel, switches);
         if (preset != nullptr) *preset = profile;
         return folder;
     }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "presentation/base/dev_switches.h"
+#include "presentation/base/profiles.h"
 
 namespace quorlix::app {
 
@@ -22,8 +23,10 @@ inline constexpr int kScriptedFolderTries = 3;
 
 // The chosen folder (already saved with the style into play.json), or none
 // when the player cancelled; fills `preset` with the chosen profile name.
+// The style's "auto" pins follow the panel.
 std::optional<std::string> first_run_dialog(const std::string& game_dir, const std::string& problems,
                                             std::string* preset, const std::string& family,
+                                            presentation::PanelSize panel,
                                             const presentation::DevSwitches& switches);
 
 // The message of the first box, and of the box after a folder that still

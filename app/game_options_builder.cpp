@@ -12,7 +12,6 @@
 #include "formats/whole_number.h"
 #include "presentation/diagnostics/bug_report.h"
 #include "presentation/input/button_layouts.h"
-#include "presentation/render/smooth_present.h"
 
 namespace quorlix::app {
 
@@ -376,6 +375,7 @@ BuildOutcome build_game_options(const CliArgs& args, PlaySettings& settings,
     o.quicksave_path = quicksave_path_for(config_file);
     if (!settings.bug_report_dir.empty())
         o.bug_report_dir = presentation::expand_tilde(settings.bug_report_dir, switches.host);
+    o.panel = settings.panel;
     o.sim_switches.force_l3_descent = switches.startup.force_l3_descent;
     o.sim_switches.log_l2_spawn = switches.startup.log_l2_spawn;
     o.dev = switches;
@@ -386,14 +386,6 @@ BuildOutcome build_game_options(const CliArgs& args, PlaySettings& settings,
 
 presentation::Result<> persist_setting(const presentation::HostPlaces& host, const std::string& key,
                                        const std::string& value) {
-    presentation::SmoothPresentConfig& live = presentation::smooth_present_config();
-    if (key == "smooth_subframes") {
-        int subframes = 0;
-        if (read_subframes(value, subframes)) live.subframes = subframes;
-    } else if (key == "smooth_vsync") {
-        if (value == "off") live.vsync_off = true;
-        if (value == "auto") live.vsync_off = false;
-    }
     // Called from menus inside the game loop: a config folder that cannot be
     // made must not end the game.
     std::string error;

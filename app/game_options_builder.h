@@ -19,7 +19,7 @@ BuildOutcome build_game_options(const CliArgs& args, PlaySettings& settings,
                                 presentation::GameOptions& options);
 
 // The options' save callback: writes one changed setting into play.json at
-// once and applies the live smooth-presentation keys. Never throws; a file
+// once (the game session applies the live smooth-presentation keys). Never throws; a file
 // that cannot be written leaves one "config: " line and play goes on.
 // `host` places the file: the places start-up read.
 presentation::Result<> persist_setting(const presentation::HostPlaces& host, const std::string& key,

@@ -30,7 +30,7 @@ void choose_style(const CliArgs& args, PlaySettings& settings, const presentatio
     if (preset.empty()) return;
     const char* profile = style_profile_name(settings.family, preset);
     ConfigMap map = load_config_file(switches.host);
-    apply_profile(map, profile);
+    apply_profile(map, profile, settings.panel);
     if (save_config_file(switches.host, map))
         std::printf("Style choice (%s) saved to %s\n", profile, config_path(switches.host).c_str());
     adopt_preset(settings, args.profile, profile);

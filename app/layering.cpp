@@ -13,26 +13,26 @@ namespace quorlix::app {
 using presentation::find_profile;
 using presentation::ProfileDef;
 
-ConfigMap builtin_profile(const std::string& name) {
+ConfigMap builtin_profile(const std::string& name, presentation::PanelSize panel) {
     ConfigMap map;
     const ProfileDef* profile = find_profile(name);
     if (profile == nullptr) return map;
     for (std::size_t i = 0; i < profile->pin_count; ++i) {
-        map[profile->pins[i].key] = presentation::pin_value(*profile, i);
+        map[profile->pins[i].key] = presentation::pin_value(*profile, i, panel);
     }
     return map;
 }
 
-void apply_profile(ConfigMap& map, const std::string& name) {
-    for (auto& [key, value] : builtin_profile(name)) map[key] = value;
+void apply_profile(ConfigMap& map, const std::string& name, presentation::PanelSize panel) {
+    for (auto& [key, value] : builtin_profile(name, panel)) map[key] = value;
 }
 
 LayeredConfig layer_config(const ConfigMap& file, const std::string& profile,
-                           const std::string& default_profile) {
+                           const std::string& default_profile, presentation::PanelSize panel) {
     LayeredConfig out;
     if (!default_profile.empty()) {
         if (const ProfileDef* def = find_profile(default_profile)) {
-            apply_profile(out.values, default_profile);
+            apply_profile(out.values, default_profile, panel);
             out.family = def->family;
             // Only a launcher's handheld default switches the pad layout; a
             // handheld --profile does not.
@@ -53,7 +53,7 @@ LayeredConfig layer_config(const ConfigMap& file, const std::string& profile,
     }
     for (const auto& [key, value] : file) out.values[key] = value;
     if (!profile.empty()) {
-        apply_profile(out.values, profile);
+        apply_profile(out.values, profile, panel);
         if (const ProfileDef* def = find_profile(profile)) out.family = def->family;
     }
     return out;
@@ -125,13 +125,14 @@ bool adopt_profile_key(PlaySettings& settings, const std::string& key, const std
 
 void adopt_preset(PlaySettings& settings, const std::string& profile, const std::string& preset) {
     if (preset.empty() || !profile.empty()) return;
-    for (const auto& [key, value] : builtin_profile(preset)) adopt_profile_key(settings, key, value);
+    for (const auto& [key, value] : builtin_profile(preset, settings.panel))
+        adopt_profile_key(settings, key, value);
 }
 
 ConfigMap config_to_save(const ConfigMap& file, const std::string& profile, const PlaySettings& settings,
                          const std::string& game_dir) {
     ConfigMap out = file;
-    if (!profile.empty()) apply_profile(out, profile);
+    if (!profile.empty()) apply_profile(out, profile, settings.panel);
     for (const Key& key : kKeys) {
         if (!marked(settings, key)) continue;
         std::string value;

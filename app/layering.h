@@ -17,13 +17,14 @@ struct LayeredConfig {
     std::vector<std::string> warnings;  // each ends in a line break
 };
 
-// The named profile's pins with "auto" worked out; empty for an unknown name.
-ConfigMap builtin_profile(const std::string& name);
+// The named profile's pins with "auto" worked out for the panel; empty for
+// an unknown name.
+ConfigMap builtin_profile(const std::string& name, presentation::PanelSize panel);
 // Writes the profile's pins over the map; an unknown name changes nothing.
-void apply_profile(ConfigMap& map, const std::string& name);
+void apply_profile(ConfigMap& map, const std::string& name, presentation::PanelSize panel);
 
 LayeredConfig layer_config(const ConfigMap& file, const std::string& profile,
-                           const std::string& default_profile);
+                           const std::string& default_profile, presentation::PanelSize panel);
 
 // Merges the layered values into the settings by each key's merge rule, and
 // notes whether a Classic/Enhanced style has been chosen.

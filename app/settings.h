@@ -34,6 +34,7 @@ enum CliMark : std::size_t {
 };
 
 struct PlaySettings : presentation::PlayConfig {
+    presentation::PanelSize panel;  // probed once at start-up when a handheld may be in use
     bool vga_scan = true;
     std::string enhance;  // deprecated comma list of feature names
     bool enhance_from_config = false;

@@ -49,7 +49,8 @@ int game_path(CliArgs& args, PlaySettings& settings, const presentation::DevSwit
         std::fflush(stdout);
         if (launched_from_gui(switches.startup)) {
             std::string preset;
-            if (auto chosen = first_run_dialog(args.game_dir, problems, &preset, settings.family, switches)) {
+            if (auto chosen = first_run_dialog(args.game_dir, problems, &preset, settings.family,
+                                               settings.panel, switches)) {
                 args.game_dir = *chosen;
                 adopt_preset(settings, args.profile, preset);
                 settings.style_chosen = true;
@@ -140,11 +141,11 @@ int run(int argc, const char* const* argv) {
     {
         const ConfigMap file = args.no_config ? ConfigMap{} : load_config_file(switches.host);
         if (detect_panel(args)) {
-            presentation::session_panel() =
+            settings.panel =
                 switches.startup.panel ? parse_panel(switches.startup.panel->c_str()) : probe_desktop();
-            std::fputs(panel_line(presentation::session_panel()).c_str(), stderr);
+            std::fputs(panel_line(settings.panel).c_str(), stderr);
         }
-        const LayeredConfig layered = layer_config(file, args.profile, args.default_profile);
+        const LayeredConfig layered = layer_config(file, args.profile, args.default_profile, settings.panel);
         for (const std::string& warning : layered.warnings) std::fputs(warning.c_str(), stderr);
         settings.family = layered.family;
         settings.game_dir = args.game_dir;

@@ -89,7 +89,6 @@ double run_level(const Case& c, const std::string& game_dir, int ticks) {
     options.aspect = c.wide ? "widescreen" : (enhanced ? "4:3" : "keep");
     options.dev.play.smooth_frames = ticks;
     options.unthrottled = true;
-    smooth_present_config().subframes = kSubframes;  // a 60 Hz display
     WindowSpec spec;
     spec.width = 320 * c.scale;
     spec.height = 200 * c.scale;
@@ -100,8 +99,11 @@ double run_level(const Case& c, const std::string& game_dir, int ticks) {
     ScaledWindow window = create_scaled_window(spec);
     std::unique_ptr<SdlAudio> audio;
     BgCaches backgrounds;
+    RenderServices services;
+    services.smooth.subframes = kSubframes;  // a 60 Hz display
     Pipeline pipe{&window, &audio, {}};
     pipe.backgrounds = &backgrounds;
+    pipe.render = &services;
     CarriedState carried;
     const double start = cpu_ms();
     run_platform_level(options, 1, 1, carried, pipe, std::nullopt);

@@ -99,17 +99,25 @@ std::optional<Mt32Api> load_mt32_api(const std::string& library, std::string* er
 }
 
 const std::optional<Mt32Api>& system_mt32_api(std::string* error) {
-    static std::string load_error;
-    static const std::optional<Mt32Api> api = [] {
+    struct Loaded {
+        std::optional<Mt32Api> api;
+        std::string error;  // the first library's reason when none loaded
+    };
+    // The library is looked for once; the answer, and why, stay the same for the process.
+    static const Loaded loaded = [] {
+        Loaded out;
         for (const char* name : {"libmt32emu.so.2", "libmt32emu.so", "libmt32emu.dylib"}) {
             std::string why;
-            if (auto found = load_mt32_api(name, &why)) return found;
-            if (load_error.empty()) load_error = why;
+            if (auto found = load_mt32_api(name, &why)) {
+                out.api = std::move(found);
+                return out;
+            }
+            if (out.error.empty()) out.error = why;
         }
-        return std::optional<Mt32Api>();
+        return out;
     }();
-    if (error != nullptr) *error = load_error;
-    return api;
+    if (error != nullptr) *error = loaded.error;
+    return loaded.api;
 }
 
 Mt32Model mt32_model_of(const std::string& name) {

@@ -51,6 +51,7 @@ enum OpField : std::size_t {
 constexpr std::int64_t kMaxFrames = std::numeric_limits<int>::max() / 4;
 
 std::vector<OplSfxDef>& catalogue() {
+    // The game's own table: every install rebuilds it whole from the one game executable.
     static std::vector<OplSfxDef> defs;
     return defs;
 }

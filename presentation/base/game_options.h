@@ -11,6 +11,7 @@
 
 #include "presentation/base/dev_switches.h"
 #include "presentation/base/failure.h"
+#include "presentation/base/profiles.h"
 #include "systems/sim_switches.h"
 
 namespace quorlix::presentation {
@@ -81,10 +82,13 @@ struct GameOptions : PlayConfig {
     int window_w = 0;  // 0 = not forced
     int window_h = 0;
     // Saves one changed setting into play.json and answers whether it was
-    // written; holds no references, so every copy of the options may call it
-    // for the whole run. It prints nothing: the menu that asked says it.
+    // written; as built at start-up it holds no references, so every copy of
+    // the options may call it for the whole run. The game session's own copy
+    // also applies the live smooth settings. It prints nothing: the menu that
+    // asked says it.
     std::function<Result<>(const std::string& key, const std::string& value)> persist_setting;
     std::string quicksave_path;
+    PanelSize panel;  // the device panel start-up probed; the presets' "auto" pins follow it
     // The simulation's developer switches, read from the environment once.
     systems::SimSwitches sim_switches;
     // Every developer switch, as start-up read them.

@@ -30,11 +30,6 @@ std::string profile_names() {
     return out;
 }
 
-PanelSize& session_panel() {
-    static PanelSize panel;
-    return panel;
-}
-
 PanelAuto panel_auto(PanelSize panel) {
     PanelAuto out;
     if (panel.width < 1 || panel.height < 1) return out;
@@ -50,11 +45,11 @@ PanelAuto panel_auto(PanelSize panel) {
     return out;
 }
 
-std::string pin_value(const ProfileDef& profile, std::size_t index) {
+std::string pin_value(const ProfileDef& profile, std::size_t index, PanelSize panel) {
     if (index >= profile.pin_count) return {};
     const ProfilePin& pin = profile.pins[index];
     if (std::string_view(pin.value) != "auto") return pin.value;
-    const PanelAuto a = panel_auto(session_panel());
+    const PanelAuto a = panel_auto(panel);
     if (std::string_view(pin.key) == "render_scale") return std::to_string(a.scale);
     if (a.narrow) return "4:3";
     return profile.role == ProfileRole::Enhanced ? "widescreen" : "keep";

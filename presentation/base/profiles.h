@@ -55,16 +55,15 @@ const ProfileDef* find_profile(std::string_view name);
 const ProfileDef* family_member(std::string_view family, int role);
 // "dos, hd, dos-handheld, hd-handheld".
 std::string profile_names();
-// The pin's value with "auto" worked out from `session_panel()`; `index` must
-// be below `profile.pin_count`.
-std::string pin_value(const ProfileDef& profile, std::size_t index);
-
-// The device panel in pixels; {0, 0} until start-up probes it.
+// The device panel in pixels, as start-up probed it once; {0, 0} unknown.
 struct PanelSize {
     int width = 0;
     int height = 0;
 };
-PanelSize& session_panel();
+
+// The pin's value with "auto" worked out from the panel; `index` must be
+// below `profile.pin_count`.
+std::string pin_value(const ProfileDef& profile, std::size_t index, PanelSize panel);
 
 // What the "auto" pins make of a panel: a 4:3-ish (narrower than 16:10) panel
 // asks for the 4:3 aspect, and the render scale is the largest whole factor

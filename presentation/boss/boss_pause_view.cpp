@@ -56,12 +56,14 @@ void BossArenaPresenter::show_pause(const BossDrawer& draw_frame, const BossDraw
     }
     if (wide.width > 0) {
         surface->upload(wide.pixels, game_width, LevelSurface::Res::native);
-        show_texture(surface->renderer, surface->wide_texture_for(game_width), nullptr);
+        show_texture(surface->services.sharp, surface->renderer, surface->wide_texture_for(game_width),
+                     nullptr);
     } else {
         surface->upload(native.pixels, 320, LevelSurface::Res::native);
         const int scale = surface->scale;
         const SDL_Rect centre{scale * margin, 0, scale * 320, scale * 200};
-        show_texture(surface->renderer, surface->texture, in_wide ? &centre : nullptr);
+        show_texture(surface->services.sharp, surface->renderer, surface->texture,
+                     in_wide ? &centre : nullptr);
     }
     if (!vector) return;
 

@@ -47,7 +47,7 @@ bool write_boss_report(const BossFight& fight, const BossOps& ops, int tick, con
                        BossView& view, const FrameBuffer& frame, const BugAnnotations& answers) {
     const core::SystemsState state = boss_report_state(fight);
     const BugReport report = boss_bug_report(fight, ops, tick, assets, view, frame, answers, state);
-    return write_bug_report_as_shown(report, view.surface.renderer,
+    return write_bug_report_as_shown(report, view.surface.services.output, view.surface.renderer,
                                      [&view] { view.presenter.present_any(true, false); });
 }
 

@@ -33,13 +33,13 @@ FrameBuffer make_view_frame(const LevelSurface& surface) {
 SmoothPacer make_pacer(LevelSurface& surface, const BossViewDeps& deps) {
     const int refresh_hz = display_refresh_hz(surface.window);
     const SubframeSetup setup = subframe_setup(text_or_null(deps.options->dev.play.smooth_subframes),
-                                               smooth_present_config().subframes, refresh_hz);
+                                               surface.services.smooth.subframes, refresh_hz);
     SmoothPacer p;
     p.tick_ms = deps.frame_delay;
     p.forecast = PresentForecast(1000.0 / refresh_hz);
     p.subframes = setup.count;
     p.explicit_count = setup.explicit_count;
-    p.vsync = smooth_try_enable_vsync(surface.renderer,
+    p.vsync = smooth_try_enable_vsync(surface.services, surface.renderer,
                                       deps.smooth != nullptr && *deps.smooth && !deps.options->unthrottled,
                                       deps.options->dev.render.no_vsync);
     surface.set_refresh_wait(p.vsync);

@@ -455,7 +455,7 @@ std::string write_bug_report(const BugReport& report, const ReportSeams& seams) 
     return folder;
 }
 
-bool write_bug_report_as_shown(const BugReport& report, SDL_Renderer* renderer,
+bool write_bug_report_as_shown(const BugReport& report, PresentOutput& output, SDL_Renderer* renderer,
                                const std::function<void()>& redraw, const ReportSeams& seams) {
     const std::string folder = write_report_files(report, seams);
     if (folder.empty()) return false;
@@ -465,7 +465,7 @@ bool write_bug_report_as_shown(const BugReport& report, SDL_Renderer* renderer,
         // contents are undefined.
         const std::string shot = folder + "/screenshot_presented.png";
         const bool captured = capture_renderer_output(renderer, shot);
-        if (renderer != nullptr) present_output(renderer);
+        if (renderer != nullptr) output.present(renderer);
         if (!captured) {
             say_not_written(shot, image_write_error());
             remove_report(folder);

@@ -23,6 +23,7 @@
 #include "presentation/base/dev_switches.h"
 #include "presentation/base/game_options.h"
 #include "presentation/render/frame.h"
+#include "presentation/render/present_output.h"
 
 namespace quorlix::presentation {
 
@@ -125,8 +126,9 @@ std::string write_bug_report(const BugReport& report, const ReportSeams& seams =
 // picture into the renderer again through the normal presenters WITHOUT
 // presenting it, and saves the renderer's output as
 // "screenshot_presented.png" in the folder. False when any of it failed
-// (said on standard error; nothing of the report stays).
-bool write_bug_report_as_shown(const BugReport& report, SDL_Renderer* renderer,
+// (said on standard error; nothing of the report stays). The picture is
+// presented through `output`.
+bool write_bug_report_as_shown(const BugReport& report, PresentOutput& output, SDL_Renderer* renderer,
                                const std::function<void()>& redraw, const ReportSeams& seams = {});
 
 }  // namespace quorlix::presentation

@@ -71,7 +71,8 @@ std::string frame_stats_text(const FrameStats& stats, int level, const char* lab
     double presents_hz = 0.0;
     if (stats.first_tick_start != 0 && stats.first_tick_start < t) {
         const double wall_ms = static_cast<double>(t - stats.first_tick_start) * stats.ms_per_count;
-        presents_hz = static_cast<double>(g_presents - stats.first_tick_presents) * 1000.0 / wall_ms;
+        presents_hz =
+            static_cast<double>(stats.presents_now() - stats.first_tick_presents) * 1000.0 / wall_ms;
         cpu_pct = (stats.cpu_now() - stats.first_tick_cpu) * 100.0 / wall_ms;
     }
     std::string engine;

@@ -22,11 +22,6 @@ void fold(std::uint32_t& h, std::uint32_t value) {
 
 }  // namespace
 
-ReinitTestRecord& reinit_test_record() {
-    static ReinitTestRecord record;
-    return record;
-}
-
 std::uint32_t entity_hash(const core::SystemsState& state) {
     std::uint32_t h = kFnvStart;
     for (const core::Entity& e : state.entities) {
@@ -49,12 +44,12 @@ ReinitTestHook ReinitTestHook::from(const PlaySwitches& switches) {
 
 bool ReinitTestHook::maybe_trigger(const core::SystemsState& state, const GameOptions& options, int tick,
                                    bool has_menu_model, DisplaySettings& display, bool& rebuild_requested) {
-    if (!result_path || tick != kTriggerTick || !has_menu_model || record->triggered) return false;
-    record->triggered = true;
-    record->pre_x = state.x;
-    record->pre_y = state.y;
-    record->pre_count = static_cast<std::int32_t>(state.entities.size());
-    record->pre_hash = entity_hash(state);
+    if (!result_path || tick != kTriggerTick || !has_menu_model || record.triggered) return false;
+    record.triggered = true;
+    record.pre_x = state.x;
+    record.pre_y = state.y;
+    record.pre_count = static_cast<std::int32_t>(state.entities.size());
+    record.pre_hash = entity_hash(state);
 
     if (options.dev.play.reinit_classic) {
         display.enhanced = false;
@@ -73,17 +68,17 @@ bool ReinitTestHook::maybe_trigger(const core::SystemsState& state, const GameOp
 
 void ReinitTestHook::maybe_write_result(const core::SystemsState& state, SDL_Window* window,
                                         const GameOptions& options, bool& running) {
-    if (!result_path || !record->triggered || record->done) return;
-    record->done = true;
+    if (!result_path || !record.triggered || record.done) return;
+    record.done = true;
     int width = 0;
     int height = 0;
     if (window != nullptr) SDL_GetWindowSize(window, &width, &height);
     const std::uint32_t hash = entity_hash(state);
     char line[512];
     const int n = std::snprintf(
-        line, sizeof line, "%d %d %d %d %d %d %d %d %u %u %d %d %s\n", width, height, record->pre_x,
-        record->pre_y, state.x, state.y, record->pre_count, static_cast<int>(state.entities.size()),
-        static_cast<unsigned>(record->pre_hash), static_cast<unsigned>(hash), options.enhanced ? 1 : 0,
+        line, sizeof line, "%d %d %d %d %d %d %d %d %u %u %d %d %s\n", width, height, record.pre_x,
+        record.pre_y, state.x, state.y, record.pre_count, static_cast<int>(state.entities.size()),
+        static_cast<unsigned>(record.pre_hash), static_cast<unsigned>(hash), options.enhanced ? 1 : 0,
         options.smooth_motion ? 1 : 0, options.hd_profile.c_str());
     if (n > 0) {
         const std::size_t size = std::min(static_cast<std::size_t>(n), sizeof line - 1);

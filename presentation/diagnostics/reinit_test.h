@@ -30,9 +30,6 @@ struct ReinitTestRecord {
     std::uint32_t pre_hash = 0;
 };
 
-// The record of this process.
-ReinitTestRecord& reinit_test_record();
-
 // 32-bit FNV-1a over whole values: per entity, in list order, its type,
 // x, y, state, the word after its pending event, its state timer and its
 // active flag. 2166136261 for no entities.
@@ -40,7 +37,9 @@ std::uint32_t entity_hash(const core::SystemsState& state);
 
 struct ReinitTestHook {
     std::optional<std::string> result_path;  // set, even empty, when the switch is
-    ReinitTestRecord* record = &reinit_test_record();
+    // The level's record: once written, the result ends the level, and with
+    // it the run, so no later level records again.
+    ReinitTestRecord record;
 
     static ReinitTestHook from(const PlaySwitches& switches);
 

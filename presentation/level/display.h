@@ -40,9 +40,9 @@ struct Display {
     void open_surface() {
         const bool hd = options->enhanced && options->hd_profile != "native";
         const int scale = hd_scale_for(options->enhanced, options->hd_profile, options->render_scale);
-        auto fresh = std::make_unique<LevelSurface>(pipeline->sdl_window(), pipeline->renderer(), hd, scale,
-                                                    options->font_file, options->hd_profile, dims(*options),
-                                                    options->dev);
+        auto fresh = std::make_unique<LevelSurface>(pipeline->services(), pipeline->sdl_window(),
+                                                    pipeline->renderer(), hd, scale, options->font_file,
+                                                    options->hd_profile, dims(*options), options->dev);
         surface = std::move(fresh);
     }
 };

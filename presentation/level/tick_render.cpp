@@ -307,7 +307,8 @@ void TickRender::present_frame(const BackgroundHook& fn, const WideScene& scene)
         return;
     }
     ensure_frame();
-    maybe_dump_steady(surface.switches.dump_steady, frame.pixels.data(), frame.width, frame.height);
+    maybe_dump_steady(surface.switches.dump_steady, surface.services.dumps.steady, frame.pixels.data(),
+                      frame.width, frame.height);
     if (steady_composed && steady(fn)) {
         // Compositions that were not presented (the tick's own, before its
         // sub-frames) changed the frame too.

@@ -102,7 +102,8 @@ public:
           pipe_(pipe),
           before_pass_(before_pass),
           input_hook_(input_hook),
-          display_(pipe, options) {
+          display_(pipe, options),
+          pacer_(pipe.services()) {
         pacer_.unthrottled = options.unthrottled;
     }
 
@@ -249,7 +250,7 @@ bool BossMode::load() {
     if (pipe_.renderer() != nullptr)
         set_aspect_logical(pipe_.renderer(), display_.surface->scale, options_.aspect);
 
-    stats_ = FrameStats::from(options_.dev.render);
+    stats_ = FrameStats::from(options_.dev.render, pipe_.services().output);
     smooth_ = boss_smooth_motion(options_, hooks_);
     systems::BossRunOptions run_options;
     run_options.smooth = smooth_;
@@ -349,7 +350,7 @@ bool BossMode::paused_turn() {
     }
     save_script_shot(script_.pending_shot,
                      [renderer](const std::string& path) { return capture_renderer_output(renderer, path); });
-    present_output(renderer);
+    pipe_.services().output.present(renderer);
     if (!options_.unthrottled) SDL_Delay(kPausedFrameMs);
     return true;
 }

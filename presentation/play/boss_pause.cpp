@@ -91,6 +91,7 @@ void BossPause::seed_target() {
 void BossPause::attach(const Pipeline& pipe) {
     staging.attach(mix_balance_of(pipe.sdl_audio()), pipe.sdl_window(), &staged, options_,
                    probe_sound_cards(options_.rom_dir, options_.soundfont, synth_places(options_.dev)));
+    if (pipe.render != nullptr) staging.sharp = &pipe.render->sharp;
     seed_target();
 }
 

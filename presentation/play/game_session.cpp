@@ -64,6 +64,13 @@ GameSession::GameSession(const GameOptions& base_options) : base(base_options), 
     pipe.audio = &audio;
     pipe.outputs = &outputs;
     pipe.backgrounds = &backgrounds;
+    pipe.render = &render;
+    // A saved smooth setting takes effect at once, before it is written.
+    options.persist_setting = [this, save = base_options.persist_setting](const std::string& key,
+                                                                          const std::string& value) {
+        apply_smooth_setting(render.smooth, key, value);
+        return save ? save(key, value) : Result<>{};
+    };
     pipe.rebuild = [this](const DisplaySettings& settings, const std::string* aspect) {
         return rebuild(settings, aspect);
     };
@@ -81,7 +88,7 @@ void GameSession::shut_down() {
 
 void GameSession::close_window() {
     if (window.renderer != nullptr) {
-        release_sharp_filter(window.renderer);
+        release_sharp_filter(render.sharp, window.renderer);
         SDL_DestroyRenderer(window.renderer);
         window.renderer = nullptr;
     }
@@ -114,7 +121,7 @@ void GameSession::open_audio() {
     }
 }
 
-ScaledWindow GameSession::create_window(int window_scale, WindowIconDecode* icon) const {
+ScaledWindow GameSession::create_window(int window_scale, WindowIconDecode* icon) {
     WindowSpec spec;
     spec.title = "Quorlix";
     spec.width = 320 * window_scale;
@@ -125,7 +132,7 @@ ScaledWindow GameSession::create_window(int window_scale, WindowIconDecode* icon
     spec.window_width = base.window_w;
     spec.window_height = base.window_h;
     spec.report_renderer = base.dev.render.frame_stats;
-    return create_scaled_window(spec, icon);
+    return create_scaled_window(spec, icon, &render.told.software_gpu);
 }
 
 bool GameSession::rebuild(const DisplaySettings& settings, const std::string* aspect) {
@@ -194,22 +201,22 @@ SequenceRunners GameSession::runners() {
         if (window.renderer != nullptr) set_aspect_logical(window.renderer, scale, options.aspect);
     };
     run.game_over_screen = [this](bool& quit) {
-        show_game_over_screen(base.game_dir, audio.get(), window, scale, options.hd_profile, quit,
+        show_game_over_screen(base.game_dir, audio.get(), window, render, scale, options.hd_profile, quit,
                               base.dev.play.gameover_shot, screen_clock(options.unthrottled));
     };
     run.win_ending = [this](bool& quit) {
-        show_win_ending(base.game_dir, audio.get(), window, scale, options.hd_profile, options.smooth_motion,
-                        options.enhanced, quit, base.dev, screen_clock(options.unthrottled));
+        show_win_ending(base.game_dir, audio.get(), window, render, scale, options.hd_profile,
+                        options.smooth_motion, options.enhanced, quit, base.dev, screen_clock(options.unthrottled));
     };
     return run;
 }
 
 int GameSession::run() {
-    sharp_filter().enabled = options.output_filter == "sharp";
-    smooth_present_config().subframes = options.smooth_subframes;
-    smooth_present_config().vsync_off = options.smooth_vsync_off;
+    render.sharp.enabled = options.output_filter == "sharp";
+    render.smooth.subframes = options.smooth_subframes;
+    render.smooth.vsync_off = options.smooth_vsync_off;
     outputs.reset();
-    set_present_output_switches(options.dev.render);
+    render.output.set_switches(options.dev.render);
     backgrounds.verify = options.dev.render.bg_cache_verify;
     if (options.unthrottled) std::fputs("timedemo: unthrottled replay\n", stderr);
     // Decoded while video, the tables and audio start; freed once the window has it.

@@ -47,7 +47,7 @@ public:
     // is closed first.
     void open_audio();
     // The icon comes from `icon` when given, else it is decoded for this window.
-    ScaledWindow create_window(int scale, WindowIconDecode* icon = nullptr) const;
+    ScaledWindow create_window(int scale, WindowIconDecode* icon = nullptr);
     // Applies display settings and rebuilds what changed; false only when a
     // needed new window could not be made.
     bool rebuild(const DisplaySettings& settings, const std::string* aspect);
@@ -60,6 +60,7 @@ public:
     ScaledWindow window;
     RunOutputs outputs;
     BgCaches backgrounds;
+    RenderServices render;
     Pipeline pipe;
     bool hd = false;
     int scale = 1;

@@ -50,9 +50,10 @@ LevelView::LevelView(LevelSurface& surface_in, const LevelViewDeps& deps_in)
 
     const int refresh_hz = display_refresh(surface.window);
     SubframeSetup setup = subframe_setup(text_or_null(options.dev.play.smooth_subframes),
-                                         smooth_present_config().subframes, refresh_hz);
-    setup.vsync = smooth_try_enable_vsync(
-        surface.renderer, options.smooth_motion && !unthrottled_run(options), options.dev.render.no_vsync);
+                                         surface.services.smooth.subframes, refresh_hz);
+    setup.vsync = smooth_try_enable_vsync(surface.services, surface.renderer,
+                                          options.smooth_motion && !unthrottled_run(options),
+                                          options.dev.render.no_vsync);
     surface.set_refresh_wait(setup.vsync);
 
     tick.vsync = setup.vsync;
@@ -247,14 +248,15 @@ bool LevelView::write_report(Loaded& level, const FrameBuffer& frame, const BugA
     report.display.ws_margin = wide.active ? wide.margin : 0;
     report.display.wide_native_width = wide.active ? wide.canvas_width : 320;
 
-    return write_bug_report_as_shown(report, surface.renderer, [this, wide_scene, &frame] {
-        if (wide_scene) {
-            wide.present({}, false);
-            return;
-        }
-        FrameBuffer copy = frame;
-        presenter.present(copy, true, false);
-    });
+    return write_bug_report_as_shown(report, surface.services.output, surface.renderer,
+                                     [this, wide_scene, &frame] {
+                                         if (wide_scene) {
+                                             wide.present({}, false);
+                                             return;
+                                         }
+                                         FrameBuffer copy = frame;
+                                         presenter.present(copy, true, false);
+                                     });
 }
 
 }  // namespace quorlix::presentation

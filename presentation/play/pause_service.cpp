@@ -99,6 +99,7 @@ PauseService::PauseService(const MenuModel* model, Loaded& loaded, const RunCapt
       rebuild_display_(rebuild_display) {
     bindings.attach(mix_balance_of(pipeline.sdl_audio()), pipeline.sdl_window(), &changes, options,
                     probe_sound_cards(options.rom_dir, options.soundfont, synth_places(options.dev)));
+    if (pipeline.render != nullptr) bindings.sharp = &pipeline.render->sharp;
     bindings.live_hd_profile = &options.hd_profile;
     bindings.on_aspect = [&options](const std::string& aspect) { options.aspect = aspect; };
     // The warp choice starts at the level being played; never a staged change.

@@ -77,7 +77,8 @@ public:
           pipe_(pipe),
           save_(save),
           input_hook_(input_hook),
-          display_(pipe, options) {
+          display_(pipe, options),
+          pacer_(pipe.services()) {
         level_data_.backgrounds = pipe.backgrounds;
         pacer_.unthrottled = options.unthrottled;
     }
@@ -218,7 +219,7 @@ bool PlatformMode::load() {
         pause_->routing.open_screen(diag_->hooks.pause_screen.value_or("pause").c_str());
     }
 
-    diag_->stats = FrameStats::from(options_.dev.render);
+    diag_->stats = FrameStats::from(options_.dev.render, pipe_.services().output);
     stats_on_ = diag_->stats.enabled;
     diag_->script.load(options_.dev.play);
 
@@ -505,8 +506,8 @@ void PlatformMode::leave() {
                                     .sfx = options_.enhanced,
                                     .dump_folder = options_.dev.play.dump_tally};
             tally_.emplace(level_, s.lives, s.score);
-            const bool done =
-                play_platform_ending(screen, view().frame, options_.dev.play.dump_level_fade, *tally_);
+            const bool done = play_platform_ending(screen, view().frame, options_.dev.play.dump_level_fade,
+                                                   pipe_.services().dumps.level_fade, *tally_);
             result_ = done ? PlayResult::kDone : PlayResult::kQuit;
         }
     }

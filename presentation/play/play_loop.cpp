@@ -79,7 +79,7 @@ bool poll_events(LevelMode& mode, const LoopParts& parts) {
 
 // One turn; false once the loop is to end.
 bool play_turn(LevelMode& mode, const LoopParts& parts) {
-    cursor_autohide_frame();
+    cursor_autohide_frame(parts.pipe.services().pointer);
     parts.pause_routing.discard_on_close();
     parts.stats.begin_tick();
     mode.begin_turn();

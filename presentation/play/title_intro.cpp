@@ -46,7 +46,8 @@ void TitlePresenter::destroy_texture() {
 }
 
 bool TitlePresenter::present_intro(const FrameBuffer& frame) {
-    cursor_autohide_frame();
+    RenderServices& services = pipe.services();
+    cursor_autohide_frame(services.pointer);
     SDL_Window* window = pipe.sdl_window();
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
@@ -63,8 +64,8 @@ bool TitlePresenter::present_intro(const FrameBuffer& frame) {
     }
     SDL_Renderer* renderer = pipe.renderer();
     if (texture != nullptr) upload_native_frame(texture, frame, scale, options.hd_profile);
-    show_texture(renderer, texture, nullptr);
-    present_output(renderer);
+    show_texture(services.sharp, renderer, texture, nullptr);
+    services.output.present(renderer);
     if (!options.unthrottled) SDL_Delay(kFrameMs);
     return true;
 }

@@ -142,6 +142,7 @@ MainMenu::MainMenu(TitlePresenter& presenter, const GameOptions& base, TitleChoi
     bindings_.attach(mix_balance_of(presenter_.pipe.sdl_audio()), presenter_.pipe.sdl_window(), &staging_,
                      options,
                      probe_sound_cards(options.rom_dir, options.soundfont, synth_places(options.dev)));
+    bindings_.sharp = &presenter_.pipe.services().sharp;
     bindings_.live_hd_profile = &options.hd_profile;
     bindings_.on_aspect = [this](const std::string& aspect) { aspect_preview(aspect); };
     bindings_.on_persist_failed = [this] { show_notice(kSettingsNotSaved); };
@@ -279,7 +280,8 @@ void MainMenu::draw() {
     const LogicalDims logical = title_logical_size(s, margin_px, presenter_.options.aspect);
     set_logical_size(renderer, logical, s);
     const SDL_Rect picture{margin_px, 0, 320 * s, 200 * s};
-    show_texture(renderer, presenter_.texture, margin_px > 0 ? &picture : nullptr);
+    show_texture(presenter_.pipe.services().sharp, renderer, presenter_.texture,
+                 margin_px > 0 ? &picture : nullptr);
 
     if (!vector_text) return;
     int canvas_w = 0;
@@ -346,7 +348,7 @@ void MainMenu::run() {
             }
             quit_requested_ = true;
         }
-        present_output(renderer);
+        presenter_.pipe.services().output.present(renderer);
         if (!presenter_.options.unthrottled) SDL_Delay(kFrameMs);
         if (done_ || quit_requested_) break;
     }

@@ -68,9 +68,9 @@ private:
 };
 
 // With `folder` (the `QUORLIX_DUMP_STEADY` switch) set and not empty, writes
-// the picture there as "steady_ws_%04d.bmp" (numbered per call from 0 for
-// the process) and appends "<file> <high-resolution counter>" to its "frames.txt".
-void dump_steady_wide(const OptionalText& folder, std::span<const std::uint8_t> pixels, int width,
-                      int height);
+// the picture there as "steady_ws_%04d.bmp" (numbered by `number`, which
+// every call advances) and appends "<file> <high-resolution counter>" to its "frames.txt".
+void dump_steady_wide(const OptionalText& folder, int& number, std::span<const std::uint8_t> pixels,
+                      int width, int height);
 
 }  // namespace quorlix::presentation

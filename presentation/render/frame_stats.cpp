@@ -28,8 +28,9 @@ FrameStats::Timer::~Timer() {
     if (bucket_ != nullptr) *bucket_ += static_cast<double>(stats_->now() - start_) * stats_->ms_per_count;
 }
 
-FrameStats FrameStats::from(const RenderSwitches& switches) {
+FrameStats FrameStats::from(const RenderSwitches& switches, const PresentOutput& presents) {
     FrameStats stats;
+    stats.presents = &presents;
     stats.enabled = switches.frame_stats;
     stats.clock = sdl_counter;
     const std::uint64_t frequency = SDL_GetPerformanceFrequency();
@@ -56,14 +57,14 @@ void FrameStats::begin_tick() {
     present_calls = 0;
     overlay_skipped = 0;
     held = false;
-    present_wait_at_start = g_present_wait_ms;
+    present_wait_at_start = present_wait_now();
     enhance::g_upscale_ms = 0.0;
     enhance::g_upscale_calls = 0;
     tick_start = now();
     if (first_tick_start == 0) {
         first_tick_start = tick_start;
         first_tick_cpu = cpu_now();
-        first_tick_presents = g_presents;
+        first_tick_presents = presents_now();
     }
 }
 
@@ -97,7 +98,7 @@ void FrameStats::end_tick(std::optional<double> deadline_ms) {
     }
     transition_total += transition;
     const double work = static_cast<double>(t - tick_start) * ms_per_count;
-    if (!held) present_wait_total += g_present_wait_ms - present_wait_at_start;
+    if (!held) present_wait_total += present_wait_now() - present_wait_at_start;
     ++frames;
     const double upscale_ms = enhance::g_upscale_ms.load();
     const std::uint64_t upscale_calls = enhance::g_upscale_calls.load();
@@ -150,6 +151,7 @@ void FrameStats::restart() {
     fresh.cpu_clock = cpu_clock;
     fresh.ms_per_count = ms_per_count;
     fresh.enabled = enabled;
+    fresh.presents = presents;
     *this = std::move(fresh);
 }
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "presentation/base/dev_switches.h"
+#include "presentation/render/present_output.h"
 
 namespace quorlix::presentation {
 
@@ -99,7 +100,7 @@ public:
     double compose_total = 0.0;
     std::uint64_t first_tick_start = 0;
     double first_tick_cpu = 0.0;            // the CPU clock then
-    std::uint64_t first_tick_presents = 0;  // and the process's present count
+    std::uint64_t first_tick_presents = 0;  // and the session's present count
     double late_total = 0.0;
     double late_max = 0.0;
     std::vector<float> intervals;  // ms between presented frames
@@ -125,8 +126,16 @@ public:
     std::uint64_t grid_late = 0;
     double grid_late_max = 0.0;
 
-    // On when the "QUORLIX_FRAME_STATS" switch is; takes SDL's counter.
-    static FrameStats from(const RenderSwitches& switches);
+    // The session's presents, whose count and present time the ticks read;
+    // none reads both as 0.
+    const PresentOutput* presents = nullptr;
+
+    // On when the "QUORLIX_FRAME_STATS" switch is; takes SDL's counter and
+    // reads `presents`.
+    static FrameStats from(const RenderSwitches& switches, const PresentOutput& presents);
+
+    double present_wait_now() const { return presents != nullptr ? presents->wait_ms() : 0.0; }
+    std::uint64_t presents_now() const { return presents != nullptr ? presents->presents() : 0; }
 
     // A bucket pointer for a `Timer`: the bucket when on, else null.
     double* bucket(double& b) { return enabled ? &b : nullptr; }

@@ -21,8 +21,6 @@ namespace quorlix::presentation {
 
 namespace {
 
-std::atomic<int> g_steady_count{0};
-
 thread_local std::string t_write_error;
 
 bool failed(std::string reason) {
@@ -224,11 +222,12 @@ void append_frame_index(const std::string& folder, const std::string& name) {
     prepare::append_to_file(index, line);
 }
 
-void maybe_dump_steady(const OptionalText& dump_folder, const std::uint8_t* pixels, int width, int height) {
+void maybe_dump_steady(const OptionalText& dump_folder, int& number, const std::uint8_t* pixels, int width,
+                       int height) {
     // An empty value would put the pictures at the root of the file system.
     const char* dir = text_or_null(dump_folder);
     if (dir == nullptr || *dir == '\0') return;
-    const int n = g_steady_count.fetch_add(1);
+    const int n = number++;
     char name[32];
     std::snprintf(name, sizeof name, "steady_fb_%04d.bmp", n);
     const std::string folder(dir);

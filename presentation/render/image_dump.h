@@ -48,9 +48,11 @@ bool save_rgba_image(const std::uint8_t* pixels, int width, int height, const st
 bool capture_renderer_output(SDL_Renderer* renderer, const std::string& path);
 
 // With `folder` (the `QUORLIX_DUMP_STEADY` switch) set and not empty: writes
-// the frame there as "steady_fb_%04d.bmp" (numbered from 0 for the process)
-// and appends "<file> <high-resolution counter>" to its "frames.txt". Reports nothing.
-void maybe_dump_steady(const OptionalText& folder, const std::uint8_t* pixels, int width, int height);
+// the frame there as "steady_fb_%04d.bmp" (numbered by `number`, which it
+// advances) and appends "<file> <high-resolution counter>" to its
+// "frames.txt". Reports nothing.
+void maybe_dump_steady(const OptionalText& folder, int& number, const std::uint8_t* pixels, int width,
+                       int height);
 
 // Appends "<name> <counter>\n" to `folder`/frames.txt; a file that cannot be
 // opened drops the line.

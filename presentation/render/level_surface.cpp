@@ -93,10 +93,11 @@ void append_save_toast(enhance::EnhancedHudLayout& layout, const enhance::HdText
     layout.texts.push_back({x, 40, message, ok ? enhance::Rgb{235, 235, 235} : enhance::Rgb{210, 55, 45}});
 }
 
-LevelSurface::LevelSurface(SDL_Window* window_in, SDL_Renderer* renderer_in, bool hd_in, int scale_in,
-                           std::string_view font_file, const std::string& hd_profile_in, LogicalDims dims,
-                           const DevSwitches& dev)
-    : window(window_in),
+LevelSurface::LevelSurface(RenderServices& services_in, SDL_Window* window_in, SDL_Renderer* renderer_in,
+                           bool hd_in, int scale_in, std::string_view font_file,
+                           const std::string& hd_profile_in, LogicalDims dims, const DevSwitches& dev)
+    : services(services_in),
+      window(window_in),
       renderer(renderer_in),
       hd(hd_in),
       scale(std::max(1, scale_in)),
@@ -108,7 +109,8 @@ LevelSurface::LevelSurface(SDL_Window* window_in, SDL_Renderer* renderer_in, boo
     software = renderer != nullptr && SDL_GetRendererInfo(renderer, &info) == 0 &&
                (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     main_state.format = texture_format;
-    if (software && window != nullptr) window_output = std::make_unique<WindowOutput>(window, renderer);
+    if (software && window != nullptr)
+        window_output = std::make_unique<WindowOutput>(services.output, window, renderer);
     texture = make_streaming(renderer, 320 * scale, 200 * scale, texture_format);
     dirty_verify = switches.dirty_verify != 0;
     if (window_output != nullptr) window_output->verify = dirty_verify;
@@ -283,7 +285,7 @@ void LevelSurface::verify_dirty(std::span<const std::uint8_t> rgba, int width) {
 
 void LevelSurface::show(SDL_Texture* shown, const SDL_Rect* dest) {
     UploadState* state = nullptr;
-    if (shown != nullptr && dest == nullptr && software && !sharp_filter().enabled) {
+    if (shown != nullptr && dest == nullptr && software && !services.sharp.enabled) {
         if (shown == texture) state = &main_state;
         if (shown == wide_texture) state = &wide_state;
     }
@@ -299,7 +301,7 @@ void LevelSurface::show(SDL_Texture* shown, const SDL_Rect* dest) {
         window_output->invalidate();
     }
     if (state != nullptr && show_stretched(shown, *state)) return;
-    show_texture(renderer, shown, dest);
+    show_texture(services.sharp, renderer, shown, dest);
 }
 
 void LevelSurface::present() {
@@ -309,7 +311,7 @@ void LevelSurface::present() {
         window_output->present(overlay.blended, changed);
         return;
     }
-    present_output(renderer);
+    services.output.present(renderer);
 }
 
 void LevelSurface::set_refresh_wait(bool on) {

@@ -98,6 +98,7 @@ struct LevelSurface {
     // upload at scale 2 or more) or already at output size.
     enum class Res { native, output };
 
+    RenderServices& services;  // the session's; outlives the surface
     SDL_Window* window;
     SDL_Renderer* renderer;
     bool hd;
@@ -135,8 +136,8 @@ struct LevelSurface {
     // Makes the main texture and, with hd, loads the vector font from the
     // program's base folder, or the QUORLIX_FONT switch's file first (a
     // missing font is reported and vector text is off).
-    LevelSurface(SDL_Window* window_in, SDL_Renderer* renderer_in, bool hd_in, int scale_in,
-                 std::string_view font_file, const std::string& hd_profile_in, LogicalDims dims,
+    LevelSurface(RenderServices& services_in, SDL_Window* window_in, SDL_Renderer* renderer_in, bool hd_in,
+                 int scale_in, std::string_view font_file, const std::string& hd_profile_in, LogicalDims dims,
                  const DevSwitches& dev = {});
     ~LevelSurface();
     LevelSurface(const LevelSurface&) = delete;

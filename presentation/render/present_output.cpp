@@ -8,51 +8,30 @@
 
 namespace quorlix::presentation {
 
-namespace {
-
-struct OutputCounters {
-    OptionalText dump_folder;
-    bool dumped = false;
-    std::uint64_t last_dump = 0;
-    int next_dump = 0;
-    double gap_limit = 0.0;
-    unsigned long presents = 0;
-    std::uint64_t last_end = 0;
-};
-
-OutputCounters& counters() {
-    static OutputCounters c;
-    return c;
-}
-
-void maybe_dump_output(SDL_Renderer* renderer) {
+void PresentOutput::maybe_dump_output(SDL_Renderer* renderer) {
     // An empty value would put the pictures at the root of the file system.
-    OutputCounters& c = counters();
-    const char* dir = text_or_null(c.dump_folder);
+    const char* dir = text_or_null(dump_folder_);
     if (dir == nullptr || *dir == '\0') return;
     const std::uint64_t now = SDL_GetPerformanceCounter();
-    if (!output_dump_due(c.dumped, now, c.last_dump, SDL_GetPerformanceFrequency())) return;
-    c.dumped = true;
-    c.last_dump = now;
+    if (!output_dump_due(dumped_, now, last_dump_, SDL_GetPerformanceFrequency())) return;
+    dumped_ = true;
+    last_dump_ = now;
     char name[32];
-    std::snprintf(name, sizeof name, "out_%05d.bmp", c.next_dump++);
+    std::snprintf(name, sizeof name, "out_%05d.bmp", next_dump_++);
     const std::string folder(dir);
     if (capture_renderer_output(renderer, folder + "/" + name)) append_frame_index(folder, name);
 }
 
-void trace_gap(std::uint64_t end) {
-    OutputCounters& c = counters();
-    if (c.gap_limit <= 0.0) return;
-    ++c.presents;
-    const double gap = c.presents == 1 ? 0.0
-                                       : static_cast<double>(end - c.last_end) * 1000.0 /
-                                             static_cast<double>(SDL_GetPerformanceFrequency());
-    c.last_end = end;
+void PresentOutput::trace_gap(std::uint64_t end) {
+    if (gap_limit_ <= 0.0) return;
+    ++traced_;
+    const double gap = traced_ == 1 ? 0.0
+                                    : static_cast<double>(end - last_end_) * 1000.0 /
+                                          static_cast<double>(SDL_GetPerformanceFrequency());
+    last_end_ = end;
     const std::vector<enhance::UpscaleCall> calls = enhance::take_upscale_log();
-    if (gap > c.gap_limit) std::fputs(gap_trace_line(c.presents, gap, calls).c_str(), stderr);
+    if (gap > gap_limit_) std::fputs(gap_trace_line(traced_, gap, calls).c_str(), stderr);
 }
-
-}  // namespace
 
 bool output_dump_due(bool dumped_before, std::uint64_t now, std::uint64_t last, std::uint64_t frequency) {
     return !dumped_before || (now - last) * 60U >= frequency;
@@ -93,38 +72,34 @@ std::string gap_trace_line(unsigned long present, double gap_ms,
     return line;
 }
 
-void set_present_output_switches(const RenderSwitches& switches) {
-    OutputCounters& c = counters();
-    c.dump_folder = switches.dump_output;
-    c.gap_limit = parse_gap_limit(text_or_null(switches.gap_trace));
-    if (c.gap_limit > 0.0) enhance::set_upscale_log_enabled(true);
+void PresentOutput::set_switches(const RenderSwitches& switches) {
+    dump_folder_ = switches.dump_output;
+    gap_limit_ = parse_gap_limit(text_or_null(switches.gap_trace));
+    if (gap_limit_ > 0.0) enhance::set_upscale_log_enabled(true);
 }
 
-namespace {
-
-// Presents with `send`, timed into `g_present_wait_ms`, between the dump
-// before and the gap trace after.
+// Presents with `send`, timed into `wait_ms_`, between the dump before and
+// the gap trace after.
 template <typename Send>
-void timed_present(SDL_Renderer* renderer, Send send) {
+void PresentOutput::timed_present(SDL_Renderer* renderer, Send send) {
     maybe_dump_output(renderer);
     const std::uint64_t start = SDL_GetPerformanceCounter();
     send();
-    ++g_presents;
+    ++presents_;
     const std::uint64_t end = SDL_GetPerformanceCounter();
-    g_present_wait_ms +=
+    wait_ms_ +=
         static_cast<double>(end - start) * 1000.0 / static_cast<double>(SDL_GetPerformanceFrequency());
     trace_gap(end);
 }
 
-}  // namespace
-
-void present_output(SDL_Renderer* renderer) {
+void PresentOutput::present(SDL_Renderer* renderer) {
     if (renderer == nullptr) return;
     timed_present(renderer, [renderer] { SDL_RenderPresent(renderer); });
 }
 
-void present_window_rects(SDL_Renderer* renderer, SDL_Window* window, std::span<const SDL_Rect> rects,
-                          bool whole, RefreshTimeline& refresh) {
+void PresentOutput::present_window_rects(SDL_Renderer* renderer, SDL_Window* window,
+                                         std::span<const SDL_Rect> rects, bool whole,
+                                         RefreshTimeline& refresh) {
     if (renderer == nullptr || window == nullptr) return;
     timed_present(renderer, [&] {
         // What the renderer still has queued (the overlay's rows) lands first.

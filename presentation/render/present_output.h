@@ -15,30 +15,54 @@
 
 namespace quorlix::presentation {
 
-// Milliseconds spent inside the renderer's present calls, summed for the
-// process; read by the frame statistics and the level loops.
-inline double g_present_wait_ms = 0.0;
-// Presents of the renderer, counted for the process (the tick pacer's
-// VGA-scan presents too); read by the frame statistics.
-inline std::uint64_t g_presents = 0;
+// A game session's presents, with the counters the frame statistics read:
+// the present calls and the time spent inside them, summed for the session
+// (with the output dump's numbering and the gap trace's last present).
+class PresentOutput {
+public:
+    // Hands the presents their switches, once at start-up: the output dump
+    // folder and the gap-trace limit.
+    void set_switches(const RenderSwitches& switches);
 
-// Hands the presents their switches, once at start-up: the output dump
-// folder and the gap-trace limit, which stay with the present counters.
-void set_present_output_switches(const RenderSwitches& switches);
+    // Under `QUORLIX_DUMP_OUTPUT` (a folder), saves what the renderer holds as
+    // "out_%05d.bmp" at most once per 1/60 s, with its line in "frames.txt";
+    // presents the renderer and adds the present's time to `wait_ms`; with
+    // `QUORLIX_GAP_TRACE` (milliseconds) reports presents that came later than
+    // that after the previous one, with the upscales between.
+    void present(SDL_Renderer* renderer);
 
-// Under `QUORLIX_DUMP_OUTPUT` (a folder), saves what the renderer holds as
-// "out_%05d.bmp" at most once per 1/60 s, with its line in "frames.txt";
-// presents the renderer and adds the present's time to `g_present_wait_ms`;
-// with `QUORLIX_GAP_TRACE` (milliseconds) reports presents that came later
-// than that after the previous one, with the upscales between.
-void present_output(SDL_Renderer* renderer);
+    // The cpu path's present of a window surface the program wrote itself:
+    // the same dump, counters and trace as `present`, but the window is sent
+    // only `rects` of its surface, or all of it with `whole`, and the refresh
+    // the renderer would simulate is waited for on `refresh`.
+    void present_window_rects(SDL_Renderer* renderer, SDL_Window* window, std::span<const SDL_Rect> rects,
+                              bool whole, RefreshTimeline& refresh);
 
-// The cpu path's present of a window surface the program wrote itself: the
-// same dump, counters and trace as `present_output`, but the window is sent
-// only `rects` of its surface, or all of it with `whole`, and the refresh the
-// renderer would simulate is waited for on `refresh`.
-void present_window_rects(SDL_Renderer* renderer, SDL_Window* window, std::span<const SDL_Rect> rects,
-                          bool whole, RefreshTimeline& refresh);
+    // A present made without the dump and the timing (the tick pacer's
+    // VGA-scan presents) still counts.
+    void count_present() { ++presents_; }
+
+    // Milliseconds spent inside the renderer's present calls so far.
+    double wait_ms() const { return wait_ms_; }
+    // Presents of the renderer so far.
+    std::uint64_t presents() const { return presents_; }
+
+private:
+    template <typename Send>
+    void timed_present(SDL_Renderer* renderer, Send send);
+    void maybe_dump_output(SDL_Renderer* renderer);
+    void trace_gap(std::uint64_t end);
+
+    double wait_ms_ = 0.0;
+    std::uint64_t presents_ = 0;
+    OptionalText dump_folder_;
+    bool dumped_ = false;
+    std::uint64_t last_dump_ = 0;
+    int next_dump_ = 0;
+    double gap_limit_ = 0.0;
+    unsigned long traced_ = 0;  // presents seen by the gap trace
+    std::uint64_t last_end_ = 0;
+};
 
 // Whether the next output dump is due: none made yet, or at least 1/60 s of
 // counter time since the last one.

@@ -41,7 +41,7 @@ bool ScreenPresenter::operator()(const FrameBuffer& frame) {
         // after a present on GPU renderers.
         if (present) present(frame, false);
         const bool go_on = capture_gate_frame(renderer, capture_folder, capture_tag, capture_count);
-        present_output(renderer);
+        if (surface != nullptr) surface->services.output.present(renderer);
         if (!go_on) return false;
     } else if (present) {
         present(frame, true);

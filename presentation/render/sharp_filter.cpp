@@ -2,13 +2,7 @@
 
 namespace quorlix::presentation {
 
-SharpFilterState& sharp_filter() {
-    static SharpFilterState state;
-    return state;
-}
-
-void release_sharp_filter(SDL_Renderer* renderer) {
-    SharpFilterState& state = sharp_filter();
+void release_sharp_filter(SharpFilterState& state, SDL_Renderer* renderer) {
     if (renderer == nullptr || state.renderer != renderer) return;
     if (state.target != nullptr) SDL_DestroyTexture(state.target);
     state.renderer = nullptr;

@@ -1,5 +1,5 @@
-// The "sharp" output filter's process-wide state: whether it is on, and the
-// prescale target cached for one renderer.
+// The "sharp" output filter's state, one record in the session's render
+// services: whether it is on, and the prescale target cached for one renderer.
 //
 // Whoever destroys a renderer first checks whether the cache belongs to it
 // and, if so, destroys the cached target and clears the record.
@@ -17,11 +17,8 @@ struct SharpFilterState {
     int height = 0;
 };
 
-// One record for the whole process; main thread only.
-SharpFilterState& sharp_filter();
-
 // To be called before destroying `renderer`: when the cached target belongs
 // to it, destroys the target and clears the record (the enabled flag stays).
-void release_sharp_filter(SDL_Renderer* renderer);
+void release_sharp_filter(SharpFilterState& state, SDL_Renderer* renderer);
 
 }  // namespace quorlix::presentation

@@ -1,8 +1,10 @@
-// The process-wide smooth-presentation settings: copied from the options
-// when the game session starts, changed live when the player applies
-// "smooth_subframes" or "smooth_vsync", read by the level, boss and
-// transition presenters. Main thread only.
+// The smooth-presentation settings of a session (one record in its render
+// services): copied from the options when the game session starts, changed
+// live when the player applies "smooth_subframes" or "smooth_vsync", read by
+// the level, boss and transition presenters. Main thread only.
 #pragma once
+
+#include <string>
 
 namespace quorlix::presentation {
 
@@ -15,10 +17,14 @@ struct SmoothPresentConfig {
     bool vsync_off = false;
 };
 
-SmoothPresentConfig& smooth_present_config();
-
 // The session's start: the options' sub-frame count (a value outside 0-12
 // counts as 0, automatic) and vsync-off request.
-void start_smooth_present(const GameOptions& options);
+void start_smooth_present(SmoothPresentConfig& config, const GameOptions& options);
+
+// A setting the player saved, applied to the live record: "smooth_subframes"
+// when its text is a whole number 0-12 (anything else keeps the count), and
+// "smooth_vsync" as "off" or "auto" (anything else keeps it). Other keys are
+// left alone.
+void apply_smooth_setting(SmoothPresentConfig& config, const std::string& key, const std::string& value);
 
 }  // namespace quorlix::presentation

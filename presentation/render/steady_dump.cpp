@@ -1,7 +1,6 @@
 // The steady-frame dump of the wide presenter, as BMP pictures.
 #include <SDL.h>
 
-#include <atomic>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -13,17 +12,11 @@
 
 namespace quorlix::presentation {
 
-namespace {
-
-std::atomic<int> g_steady_wide_count{0};
-
-}  // namespace
-
-void dump_steady_wide(const OptionalText& folder, std::span<const std::uint8_t> pixels, int width,
-                      int height) {
+void dump_steady_wide(const OptionalText& folder, int& number, std::span<const std::uint8_t> pixels,
+                      int width, int height) {
     const char* dir = text_or_null(folder);
     if (dir == nullptr || *dir == '\0') return;
-    const int n = g_steady_wide_count.fetch_add(1);
+    const int n = number++;
     char name[32];
     std::snprintf(name, sizeof name, "steady_ws_%04d.bmp", n);
     const std::string path = std::string(dir) + "/" + name;

@@ -7,8 +7,6 @@
 
 #include "enhance/upscale.h"
 #include "presentation/base/failure.h"
-#include "presentation/render/smooth_present.h"
-#include "presentation/render/sharp_filter.h"
 
 namespace quorlix::presentation {
 
@@ -32,7 +30,7 @@ void drop_cached_target(SharpFilterState& sharp) {
 // Scales the texture up by whole pixels into a cached target first, so the
 // linear filter of the final copy only spreads the remaining fractional step
 // over the block edges and every source pixel keeps the same size on screen.
-void sharp_copy(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect* dest) {
+void sharp_copy(SharpFilterState& sharp, SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect* dest) {
     int tex_w = 0;
     int tex_h = 0;
     if (SDL_QueryTexture(texture, nullptr, nullptr, &tex_w, &tex_h) != 0 || tex_w <= 0 || tex_h <= 0) {
@@ -61,7 +59,6 @@ void sharp_copy(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect* de
         plain_copy(renderer, texture, dest);
         return;
     }
-    SharpFilterState& sharp = sharp_filter();
     const int want_w = k * tex_w;
     const int want_h = k * tex_h;
     if (sharp.renderer != renderer || sharp.target == nullptr || sharp.width != want_w ||
@@ -177,15 +174,16 @@ int sharp_prescale_factor(double scale_x, double scale_y, int dest_width, int de
     return static_cast<int>(std::floor(smaller));
 }
 
-void show_texture(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect* dest) {
+void show_texture(SharpFilterState& sharp, SDL_Renderer* renderer, SDL_Texture* texture,
+                  const SDL_Rect* dest) {
     if (renderer == nullptr) return;
     if (!clear_outside_copy(renderer, texture, dest)) {
         SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
         SDL_RenderClear(renderer);
     }
     if (texture == nullptr) return;
-    if (sharp_filter().enabled) {
-        sharp_copy(renderer, texture, dest);
+    if (sharp.enabled) {
+        sharp_copy(sharp, renderer, texture, dest);
     } else {
         plain_copy(renderer, texture, dest);
     }
@@ -216,14 +214,14 @@ bool resolve_vsync_off(const char* no_vsync_env, bool config_off, const char* dr
     return std::strcmp(driver, "kmsdrm") != 0;
 }
 
-bool smooth_try_enable_vsync(SDL_Renderer* renderer, bool smooth_wanted, bool no_vsync_switch) {
+bool smooth_try_enable_vsync(RenderServices& services, SDL_Renderer* renderer, bool smooth_wanted,
+                             bool no_vsync_switch) {
     if (renderer == nullptr || !smooth_wanted) return false;
     const char* env = no_vsync_switch ? "" : nullptr;
-    const bool config_off = smooth_present_config().vsync_off;
+    const bool config_off = services.smooth.vsync_off;
     if (resolve_vsync_off(env, config_off, SDL_GetCurrentVideoDriver())) return false;
-    static bool told = false;
-    if (env == nullptr && config_off && !told) {
-        told = true;
+    if (env == nullptr && config_off && !services.told.vsync_kept) {
+        services.told.vsync_kept = true;
         report_failure(
             "smooth: smooth_vsync=off ignored under kmsdrm (it would mean async page flips, which this "
             "driver "

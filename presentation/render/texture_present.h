@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "presentation/render/frame.h"
+#include "presentation/render/render_services.h"
 
 namespace quorlix::presentation {
 
@@ -59,9 +60,10 @@ bool copy_covers(int viewport_x, int viewport_y, int viewport_w, int viewport_h,
 
 // Clears the render target to opaque black and, with a texture, copies it
 // whole to the rectangle (the whole logical area when null), through the
-// sharp filter when that is on. Does not present. The clear is left out when
+// sharp filter when that is on (its target cached in `sharp`). Does not present. The clear is left out when
 // an unblended texture is copied over the whole output, which it hides.
-void show_texture(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect* dest);
+void show_texture(SharpFilterState& sharp, SDL_Renderer* renderer, SDL_Texture* texture,
+                  const SDL_Rect* dest);
 
 // The logical size for an aspect setting: "4:3" is 320s by 240s, "stretch"
 // 0 by 0, anything else ("keep", "widescreen", unknown text) 320s by 200s.
@@ -83,8 +85,11 @@ bool resolve_vsync_off(const char* no_vsync_env, bool config_off, const char* dr
 
 // Switches present-vsync on for smooth motion unless it is not wanted (an
 // unthrottled run never wants it) or `resolve_vsync_off` says off
-// (`no_vsync_switch` is QUORLIX_NO_VSYNC); true when SDL accepted it.
-bool smooth_try_enable_vsync(SDL_Renderer* renderer, bool smooth_wanted, bool no_vsync_switch);
+// (`no_vsync_switch` is QUORLIX_NO_VSYNC, the wish is the session's smooth
+// settings); true when SDL accepted it. The kmsdrm note is said once per
+// session.
+bool smooth_try_enable_vsync(RenderServices& services, SDL_Renderer* renderer, bool smooth_wanted,
+                             bool no_vsync_switch);
 
 // Empties the event queue for a screen without input of its own; Alt+Return
 // (or keypad Enter) toggles desktop fullscreen. False when a quit event was

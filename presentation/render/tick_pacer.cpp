@@ -43,15 +43,15 @@ std::uint32_t sleep_before_deadline(double deadline, std::uint64_t now, std::uin
     return ms >= 1.0 ? static_cast<std::uint32_t>(ms) : 0U;
 }
 
-PacerClock PacerClock::sdl() {
+PacerClock PacerClock::sdl(RenderServices& services) {
     PacerClock clock;
     clock.frequency = SDL_GetPerformanceFrequency();
     clock.now = [] { return static_cast<std::uint64_t>(SDL_GetPerformanceCounter()); };
     clock.sleep = [](std::uint32_t ms) { SDL_Delay(ms); };
-    clock.present = [](SDL_Renderer* renderer, SDL_Texture* texture) {
-        show_texture(renderer, texture, nullptr);
+    clock.present = [&services](SDL_Renderer* renderer, SDL_Texture* texture) {
+        show_texture(services.sharp, renderer, texture, nullptr);
         SDL_RenderPresent(renderer);
-        ++g_presents;
+        services.output.count_present();
     };
     clock.refresh_hz = [](SDL_Renderer* renderer) {
         SDL_Window* window = renderer != nullptr ? SDL_RenderGetWindow(renderer) : nullptr;
@@ -64,7 +64,7 @@ PacerClock PacerClock::sdl() {
     return clock;
 }
 
-TickPacer::TickPacer() : TickPacer(PacerClock::sdl()) {}
+TickPacer::TickPacer(RenderServices& services) : TickPacer(PacerClock::sdl(services)) {}
 
 TickPacer::TickPacer(PacerClock pacer_clock) : clock(std::move(pacer_clock)) {
     frequency = clock.frequency;

@@ -14,6 +14,8 @@
 
 namespace quorlix::presentation {
 
+struct RenderServices;
+
 // One tick in counter units for a counter of `frequency` units per second.
 double tick_period(std::uint64_t frequency);
 
@@ -37,7 +39,9 @@ struct PacerClock {
     // empty or when it cannot be told.
     std::function<int(SDL_Renderer*)> refresh_hz;
 
-    static PacerClock sdl();
+    // SDL's counter and delay; presents through the session's sharp filter
+    // and counts them with its presents.
+    static PacerClock sdl(RenderServices& services);
 };
 
 struct TickPacer {
@@ -54,7 +58,7 @@ struct TickPacer {
     bool unthrottled = false;      // the owner's run waits for nothing: no grid is kept
     PacerClock clock;
 
-    TickPacer();
+    explicit TickPacer(RenderServices& services);
     explicit TickPacer(PacerClock pacer_clock);
 
     // The deadline of the tick being played, in milliseconds on the pacer's

@@ -105,7 +105,8 @@ void WidescreenPresenter::present_native(const BackgroundHook& behind,
     set_clips(target, 1, state);
     draw_wide_foreground(target, state);
     draw_overlay(scene.overlay, canvas, canvas_width, kGameHeight, 1, margin);
-    dump_steady_wide(surface.switches.dump_steady, canvas, canvas_width, kGameHeight);
+    dump_steady_wide(surface.switches.dump_steady, surface.services.dumps.steady_wide, canvas, canvas_width,
+                     kGameHeight);
     const int s = surface.scale;
     const Section upload(stats, &FrameStats::upload);
     if (s >= 2) {
@@ -172,7 +173,7 @@ void WidescreenPresenter::present_fast(const BackgroundHook& behind, const enhan
         stats != nullptr && stats->enabled ? &copy_seconds : nullptr);
     if (stats != nullptr && stats->enabled) stats->bg_copy += copy_seconds * 1000.0;
     bars(frame.frame());
-    dump_steady_wide(surface.switches.dump_steady, frame.frame(), w, h);
+    dump_steady_wide(surface.switches.dump_steady, surface.services.dumps.steady_wide, frame.frame(), w, h);
     {
         const Section upload(stats, &FrameStats::upload);
         surface.upload_dirty(frame.frame(), canvas_width, region, this);

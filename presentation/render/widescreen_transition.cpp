@@ -157,9 +157,8 @@ void WidescreenPresenter::present_transition(std::span<std::uint8_t> canvas, boo
             std::memcpy(shown.data() + y * src_row + offset, scratch.data() + y * dst_row, dst_row);
     }
     if (const char* folder = text_or_null(surface.switches.wide_transition_dump)) {
-        static int number = 0;
         char name[64];
-        std::snprintf(name, sizeof name, "/wpresent_%04d.png", number++);
+        std::snprintf(name, sizeof name, "/wpresent_%04d.png", surface.services.dumps.wide_present++);
         save_rgba_image(shown.data(), w, h, std::string(folder) + name);
     }
     {

@@ -220,7 +220,7 @@ std::string software_gpu_line(const char* renderer_name, bool accelerated, const
     return {};
 }
 
-ScaledWindow create_scaled_window(const WindowSpec& spec, WindowIconDecode* icon) {
+ScaledWindow create_scaled_window(const WindowSpec& spec, WindowIconDecode* icon, bool* told_software) {
     // Decoded once, also when the window is made a second time below.
     std::optional<WindowIconDecode> own;
     WindowIconDecode& decode = icon != nullptr ? *icon : own.emplace(false);
@@ -232,9 +232,8 @@ ScaledWindow create_scaled_window(const WindowSpec& spec, WindowIconDecode* icon
         software_gpu_line(info.name, (info.flags & SDL_RENDERER_ACCELERATED) != 0, gl_renderer_string(info));
     if (line.empty()) return out;
     // Said once: a display rebuild makes the window again and finds the same.
-    static bool told = false;
-    if (!told) report_failure("%s", line.c_str());
-    told = true;
+    if (told_software == nullptr || !*told_software) report_failure("%s", line.c_str());
+    if (told_software != nullptr) *told_software = true;
     // A fresh window: the software renderer draws into the window's own
     // framebuffer, which must not be one of OpenGL's.
     SDL_DestroyRenderer(out.renderer);

@@ -114,8 +114,10 @@ private:
 // Creates the window with its icon and renderer and sets the logical size
 // for the aspect. Both null when no window; a null renderer when none could
 // be made (the window is kept). The icon comes from `icon` when given, else
-// it is decoded here.
-ScaledWindow create_scaled_window(const WindowSpec& spec, WindowIconDecode* icon = nullptr);
+// it is decoded here. The line on a software GPU is said unless
+// `told_software` is already set, and sets it.
+ScaledWindow create_scaled_window(const WindowSpec& spec, WindowIconDecode* icon = nullptr,
+                                  bool* told_software = nullptr);
 
 // Sets the decoded icon as the window's icon; false (and no icon) when there
 // are no pixels or the surface fails.

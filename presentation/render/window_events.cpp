@@ -29,8 +29,7 @@ int PointerAutohide::step(int x, int y, std::uint32_t now) {
     return 0;
 }
 
-void cursor_autohide_frame() {
-    static PointerAutohide state;
+void cursor_autohide_frame(PointerAutohide& state) {
     int x = 0;
     int y = 0;
     SDL_GetMouseState(&x, &y);

@@ -17,11 +17,9 @@ void toggle_desktop_fullscreen(SDL_Window* window);
 
 // Once per presented frame (level and boss loops, the title intro): a mouse
 // that moved shows the pointer again; one that rested for more than
-// `kPointerHideMs` hides it. The state is process-wide, as the pointer is.
-void cursor_autohide_frame();
-
-// The same rule over a given mouse position and time, for tests; returns
-// whether the pointer is to be shown (1), hidden (0) or left alone (-1).
+// `kPointerHideMs` hides it. `step` is the rule over a given mouse position
+// and time; it returns whether the pointer is to be shown (1), hidden (0) or
+// left alone (-1).
 struct PointerAutohide {
     int last_x = -1;
     int last_y = -1;
@@ -30,6 +28,10 @@ struct PointerAutohide {
 
     int step(int x, int y, std::uint32_t now);
 };
+
+// `step` over SDL's mouse and clock, applied to the pointer; one `state` per
+// session, as there is one pointer.
+void cursor_autohide_frame(PointerAutohide& state);
 
 inline constexpr std::uint32_t kPointerHideMs = 1500;
 

@@ -32,8 +32,8 @@ bool loses_content(Uint8 event) {
 
 }  // namespace
 
-WindowOutput::WindowOutput(SDL_Window* window, SDL_Renderer* renderer)
-    : window_(window), renderer_(renderer) {
+WindowOutput::WindowOutput(PresentOutput& presents, SDL_Window* window, SDL_Renderer* renderer)
+    : presents_(presents), window_(window), renderer_(renderer) {
     if (window_ == nullptr) return;
     window_id_ = SDL_GetWindowID(window_);
     SDL_AddEventWatch(&WindowOutput::watch, this);
@@ -106,7 +106,7 @@ bool WindowOutput::show(SDL_Texture* shown, std::span<const DirtyRect> unshown, 
     const int tex_w = plan.src_w;
     const int tex_h = plan.src_h;
     const bool whole = whole_ || unshown_whole || surface != surface_ || shown != shows_ ||
-                       !(plan == plan_) || g_presents != presents_seen_;
+                       !(plan == plan_) || presents_.presents() != presents_seen_;
 
     // Draws still queued in the renderer land before these writes.
     SDL_RenderFlush(renderer_);
@@ -171,11 +171,11 @@ void WindowOutput::present(std::span<const RowRun> overlay_rows, bool overlay_ch
             }
         }
     }
-    present_window_rects(renderer_, window_, rects, send_whole_, refresh_);
+    presents_.present_window_rects(renderer_, window_, rects, send_whole_, refresh_);
     sent_whole_ = send_whole_;
     sent_ = std::move(rects);
     if (verify) check_sent();
-    presents_seen_ = g_presents;
+    presents_seen_ = presents_.presents();
     overlay_rows_ = rows;
     written_.clear();
     restored_.clear();

@@ -19,6 +19,7 @@
 
 #include "presentation/render/frame.h"
 #include "presentation/render/output_stretch.h"
+#include "presentation/render/present_output.h"
 #include "presentation/render/present_pacing.h"
 #include "presentation/render/text_overlay.h"
 
@@ -36,7 +37,7 @@ std::optional<RendererCopy> renderer_copy(SDL_Renderer* renderer, SDL_Texture* s
 
 class WindowOutput {
 public:
-    WindowOutput(SDL_Window* window, SDL_Renderer* renderer);
+    WindowOutput(PresentOutput& presents, SDL_Window* window, SDL_Renderer* renderer);
     ~WindowOutput();
     WindowOutput(const WindowOutput&) = delete;
     WindowOutput& operator=(const WindowOutput&) = delete;
@@ -83,6 +84,7 @@ private:
     static int watch(void* self, SDL_Event* event);
     void add(const DirtyRect& rect);
 
+    PresentOutput& presents_;  // the session's, whose count says who else presented
     SDL_Window* window_;
     SDL_Renderer* renderer_;
     Uint32 window_id_ = 0;
@@ -92,7 +94,7 @@ private:
     SDL_Surface* surface_ = nullptr;      // the surface last written
     const SDL_Texture* shows_ = nullptr;  // the texture last stretched
     StretchPlan plan_;
-    std::uint64_t presents_seen_ = 0;   // `g_presents` after this output's last present
+    std::uint64_t presents_seen_ = 0;   // `presents_`' count after this output's last present
     std::vector<RowRun> overlay_rows_;  // blended over the surface at the last present
     std::vector<DirtyRect> written_;    // written since the last present, not sent yet
     std::vector<RowRun> restored_;      // overlay rows written clean since the last present

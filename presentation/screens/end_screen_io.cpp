@@ -8,11 +8,11 @@
 
 namespace quorlix::presentation {
 
-void ScreenClock::present_frame(SDL_Renderer* renderer) const {
+void ScreenClock::present_frame(PresentOutput& output, SDL_Renderer* renderer) const {
     if (present) {
         present(renderer);
     } else {
-        present_output(renderer);
+        output.present(renderer);
     }
 }
 

@@ -13,11 +13,12 @@
 #include <string>
 
 #include "formats/cur.h"
+#include "presentation/render/render_services.h"
 
 namespace quorlix::presentation {
 
 // The presenting and waiting of a screen. Empty members take the program's
-// own: `present_output`, `SDL_Delay` and the high-resolution counter.
+// own: the session's `PresentOutput`, `SDL_Delay` and the high-resolution counter.
 struct ScreenClock {
     std::function<void(SDL_Renderer*)> present;
     std::function<void(int ms)> delay;
@@ -25,7 +26,7 @@ struct ScreenClock {
     // The run waits for nothing: the screens skip their own frame waits.
     bool unthrottled = false;
 
-    void present_frame(SDL_Renderer* renderer) const;
+    void present_frame(PresentOutput& output, SDL_Renderer* renderer) const;
     // Waits `ms` milliseconds; nothing for 0 or less.
     void wait(int ms) const;
     double now() const;

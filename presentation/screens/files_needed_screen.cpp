@@ -24,6 +24,7 @@ struct FallbackWindow {
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
     std::vector<SDL_Joystick*> joysticks;
+    RenderServices services;  // this screen comes before any session
 
     FallbackWindow() = default;
     FallbackWindow(const FallbackWindow&) = delete;
@@ -32,7 +33,7 @@ struct FallbackWindow {
         for (SDL_Joystick* joystick : joysticks) SDL_JoystickClose(joystick);
         if (texture != nullptr) SDL_DestroyTexture(texture);
         if (renderer != nullptr) {
-            release_sharp_filter(renderer);
+            release_sharp_filter(services.sharp, renderer);
             SDL_DestroyRenderer(renderer);
         }
         if (window != nullptr) SDL_DestroyWindow(window);
@@ -54,12 +55,12 @@ bool is_button_press(std::uint32_t type) {
 }
 
 // Redraws on every wait time-out until a closing event or the time-out.
-void wait_for_button(SDL_Renderer* renderer, SDL_Texture* texture) {
+void wait_for_button(RenderServices& services, SDL_Renderer* renderer, SDL_Texture* texture) {
     const std::uint64_t start = SDL_GetTicks64();
     for (;;) {
         if (SDL_GetTicks64() - start >= kFilesNeededTimeoutMs) return;
-        show_texture(renderer, texture, nullptr);
-        present_output(renderer);
+        show_texture(services.sharp, renderer, texture, nullptr);
+        services.output.present(renderer);
         SDL_Event event;
         while (SDL_WaitEventTimeout(&event, 100) != 0) {
             const std::uint64_t elapsed = SDL_GetTicks64() - start;
@@ -141,7 +142,7 @@ void show_files_needed(std::span<const std::string> lines, const DevSwitches& sw
     for (int i = 0; i < SDL_NumJoysticks(); ++i) {
         if (SDL_Joystick* joystick = SDL_JoystickOpen(i)) w.joysticks.push_back(joystick);
     }
-    wait_for_button(w.renderer, w.texture);
+    wait_for_button(w.services, w.renderer, w.texture);
 }
 
 }  // namespace quorlix::presentation

@@ -23,7 +23,8 @@ void stop_music(SdlAudio* audio) {
 }
 
 // Presented frames until the screen ends; true when the window was closed.
-bool hold_screen(SDL_Window* window, SDL_Renderer* renderer, SDL_Texture* texture, const ScreenClock& clock) {
+bool hold_screen(RenderServices& services, SDL_Window* window, SDL_Renderer* renderer, SDL_Texture* texture,
+                 const ScreenClock& clock) {
     int frames = 0;
     while (frames < kGameOverFrames) {
         SDL_Event event;
@@ -37,8 +38,8 @@ bool hold_screen(SDL_Window* window, SDL_Renderer* renderer, SDL_Texture* textur
             if (key_is(event.key.keysym.sym, Back)) return false;
             continue;
         }
-        show_texture(renderer, texture, nullptr);
-        clock.present_frame(renderer);
+        show_texture(services.sharp, renderer, texture, nullptr);
+        clock.present_frame(services.output, renderer);
         if (!clock.unthrottled) clock.wait(kGameOverFrameMs);
         ++frames;
     }
@@ -47,9 +48,9 @@ bool hold_screen(SDL_Window* window, SDL_Renderer* renderer, SDL_Texture* textur
 
 }  // namespace
 
-void show_game_over_screen(const std::string& game_dir, SdlAudio* audio, ScaledWindow& window, int scale,
-                           const std::string& hd_profile, bool& quit, const OptionalText& shot_switch,
-                           const ScreenClock& clock) {
+void show_game_over_screen(const std::string& game_dir, SdlAudio* audio, ScaledWindow& window,
+                           RenderServices& services, int scale, const std::string& hd_profile, bool& quit,
+                           const OptionalText& shot_switch, const ScreenClock& clock) {
     const formats::CurArchive vga = open_game_archive(game_dir, "FILESA.VGA");
     const formats::CurArchive cur = open_game_archive(game_dir, "FILESA.CUR");
     const formats::ArchiveEntry* picture_entry = vga.find("THEEND.PC1");
@@ -71,16 +72,16 @@ void show_game_over_screen(const std::string& game_dir, SdlAudio* audio, ScaledW
     if (texture) upload_native_frame(texture.get(), pc1_frame(picture), s, hd_profile);
 
     if (const char* shot = text_or_null(shot_switch)) {
-        show_texture(renderer, texture.get(), nullptr);
+        show_texture(services.sharp, renderer, texture.get(), nullptr);
         // Read back before the present: a presented back buffer is undefined
         // on accelerated renderers.
         if (!capture_renderer_output(renderer, shot))
             report_failure("game-over: cannot save the screenshot to %s\n", shot);
-        clock.present_frame(renderer);
+        clock.present_frame(services.output, renderer);
         stop_music(audio);
         return;
     }
-    if (hold_screen(window.window, renderer, texture.get(), clock)) quit = true;
+    if (hold_screen(services, window.window, renderer, texture.get(), clock)) quit = true;
     if (audio != nullptr) audio->fade_out_music();
 }
 

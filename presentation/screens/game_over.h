@@ -21,8 +21,8 @@ inline constexpr int kGameOverFrameMs = 55;
 // was closed: the program is to end. A missing picture, or one not 320
 // pixels wide, stops the music and shows nothing (with a message); errors of
 // the archive and picture readers reach the caller. `audio` may be null.
-void show_game_over_screen(const std::string& game_dir, SdlAudio* audio, ScaledWindow& window, int scale,
-                           const std::string& hd_profile, bool& quit, const OptionalText& shot_switch,
-                           const ScreenClock& clock = {});
+void show_game_over_screen(const std::string& game_dir, SdlAudio* audio, ScaledWindow& window,
+                           RenderServices& services, int scale, const std::string& hd_profile, bool& quit,
+                           const OptionalText& shot_switch, const ScreenClock& clock = {});
 
 }  // namespace quorlix::presentation

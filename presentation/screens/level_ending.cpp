@@ -11,16 +11,11 @@
 
 namespace quorlix::presentation {
 
-namespace {
-
-int g_level_fade_dumps = 0;
-
-}  // namespace
-
-void dump_level_fade(const OptionalText& folder, const std::uint8_t* pixels, int width, int height) {
+void dump_level_fade(const OptionalText& folder, int& number, const std::uint8_t* pixels, int width,
+                     int height) {
     if (!folder) return;
     char name[32];
-    std::snprintf(name, sizeof name, "/levelfade_%04d.png", g_level_fade_dumps++);
+    std::snprintf(name, sizeof name, "/levelfade_%04d.png", number++);
     save_rgba_image(pixels, width, height, *folder + name);
 }
 
@@ -37,9 +32,9 @@ bool play_level_tally(const LevelTally& tally, systems::ScoreTally& count) {
 }
 
 bool play_platform_ending(const LevelTally& tally, const FrameBuffer& last_frame,
-                          const OptionalText& fade_dump, systems::ScoreTally& count) {
-    const DecorateFn dump = [&fade_dump](FrameBuffer& frame) {
-        dump_level_fade(fade_dump, frame.pixels.data(), frame.width, frame.height);
+                          const OptionalText& fade_dump, int& fade_number, systems::ScoreTally& count) {
+    const DecorateFn dump = [&fade_dump, &fade_number](FrameBuffer& frame) {
+        dump_level_fade(fade_dump, fade_number, frame.pixels.data(), frame.width, frame.height);
     };
     if (!fade_to_black(last_frame, tally.present, dump, kScreenFadeSteps)) return false;
     if (fade_dump) return false;

@@ -36,16 +36,18 @@ struct LevelTally {
 // the tally's screen. False when the player quits during the fade or the
 // tally, or when the level-fade dump (`fade_dump`, the
 // "QUORLIX_DUMP_LEVEL_FADE" switch) was asked for; else the tally's result.
-// `tally` is counted only when the fade ran to its end.
+// `tally` is counted only when the fade ran to its end. The dumped pictures
+// are numbered on from `fade_number` (the session's numbering).
 bool play_platform_ending(const LevelTally& screen, const FrameBuffer& last_frame,
-                          const OptionalText& fade_dump, systems::ScoreTally& tally);
+                          const OptionalText& fade_dump, int& fade_number, systems::ScoreTally& tally);
 
 // The bonus tune (when the audio plays music) and `tally` counted as a text
 // screen.
 bool play_level_tally(const LevelTally& screen, systems::ScoreTally& tally);
 
 // Into `folder` (the "QUORLIX_DUMP_LEVEL_FADE" switch; nothing when unset):
-// the picture as "levelfade_%04d.png", numbered for the whole run.
-void dump_level_fade(const OptionalText& folder, const std::uint8_t* pixels, int width, int height);
+// the picture as "levelfade_%04d.png", numbered by `number`, which it advances.
+void dump_level_fade(const OptionalText& folder, int& number, const std::uint8_t* pixels, int width,
+                     int height);
 
 }  // namespace quorlix::presentation

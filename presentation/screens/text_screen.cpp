@@ -91,9 +91,9 @@ TextScreenHd make_text_screen_hd(const TextScreenDeps& deps, const OptionalText&
             const std::size_t expected =
                 static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
             if (picture.size() == expected) surface->upload(picture, width / scale, LevelSurface::Res::output);
-            show_texture(renderer, surface->texture, nullptr);
-        } else {
-            show_texture(renderer, nullptr, nullptr);
+            show_texture(surface->services.sharp, renderer, surface->texture, nullptr);
+        } else if (surface != nullptr) {
+            show_texture(surface->services.sharp, renderer, nullptr, nullptr);
         }
         if (!rows.empty() && surface != nullptr) {
             TextOverlay& overlay = surface->overlay;
@@ -108,7 +108,7 @@ TextScreenHd make_text_screen_hd(const TextScreenDeps& deps, const OptionalText&
             }
         }
         if (!capture_gate_frame(renderer, text_or_null(dump_folder), dump_tag, *dumps)) return false;
-        present_output(renderer);
+        if (surface != nullptr) surface->services.output.present(renderer);
         if (!unthrottled && frame_ms > 0) SDL_Delay(static_cast<std::uint32_t>(frame_ms));
         return true;
     };

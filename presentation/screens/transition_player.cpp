@@ -19,14 +19,12 @@ namespace quorlix::presentation {
 
 namespace {
 
-// The player's own dump counter, counting across the run.
-int g_trans_dumps = 0;
-
 // One frame: present, dump, pace, poll.
 bool show_frame(TransitionShellCtx& ctx, FrameBuffer& work, TransitionKind kind) {
     ctx.host.present(work);
-    dump_frame(ctx.dump_folder, "trans", static_cast<int>(kind), g_trans_dumps, work.pixels.data(),
-               work.width, work.height);
+    if (ctx.dumps != nullptr)
+        dump_frame(ctx.dump_folder, "trans", static_cast<int>(kind), ctx.dumps->transition, work.pixels.data(),
+                   work.width, work.height);
     return ctx.pace_and_poll();
 }
 
@@ -278,6 +276,7 @@ TransitionShellCtx make_transition_ctx(Loaded& level, FramePresenter& presenter,
     ctx.wide = wide;
     if (surface != nullptr) {
         ctx.dump_folder = surface->switches.dump_transition;
+        ctx.dumps = &surface->services.dumps;
         ctx.ws_debug = surface->switches.ws_debug;
     }
     return ctx;

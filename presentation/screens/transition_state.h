@@ -17,6 +17,7 @@
 #include "presentation/base/dev_switches.h"
 #include "presentation/render/frame.h"
 #include "presentation/render/level_render_assets.h"
+#include "presentation/render/render_services.h"
 #include "presentation/screens/transition_rules.h"
 
 namespace quorlix::presentation {
@@ -108,6 +109,7 @@ struct TransitionShellCtx {
     // The level's widescreen presenter (the wide players run only while it is active).
     WidescreenPresenter* wide = nullptr;
     OptionalText dump_folder;  // QUORLIX_DUMP_TRANSITION
+    DumpNumbers* dumps = nullptr;  // the session's numbering; none dumps nothing
     bool ws_debug = false;     // QUORLIX_WS_DEBUG
 
     // After a presented frame: sleeps what is left of the frame delay

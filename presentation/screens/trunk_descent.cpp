@@ -27,8 +27,6 @@ constexpr int kPuffSmall = 85;
 constexpr int kPuffMiddle = 86;
 constexpr int kGroundY = 185;
 
-int g_descent_dumps = 0;
-
 // Shows the scene's frames and holds its frame rate. On a wide window the
 // frames go into the middle of the screen's native wide background, whose
 // margins pan with the picture.
@@ -37,6 +35,7 @@ public:
     DescentPresenter(const TrunkDescentScene& scene, const Loaded& level)
         : scene_(scene),
           level_(level),
+          dumps_(scene.surface != nullptr ? scene.surface->services.dumps.descent : own_dumps_),
           delay_ms_(scene.tick_ms),
           dump_folder_(scene.surface != nullptr ? scene.surface->switches.dump_descent : OptionalText{}) {
         WidescreenPresenter* wide = scene.wide;
@@ -82,7 +81,7 @@ public:
                     frame.pixels.data() + static_cast<std::size_t>(y) * 320U * 4U, 320U * 4U);
             }
             wide->reapply_seam_bands(native, false, false);
-            dump_descent_frame(dump_folder_, native.data(), wide->canvas_width);
+            dump_descent_frame(dump_folder_, dumps_, native.data(), wide->canvas_width);
             const LevelSurface& surface = *scene_.surface;
             // A copy: the HUD bars go on it, the upscaler keeps its frame.
             enhance::Rgba up =
@@ -118,7 +117,7 @@ public:
     }
 
     void present_classic(const FrameBuffer& frame, bool hud) {
-        dump_descent_frame(dump_folder_, frame.pixels.data(), frame.width);
+        dump_descent_frame(dump_folder_, dumps_, frame.pixels.data(), frame.width);
         FrameBuffer copy = frame;
         scene_.sink.present(copy, hud, true);
     }
@@ -128,6 +127,8 @@ public:
 private:
     const TrunkDescentScene& scene_;
     const Loaded& level_;
+    int own_dumps_ = 0;  // the numbering without a surface
+    int& dumps_;         // the session's descent dump numbers
     int delay_ms_;
     OptionalText dump_folder_;  // QUORLIX_DUMP_DESCENT
     bool wide_ok_ = false;
@@ -277,10 +278,10 @@ void install_trunk(Loaded& level, const std::vector<prepare::TilePlacement>& scr
     tiles.insert(tiles.begin() + static_cast<std::ptrdiff_t>(at), trunk.begin(), trunk.end());
 }
 
-void dump_descent_frame(const OptionalText& folder, const std::uint8_t* pixels, int width) {
+void dump_descent_frame(const OptionalText& folder, int& number, const std::uint8_t* pixels, int width) {
     if (!folder) return;
     char name[32];
-    std::snprintf(name, sizeof name, "/descent_%04d.png", g_descent_dumps++);
+    std::snprintf(name, sizeof name, "/descent_%04d.png", number++);
     save_rgba_image(pixels, width, 200, *folder + name);
 }
 

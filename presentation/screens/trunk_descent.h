@@ -99,7 +99,7 @@ void blit_screen_tiles(FrameBuffer& frame, const std::vector<prepare::TilePlacem
 void install_trunk(Loaded& level, const std::vector<prepare::TilePlacement>& screen17);
 
 // Frame dump under `QUORLIX_DUMP_DESCENT` (a folder): "descent_%04d.png",
-// numbered for the whole run.
-void dump_descent_frame(const OptionalText& folder, const std::uint8_t* pixels, int width);
+// numbered by `number` (the session's), which it advances.
+void dump_descent_frame(const OptionalText& folder, int& number, const std::uint8_t* pixels, int width);
 
 }  // namespace quorlix::presentation

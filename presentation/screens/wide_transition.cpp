@@ -27,8 +27,6 @@ constexpr int kMinColumns = 48;
 constexpr std::size_t kArcSprite = 3;
 constexpr double kWideArcDivisor = 26.0;
 
-int g_wtrans_dumps = 0;
-
 // Copies a `width` x `height` picture into `dst` (same size) at (x, y), clipped.
 void paste(enhance::Rgba& dst, enhance::RgbaView src, int width, int height, int x, int y) {
     const int x0 = std::max(0, x);
@@ -77,8 +75,9 @@ public:
 
     bool show(TransitionKind kind) {
         wide_.present_transition(work_, true, true, true);
-        dump_frame(ctx_.dump_folder, "wtrans", static_cast<int>(kind), g_wtrans_dumps, work_.data(), n_ * m_,
-                   kGameHeight * m_);
+        if (ctx_.dumps != nullptr)
+            dump_frame(ctx_.dump_folder, "wtrans", static_cast<int>(kind), ctx_.dumps->wide_transition,
+                       work_.data(), n_ * m_, kGameHeight * m_);
         return ctx_.pace_and_poll();
     }
 
@@ -267,7 +266,6 @@ void play_panorama_wide(TransitionShellCtx& ctx, int outgoing, int incoming,
     const std::uint32_t total_ms =
         transition_delay_ms(ctx.smooth, ctx.tick_ms) * static_cast<std::uint32_t>(frames);
     const std::uint32_t start = SDL_GetTicks();
-    static int pan_dumps = 0;
     for (int r = 1;; ++r) {
         const double p = timed ? timed_slide_progress(SDL_GetTicks() - start, total_ms, frames)
                                : static_cast<double>(r) / frames;
@@ -276,14 +274,14 @@ void play_panorama_wide(TransitionShellCtx& ctx, int outgoing, int incoming,
             if (wide.warmer->done()) wide.warmer.reset();
         }
         const int x = pan_window_x(p, outgoing, incoming, lower, wide.margin, w);
-        if (ctx.dump_folder) {
+        if (ctx.dump_folder && ctx.dumps != nullptr) {
             std::vector<std::uint8_t> window(static_cast<std::size_t>(w) * kGameHeight * 4U);
             for (int row = 0; row < kGameHeight; ++row) {
                 std::memcpy(window.data() + static_cast<std::size_t>(row) * w * 4U,
                             strip.data() + (static_cast<std::size_t>(row) * strip_width + x) * 4U,
                             static_cast<std::size_t>(w) * 4U);
             }
-            dump_frame(ctx.dump_folder, "ptrans", -1, pan_dumps, window.data(), w, kGameHeight);
+            dump_frame(ctx.dump_folder, "ptrans", -1, ctx.dumps->panorama, window.data(), w, kGameHeight);
         }
         const int local = x - reach.first;
         lazy.ensure(local, local + w);

@@ -72,7 +72,7 @@ KeyWait wait_for_key(SDL_Window* window) {
 
 // The Enhanced end: 55 frames darkening to black at 18 frames a second, the
 // music gain going down with them.
-void fade_out_ending(EndingCanvas& canvas, SDL_Renderer* renderer, SdlAudio* audio,
+void fade_out_ending(RenderServices& services, EndingCanvas& canvas, SDL_Renderer* renderer, SdlAudio* audio,
                      const EndingSwitches& switches, EndingOutcome& outcome, const ScreenClock& clock) {
     // Host MIDI has no gain of ours; its song is stopped by the music fade.
     const bool music_gain = audio != nullptr && (audio->opl != nullptr || audio->synth != nullptr);
@@ -90,13 +90,13 @@ void fade_out_ending(EndingCanvas& canvas, SDL_Renderer* renderer, SdlAudio* aud
         fade_rgba(faded, canvas.last_frame(), ending_fade_darkness(i));
         if (canvas.texture() != nullptr)
             SDL_UpdateTexture(canvas.texture(), nullptr, faded.data(), canvas.width() * 4);
-        show_texture(renderer, canvas.texture(), nullptr);
+        show_texture(services.sharp, renderer, canvas.texture(), nullptr);
         if (switches.shot_path != nullptr && i == switches.shot_step) {
             save_shot(renderer, switches.shot_path);
             outcome.shot = true;
             return;
         }
-        clock.present_frame(renderer);
+        clock.present_frame(services.output, renderer);
         if (clock.unthrottled) continue;
         const double rest = start + ending_fade_deadline_ms(i) - clock.now();
         if (rest > 0.0) clock.wait(static_cast<int>(std::ceil(rest)));
@@ -104,14 +104,14 @@ void fade_out_ending(EndingCanvas& canvas, SDL_Renderer* renderer, SdlAudio* aud
 }
 
 // The Classic end: the window goes black at once.
-void black_end(SDL_Renderer* renderer, const EndingSwitches& switches, EndingOutcome& outcome,
-               const ScreenClock& clock) {
-    show_texture(renderer, nullptr, nullptr);
+void black_end(RenderServices& services, SDL_Renderer* renderer, const EndingSwitches& switches,
+               EndingOutcome& outcome, const ScreenClock& clock) {
+    show_texture(services.sharp, renderer, nullptr, nullptr);
     if (switches.shot_path != nullptr) {
         save_shot(renderer, switches.shot_path);
         outcome.shot = true;
     } else {
-        clock.present_frame(renderer);
+        clock.present_frame(services.output, renderer);
     }
 }
 
@@ -196,39 +196,40 @@ EndingSwitches EndingSwitches::from(const DevSwitches& switches) {
     return s;
 }
 
-RisePacing choose_rise_pacing(SDL_Renderer* renderer, bool smooth, bool no_vsync_switch, bool unthrottled) {
+RisePacing choose_rise_pacing(RenderServices& services, SDL_Renderer* renderer, bool smooth, bool no_vsync_switch,
+                              bool unthrottled) {
     if (!smooth) return RisePacing::classic;
-    return smooth_try_enable_vsync(renderer, !unthrottled, no_vsync_switch) ? RisePacing::vsync
-                                                                            : RisePacing::timer;
+    return smooth_try_enable_vsync(services, renderer, !unthrottled, no_vsync_switch) ? RisePacing::vsync
+                                                                                      : RisePacing::timer;
 }
 
-RiseStep rise_caveman(EndingCanvas& canvas, ScaledWindow& window, bool smooth, EndingOutcome& outcome,
-                      const EndingSwitches& switches, const ScreenClock& clock) {
+RiseStep rise_caveman(EndingCanvas& canvas, ScaledWindow& window, RenderServices& services, bool smooth,
+                      EndingOutcome& outcome, const EndingSwitches& switches, const ScreenClock& clock) {
     SDL_Renderer* renderer = window.renderer;
     const RiseFrame frame = [&](int step, int y, int delay_ms) {
         const RiseStep events = drain_rise_events(window.window, outcome);
         if (events != RiseStep::go) return events;
         if (step == switches.skip_step) return RiseStep::skip;
         canvas.show(y);
-        show_texture(renderer, canvas.texture(), nullptr);
+        show_texture(services.sharp, renderer, canvas.texture(), nullptr);
         if (switches.rise_shot() && step == switches.shot_step) {
             save_shot(renderer, switches.shot_path);
             outcome.shot = true;
             return RiseStep::stop;
         }
-        clock.present_frame(renderer);
+        clock.present_frame(services.output, renderer);
         if (delay_ms > 0 && !clock.unthrottled) clock.wait(delay_ms);
         return RiseStep::go;
     };
     const RiseClock rise_clock{[&clock] { return clock.now(); }, [&clock](int ms) { clock.wait(ms); }};
-    const int limit = vsync_subframe_limit(switches.subframes_set, smooth_present_config().subframes);
-    return play_rise(choose_rise_pacing(renderer, smooth, switches.no_vsync, clock.unthrottled), frame,
+    const int limit = vsync_subframe_limit(switches.subframes_set, services.smooth.subframes);
+    return play_rise(choose_rise_pacing(services, renderer, smooth, switches.no_vsync, clock.unthrottled), frame,
                      rise_clock, limit);
 }
 
-void show_win_ending(const std::string& game_dir, SdlAudio* audio, ScaledWindow& window, int scale,
-                     const std::string& hd_profile, bool smooth, bool enhanced, bool& quit,
-                     const DevSwitches& dev, const ScreenClock& clock) {
+void show_win_ending(const std::string& game_dir, SdlAudio* audio, ScaledWindow& window,
+                     RenderServices& services, int scale, const std::string& hd_profile, bool smooth,
+                     bool enhanced, bool& quit, const DevSwitches& dev, const ScreenClock& clock) {
     const formats::CurArchive vga = open_game_archive(game_dir, "FILESA.VGA");
     const formats::CurArchive cur = open_game_archive(game_dir, "FILESA.CUR");
     const int s = scale < 1 ? 1 : scale;
@@ -243,7 +244,7 @@ void show_win_ending(const std::string& game_dir, SdlAudio* audio, ScaledWindow&
     } else {
         EndingCanvas canvas(*scene, texture.get(), s, hd_profile);
         const EndingSwitches switches = EndingSwitches::from(dev);
-        const RiseStep rise = rise_caveman(canvas, window, smooth, outcome, switches, clock);
+        const RiseStep rise = rise_caveman(canvas, window, services, smooth, outcome, switches, clock);
         bool to_end = rise != RiseStep::stop;
         // A screenshot step the rise never reached must not leave a
         // headless run waiting for a key: the ending goes on to its end.
@@ -254,9 +255,9 @@ void show_win_ending(const std::string& game_dir, SdlAudio* audio, ScaledWindow&
         }
         if (to_end) {
             if (enhanced) {
-                fade_out_ending(canvas, renderer, audio, switches, outcome, clock);
+                fade_out_ending(services, canvas, renderer, audio, switches, outcome, clock);
             } else {
-                black_end(renderer, switches, outcome, clock);
+                black_end(services, renderer, switches, outcome, clock);
             }
         }
     }

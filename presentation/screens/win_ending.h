@@ -99,19 +99,20 @@ struct EndingOutcome {
 // The pacing of the rise: vsync sub-frames when smooth motion is on and the
 // renderer accepts vsync (switching it on; never in an unthrottled run), else
 // timer sub-frames; one frame a step without smooth motion.
-RisePacing choose_rise_pacing(SDL_Renderer* renderer, bool smooth, bool no_vsync_switch, bool unthrottled);
+RisePacing choose_rise_pacing(RenderServices& services, SDL_Renderer* renderer, bool smooth, bool no_vsync_switch,
+                              bool unthrottled);
 
 // Plays the rise on the window; fills `outcome` as frames close the window or
 // take the screenshot.
-RiseStep rise_caveman(EndingCanvas& canvas, ScaledWindow& window, bool smooth, EndingOutcome& outcome,
-                      const EndingSwitches& switches, const ScreenClock& clock = {});
+RiseStep rise_caveman(EndingCanvas& canvas, ScaledWindow& window, RenderServices& services, bool smooth,
+                      EndingOutcome& outcome, const EndingSwitches& switches, const ScreenClock& clock = {});
 
 // The whole ending; the music is faded out at its end. `quit` is set when the
 // program is to end: the screenshot was saved or the window was closed.
 // `audio` may be null. Errors of the archive and picture readers reach the
 // caller.
-void show_win_ending(const std::string& game_dir, SdlAudio* audio, ScaledWindow& window, int scale,
-                     const std::string& hd_profile, bool smooth, bool enhanced, bool& quit,
-                     const DevSwitches& switches, const ScreenClock& clock = {});
+void show_win_ending(const std::string& game_dir, SdlAudio* audio, ScaledWindow& window,
+                     RenderServices& services, int scale, const std::string& hd_profile, bool smooth,
+                     bool enhanced, bool& quit, const DevSwitches& switches, const ScreenClock& clock = {});
 
 }  // namespace quorlix::presentation

@@ -10,9 +10,10 @@
 #include <string>
 
 #include "presentation/audio/sdl_audio.h"
-#include "presentation/ui/settings_rules.h"
-#include "presentation/render/window.h"
 #include "presentation/base/run_outputs.h"
+#include "presentation/render/render_services.h"
+#include "presentation/render/window.h"
+#include "presentation/ui/settings_rules.h"
 
 namespace quorlix::presentation {
 
@@ -27,10 +28,12 @@ struct Pipeline {
     std::function<bool(const DisplaySettings&, const std::string*)> rebuild;
     RunOutputs* outputs = nullptr;    // none: failed outputs are only said
     BgCaches* backgrounds = nullptr;  // the run's upscaled backgrounds; none makes them anew
+    RenderServices* render = nullptr;  // the session's; every holder that draws needs them
 
     SDL_Window* sdl_window() const { return window != nullptr ? window->window : nullptr; }
     SDL_Renderer* renderer() const { return window != nullptr ? window->renderer : nullptr; }
     SdlAudio* sdl_audio() const { return audio != nullptr ? audio->get() : nullptr; }
+    RenderServices& services() const { return *render; }
 };
 
 }  // namespace quorlix::presentation

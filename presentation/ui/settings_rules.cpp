@@ -116,7 +116,7 @@ ApplyTier classify_change_in_set(const std::string& key, const std::string& valu
     return classify_change(key, value, committed);
 }
 
-void apply_preset(MenuBindings& bindings, const std::string& preset) {
+void apply_preset(MenuBindings& bindings, const std::string& preset, PanelSize panel) {
     const std::string family = bindings.get("profile_family");
     const int role = preset == "hd" ? 1 : 0;
     const ProfileDef* profile = family_member(family, role);
@@ -124,7 +124,7 @@ void apply_preset(MenuBindings& bindings, const std::string& preset) {
     if (profile == nullptr) profile = &kProfiles[0];
     for (std::size_t i = 0; i < profile->pin_count; ++i) {
         const std::string key = profile->pins[i].key;
-        const std::string value = pin_value(*profile, i);
+        const std::string value = pin_value(*profile, i, panel);
         if (key == "aspect") {
             if (role == 1) {
                 const std::string current = bindings.get("aspect");

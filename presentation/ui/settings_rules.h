@@ -68,7 +68,8 @@ ApplyTier classify_change_in_set(const std::string& key, const std::string& valu
                                  const DisplaySettings& committed, const StagedPairs& staged);
 
 // Sets the pinned keys of the Classic ("dos") or Enhanced ("hd") member of
-// the bindings' profile family through the bindings.
-void apply_preset(MenuBindings& bindings, const std::string& preset);
+// the bindings' profile family through the bindings; "auto" pins follow the
+// panel.
+void apply_preset(MenuBindings& bindings, const std::string& preset, PanelSize panel);
 
 }  // namespace quorlix::presentation

@@ -47,7 +47,8 @@ float volume_gain(const std::string& text) {
 }
 
 bool preview_cheap_key(const std::string& key, const std::string& value, const MixBalance& audio,
-                       SDL_Window* window, bool enhanced, const std::string& other_volume) {
+                       SDL_Window* window, SharpFilterState* sharp, bool enhanced,
+                       const std::string& other_volume) {
     if (key == "fullscreen") {
         if (window == nullptr) return false;
         const Uint32 mode = value == "1" ? static_cast<Uint32>(SDL_WINDOW_FULLSCREEN_DESKTOP) : 0U;
@@ -55,7 +56,8 @@ bool preview_cheap_key(const std::string& key, const std::string& value, const M
         return true;
     }
     if (key == "output_filter") {
-        sharp_filter().enabled = value == "sharp";
+        if (sharp == nullptr) return false;
+        sharp->enabled = value == "sharp";
         return true;
     }
     if (key == "music_volume" || key == "sfx_volume") {
@@ -144,6 +146,7 @@ void StagingBindings::attach(MixBalance audio_in, SDL_Window* window_in, Setting
     window = window_in;
     change_log = change_log_in;
     persist = &options.persist_setting;
+    panel = options.panel;
     sound_cards = cards;
     const Uint32 flags = window != nullptr ? SDL_GetWindowFlags(window) : 0U;
     const bool fullscreen = (flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
@@ -227,7 +230,7 @@ void StagingBindings::set(const std::string& key, const std::string& value) {
     }
     if (key == "preset") {
         values["preset"] = value;
-        apply_preset(*this, value);
+        apply_preset(*this, value, panel);
         return;
     }
     if (starts_with(key, "cheat.")) {
@@ -240,7 +243,7 @@ void StagingBindings::set(const std::string& key, const std::string& value) {
 bool StagingBindings::preview(const std::string& key, const std::string& value) {
     const std::string other =
         key == "music_volume" ? staged_or("sfx_volume", "100") : staged_or("music_volume", "100");
-    return preview_cheap_key(key, value, audio, window, preview_enhanced, other);
+    return preview_cheap_key(key, value, audio, window, sharp, preview_enhanced, other);
 }
 
 void StagingBindings::stage(const std::string& key, const std::string& value) {

@@ -17,6 +17,7 @@
 #include "presentation/audio/sound_cards.h"
 #include "presentation/base/game_options.h"
 #include "presentation/input/button_layouts.h"
+#include "presentation/render/sharp_filter.h"
 #include "presentation/ui/menu.h"
 #include "presentation/ui/settings_rules.h"
 
@@ -51,6 +52,8 @@ public:
 
     MixBalance audio;  // empty: volumes are not previewed
     SDL_Window* window = nullptr;
+    SharpFilterState* sharp = nullptr;  // the session's output filter; none: not previewed
+    PanelSize panel;                    // the options' panel, for the presets' "auto" pins
     bool preview_enhanced = false;
     const PersistSetting* persist = nullptr;
     std::map<std::string, std::string> values;
@@ -106,7 +109,8 @@ private:
 // preview of one channel keeps the other where the player set it. False
 // when the key is not one it previews or its target is missing.
 bool preview_cheap_key(const std::string& key, const std::string& value, const MixBalance& audio,
-                       SDL_Window* window, bool enhanced, const std::string& other_volume);
+                       SDL_Window* window, SharpFilterState* sharp, bool enhanced,
+                       const std::string& other_volume);
 
 // A volume text as a gain: the number / 100; 1.0 for a text that is no
 // finite number. Negative gains are passed on (the mix keeps its default).

@@ -112,7 +112,7 @@ protected:
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
         ran.folder = first_run_dialog(game_dir, "  FILESA.CUR \xE2\x80\x94 missing\n", &ran.preset, family,
-                                      presentation::read_dev_switches());
+                                      {}, presentation::read_dev_switches());
         ran.err = testing::internal::GetCapturedStderr();
         ran.out = testing::internal::GetCapturedStdout();
         return ran;
@@ -142,7 +142,7 @@ TEST_F(ScriptedDialog, SavesTheFolderAndTheLookOfTheFamily) {
         EXPECT_EQ(ran.preset, c.profile);
         EXPECT_EQ(ran.out, "");
         ConfigMap expected = {{"music_volume", "80"}, {"game_dir", game.string()}};
-        apply_profile(expected, c.profile);
+        apply_profile(expected, c.profile, {});
         const ConfigMap saved = load_config_file(test::host_places());
         EXPECT_EQ(saved, expected) << c.family << "/" << c.preset;
         EXPECT_EQ(saved.at("game_dir").back(), '/') << "the folder is kept as chosen";

@@ -11,7 +11,6 @@
 #include "app/config_file.h"
 #include "app/layering.h"
 #include "app/message_value.h"
-#include "presentation/render/smooth_present.h"
 #include "tests/app/app_support.h"
 
 namespace quorlix::app {
@@ -369,8 +368,8 @@ TEST_F(BuildOptions, EnhancedOverASavedNativeUpscalerIsNoted) {
         CliArgs args;
         PlaySettings settings;
         ASSERT_FALSE(parse_args(static_cast<int>(argv.size()), argv.data(), args, settings).exit_now);
-        const ConfigMap file = c.saved_classic ? builtin_profile("dos") : ConfigMap{};
-        merge_config(settings, layer_config(file, args.profile, args.default_profile).values);
+        const ConfigMap file = c.saved_classic ? builtin_profile("dos", {}) : ConfigMap{};
+        merge_config(settings, layer_config(file, args.profile, args.default_profile, {}).values);
         const Built b = build(settings, args);
         EXPECT_EQ(b.outcome.notes, c.noted ? std::vector<std::string>{note} : std::vector<std::string>{})
             << testing::PrintToString(c.flags);
@@ -537,26 +536,20 @@ TEST_F(BuildOptions, OlderNintendoPadsAreUpgraded) {
     EXPECT_EQ(build(s).options.pad_back, "back");
 }
 
-TEST_F(BuildOptions, SaveCallbackWritesOneKeyAndUpdatesTheLiveRecord) {
+TEST_F(BuildOptions, SaveCallbackWritesOneKeyAtATime) {
     test::write_text(home_.file(), "{\"music_volume\": 80, \"aspect\": \"4:3\"}");
     GameOptions options;
     PlaySettings s;
     ASSERT_TRUE(build_game_options(CliArgs{}, s, presentation::read_dev_switches(), options).ok);
     const GameOptions copy = options;
-    presentation::smooth_present_config() = {};
 
     EXPECT_TRUE(copy.persist_setting("smooth_subframes", "7"));
-    EXPECT_EQ(presentation::smooth_present_config().subframes, 7);
     EXPECT_TRUE(options.persist_setting("smooth_subframes", "13"));
-    EXPECT_EQ(presentation::smooth_present_config().subframes, 7);
     EXPECT_TRUE(options.persist_setting("smooth_vsync", "off"));
-    EXPECT_TRUE(presentation::smooth_present_config().vsync_off);
     EXPECT_TRUE(options.persist_setting("smooth_vsync", "auto"));
-    EXPECT_FALSE(presentation::smooth_present_config().vsync_off);
     EXPECT_EQ(test::read_text(home_.file()),
               "{\n  \"aspect\": \"4:3\",\n  \"music_volume\": 80,\n  \"smooth_subframes\": 13,\n"
               "  \"smooth_vsync\": \"auto\"\n}\n");
-    presentation::smooth_present_config() = {};
 }
 
 // The places were read once, with the switches: a later change of the

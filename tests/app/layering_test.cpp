@@ -18,14 +18,15 @@ struct Started {
     LayeredConfig layered;
 };
 
-Started start(std::vector<std::string> words, const ConfigMap& file) {
+Started start(std::vector<std::string> words, const ConfigMap& file, presentation::PanelSize panel = {}) {
     words.insert(words.begin(), "quorlix");
     std::vector<const char*> argv;
     for (const auto& w : words) argv.push_back(w.c_str());
     Started s;
     const ParseOutcome outcome = parse_args(static_cast<int>(argv.size()), argv.data(), s.args, s.settings);
     EXPECT_FALSE(outcome.exit_now);
-    s.layered = layer_config(file, s.args.profile, s.args.default_profile);
+    s.settings.panel = panel;
+    s.layered = layer_config(file, s.args.profile, s.args.default_profile, panel);
     s.settings.family = s.layered.family;
     s.settings.game_dir = s.args.game_dir;
     merge_config(s.settings, s.layered.values);
@@ -34,8 +35,6 @@ Started start(std::vector<std::string> words, const ConfigMap& file) {
 
 class Layering : public testing::Test {
 protected:
-    void SetUp() override { presentation::session_panel() = {}; }
-    void TearDown() override { presentation::session_panel() = {}; }
 };
 
 TEST_F(Layering, TheMenusOwnKeysReachTheSettingsAsSaved) {
@@ -72,8 +71,7 @@ TEST_F(Layering, HandheldDefaultProfileUnderTheSavedFile) {
 }
 
 TEST_F(Layering, PanelDecidesTheAutoPins) {
-    presentation::session_panel() = {1024, 768};
-    const Started s = start({"--default-profile", "hd-handheld"}, {});
+    const Started s = start({"--default-profile", "hd-handheld"}, {}, {1024, 768});
     EXPECT_EQ(s.layered.values.at("render_scale"), "3");
     EXPECT_EQ(s.layered.values.at("aspect"), "4:3");
 }

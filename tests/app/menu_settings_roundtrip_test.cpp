@@ -18,7 +18,7 @@ using presentation::GameOptions;
 
 GameOptions start_up() {
     PlaySettings settings;
-    const LayeredConfig layered = layer_config(load_config_file(test::host_places()), "", "");
+    const LayeredConfig layered = layer_config(load_config_file(test::host_places()), "", "", {});
     merge_config(settings, layered.values);
     GameOptions options;
     EXPECT_TRUE(build_game_options(CliArgs{}, settings, presentation::read_dev_switches(), options).ok);

@@ -39,14 +39,12 @@ TEST(Profiles, AutoPinsFollowThePanel) {
     const ProfileDef& hd = kProfiles[3];
     const ProfileDef& dos = kProfiles[2];
     for (const Case& c : cases) {
-        session_panel() = c.panel;
-        EXPECT_EQ(pin_value(hd, 2), c.scale) << c.panel.width << "x" << c.panel.height;
-        EXPECT_EQ(pin_value(hd, 3), c.enhanced_aspect) << c.panel.width << "x" << c.panel.height;
-        EXPECT_EQ(pin_value(dos, 3), c.classic_aspect) << c.panel.width << "x" << c.panel.height;
+        EXPECT_EQ(pin_value(hd, 2, c.panel), c.scale) << c.panel.width << "x" << c.panel.height;
+        EXPECT_EQ(pin_value(hd, 3, c.panel), c.enhanced_aspect) << c.panel.width << "x" << c.panel.height;
+        EXPECT_EQ(pin_value(dos, 3, c.panel), c.classic_aspect) << c.panel.width << "x" << c.panel.height;
     }
-    session_panel() = {};
-    EXPECT_EQ(pin_value(hd, 1), "xbrz");
-    EXPECT_EQ(pin_value(hd, 99), "");
+    EXPECT_EQ(pin_value(hd, 1, {}), "xbrz");
+    EXPECT_EQ(pin_value(hd, 99, {}), "");
 }
 
 TEST(SoundCards, ExactNamesOnly) {

@@ -38,9 +38,9 @@ struct BossWideRig {
     BossWideRig() {
         if (!rig.ok()) return;
         ::testing::internal::CaptureStderr();  // no vector font: the classic lives number
-        surface = std::make_unique<LevelSurface>(rig.window(), rig.renderer(), true, kScale, "Missing.ttf",
-                                                 kRetro, LogicalDims{kWide * kScale, 200 * kScale},
-                                                 presentation::read_dev_switches());
+        surface = std::make_unique<LevelSurface>(
+            rig.services(), rig.window(), rig.renderer(), true, kScale, "Missing.ttf", kRetro,
+            LogicalDims{kWide * kScale, 200 * kScale}, presentation::read_dev_switches());
         ::testing::internal::GetCapturedStderr();
         widescreen = std::make_unique<BossWidescreen>(*surface, true, LogicalDims{640, 400});
         for (int c = 32; c < 128; ++c) glyphs.push_back(test_render::solid_sprite(6, 7, 1));

@@ -621,12 +621,14 @@ TEST(BugReportFolder, AsShownCapturesTheRedrawnPictureBeforePresenting) {
         SDL_SetRenderDrawColor(renderer, 10, 200, 30, 255);
         SDL_RenderClear(renderer);
     };
+    PresentOutput output;
     testing::internal::CaptureStdout();
-    write_bug_report_as_shown(r, renderer, redraw, fixed_seams());  // not as shown: no redraw
+    write_bug_report_as_shown(r, output, renderer, redraw, fixed_seams());  // not as shown: no redraw
     r.as_shown = true;
-    write_bug_report_as_shown(r, renderer, redraw, fixed_seams());
+    write_bug_report_as_shown(r, output, renderer, redraw, fixed_seams());
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(redraws, 1);
+    EXPECT_EQ(output.presents(), 1U);
     const fs::path base = tmp / "2026-03-01_142501_L0_S0";
     EXPECT_FALSE(fs::exists(base / "screenshot_presented.png"));
     test::RgbaImage green{64, 40, {}};

@@ -138,6 +138,11 @@ TEST(FrameStats, LabelsAndTheEngineRateOfUnthrottledRuns) {
     EXPECT_NE(unthrottled.find(" engine_hz=100.00\n"), std::string::npos) << unthrottled;
 }
 
+// `n` presents made elsewhere (the tick pacer's re-presents).
+void count_presents(PresentOutput& output, int n) {
+    for (int i = 0; i < n; ++i) output.count_present();
+}
+
 // A CPU clock moved by the test, in milliseconds.
 double g_cpu_ms = 0.0;
 double fake_cpu_clock() {
@@ -147,19 +152,22 @@ double fake_cpu_clock() {
 TEST(FrameStats, CpuShareAndPresentRateSinceTheFirstTick) {
     g_now = 1000;
     g_cpu_ms = 500.0;
-    g_presents = 7;
+    PresentOutput presents;
+    count_presents(presents, 7);
     FrameStats s = stats_on();
+    s.presents = &presents;
     s.cpu_clock = fake_cpu_clock;
     tick(s, 50.0);
     g_cpu_ms += 30.0;
-    g_presents += 3;  // a VGA-scan tick presents its frame several times
+    count_presents(presents, 3);  // a VGA-scan tick presents its frame several times
     tick(s, 50.0);
     g_cpu_ms += 30.0;
-    g_presents += 2;
+    count_presents(presents, 2);
     const std::string text = frame_stats_text(s, 1, nullptr, false);
     EXPECT_NE(text.find(" cpu=60.0% presents_hz=50.0"), std::string::npos) << text;
     s.restart();
     EXPECT_EQ(s.cpu_clock, fake_cpu_clock) << "a restart keeps the clocks";
+    EXPECT_EQ(s.presents, &presents) << "and the presents it reads";
 }
 
 // The frame-stats line is exactly the one readers know, ending at the
@@ -168,12 +176,13 @@ TEST(FrameStats, CpuShareAndPresentRateSinceTheFirstTick) {
 TEST(FrameStats, TheFrameStatsLineIsKeptAndThePaceHasItsOwnLine) {
     g_now = 1000;
     g_cpu_ms = 100.0;
-    g_presents = 0;
+    PresentOutput presents;
     FrameStats s = stats_on();
+    s.presents = &presents;
     s.cpu_clock = fake_cpu_clock;
     tick(s, 50.0);
     g_cpu_ms += 30.0;
-    g_presents += 6;
+    count_presents(presents, 6);
     tick(s, 50.0);
     tick(s, 50.0);
     EXPECT_EQ(frame_stats_text(s, 1, nullptr, false),

@@ -47,9 +47,8 @@ struct Staged {
 };
 
 TEST(ReinitTest, FiresOnceAtTickFiveWithAModel) {
-    ReinitTestRecord record;
     ReinitTestHook hook;
-    hook.record = &record;
+    const ReinitTestRecord& record = hook.record;
     core::SystemsState s;
     s.x = 77;
     s.y = 88;
@@ -103,9 +102,7 @@ TEST(ReinitTest, ClassicSwitchWinsOverEnhanced) {
                                 c.classic ? std::optional<std::string>(c.classic) : std::nullopt);
         const ScopedEnv enhanced("QUORLIX_REINIT_ENHANCED",
                                  c.enhanced ? std::optional<std::string>(c.enhanced) : std::nullopt);
-        ReinitTestRecord record;
         ReinitTestHook hook;
-        hook.record = &record;
         hook.result_path = "x";
         GameOptions options;
         options.enhanced = c.options_enhanced;
@@ -126,9 +123,8 @@ std::string read_text(const std::filesystem::path& path) {
 
 TEST(ReinitTest, ResultLineOnceAfterTheRebuild) {
     test::TempDir tmp;
-    ReinitTestRecord record;
     ReinitTestHook hook;
-    hook.record = &record;
+    const ReinitTestRecord& record = hook.record;
     hook.result_path = (tmp / "result.txt").string();
     core::SystemsState s;
     s.x = 40;
@@ -155,8 +151,7 @@ TEST(ReinitTest, ResultLineOnceAfterTheRebuild) {
     EXPECT_TRUE(running);
     EXPECT_EQ(read_text(tmp / "result.txt"), "0 0 40 100 40 100 0 0 2166136261 2166136261 1 1 xbrz\n");
 
-    ReinitTestRecord other;
-    hook.record = &other;
+    hook.record = {};  // a later level's
     hook.result_path = (tmp / "no such folder" / "result.txt").string();
     ASSERT_TRUE(hook.maybe_trigger(s, options, 5, true, st.display, st.rebuild));
     hook.maybe_write_result(s, nullptr, options, running);  // unwritable: the level still ends

@@ -61,6 +61,7 @@ protected:
         ASSERT_NE(window_.renderer, nullptr) << SDL_GetError();
         pipe_.window = &window_;
         pipe_.audio = &audio_;
+        pipe_.render = &services_;
         pipe_.rebuild = [this](const DisplaySettings& settings, const std::string* aspect) {
             return rebuild_ && rebuild_(settings, aspect);
         };
@@ -98,6 +99,7 @@ protected:
 private:
     ScaledWindow window_;
     std::unique_ptr<SdlAudio> audio_;  // none: the fights are silent
+    RenderServices services_;
     Pipeline pipe_;
 };
 

@@ -62,7 +62,7 @@ TEST(DirtyCompose, EveryFrameOfAPlayedLevelEqualsAWholeComposition) {
         options.smooth_motion = c.smooth;
         options.aspect = c.aspect;
         options.font_file = "FreckleFace-Regular.ttf";
-        smooth_present_config().subframes = 4;
+        rig.services.smooth.subframes = 4;
         ::testing::internal::CaptureStderr();
         rig.play(options);
         const std::string err = ::testing::internal::GetCapturedStderr();
@@ -79,7 +79,6 @@ TEST(DirtyCompose, EveryFrameOfAPlayedLevelEqualsAWholeComposition) {
         EXPECT_GT(partial, checked / 2) << c.name << ": most frames upload only what changed";
         EXPECT_EQ(mismatches, 0UL) << c.name;
     }
-    smooth_present_config().subframes = 0;
 }
 
 // The 4:3 frame is not drawn while the wide canvas shows the level; read
@@ -100,7 +99,7 @@ TEST(DirtyCompose, TheUndrawnFrameIsDrawnWhenReadAsItWouldHaveBeen) {
         options.aspect = "widescreen";
         options.smooth_motion = true;
         options.unthrottled = true;
-        LevelSurface surface(rig.window(), rig.renderer(), true, 2, "FreckleFace-Regular.ttf",
+        LevelSurface surface(rig.services(), rig.window(), rig.renderer(), true, 2, "FreckleFace-Regular.ttf",
                              options.hd_profile, {800, 400}, presentation::read_dev_switches());
         ASSERT_TRUE(surface.has_vector_text());
         LevelFx fx;

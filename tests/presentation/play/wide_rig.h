@@ -71,8 +71,9 @@ struct WideRig {
                                                               "/assets/fonts/FreckleFace-Regular.ttf")
                                  : std::nullopt);
         surface = std::make_unique<LevelSurface>(
-            rig.window(), rig.renderer(), true, scale, font ? "FreckleFace-Regular.ttf" : "Missing.ttf",
-            options.hd_profile, LogicalDims{kCanvas * scale, 200 * scale}, presentation::read_dev_switches());
+            rig.services(), rig.window(), rig.renderer(), true, scale,
+            font ? "FreckleFace-Regular.ttf" : "Missing.ttf", options.hd_profile,
+            LogicalDims{kCanvas * scale, 200 * scale}, presentation::read_dev_switches());
         ::testing::internal::GetCapturedStderr();
         wide = std::make_unique<WidescreenPresenter>(*surface, options.aspect, wide_level);
         wide->update_cache();

@@ -114,8 +114,10 @@ public:
         pipe.window = &window;
         pipe.audio = &audio;
         pipe.backgrounds = &backgrounds;
+        pipe.render = &services;
     }
     ~PlaythroughRig() {
+        release_sharp_filter(services.sharp, window.renderer);
         if (window.renderer != nullptr) SDL_DestroyRenderer(window.renderer);
         if (window.window != nullptr) SDL_DestroyWindow(window.window);
         gamepad::shut_down();  // as a session ends: the controller module goes before SDL
@@ -128,6 +130,7 @@ public:
     ScaledWindow window;
     std::unique_ptr<SdlAudio> audio;
     BgCaches backgrounds;
+    RenderServices services;  // as the game session's
     Pipeline pipe;
 };
 

@@ -194,14 +194,17 @@ int dump_number(const std::filesystem::path& dir) {
 TEST(DirtyFrame, SteadyDumpNumbersEveryCallAndIndexesWhatItWrote) {
     test::TempDir dir;
     const std::vector<std::uint8_t> pixels = {255, 0, 0, 255, 0, 0, 255, 255};
-    dump_steady_wide(dir.path().string(), pixels, 2, 1);
+    int number = 0;
+    dump_steady_wide(dir.path().string(), number, pixels, 2, 1);
     const int first = dump_number(dir.path());
     ASSERT_GE(first, 0);
-    dump_steady_wide((dir.path() / "missing").string(), pixels, 2, 1);
-    dump_steady_wide(dir.path().string(), pixels, 2, 1);
-    dump_steady_wide(std::nullopt, pixels, 2, 1);
-    dump_steady_wide("", pixels, 2, 1);
+    dump_steady_wide((dir.path() / "missing").string(), number, pixels, 2, 1);
+    dump_steady_wide(dir.path().string(), number, pixels, 2, 1);
+    dump_steady_wide(std::nullopt, number, pixels, 2, 1);
+    dump_steady_wide("", number, pixels, 2, 1);
     EXPECT_EQ(dump_number(dir.path()), first + 2);
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(number, 3) << "an unset folder takes no number";
 
     std::ifstream index(dir.path() / "frames.txt");
     std::string name;

@@ -170,8 +170,9 @@ struct PresenterRig {
             SDL_RenderSetIntegerScale(rig.renderer(), scale == 1 ? SDL_TRUE : SDL_FALSE);
         }
         testing::internal::CaptureStderr();  // a missing font is reported
-        surface = std::make_unique<LevelSurface>(rig.window(), rig.renderer(), hd, scale, "Missing.ttf",
-                                                 profile, logical, presentation::read_dev_switches());
+        surface = std::make_unique<LevelSurface>(rig.services(), rig.window(), rig.renderer(), hd, scale,
+                                                 "Missing.ttf", profile, logical,
+                                                 presentation::read_dev_switches());
         testing::internal::GetCapturedStderr();
         assets.palette = test_render::test_palette();
         assets.fill_colour = 3;

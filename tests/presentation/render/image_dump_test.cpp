@@ -232,7 +232,8 @@ TEST(ImageDump, SteadyDumpsAreNumberedWithAnIndexLine) {
     const TempDir dir;
     const OptionalText dump = dir.path().string();
     const FrameBuffer frame = random_frame(16, 10, 6);
-    for (int i = 0; i < 3; ++i) maybe_dump_steady(dump, frame.pixels.data(), 16, 10);
+    int number = 5;
+    for (int i = 0; i < 3; ++i) maybe_dump_steady(dump, number, frame.pixels.data(), 16, 10);
     std::istringstream index(file_text(dir / "frames.txt"));
     std::string name;
     unsigned long long counter = 0;
@@ -248,6 +249,8 @@ TEST(ImageDump, SteadyDumpsAreNumberedWithAnIndexLine) {
         ++lines;
     }
     EXPECT_EQ(lines, 3);
+    EXPECT_EQ(first, 5);
+    EXPECT_EQ(number, 8);
 }
 
 TEST(ImageDump, SteadyDumpIntoAMissingFolderWritesNothing) {
@@ -256,11 +259,12 @@ TEST(ImageDump, SteadyDumpIntoAMissingFolderWritesNothing) {
     const FrameBuffer frame = random_frame(16, 10, 6);
     testing::internal::CaptureStderr();
     testing::internal::CaptureStdout();
-    maybe_dump_steady(dump, frame.pixels.data(), 16, 10);
+    int number = 0;
+    maybe_dump_steady(dump, number, frame.pixels.data(), 16, 10);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_TRUE(fs::is_empty(dir.path()));
-    maybe_dump_steady(std::nullopt, frame.pixels.data(), 16, 10);
+    maybe_dump_steady(std::nullopt, number, frame.pixels.data(), 16, 10);
     EXPECT_TRUE(fs::is_empty(dir.path()));
 }
 

@@ -89,8 +89,8 @@ TEST_P(DirtyVerify, RandomPartialUploadsMatchTheFrame) {
     std::string err;
     {
         testing::internal::CaptureStderr();  // no font here
-        LevelSurface surface(rig.window(), rig.renderer(), true, 2, "none.ttf", kNearest, {640, 400},
-                             presentation::read_dev_switches());
+        LevelSurface surface(rig.services(), rig.window(), rig.renderer(), true, 2, "none.ttf", kNearest,
+                             {640, 400}, presentation::read_dev_switches());
         testing::internal::GetCapturedStderr();
         ASSERT_TRUE(surface.dirty_verify);
         FrameBuffer frame = random_frame(640, 400, 3, 8);
@@ -107,7 +107,7 @@ TEST_P(DirtyVerify, RandomPartialUploadsMatchTheFrame) {
         EXPECT_EQ(surface.partial, 100U);
         EXPECT_EQ(surface.mismatches, 0U);
         // The texture itself, not only its copy, holds the frame.
-        show_texture(rig.renderer(), surface.texture, nullptr);
+        show_texture(rig.services().sharp, rig.renderer(), surface.texture, nullptr);
         EXPECT_EQ(first_difference(read_output(rig.renderer()), frame), "");
         testing::internal::CaptureStderr();
     }
@@ -134,7 +134,7 @@ TEST(DirtyUpload, VerificationCatchesAMissingRectangle) {
     const ScopedEnv verify("QUORLIX_DIRTY_VERIFY", "1");
     SdlRig rig(320, 200);
     REQUIRE_RIG(rig);
-    LevelSurface surface(rig.window(), rig.renderer(), false, 1, "", kNearest, {320, 200},
+    LevelSurface surface(rig.services(), rig.window(), rig.renderer(), false, 1, "", kNearest, {320, 200},
                          presentation::read_dev_switches());
     FrameBuffer frame = random_frame(320, 200, 4);
     surface.upload_dirty(frame.pixels, 320, nullptr, &frame);
@@ -164,7 +164,7 @@ TEST(DirtyUpload, WhenTheWholeFrameIsUploadedInstead) {
     const ScopedEnv verify("QUORLIX_DIRTY_VERIFY", "1");
     SdlRig rig(320, 200);
     REQUIRE_RIG(rig);
-    LevelSurface surface(rig.window(), rig.renderer(), false, 1, "", kNearest, {320, 200},
+    LevelSurface surface(rig.services(), rig.window(), rig.renderer(), false, 1, "", kNearest, {320, 200},
                          presentation::read_dev_switches());
     FrameBuffer frame = random_frame(320, 200, 8);
     FrameBuffer other = random_frame(320, 200, 9);
@@ -183,7 +183,7 @@ TEST(DirtyUpload, WhenTheWholeFrameIsUploadedInstead) {
     surface.upload_dirty(other.pixels, 320, &small, &other);
     EXPECT_EQ(surface.partial, 1U);
     EXPECT_EQ(surface.main_state.source, &other);
-    show_texture(rig.renderer(), surface.texture, nullptr);
+    show_texture(rig.services().sharp, rig.renderer(), surface.texture, nullptr);
     EXPECT_EQ(first_difference(read_output(rig.renderer()), other), "");
 
     // After a plain upload the next dirty upload is whole too.
@@ -200,26 +200,26 @@ TEST(LevelSurfaceUpload, NativeFramesAreUpscaledOnUpload) {
     REQUIRE_RIG(rig);
     const std::string profile = "smooth";
     testing::internal::CaptureStderr();
-    LevelSurface surface(rig.window(), rig.renderer(), true, 2, "none.ttf", profile, {640, 400},
-                         presentation::read_dev_switches());
+    LevelSurface surface(rig.services(), rig.window(), rig.renderer(), true, 2, "none.ttf", profile,
+                         {640, 400}, presentation::read_dev_switches());
     testing::internal::GetCapturedStderr();
     const FrameBuffer frame = random_frame(320, 200, 12, 5);
     surface.upload(frame.pixels, 320, LevelSurface::Res::native);
-    show_texture(rig.renderer(), surface.texture, nullptr);
+    show_texture(rig.services().sharp, rig.renderer(), surface.texture, nullptr);
     FrameBuffer expected{640, 400,
                          test::byte_copy(enhance::upscale_rgba(frame.pixels, 320, 200, 2, profile))};
     EXPECT_EQ(first_difference(read_output(rig.renderer()), expected), "");
     // Already at output size: uploaded as it is.
     const FrameBuffer big = random_frame(640, 400, 13);
     surface.upload(big.pixels, 320, LevelSurface::Res::output);
-    show_texture(rig.renderer(), surface.texture, nullptr);
+    show_texture(rig.services().sharp, rig.renderer(), surface.texture, nullptr);
     EXPECT_EQ(first_difference(read_output(rig.renderer()), big), "");
 }
 
 TEST(LevelSurfaceUpload, WideWidthsRecreateTheWideTexture) {
     SdlRig rig(800, 200);
     REQUIRE_RIG(rig);
-    LevelSurface surface(rig.window(), rig.renderer(), false, 1, "", kNearest, {0, 0},
+    LevelSurface surface(rig.services(), rig.window(), rig.renderer(), false, 1, "", kNearest, {0, 0},
                          presentation::read_dev_switches());
     EXPECT_EQ(surface.wide_texture, nullptr);
     SDL_Texture* main = surface.texture;
@@ -234,7 +234,7 @@ TEST(LevelSurfaceUpload, WideWidthsRecreateTheWideTexture) {
         EXPECT_EQ(w, width);
         EXPECT_EQ(surface.texture, main);
         const SDL_Rect left{0, 0, width, 200};
-        show_texture(rig.renderer(), surface.wide_texture, &left);
+        show_texture(rig.services().sharp, rig.renderer(), surface.wide_texture, &left);
         const FrameBuffer out = read_output(rig.renderer());
         for (int y = 0; y < 200; y += 13) {
             EXPECT_EQ(std::memcmp(&out.pixels[(static_cast<std::size_t>(y) * 800) * 4],
@@ -256,8 +256,8 @@ TEST(LevelSurfaceFont, MissingFontIsReportedAndVectorTextIsOff) {
     REQUIRE_RIG(rig);
     const ScopedEnv font("QUORLIX_FONT", std::nullopt);
     testing::internal::CaptureStderr();
-    LevelSurface surface(rig.window(), rig.renderer(), true, 2, "Missing-Face.ttf", kNearest, {640, 400},
-                         presentation::read_dev_switches());
+    LevelSurface surface(rig.services(), rig.window(), rig.renderer(), true, 2, "Missing-Face.ttf", kNearest,
+                         {640, 400}, presentation::read_dev_switches());
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(
         err.rfind("hd-text: font \"Missing-Face.ttf\" not found - vector text/HUD disabled for this run.\n",
@@ -269,8 +269,8 @@ TEST(LevelSurfaceFont, MissingFontIsReportedAndVectorTextIsOff) {
     EXPECT_FALSE(surface.hud_layout(core::SystemsState{}).has_value());
     // The classic look never loads a font and says nothing.
     testing::internal::CaptureStderr();
-    LevelSurface classic(rig.window(), rig.renderer(), false, 1, "Missing-Face.ttf", kNearest, {320, 200},
-                         presentation::read_dev_switches());
+    LevelSurface classic(rig.services(), rig.window(), rig.renderer(), false, 1, "Missing-Face.ttf", kNearest,
+                         {320, 200}, presentation::read_dev_switches());
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_FALSE(classic.hud_layout(core::SystemsState{}).has_value());
 }
@@ -279,8 +279,8 @@ TEST(LevelSurfaceHud, QuicksaveToastWhileItsEndIsAhead) {
     SdlRig rig(640, 400);
     REQUIRE_RIG(rig);
     const ScopedEnv font("QUORLIX_FONT", shipped_font());
-    LevelSurface surface(rig.window(), rig.renderer(), true, 2, "NotoSans-Regular.ttf", kNearest, {640, 400},
-                         presentation::read_dev_switches());
+    LevelSurface surface(rig.services(), rig.window(), rig.renderer(), true, 2, "NotoSans-Regular.ttf",
+                         kNearest, {640, 400}, presentation::read_dev_switches());
     ASSERT_TRUE(surface.has_vector_text());
     const core::SystemsState state;
     const std::size_t plain = surface.hud_layout(state, 1000)->texts.size();

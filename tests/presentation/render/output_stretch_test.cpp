@@ -66,7 +66,7 @@ TEST(OutputStretch, TheWholeStretchIsSdlsSoftwareCopy) {
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
         const std::vector<std::uint32_t> tex = random_pixels(s.tex_w, s.tex_h, rng);
         SDL_UpdateTexture(t, nullptr, tex.data(), s.tex_w * 4);
-        show_texture(r, t, nullptr);
+        show_texture(rig.services().sharp, r, t, nullptr);
         std::vector<std::uint32_t> sdl(static_cast<std::size_t>(s.out_w) * static_cast<std::size_t>(s.out_h));
         {
             const LogicalScalingOff off(r);
@@ -189,7 +189,7 @@ TEST(OutputStretch, TheSurfaceShowsWhatTheRendererWould) {
         test_render::SdlRig rig(1280, 540);
         REQUIRE_RIG(rig);
         const std::string profile = "nearest";
-        LevelSurface surface(rig.window(), rig.renderer(), false, 2, "", profile, {948, 400});
+        LevelSurface surface(rig.services(), rig.window(), rig.renderer(), false, 2, "", profile, {948, 400});
         ASSERT_TRUE(surface.software);
         surface.window_direct = direct;
         set_logical_size(rig.renderer(), {948, 400}, 2);
@@ -222,7 +222,7 @@ TEST(OutputStretch, TheSurfaceShowsWhatTheRendererWould) {
             const FrameBuffer ours = test_render::read_output(rig.renderer());
             // Presented, so that the drawing below is the surface's next picture's concern.
             surface.present();
-            show_texture(rig.renderer(), wide, nullptr);
+            show_texture(rig.services().sharp, rig.renderer(), wide, nullptr);
             const FrameBuffer sdl = test_render::read_output(rig.renderer());
             ASSERT_EQ(ours.pixels, sdl.pixels) << "round " << round;
         }

@@ -53,21 +53,23 @@ TEST(PresentOutput, OutputDumpsWithTheirIndexLines) {
     const test::TempDir dir;
     RenderSwitches switches;
     switches.dump_output = dir.path().string();
-    set_present_output_switches(switches);
+    PresentOutput& output = rig.services().output;
+    output.set_switches(switches);
     const FrameBuffer frame = test_render::random_frame(64, 40, 4);
     SDL_Texture* texture =
         SDL_CreateTexture(rig.renderer(), SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING, 64, 40);
     SDL_UpdateTexture(texture, nullptr, frame.pixels.data(), 64 * 4);
-    const double waited = g_present_wait_ms;
-    show_texture(rig.renderer(), texture, nullptr);
-    present_output(rig.renderer());
-    show_texture(rig.renderer(), texture, nullptr);
-    present_output(rig.renderer());  // too soon after the first
+    const double waited = output.wait_ms();
+    show_texture(rig.services().sharp, rig.renderer(), texture, nullptr);
+    output.present(rig.renderer());
+    show_texture(rig.services().sharp, rig.renderer(), texture, nullptr);
+    output.present(rig.renderer());  // too soon after the first
     SDL_Delay(20);
-    show_texture(rig.renderer(), texture, nullptr);
-    present_output(rig.renderer());
-    set_present_output_switches({});
-    EXPECT_GE(g_present_wait_ms, waited);
+    show_texture(rig.services().sharp, rig.renderer(), texture, nullptr);
+    output.present(rig.renderer());
+    EXPECT_GE(output.wait_ms(), waited);
+    EXPECT_EQ(output.presents(), 3U);
+    EXPECT_EQ(PresentOutput{}.presents(), 0U) << "each session counts its own";
 
     std::ifstream index(dir / "frames.txt");
     std::vector<std::string> names;

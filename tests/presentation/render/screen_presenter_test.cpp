@@ -66,14 +66,15 @@ struct ScreenRig {
     ScreenRig() {
         if (!rig.ok()) return;
         set_aspect_logical(rig.renderer(), 1, "keep");
-        surface = std::make_unique<LevelSurface>(rig.window(), rig.renderer(), false, 1, "", profile,
-                                                 LogicalDims{320, 200}, presentation::read_dev_switches());
+        surface =
+            std::make_unique<LevelSurface>(rig.services(), rig.window(), rig.renderer(), false, 1, "",
+                                           profile, LogicalDims{320, 200}, presentation::read_dev_switches());
         screen.surface = surface.get();
         screen.frame_delay = 0;
         screen.present = [this](const FrameBuffer& frame, bool now) {
             calls.push_back(now);
             surface->upload(frame.pixels, 320, LevelSurface::Res::native);
-            show_texture(surface->renderer, surface->texture, nullptr);
+            show_texture(surface->services.sharp, surface->renderer, surface->texture, nullptr);
             if (now) SDL_RenderPresent(surface->renderer);
         };
     }

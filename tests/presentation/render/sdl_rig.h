@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "presentation/render/frame.h"
+#include "presentation/render/render_services.h"
 #include "presentation/render/texture_present.h"
 
 namespace quorlix::presentation::test_render {
@@ -38,6 +39,7 @@ public:
         if (window_ != nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     }
     ~SdlRig() {
+        release_sharp_filter(services_.sharp, renderer_);
         if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
         if (window_ != nullptr) SDL_DestroyWindow(window_);
     }
@@ -47,8 +49,11 @@ public:
     bool ok() const { return renderer_ != nullptr; }
     SDL_Window* window() const { return window_; }
     SDL_Renderer* renderer() const { return renderer_; }
+    // What a game session would lend the window's presenters.
+    RenderServices& services() { return services_; }
 
 private:
+    RenderServices services_;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
 };

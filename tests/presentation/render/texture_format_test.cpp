@@ -96,7 +96,7 @@ TEST(ShowTexture, WhatTheCopyHidesIsNotClearedAndTheRestIs) {
         const FrameBuffer expected = read_output(rig.renderer());
         SDL_SetRenderDrawColor(rig.renderer(), 200, 10, 10, 255);
         SDL_RenderClear(rig.renderer());
-        show_texture(rig.renderer(), t, nullptr);
+        show_texture(rig.services().sharp, rig.renderer(), t, nullptr);
         EXPECT_EQ(test_render::first_difference(read_output(rig.renderer()), expected), "") << c.name;
         SDL_DestroyTexture(t);
     }
@@ -119,14 +119,14 @@ TEST(LevelSurfaceUpload, TheOutputIsWhatAnRgbaTextureWouldShow) {
         return read_output(rig.renderer());
     };
     const std::string none;
-    LevelSurface surface(rig.window(), rig.renderer(), false, 1, "", none, {320, 200},
+    LevelSurface surface(rig.services(), rig.window(), rig.renderer(), false, 1, "", none, {320, 200},
                          presentation::read_dev_switches());
     EXPECT_EQ(surface.texture_format, level_texture_format(rig.renderer(), rig.window()));
     FrameBuffer frame = test_render::random_frame(320, 200, 5);
     auto shown = [&] {
         SDL_SetRenderDrawColor(rig.renderer(), 200, 10, 10, 255);
         SDL_RenderClear(rig.renderer());
-        show_texture(rig.renderer(), surface.texture, nullptr);
+        show_texture(rig.services().sharp, rig.renderer(), surface.texture, nullptr);
         return read_output(rig.renderer());
     };
     surface.upload_dirty(frame.pixels, 320, nullptr, &frame);

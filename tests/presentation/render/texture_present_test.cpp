@@ -26,14 +26,10 @@ SDL_Texture* frame_texture(SDL_Renderer* renderer, const FrameBuffer& frame) {
     return t;
 }
 
-// Turns the sharp filter on for a test and leaves no cached target behind.
-class SharpOn {
-public:
-    SharpOn() { sharp_filter().enabled = true; }
-    ~SharpOn() {
-        release_sharp_filter(sharp_filter().renderer);
-        sharp_filter() = {};
-    }
+// The sharp filter on for a test, leaving no cached target behind.
+struct SharpOn {
+    SharpFilterState state{true};
+    ~SharpOn() { release_sharp_filter(state, state.renderer); }
 };
 
 TEST(SharpFilter, PrescaleFactor) {
@@ -127,7 +123,7 @@ TEST(ShowTexture, NullTextureOnlyClearsToBlack) {
     REQUIRE_RIG(rig);
     SDL_SetRenderDrawColor(rig.renderer(), 200, 100, 50, 255);
     SDL_RenderClear(rig.renderer());
-    show_texture(rig.renderer(), nullptr, nullptr);
+    show_texture(rig.services().sharp, rig.renderer(), nullptr, nullptr);
     const FrameBuffer out = read_output(rig.renderer());
     FrameBuffer black = make_frame(64, 40);
     for (std::size_t i = 3; i < black.pixels.size(); i += 4) black.pixels[i] = 255;
@@ -140,7 +136,7 @@ TEST(ShowTexture, PlainCopyIntoARectangleLeavesBlackAround) {
     const FrameBuffer frame = random_frame(320, 200, 7);
     SDL_Texture* texture = frame_texture(rig.renderer(), frame);
     const SDL_Rect centre{40, 0, 320, 200};
-    show_texture(rig.renderer(), texture, &centre);
+    show_texture(rig.services().sharp, rig.renderer(), texture, &centre);
     const FrameBuffer out = read_output(rig.renderer());
     for (int y = 0; y < 200; y += 7) {
         for (int x = 0; x < 400; x += 3) {
@@ -159,14 +155,14 @@ TEST(ShowTexture, PlainCopyIntoARectangleLeavesBlackAround) {
 TEST(ShowTexture, SharpFilterScalesByWholePixelsThroughACachedTarget) {
     SdlRig rig(1000, 625);
     REQUIRE_RIG(rig);
-    const SharpOn sharp;
+    SharpOn sharp;
     const FrameBuffer frame = random_frame(320, 200, 11);
     SDL_Texture* texture = frame_texture(rig.renderer(), frame);
-    show_texture(rig.renderer(), texture, nullptr);
-    ASSERT_NE(sharp_filter().target, nullptr);
-    EXPECT_EQ(sharp_filter().renderer, rig.renderer());
-    EXPECT_EQ(sharp_filter().width, 960);
-    EXPECT_EQ(sharp_filter().height, 600);
+    show_texture(sharp.state, rig.renderer(), texture, nullptr);
+    ASSERT_NE(sharp.state.target, nullptr);
+    EXPECT_EQ(sharp.state.renderer, rig.renderer());
+    EXPECT_EQ(sharp.state.width, 960);
+    EXPECT_EQ(sharp.state.height, 600);
     // The middle of every 3.125-pixel block shows its source pixel exactly.
     const FrameBuffer out = read_output(rig.renderer());
     int wrong = 0;
@@ -181,32 +177,32 @@ TEST(ShowTexture, SharpFilterScalesByWholePixelsThroughACachedTarget) {
     }
     EXPECT_EQ(wrong, 0);
     // The same size again reuses the target; a new size replaces it.
-    SDL_Texture* cached = sharp_filter().target;
-    show_texture(rig.renderer(), texture, nullptr);
-    EXPECT_EQ(sharp_filter().target, cached);
+    SDL_Texture* cached = sharp.state.target;
+    show_texture(sharp.state, rig.renderer(), texture, nullptr);
+    EXPECT_EQ(sharp.state.target, cached);
     const SDL_Rect smaller{0, 0, 700, 430};
-    show_texture(rig.renderer(), texture, &smaller);
-    EXPECT_EQ(sharp_filter().width, 640);
-    EXPECT_EQ(sharp_filter().height, 400);
-    release_sharp_filter(rig.renderer());
-    EXPECT_EQ(sharp_filter().target, nullptr);
-    EXPECT_EQ(sharp_filter().renderer, nullptr);
-    EXPECT_TRUE(sharp_filter().enabled);
+    show_texture(sharp.state, rig.renderer(), texture, &smaller);
+    EXPECT_EQ(sharp.state.width, 640);
+    EXPECT_EQ(sharp.state.height, 400);
+    release_sharp_filter(sharp.state, rig.renderer());
+    EXPECT_EQ(sharp.state.target, nullptr);
+    EXPECT_EQ(sharp.state.renderer, nullptr);
+    EXPECT_TRUE(sharp.state.enabled);
     SDL_DestroyTexture(texture);
 }
 
 TEST(ShowTexture, SharpFilterCopiesPlainlyAtWholeFactorsAndWhenShrinking) {
     SdlRig rig(1280, 800);
     REQUIRE_RIG(rig);
-    const SharpOn sharp;
+    SharpOn sharp;
     const FrameBuffer frame = random_frame(320, 200, 5);
     SDL_Texture* texture = frame_texture(rig.renderer(), frame);
-    show_texture(rig.renderer(), texture, nullptr);
-    EXPECT_EQ(sharp_filter().target, nullptr);
+    show_texture(sharp.state, rig.renderer(), texture, nullptr);
+    EXPECT_EQ(sharp.state.target, nullptr);
     EXPECT_EQ(first_difference(read_output(rig.renderer()), scaled_by(frame, 4)), "");
     const SDL_Rect tiny{0, 0, 200, 125};
-    show_texture(rig.renderer(), texture, &tiny);
-    EXPECT_EQ(sharp_filter().target, nullptr);
+    show_texture(sharp.state, rig.renderer(), texture, &tiny);
+    EXPECT_EQ(sharp.state.target, nullptr);
     SDL_DestroyTexture(texture);
 }
 
@@ -215,23 +211,23 @@ TEST(ShowTexture, TargetOfAnotherRendererIsNotDestroyedThroughThisOne) {
     SdlRig second(1000, 625);
     REQUIRE_RIG(first);
     REQUIRE_RIG(second);
-    const SharpOn sharp;
+    SharpOn sharp;
     const FrameBuffer frame = random_frame(320, 200, 3);
     SDL_Texture* a = frame_texture(first.renderer(), frame);
     SDL_Texture* b = frame_texture(second.renderer(), frame);
-    show_texture(first.renderer(), a, nullptr);
-    SDL_Texture* old_target = sharp_filter().target;
+    show_texture(sharp.state, first.renderer(), a, nullptr);
+    SDL_Texture* old_target = sharp.state.target;
     ASSERT_NE(old_target, nullptr);
-    show_texture(second.renderer(), b, nullptr);
-    EXPECT_EQ(sharp_filter().renderer, second.renderer());
-    EXPECT_NE(sharp_filter().target, old_target);
+    show_texture(sharp.state, second.renderer(), b, nullptr);
+    EXPECT_EQ(sharp.state.renderer, second.renderer());
+    EXPECT_NE(sharp.state.target, old_target);
     int w = 0;
     EXPECT_EQ(SDL_QueryTexture(old_target, nullptr, nullptr, &w, nullptr), 0)
         << "the old target must live on";
     EXPECT_EQ(w, 960);
     // Releasing for a renderer that no longer owns the cache changes nothing.
-    release_sharp_filter(first.renderer());
-    EXPECT_EQ(sharp_filter().renderer, second.renderer());
+    release_sharp_filter(sharp.state, first.renderer());
+    EXPECT_EQ(sharp.state.renderer, second.renderer());
     SDL_DestroyTexture(a);
     SDL_DestroyTexture(b);
 }
@@ -246,7 +242,7 @@ TEST(UploadNativeFrame, ClassicAndUpscaledUploadsAgreeWithTheUpscaler) {
                                                  SDL_TEXTUREACCESS_STREAMING, 320 * scale, 200 * scale);
         ASSERT_NE(texture, nullptr);
         upload_native_frame(texture, frame, scale, "smooth");
-        show_texture(rig.renderer(), texture, nullptr);
+        show_texture(rig.services().sharp, rig.renderer(), texture, nullptr);
         FrameBuffer expected = frame;
         if (scale >= 2) {
             expected.width = 320 * scale;

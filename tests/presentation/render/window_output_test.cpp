@@ -74,8 +74,8 @@ TEST(WindowOutput, TheWindowGetsEveryChangedPixelAndTheRenderersPicture) {
     REQUIRE_RIG(rig);
     REQUIRE_RIG(ref);
     const std::string profile = "nearest";
-    auto owned = std::make_unique<LevelSurface>(rig.window(), rig.renderer(), false, 2, "", profile,
-                                                LogicalDims{kTexW, kTexH});
+    auto owned = std::make_unique<LevelSurface>(rig.services(), rig.window(), rig.renderer(), false, 2, "",
+                                                profile, LogicalDims{kTexW, kTexH});
     LevelSurface& surface = *owned;
     ASSERT_NE(surface.window_output, nullptr);
     surface.window_output->verify = true;
@@ -145,7 +145,7 @@ TEST(WindowOutput, TheWindowGetsEveryChangedPixelAndTheRenderersPicture) {
         copy_rgba_rows(frame.data(), kTexW * 4, static_cast<std::uint8_t*>(pixels), pitch, kTexW, kTexH,
                        format);
         SDL_UnlockTexture(ref_texture);
-        show_texture(ref.renderer(), ref_texture, nullptr);
+        show_texture(ref.services().sharp, ref.renderer(), ref_texture, nullptr);
         draw_overlay(ref_overlay, ref.renderer(), text, round);
         const FrameBuffer sdl = test_render::read_output(ref.renderer());
         ASSERT_EQ(ours.pixels, sdl.pixels);
@@ -163,8 +163,8 @@ TEST(WindowOutput, TheVerificationReportsAPixelThatWasNotSent) {
     test_render::SdlRig rig(640, 400);
     REQUIRE_RIG(rig);
     const std::string profile = "nearest";
-    auto surface = std::make_unique<LevelSurface>(rig.window(), rig.renderer(), false, 1, "", profile,
-                                                  LogicalDims{320, 200});
+    auto surface = std::make_unique<LevelSurface>(rig.services(), rig.window(), rig.renderer(), false, 1, "",
+                                                  profile, LogicalDims{320, 200});
     ASSERT_NE(surface->window_output, nullptr);
     surface->window_output->verify = true;
     set_logical_size(rig.renderer(), {320, 200}, 1);
@@ -194,7 +194,7 @@ TEST(WindowOutput, APresentElsewhereOrAnExposedWindowSendsTheNextPictureWhole) {
     test_render::SdlRig rig(640, 400);
     REQUIRE_RIG(rig);
     const std::string profile = "nearest";
-    LevelSurface surface(rig.window(), rig.renderer(), false, 1, "", profile, {320, 200});
+    LevelSurface surface(rig.services(), rig.window(), rig.renderer(), false, 1, "", profile, {320, 200});
     ASSERT_NE(surface.window_output, nullptr);
     set_logical_size(rig.renderer(), {320, 200}, 1);
     std::vector<std::uint8_t> frame(static_cast<std::size_t>(320) * 200 * 4, 90);
@@ -208,8 +208,8 @@ TEST(WindowOutput, APresentElsewhereOrAnExposedWindowSendsTheNextPictureWhole) {
     };
     EXPECT_TRUE(picture()) << "the first";
     EXPECT_FALSE(picture());
-    show_texture(rig.renderer(), surface.texture, nullptr);
-    present_output(rig.renderer());
+    show_texture(rig.services().sharp, rig.renderer(), surface.texture, nullptr);
+    rig.services().output.present(rig.renderer());
     EXPECT_TRUE(picture()) << "after a present through the renderer";
     EXPECT_FALSE(picture());
     SDL_Event exposed{};

@@ -222,9 +222,10 @@ TEST(CreateWindow, AnUnacceleratedRendererIsTheCpuPathSaidOnce) {
     ASSERT_TRUE(test_render::start_video());
     WindowSpec spec = spec_of(640, 400);
     std::string said;
+    bool told = false;  // as the session's
     for (int n = 0; n < 2; ++n) {
         testing::internal::CaptureStderr();
-        const ScaledWindow made = create_scaled_window(spec);
+        const ScaledWindow made = create_scaled_window(spec, nullptr, &told);
         said += testing::internal::GetCapturedStderr();
         ASSERT_NE(made.renderer, nullptr) << SDL_GetError();
         SDL_RendererInfo info{};
@@ -239,9 +240,8 @@ TEST(CreateWindow, AnUnacceleratedRendererIsTheCpuPathSaidOnce) {
         SDL_DestroyRenderer(made.renderer);
         SDL_DestroyWindow(made.window);
     }
-    // Another test of this program may have said it already.
-    EXPECT_TRUE(said.empty() || said == "display: renderer software is not accelerated — cpu scaling\n")
-        << said;
+    EXPECT_EQ(said, "display: renderer software is not accelerated — cpu scaling\n");
+    EXPECT_TRUE(told);
 }
 
 TEST(CreateWindow, ScaledWindowWithRendererAndLogicalSize) {

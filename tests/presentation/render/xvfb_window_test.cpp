@@ -196,7 +196,8 @@ TEST(RealWindow, ClassicFrameShowsScaledInAnX11Window) {
 
         const std::string profile = "native";
         {
-            LevelSurface surface(made.window, made.renderer, false, 1, "", profile, {320, 200},
+            RenderServices services;
+            LevelSurface surface(services, made.window, made.renderer, false, 1, "", profile, {320, 200},
                                  presentation::read_dev_switches());
             LevelRenderAssets assets;
             core::SystemsState state;

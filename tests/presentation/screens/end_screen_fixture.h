@@ -101,6 +101,7 @@ protected:
     }
 
     ScaledWindow window_;
+    RenderServices services_;  // as the game session's
     SDL_TimerID guard_ = 0;
     int presents = 0;
     bool unthrottled = false;  // the clock's run waits for nothing

@@ -50,7 +50,7 @@ TEST_F(GameOverScreen, WithoutInputItShows144FramesOf55Milliseconds) {
     open(1);
     read_back = true;
     bool quit = false;
-    show_game_over_screen(fixture_folder(), nullptr, window_, 1, "native", quit,
+    show_game_over_screen(fixture_folder(), nullptr, window_, services_, 1, "native", quit,
                           presentation::read_dev_switches().play.gameover_shot, clock());
     EXPECT_EQ(presents, 144);
     EXPECT_EQ(waits, std::vector<int>(144, 55));
@@ -83,7 +83,7 @@ TEST_F(GameOverScreen, KeysDuringTheScreen) {
             if (n == 10) push_key(c.key, c.mod);
         };
         bool quit = false;
-        show_game_over_screen(fixture_folder(), nullptr, window_, 1, "native", quit,
+        show_game_over_screen(fixture_folder(), nullptr, window_, services_, 1, "native", quit,
                               presentation::read_dev_switches().play.gameover_shot, clock());
         EXPECT_EQ(presents, c.frames) << c.what;
         EXPECT_EQ(fullscreen(), c.fullscreen) << c.what;
@@ -97,7 +97,7 @@ TEST_F(GameOverScreen, ClosingTheWindowEndsTheScreenAndAsksToQuit) {
         if (n == 5) push_quit();
     };
     bool quit = false;
-    show_game_over_screen(fixture_folder(), nullptr, window_, 1, "native", quit,
+    show_game_over_screen(fixture_folder(), nullptr, window_, services_, 1, "native", quit,
                           presentation::read_dev_switches().play.gameover_shot, clock());
     EXPECT_EQ(presents, 5);
     EXPECT_TRUE(quit);
@@ -112,7 +112,7 @@ TEST_F(GameOverScreen, UnthrottledItPlaysTheSongWithoutWaitsAndFadesItAfterwards
     std::vector<float> gains;
     on_present = [&](int) { gains.push_back(audio->fade_gain.load()); };
     bool quit = false;
-    show_game_over_screen(fixture_folder(), audio.get(), window_, 1, "native", quit,
+    show_game_over_screen(fixture_folder(), audio.get(), window_, services_, 1, "native", quit,
                           presentation::read_dev_switches().play.gameover_shot, clock());
     EXPECT_EQ(presents, 144);
     EXPECT_TRUE(waits.empty());
@@ -131,7 +131,7 @@ TEST_F(GameOverScreen, TheScreenshotSwitchSavesOneFrameAndStopsTheSongAtOnce) {
         const std::unique_ptr<SdlAudio> audio = opl_audio();
         presents = 0;
         bool quit = false;
-        show_game_over_screen(fixture_folder(), audio.get(), window_, scale, profile, quit,
+        show_game_over_screen(fixture_folder(), audio.get(), window_, services_, scale, profile, quit,
                               presentation::read_dev_switches().play.gameover_shot, clock());
         EXPECT_EQ(presents, 1);
         EXPECT_TRUE(waits.empty());
@@ -169,7 +169,7 @@ TEST_F(GameOverScreen, AMissingOrNarrowPictureStopsTheSongAndShowsNothing) {
         presents = 0;
         bool quit = false;
         ::testing::internal::CaptureStderr();
-        show_game_over_screen(dir.path().string(), audio.get(), window_, 1, "native", quit,
+        show_game_over_screen(dir.path().string(), audio.get(), window_, services_, 1, "native", quit,
                               presentation::read_dev_switches().play.gameover_shot, clock());
         EXPECT_EQ(::testing::internal::GetCapturedStderr(), message);
         EXPECT_EQ(presents, 0);
@@ -182,7 +182,7 @@ TEST_F(GameOverScreen, AMissingArchiveReachesTheCallerNamingIt) {
     const test::TempDir dir;
     bool quit = false;
     try {
-        show_game_over_screen(dir.path().string(), nullptr, window_, 1, "native", quit,
+        show_game_over_screen(dir.path().string(), nullptr, window_, services_, 1, "native", quit,
                               presentation::read_dev_switches().play.gameover_shot, clock());
         ADD_FAILURE() << "no error";
     } catch (const formats::CurError& e) {

@@ -38,8 +38,11 @@ struct EndingRig {
     }
 
     bool play(systems::ScoreTally& tally) {
-        return play_platform_ending(tally_screen(), frame, read_dev_switches().play.dump_level_fade, tally);
+        return play_platform_ending(tally_screen(), frame, read_dev_switches().play.dump_level_fade, fade_dumps,
+                                    tally);
     }
+
+    int fade_dumps = 0;
 };
 
 TEST(PlatformEnding, FadesTheLastFrameThenRunsTheTallyIntoTheCarriedScore) {

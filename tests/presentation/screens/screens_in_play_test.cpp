@@ -61,10 +61,12 @@ TEST(ScreensInPlay, WalkingOffScreenZeroScrollsAndTheTraceGoesOnOnScreenOne) {
     std::vector<test::ReplayEvent> events;
     hold(events, "right", 12, 90);
     test::write_file(dir / "walk.jsonl", test::replay_file(events));
-    const test::ScopedEnv dump("QUORLIX_DUMP_TRANSITION", (dir / "dump").string());
-    std::filesystem::create_directories(dir / "dump");
     std::string traces[2];
     for (std::string& trace : traces) {
+        // Each run is a session of its own, numbering its dumps from 0.
+        const std::filesystem::path folder = dir / (&trace == traces ? "dump0" : "dump1");
+        std::filesystem::create_directories(folder);
+        const test::ScopedEnv dump("QUORLIX_DUMP_TRANSITION", folder.string());
         LoopRig rig;
         ASSERT_TRUE(rig.ok) << SDL_GetError();
         GameOptions options = loop_options();
@@ -82,8 +84,9 @@ TEST(ScreensInPlay, WalkingOffScreenZeroScrollsAndTheTraceGoesOnOnScreenOne) {
     ASSERT_NE(next, ticks.end());
     EXPECT_LT(next->x, 20);
     EXPECT_EQ(ticks.back().screen, 1);
-    // The classic scroll, twice (once per run).
-    EXPECT_EQ(count_files(dir / "dump", "trans_k1_"), 24);
+    // The classic scroll, once per run.
+    EXPECT_EQ(count_files(dir / "dump0", "trans_k1_"), 12);
+    EXPECT_EQ(count_files(dir / "dump1", "trans_k1_"), 12);
 }
 
 TEST(ScreensInPlay, DroppingIntoASecretRoomSlidesInTheEnhancedLook) {

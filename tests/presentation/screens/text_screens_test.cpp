@@ -149,6 +149,7 @@ TEST(TextScreen, NamesTheDumpsWhileTheBodyRunsAndGivesClassicHooksWithoutHd) {
 struct Screen {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
+    RenderServices services;
     std::string profile = "retro";
 
     Screen(int width, int height) {
@@ -169,14 +170,14 @@ TEST(TextScreen, TheLoadingDumpWritesEightFramesAndEndsTheScreen) {
     const test::ScopedEnv dump("QUORLIX_DUMP_LOADING", dir.path().string());
     Screen screen(320, 200);
     ASSERT_NE(screen.renderer, nullptr) << SDL_GetError();
-    LevelSurface surface(screen.window, screen.renderer, false, 1, "", screen.profile, LogicalDims{},
-                         presentation::read_dev_switches());
+    LevelSurface surface(screen.services, screen.window, screen.renderer, false, 1, "", screen.profile,
+                         LogicalDims{}, presentation::read_dev_switches());
     ScreenPresenter presenter;
     presenter.surface = &surface;
     presenter.unthrottled = true;
     presenter.present = [&](const FrameBuffer& frame, bool now) {
         surface.upload(frame.pixels, 320, LevelSurface::Res::native);
-        show_texture(screen.renderer, surface.texture, nullptr);
+        show_texture(screen.services.sharp, screen.renderer, surface.texture, nullptr);
         if (now) SDL_RenderPresent(screen.renderer);
     };
     const PresentFn present = presenter.fn();
@@ -204,8 +205,8 @@ TEST(TextScreen, TheEnhancedHooksDrawTheRowsAtOutputSizeOverTheBackground) {
     const test::ScopedEnv dump("QUORLIX_DUMP_TALLY", dir.path().string());
     Screen screen(640, 400);
     ASSERT_NE(screen.renderer, nullptr) << SDL_GetError();
-    LevelSurface surface(screen.window, screen.renderer, true, 2, "", screen.profile, LogicalDims{},
-                         presentation::read_dev_switches());
+    LevelSurface surface(screen.services, screen.window, screen.renderer, true, 2, "", screen.profile,
+                         LogicalDims{}, presentation::read_dev_switches());
     ASSERT_TRUE(surface.text.load_bytes(shipped_font(), 2));
     const TextScreenDeps deps = screens_test::unthrottled_deps(surface, 55);
     const TextScreenHd hooks = make_text_screen_hd(deps, read_dev_switches().play.dump_tally, "tally");
@@ -268,8 +269,8 @@ TEST(TextScreen, RepeatedRowsShowTheSameOverlayAgain) {
     const test::ScopedEnv dump("QUORLIX_DUMP_TALLY", dir.path().string());
     Screen screen(640, 400);
     ASSERT_NE(screen.renderer, nullptr) << SDL_GetError();
-    LevelSurface surface(screen.window, screen.renderer, true, 2, "", screen.profile, LogicalDims{},
-                         presentation::read_dev_switches());
+    LevelSurface surface(screen.services, screen.window, screen.renderer, true, 2, "", screen.profile,
+                         LogicalDims{}, presentation::read_dev_switches());
     ASSERT_TRUE(surface.text.load_bytes(shipped_font(), 2));
     std::uint64_t skipped = 0;
     double ms = 0.0;

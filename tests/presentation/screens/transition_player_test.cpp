@@ -155,8 +155,12 @@ TEST(PlayTransition, DumpedFramesReadBackThroughNetpbmAs320By200) {
     if (!test::have_tool("bmptopnm")) GTEST_SKIP() << "netpbm is not installed";
     test::TempDir dir;
     Rig rig;
+    DumpNumbers numbers;
+    numbers.transition = 40;  // a session's earlier screen changes
     rig.ctx.dump_folder = dir.path().string();
+    rig.ctx.dumps = &numbers;
     play_transition(rig.ctx, columns(3), columns(200), TransitionKind::scroll, 'D');
+    EXPECT_EQ(numbers.transition, 52);
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
         names.push_back(entry.path().filename().string());
@@ -165,6 +169,7 @@ TEST(PlayTransition, DumpedFramesReadBackThroughNetpbmAs320By200) {
     ASSERT_EQ(names.size(), 12U);
     int start = -1;
     ASSERT_EQ(std::sscanf(names[0].c_str(), "trans_k1_%4d.bmp", &start), 1) << names[0];
+    EXPECT_EQ(start, 40);
     for (int k = 0; k < 12; ++k) {
         char expected[32];
         std::snprintf(expected, sizeof expected, "trans_k1_%04d.bmp", start + k);

@@ -99,7 +99,7 @@ protected:
     bool run(SdlAudio* audio = nullptr, bool smooth = false, bool enhanced = false, int scale = 1,
              const std::string& profile = "native", const std::string& dir = fixture_folder().string()) {
         bool quit = false;
-        show_win_ending(dir, audio, window_, scale, profile, smooth, enhanced, quit,
+        show_win_ending(dir, audio, window_, services_, scale, profile, smooth, enhanced, quit,
                         presentation::read_dev_switches(), clock());
         return quit;
     }

@@ -204,17 +204,16 @@ struct PresetBindings : MapBindings {
 
 using Sets = std::vector<std::pair<std::string, std::string>>;
 
-Sets preset(const std::string& family, const std::string& aspect, const std::string& which) {
+Sets preset(const std::string& family, const std::string& aspect, const std::string& which,
+            PanelSize panel = {}) {
     PresetBindings b;
     b.values["profile_family"] = family;
     b.values["aspect"] = aspect;
-    apply_preset(b, which);
+    apply_preset(b, which, panel);
     return b.sets;
 }
 
 TEST(SettingsRules, ApplyPresetSetsTheFamilyMembersPins) {
-    const PanelSize saved = session_panel();
-    session_panel() = {};
     EXPECT_EQ(preset("desktop", "keep", "dos"), (Sets{{"enhanced", "false"}, {"aspect", "keep"}}));
     EXPECT_EQ(preset("desktop", "keep", "hd"), (Sets{{"enhanced", "true"},
                                                      {"hd_profile", "omniscale"},
@@ -237,10 +236,10 @@ TEST(SettingsRules, ApplyPresetSetsTheFamilyMembersPins) {
                                                       {"smooth_subframes", "2"},
                                                       {"smooth_vsync", "off"},
                                                       {"music_auto_gm", "false"}}));
-    session_panel() = {1024, 768};
-    EXPECT_EQ(preset("handheld", "keep", "dos"), (Sets{{"enhanced", "false"}, {"aspect", "4:3"}}));
-    EXPECT_EQ(preset("handheld", "keep", "hd")[3], (std::pair<std::string, std::string>{"aspect", "4:3"}));
-    session_panel() = saved;
+    const PanelSize narrow{1024, 768};
+    EXPECT_EQ(preset("handheld", "keep", "dos", narrow), (Sets{{"enhanced", "false"}, {"aspect", "4:3"}}));
+    EXPECT_EQ(preset("handheld", "keep", "hd", narrow)[3],
+              (std::pair<std::string, std::string>{"aspect", "4:3"}));
 }
 
 }  // namespace

@@ -111,6 +111,18 @@ TEST_F(Staging, HandheldFamilies) {
     EXPECT_FALSE(other.handheld);
 }
 
+TEST_F(Staging, ThePresetsAutoPinsFollowTheOptionsPanel) {
+    for (const auto& [panel, aspect] :
+         {std::pair{PanelSize{1024, 768}, "4:3"}, {PanelSize{1280, 800}, "keep"}}) {
+        GameOptions o;
+        o.family = "handheld";
+        o.panel = panel;
+        attach(o);
+        b.set("preset", "dos");
+        EXPECT_EQ(b.get("aspect"), aspect) << panel.width << "x" << panel.height;
+    }
+}
+
 TEST_F(Staging, DerivedKeys) {
     attach();
     b.values["music_device"] = "opl";
@@ -214,13 +226,15 @@ TEST_F(Staging, PreviewsWithoutTheirTargetAreSkipped) {
     b.stage("music_volume", "50");
     EXPECT_TRUE(mixes.empty());
     EXPECT_EQ(staged(), (Pairs{{"music_volume", "50"}}));
-    sharp_filter().enabled = false;
+    SharpFilterState sharp;
+    b.sharp = &sharp;
     b.stage("output_filter", "sharp");
-    EXPECT_TRUE(sharp_filter().enabled);
+    EXPECT_TRUE(sharp.enabled);
     b.revert(session.changes.back());
-    EXPECT_FALSE(sharp_filter().enabled);
-    EXPECT_FALSE(preview_cheap_key("fullscreen", "1", nullptr, nullptr, false, "100"));
-    EXPECT_FALSE(preview_cheap_key("aspect", "4:3", nullptr, nullptr, false, "100"));
+    EXPECT_FALSE(sharp.enabled);
+    EXPECT_FALSE(preview_cheap_key("output_filter", "sharp", nullptr, nullptr, nullptr, false, "100"));
+    EXPECT_FALSE(preview_cheap_key("fullscreen", "1", nullptr, nullptr, nullptr, false, "100"));
+    EXPECT_FALSE(preview_cheap_key("aspect", "4:3", nullptr, nullptr, nullptr, false, "100"));
 }
 
 TEST_F(Staging, LiveProfileAndAspectCallbacks) {
@@ -369,13 +383,13 @@ TEST(StagingTables, FullscreenPreviewSwitchesTheWindow) {
     test::start_sdl_input();
     SDL_Window* window = SDL_CreateWindow("t", 0, 0, 64, 40, SDL_WINDOW_HIDDEN);
     ASSERT_NE(window, nullptr) << SDL_GetError();
-    EXPECT_TRUE(preview_cheap_key("fullscreen", "1", nullptr, window, false, "100"));
+    EXPECT_TRUE(preview_cheap_key("fullscreen", "1", nullptr, window, nullptr, false, "100"));
     EXPECT_NE(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0U);
     StagingBindings b;
     GameOptions o;
     b.attach(nullptr, window, nullptr, o, {});
     EXPECT_EQ(b.get("fullscreen"), "1");
-    EXPECT_TRUE(preview_cheap_key("fullscreen", "true", nullptr, window, false, "100"));
+    EXPECT_TRUE(preview_cheap_key("fullscreen", "true", nullptr, window, nullptr, false, "100"));
     EXPECT_EQ(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0U);
     SDL_DestroyWindow(window);
 }

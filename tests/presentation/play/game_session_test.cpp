@@ -1,0 +1,34 @@
+#include "presentation/play/game_session.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace quorlix::presentation {
+namespace {
+
+TEST(GameSession, ASavedSmoothSettingChangesItsLiveRecordThenIsWritten) {
+    GameOptions base;
+    std::vector<std::pair<std::string, std::string>> written;
+    base.persist_setting = [&written](const std::string& key, const std::string& value) -> Result<> {
+        written.emplace_back(key, value);
+        return {};
+    };
+    GameSession session(base);
+    EXPECT_TRUE(session.options.persist_setting("smooth_subframes", "7"));
+    EXPECT_TRUE(session.options.persist_setting("smooth_subframes", "13"));
+    EXPECT_TRUE(session.options.persist_setting("smooth_vsync", "off"));
+    EXPECT_EQ(session.render.smooth.subframes, 7);
+    EXPECT_TRUE(session.render.smooth.vsync_off);
+    const std::vector<std::pair<std::string, std::string>> all{
+        {"smooth_subframes", "7"}, {"smooth_subframes", "13"}, {"smooth_vsync", "off"}};
+    EXPECT_EQ(written, all);
+    const GameSession other(base);
+    EXPECT_EQ(other.render.smooth.subframes, 0) << "each session has its own settings";
+    EXPECT_EQ(session.pipe.render, &session.render) << "and lends them to what it runs";
+}
+
+}  // namespace
+}  // namespace quorlix::presentation
