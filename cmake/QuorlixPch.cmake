@@ -14,6 +14,55 @@ set(QUORLIX_PCH_STD <algorithm> <array> <atomic> <cinttypes> <cmath> <cstddef> <
 set(QUORLIX_PCH_TESTS <gtest/gtest.h> <chrono> <fstream> <iterator> <mutex> <random> <set> <sstream>
     <thread> <tuple>)
 
+# The macros and options a target takes from the libraries it links (SDL's
+# -D_REENTRANT, the audio libraries' feature macros, GoogleTest's), gathered
+# through the whole link graph: they change what the outside headers declare.
+# The outside libraries are found with pkg-config as GLOBAL targets so that
+# every folder sees their flags.
+function(quorlix_pch_link_flags out target)
+  set(seen "")
+  set(flags "")
+  get_target_property(queue ${target} LINK_LIBRARIES)
+  while(queue)
+    list(POP_FRONT queue lib)
+    if(lib IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${lib})
+    # A library this folder cannot see counts by its name, which may only
+    # keep apart targets that could have shared.
+    if(NOT TARGET ${lib})
+      if(lib MATCHES "::")
+        list(APPEND flags ${lib})
+      endif()
+      continue()
+    endif()
+    foreach(property INTERFACE_COMPILE_DEFINITIONS INTERFACE_COMPILE_OPTIONS)
+      get_target_property(value ${lib} ${property})
+      if(value)
+        list(APPEND flags ${value})
+      endif()
+    endforeach()
+    get_target_property(deps ${lib} INTERFACE_LINK_LIBRARIES)
+    if(deps)
+      list(APPEND queue ${deps})
+    endif()
+  endwhile()
+  list(REMOVE_DUPLICATES flags)
+  list(SORT flags)
+  set(${out} "${flags}" PARENT_SCOPE)
+endfunction()
+
+# Targets that would precompile the same headers under the same macros and
+# options share one precompiled header: the first of them builds it, the
+# others read it. That is one header for the layers below the presentation,
+# one for the floors with SDL alone, one for those with the audio libraries
+# too and three for the test programs: six in a sanitizer build instead of one
+# per target, 24, of some 10 s of CPU each. Include folders do not count:
+# the precompiled headers are found the same way from any of them. Should a
+# sharer's flags still differ, GCC says so (-Winvalid-pch) and reads the
+# headers themselves, so a wrong grouping costs time, never correctness. Clang
+# stops at such a difference instead, so under it each target keeps its own.
 function(quorlix_precompiled_headers target)
   cmake_parse_arguments(P "SDL;TESTS" "" "" ${ARGN})
   if(NOT QUORLIX_PRECOMPILED_HEADERS)
@@ -27,5 +76,17 @@ function(quorlix_precompiled_headers target)
   if(P_SDL)
     list(APPEND headers <SDL.h>)
   endif()
-  target_precompile_headers(${target} PRIVATE ${headers})
+  quorlix_pch_link_flags(link_flags ${target})
+  get_target_property(own_options ${target} COMPILE_OPTIONS)
+  string(SHA1 key "${headers}|${link_flags}|${own_options}")
+  set(donor "")
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    get_property(donor GLOBAL PROPERTY QUORLIX_PCH_${key})
+  endif()
+  if(donor)
+    target_precompile_headers(${target} REUSE_FROM ${donor})
+  else()
+    target_precompile_headers(${target} PRIVATE ${headers})
+    set_property(GLOBAL PROPERTY QUORLIX_PCH_${key} ${target})
+  endif()
 endfunction()
