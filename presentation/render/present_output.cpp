@@ -48,7 +48,7 @@ void trace_gap(std::uint64_t end) {
                                        : static_cast<double>(end - c.last_end) * 1000.0 /
                                              static_cast<double>(SDL_GetPerformanceFrequency());
     c.last_end = end;
-    const std::vector<enhance::UpscaleCall> calls = enhance::take_upscale_log();
+    const std::vector<enhance::UpscaleCall> calls = enhance::shared_upscale_stats().take_log();
     if (gap > c.gap_limit) std::fputs(gap_trace_line(c.presents, gap, calls).c_str(), stderr);
 }
 
@@ -97,7 +97,7 @@ void set_present_output_switches(const RenderSwitches& switches) {
     OutputCounters& c = counters();
     c.dump_folder = switches.dump_output;
     c.gap_limit = parse_gap_limit(text_or_null(switches.gap_trace));
-    if (c.gap_limit > 0.0) enhance::set_upscale_log_enabled(true);
+    if (c.gap_limit > 0.0) enhance::shared_upscale_stats().set_log_enabled(true);
 }
 
 namespace {
