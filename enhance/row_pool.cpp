@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -16,9 +18,6 @@ namespace {
 // Below this many rows, waking the workers costs more than it saves.
 constexpr int kMinParallelRows = 32;
 constexpr unsigned kMaxDefaultThreads = 8;
-
-std::atomic<bool> g_enabled{true};
-std::atomic<RowPool*> g_scoped{nullptr};
 
 // True when n rows of row_work each come to less than kMinParallelWork;
 // compared without forming the product, which may not fit.
@@ -167,34 +166,59 @@ void RowPool::worker_main(int k) {
 
 namespace {
 
-std::optional<std::string>& threads_switch() {
-    static std::optional<std::string> value;
-    return value;
+// The pool and its switches, kept for the whole process: its threads never
+// change a picture (every scaler's rows come out the same on any number of
+// threads), and only its size is ever shown.
+class RowWorkers {
+public:
+    void set_threads_switch(const char* value) {
+        threads_ = value != nullptr ? std::optional<std::string>(value) : std::nullopt;
+    }
+
+    // Built at the first call, with the switch as it is then.
+    RowPool& pool() {
+        std::call_once(built_, [this] {
+            pool_ = std::make_unique<RowPool>(
+                pool_size_for(threads_ ? threads_->c_str() : nullptr, std::thread::hardware_concurrency()));
+        });
+        return *pool_;
+    }
+
+    std::atomic<bool> enabled{true};
+    std::atomic<RowPool*> scoped{nullptr};  // a ScopedRowPool's, while one lives
+
+private:
+    std::optional<std::string> threads_;
+    std::once_flag built_;
+    std::unique_ptr<RowPool> pool_;
+};
+
+RowWorkers& row_workers() {
+    static RowWorkers workers;  // the pool's threads never change a result (see RowWorkers)
+    return workers;
 }
 
 }  // namespace
 
 void set_upscale_threads_switch(const char* value) {
-    threads_switch() = value != nullptr ? std::optional<std::string>(value) : std::nullopt;
+    row_workers().set_threads_switch(value);
 }
 
 RowPool& pool() {
-    const std::optional<std::string>& threads = threads_switch();
-    static RowPool instance(
-        pool_size_for(threads ? threads->c_str() : nullptr, std::thread::hardware_concurrency()));
-    return instance;
+    return row_workers().pool();
 }
 
 void parallel_rows(int n, const RowFn& fn, RowWork row_work) {
     if (n <= 0) {
         return;
     }
-    if (!g_enabled.load(std::memory_order_relaxed)) {
+    RowWorkers& workers = row_workers();
+    if (!workers.enabled.load(std::memory_order_relaxed)) {
         fn(0, n);
         return;
     }
-    RowPool* scoped = g_scoped.load(std::memory_order_acquire);
-    (scoped != nullptr ? *scoped : pool()).run(n, fn, row_work);
+    RowPool* scoped = workers.scoped.load(std::memory_order_acquire);
+    (scoped != nullptr ? *scoped : workers.pool()).run(n, fn, row_work);
 }
 
 int upscale_thread_count() {
@@ -202,18 +226,18 @@ int upscale_thread_count() {
 }
 
 void set_parallel_rows_enabled(bool on) {
-    g_enabled.store(on, std::memory_order_relaxed);
+    row_workers().enabled.store(on, std::memory_order_relaxed);
 }
 
 bool parallel_rows_enabled() {
-    return g_enabled.load(std::memory_order_relaxed);
+    return row_workers().enabled.load(std::memory_order_relaxed);
 }
 
 ScopedRowPool::ScopedRowPool(int size)
-    : pool_(size), previous_(g_scoped.exchange(&pool_, std::memory_order_acq_rel)) {}
+    : pool_(size), previous_(row_workers().scoped.exchange(&pool_, std::memory_order_acq_rel)) {}
 
 ScopedRowPool::~ScopedRowPool() {
-    g_scoped.store(previous_, std::memory_order_release);
+    row_workers().scoped.store(previous_, std::memory_order_release);
 }
 
 }  // namespace quorlix::enhance

@@ -37,28 +37,13 @@ constexpr std::array<Plan, 5> all_direct(std::string_view label, AnyScaler fn) {
             direct_any(label, fn)};
 }
 
-// Bit i is set once the Scale3x note for row i has been printed, so each note
-// appears once per process even under concurrent calls.
-std::atomic<std::uint32_t> said{0};
-
-std::mutex g_log_mutex;
-std::atomic<bool> g_log_on{false};
-std::vector<UpscaleCall> g_log;
-
-void add_time(double ms) {
-    double seen = g_upscale_ms.load(std::memory_order_relaxed);
-    while (!g_upscale_ms.compare_exchange_weak(seen, seen + ms, std::memory_order_relaxed)) {
-    }
-    g_upscale_calls.fetch_add(1, std::memory_order_relaxed);
-}
-
 Rgba copy_of(RgbaView src, int width, int height) {
     const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4U;
     return Rgba(src.begin(), src.begin() + static_cast<std::ptrdiff_t>(bytes));
 }
 
-Rgba run_plan(const Scaler& row, std::size_t index, const Plan& plan, RgbaView src, int w, int h,
-              int factor) {
+Rgba run_plan(const Scaler& row, std::size_t index, const Plan& plan, RgbaView src, int w, int h, int factor,
+              UpscaleStats& stats) {
     switch (plan.kind) {
         case PlanKind::direct:
             if (plan.fixed != nullptr) {
@@ -75,8 +60,7 @@ Rgba run_plan(const Scaler& row, std::size_t index, const Plan& plan, RgbaView s
             }
             break;
         case PlanKind::no_3x_form: {
-            const std::uint32_t bit = 1U << (index % 32U);
-            if ((said.fetch_or(bit) & bit) == 0) {
+            if (stats.first_note(index)) {
                 std::fprintf(stderr, "quorlix: hd-profile '%.*s' has no 3x form; x3 uses Scale3x.\n",
                              static_cast<int>(row.name.size()), row.name.data());
             }
@@ -181,7 +165,37 @@ std::string describe_hd_scaler(std::string_view name, int factor) {
     return "nearest";
 }
 
-Rgba upscale_rgba(RgbaView src, int width, int height, int factor, std::string_view profile) {
+void UpscaleStats::add(const UpscaleCall& call) {
+    double seen = ms_.load(std::memory_order_relaxed);
+    while (!ms_.compare_exchange_weak(seen, seen + call.milliseconds, std::memory_order_relaxed)) {
+    }
+    calls_.fetch_add(1, std::memory_order_relaxed);
+    if (log_enabled()) {
+        std::lock_guard lock(log_mutex_);
+        log_.push_back(call);
+    }
+}
+
+void UpscaleStats::zero() {
+    ms_.store(0.0, std::memory_order_relaxed);
+    calls_.store(0, std::memory_order_relaxed);
+}
+
+std::vector<UpscaleCall> UpscaleStats::take_log() {
+    std::lock_guard lock(log_mutex_);
+    std::vector<UpscaleCall> taken;
+    taken.swap(log_);
+    return taken;
+}
+
+bool UpscaleStats::first_note(std::size_t index) {
+    // One bit per table row, so concurrent callers print each note once.
+    const std::uint32_t bit = 1U << (index % 32U);
+    return (said_.fetch_or(bit, std::memory_order_relaxed) & bit) == 0;
+}
+
+Rgba upscale_rgba(RgbaView src, int width, int height, int factor, std::string_view profile,
+                  UpscaleStats& stats) {
     const auto start = std::chrono::steady_clock::now();
     Rgba out;
     if (width > 0 && height > 0) {
@@ -195,34 +209,24 @@ Rgba upscale_rgba(RgbaView src, int width, int height, int factor, std::string_v
                 throw std::invalid_argument("upscale_rgba: unsupported HD profile '" + std::string(profile) +
                                             "'");
             }
-            out = run_plan(*row, index, plan_for(*row, factor), src, width, height, factor);
+            out = run_plan(*row, index, plan_for(*row, factor), src, width, height, factor, stats);
         }
     }
     const auto stop = std::chrono::steady_clock::now();
     const double ms =
         static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(stop - start).count()) /
         1'000'000.0;
-    add_time(ms);
-    if (g_log_on.load(std::memory_order_relaxed)) {
-        std::lock_guard lock(g_log_mutex);
-        g_log.push_back({width, height, factor, ms});
-    }
+    stats.add({width, height, factor, ms});
     return out;
 }
 
-void set_upscale_log_enabled(bool on) {
-    g_log_on.store(on, std::memory_order_relaxed);
+Rgba upscale_rgba(RgbaView src, int width, int height, int factor, std::string_view profile) {
+    return upscale_rgba(src, width, height, factor, profile, shared_upscale_stats());
 }
 
-bool upscale_log_enabled() {
-    return g_log_on.load(std::memory_order_relaxed);
-}
-
-std::vector<UpscaleCall> take_upscale_log() {
-    std::lock_guard lock(g_log_mutex);
-    std::vector<UpscaleCall> taken;
-    taken.swap(g_log);
-    return taken;
+UpscaleStats& shared_upscale_stats() {
+    static UpscaleStats stats;
+    return stats;
 }
 
 }  // namespace quorlix::enhance

@@ -3,14 +3,16 @@
 //
 // `kScalers` holds one row per profile name with a plan for each factor 2..6;
 // any other factor enlarges with nearest-neighbour copies. Every call adds its
-// time to two process-wide counters read by the frame statistics, and, while
-// the call log is on, an entry to the log read by the present-gap trace.
+// time to the counters of an `UpscaleStats` its caller's owner holds, read by
+// the frame statistics, and, while that object's log is on, an entry to the
+// log read by the present-gap trace.
 #pragma once
 
 #include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -73,13 +75,6 @@ int max_hd_scale(std::string_view name);
 // passes", "Scale3x (Eagle has no 3x form)" or "nearest".
 std::string describe_hd_scaler(std::string_view name, int factor);
 
-// Enlarges `src` (width x height RGBA pixels) by `factor` with the profile's
-// plan. Factor 1 copies without looking the name up; factor 0 or less copies
-// too. A zero or negative width or height gives an empty picture. Throws
-// std::invalid_argument for a profile outside the table (factor other than 1)
-// and for a source smaller than width * height * 4 bytes.
-Rgba upscale_rgba(RgbaView src, int width, int height, int factor, std::string_view profile);
-
 struct UpscaleCall {
     int width = 0;
     int height = 0;
@@ -87,15 +82,56 @@ struct UpscaleCall {
     double milliseconds = 0.0;
 };
 
-// Milliseconds spent in `upscale_rgba` and its call count since they were
-// last zeroed; the frame statistics store 0 into both at each tick's start.
-inline std::atomic<double> g_upscale_ms{0.0};
-inline std::atomic<std::uint64_t> g_upscale_calls{0};
+// What the upscaler did for one owner: milliseconds and calls since the owner
+// last zeroed them, the call log while it is on, and which profiles have
+// printed their Scale3x note (once per profile per owner). Any thread may
+// upscale into it while another reads or takes.
+class UpscaleStats {
+public:
+    UpscaleStats() = default;
+    UpscaleStats(const UpscaleStats&) = delete;
+    UpscaleStats& operator=(const UpscaleStats&) = delete;
 
-// The call log, off at start; any thread may append while another takes.
-void set_upscale_log_enabled(bool on);
-bool upscale_log_enabled();
-// Every logged call since the last take, oldest first; leaves the log empty.
-std::vector<UpscaleCall> take_upscale_log();
+    void add(const UpscaleCall& call);
+
+    double milliseconds() const { return ms_.load(std::memory_order_relaxed); }
+    std::uint64_t calls() const { return calls_.load(std::memory_order_relaxed); }
+    // Zeroes the milliseconds and the call count; the log is left as it is.
+    void zero();
+
+    // The call log, off at start.
+    void set_log_enabled(bool on) { log_on_.store(on, std::memory_order_relaxed); }
+    bool log_enabled() const { return log_on_.load(std::memory_order_relaxed); }
+    // Every logged call since the last take, oldest first; leaves the log empty.
+    std::vector<UpscaleCall> take_log();
+
+    // True for the first call with row `index` of `kScalers`, false after.
+    bool first_note(std::size_t index);
+
+private:
+    std::atomic<double> ms_{0.0};
+    std::atomic<std::uint64_t> calls_{0};
+    std::atomic<bool> log_on_{false};
+    std::atomic<std::uint32_t> said_{0};
+    std::mutex log_mutex_;
+    std::vector<UpscaleCall> log_;
+};
+
+// Enlarges `src` (width x height RGBA pixels) by `factor` with the profile's
+// plan, counting the call in `stats`. Factor 1 copies without looking the name
+// up; factor 0 or less copies too. A zero or negative width or height gives an
+// empty picture. Throws std::invalid_argument for a profile outside the table
+// (factor other than 1) and for a source smaller than width * height * 4 bytes;
+// a call that throws is not counted.
+Rgba upscale_rgba(RgbaView src, int width, int height, int factor, std::string_view profile,
+                  UpscaleStats& stats);
+
+// The same, counted in `shared_upscale_stats()`.
+Rgba upscale_rgba(RgbaView src, int width, int height, int factor, std::string_view profile);
+
+// The one object the callers that have no owner's stats yet count in; the
+// frame statistics and the present-gap trace read it. Callers move to an
+// owner's `UpscaleStats` one by one.
+UpscaleStats& shared_upscale_stats();
 
 }  // namespace quorlix::enhance

@@ -58,8 +58,7 @@ void FrameStats::begin_tick() {
     overlay_skipped = 0;
     held = false;
     present_wait_at_start = present_wait_now();
-    enhance::g_upscale_ms = 0.0;
-    enhance::g_upscale_calls = 0;
+    enhance::shared_upscale_stats().zero();
     tick_start = now();
     if (first_tick_start == 0) {
         first_tick_start = tick_start;
@@ -100,8 +99,8 @@ void FrameStats::end_tick(std::optional<double> deadline_ms) {
     const double work = static_cast<double>(t - tick_start) * ms_per_count;
     if (!held) present_wait_total += present_wait_now() - present_wait_at_start;
     ++frames;
-    const double upscale_ms = enhance::g_upscale_ms.load();
-    const std::uint64_t upscale_calls = enhance::g_upscale_calls.load();
+    const double upscale_ms = enhance::shared_upscale_stats().milliseconds();
+    const std::uint64_t upscale_calls = enhance::shared_upscale_stats().calls();
     if (work > worst_work) {
         worst_work = work;
         worst_present = present;

@@ -141,12 +141,12 @@ TEST(HdAssetCache, ReferencesStayValidUntilClear) {
     EXPECT_EQ(first.rgba, copy);
     EXPECT_EQ(&cache.get(pic, 8, 8, 2, "smooth", true), &first);
     cache.source_keys[1] = 2;
-    const std::uint64_t calls = g_upscale_calls.load();
+    const std::uint64_t calls = shared_upscale_stats().calls();
     cache.clear();
     EXPECT_TRUE(cache.assets.empty());
     EXPECT_TRUE(cache.source_keys.empty());
     cache.get(pic, 8, 8, 2, "smooth", true);
-    EXPECT_EQ(g_upscale_calls.load(), calls + 1);
+    EXPECT_EQ(shared_upscale_stats().calls(), calls + 1);
 }
 
 TEST(HdAssetCache, UnknownProfileStoresNothing) {

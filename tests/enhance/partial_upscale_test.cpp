@@ -38,11 +38,11 @@ Rgba frame_with_sprite(int w, int h, int sx, int sy) {
 // Upscale calls made by `fn`, from the call log.
 template <typename Fn>
 std::vector<UpscaleCall> calls_of(Fn fn) {
-    take_upscale_log();
-    set_upscale_log_enabled(true);
+    shared_upscale_stats().take_log();
+    shared_upscale_stats().set_log_enabled(true);
     fn();
-    set_upscale_log_enabled(false);
-    return take_upscale_log();
+    shared_upscale_stats().set_log_enabled(false);
+    return shared_upscale_stats().take_log();
 }
 
 TEST(IncrementalUpscaler, FirstCallAndIdenticalFrames) {

@@ -105,21 +105,21 @@ TEST(HdProfiles, DescribeTexts) {
 
 TEST(UpscaleRgba, FactorOneCopiesWhateverTheNameAndCounts) {
     const Rgba src = pattern(5, 4);
-    const std::uint64_t calls = g_upscale_calls.load();
-    EXPECT_EQ(upscale_rgba(src, 5, 4, 1, "no such profile"), src);
-    EXPECT_EQ(g_upscale_calls.load(), calls + 1);
+    UpscaleStats stats;
+    EXPECT_EQ(upscale_rgba(src, 5, 4, 1, "no such profile", stats), src);
+    EXPECT_EQ(stats.calls(), 1U);
 }
 
 TEST(UpscaleRgba, UnknownProfileThrowsAndIsNotCounted) {
     const Rgba src = pattern(5, 4);
-    const std::uint64_t calls = g_upscale_calls.load();
+    UpscaleStats stats;
     try {
-        upscale_rgba(src, 5, 4, 2, "xbr");
+        upscale_rgba(src, 5, 4, 2, "xbr", stats);
         FAIL() << "no error";
     } catch (const std::invalid_argument& e) {
         EXPECT_STREQ(e.what(), "upscale_rgba: unsupported HD profile 'xbr'");
     }
-    EXPECT_EQ(g_upscale_calls.load(), calls);
+    EXPECT_EQ(stats.calls(), 0U);
 }
 
 TEST(UpscaleRgba, ZeroSizeIsEmptyBeforeAnyScaler) {
@@ -153,37 +153,43 @@ TEST(UpscaleRgba, PlansRunTheirScalers) {
 
 TEST(UpscaleRgba, NoThreeXFormUsesScale3xAndSaysSoOnce) {
     const Rgba src = pattern(6, 5);
-    for (const char* name : {"eagle", "mmpx"}) {
-        testing::internal::CaptureStderr();
-        EXPECT_EQ(upscale_rgba(src, 6, 5, 3, name), scale3x(src, 6, 5));
-        EXPECT_EQ(upscale_rgba(src, 6, 5, 3, name), scale3x(src, 6, 5));
-        const std::string said = testing::internal::GetCapturedStderr();
-        const std::string note =
-            std::string("quorlix: hd-profile '") + name + "' has no 3x form; x3 uses Scale3x.\n";
-        // Once per profile per process: an earlier test may already have said it.
-        EXPECT_TRUE(said == note || said.empty()) << said;
+    // Once per profile for each owner of the statistics.
+    for (int owner = 0; owner < 2; ++owner) {
+        UpscaleStats stats;
+        for (const char* name : {"eagle", "mmpx"}) {
+            testing::internal::CaptureStderr();
+            EXPECT_EQ(upscale_rgba(src, 6, 5, 3, name, stats), scale3x(src, 6, 5));
+            EXPECT_EQ(upscale_rgba(src, 6, 5, 3, name, stats), scale3x(src, 6, 5));
+            const std::string said = testing::internal::GetCapturedStderr();
+            EXPECT_EQ(said,
+                      std::string("quorlix: hd-profile '") + name + "' has no 3x form; x3 uses Scale3x.\n")
+                << owner;
+        }
     }
 }
 
 TEST(UpscaleRgba, CountsTimeAndLogsWhileLogIsOn) {
     const Rgba src = pattern(8, 8);
-    take_upscale_log();
-    upscale_rgba(src, 8, 8, 2, "smooth");
-    EXPECT_TRUE(take_upscale_log().empty());
-    set_upscale_log_enabled(true);
-    const double ms = g_upscale_ms.load();
-    upscale_rgba(src, 8, 8, 3, "smooth");
-    upscale_rgba(src, 8, 8, 1, "retro");
-    set_upscale_log_enabled(false);
-    const std::vector<UpscaleCall> log = take_upscale_log();
+    UpscaleStats stats;
+    upscale_rgba(src, 8, 8, 2, "smooth", stats);
+    EXPECT_TRUE(stats.take_log().empty());
+    stats.set_log_enabled(true);
+    upscale_rgba(src, 8, 8, 3, "smooth", stats);
+    upscale_rgba(src, 8, 8, 1, "retro", stats);
+    stats.set_log_enabled(false);
+    const std::vector<UpscaleCall> log = stats.take_log();
     ASSERT_EQ(log.size(), 2U);
     EXPECT_EQ(log[0].width, 8);
     EXPECT_EQ(log[0].height, 8);
     EXPECT_EQ(log[0].factor, 3);
     EXPECT_EQ(log[1].factor, 1);
     EXPECT_GE(log[0].milliseconds, 0.0);
-    EXPECT_GE(g_upscale_ms.load(), ms);
-    EXPECT_TRUE(take_upscale_log().empty());
+    EXPECT_GE(stats.milliseconds(), log[0].milliseconds + log[1].milliseconds);
+    EXPECT_EQ(stats.calls(), 3U);
+    EXPECT_TRUE(stats.take_log().empty());
+    stats.zero();
+    EXPECT_EQ(stats.calls(), 0U);
+    EXPECT_EQ(stats.milliseconds(), 0.0);
 }
 
 }  // namespace
@@ -225,15 +231,14 @@ TEST(UpscaleRgba, ConcurrentCallersLoseNoCountOrLogEntry) {
     const Rgba src = test::busy_picture(40, 40, 2);
     const Rgba expected = upscale_rgba(src, 40, 40, 2, "eagle");
     set_parallel_rows_enabled(false);
-    take_upscale_log();
-    set_upscale_log_enabled(true);
-    const std::uint64_t calls = g_upscale_calls.load();
+    UpscaleStats stats;
+    stats.set_log_enabled(true);
     std::vector<std::thread> threads;
     std::atomic<int> mismatches{0};
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([&] {
             for (int i = 0; i < 25; ++i) {
-                if (upscale_rgba(src, 40, 40, 2, "eagle") != expected) {
+                if (upscale_rgba(src, 40, 40, 2, "eagle", stats) != expected) {
                     mismatches.fetch_add(1);
                 }
             }
@@ -242,11 +247,10 @@ TEST(UpscaleRgba, ConcurrentCallersLoseNoCountOrLogEntry) {
     for (std::thread& t : threads) {
         t.join();
     }
-    set_upscale_log_enabled(false);
     set_parallel_rows_enabled(true);
     EXPECT_EQ(mismatches.load(), 0);
-    EXPECT_EQ(g_upscale_calls.load(), calls + 100);
-    EXPECT_EQ(take_upscale_log().size(), 100U);
+    EXPECT_EQ(stats.calls(), 100U);
+    EXPECT_EQ(stats.take_log().size(), 100U);
 }
 
 }  // namespace

@@ -88,15 +88,14 @@ TEST(FrameStats, TimersFillTheirBucketAndTicksSumThem) {
         FrameStats::Timer timer(s.bucket(s.upload), s);
         g_now += 2500;
     }
-    enhance::g_upscale_ms = 4.0;
-    enhance::g_upscale_calls = 3;
+    for (double ms : {2.0, 1.0, 1.0}) enhance::shared_upscale_stats().add({1, 1, 2, ms});
     s.end_tick();
     EXPECT_DOUBLE_EQ(s.upload_total, 2.5);
     EXPECT_DOUBLE_EQ(s.upscale_total, 4.0);
     EXPECT_EQ(s.worst_upscale_calls, 3U);
     s.begin_tick();
     EXPECT_EQ(s.upload, 0.0) << "buckets are cleared when a tick opens";
-    EXPECT_EQ(enhance::g_upscale_calls.load(), 0U) << "and so are the upscale counters";
+    EXPECT_EQ(enhance::shared_upscale_stats().calls(), 0U) << "and so are the upscale counters";
 }
 
 TEST(FrameStats, RenderStatsNeedTwentyIntervals) {

@@ -53,12 +53,12 @@ TEST_F(SpriteWarm, WarmingBuildsEachDistinctPictureOnceAndTheBlitsFindThem) {
         t.scale = 3;
         t.cache = &cache;
         t.scaler = &profile;
-        const std::uint64_t calls = enhance::g_upscale_calls.load();
+        const std::uint64_t calls = enhance::shared_upscale_stats().calls();
         for (const formats::Sprite& s : ten_sprites()) {
             blit_sprite(t, s, pal, 1.0F, 1.0F, false);
             blit_sprite(t, s, pal, 1.0F, 1.0F, true);
         }
-        EXPECT_EQ(enhance::g_upscale_calls.load(), calls);
+        EXPECT_EQ(enhance::shared_upscale_stats().calls(), calls);
         EXPECT_EQ(cache.assets.size(), 18U);
         EXPECT_EQ(cache.source_keys.size(), 20U);
     }
