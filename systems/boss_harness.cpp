@@ -28,7 +28,7 @@ BossHarness make_boss_harness(int kind, std::int32_t lives, std::int64_t score, 
 
 BossHarnessTick boss_harness_tick(BossHarness& h, const core::BossInputs& in) {
     h.step(in);
-    const BossTickReport report = h.end_tick();
+    const BossTickReport report = h.step_after_drawing();
     const BossTurnEnd end = h.end_turn();
     return {report.sounds, end.won, end.lost};
 }

@@ -103,7 +103,7 @@ BossTickReport end_boss_tick(BossFight& f, std::int32_t l4_energy_before, std::i
     return report;
 }
 
-BossTickReport BossRun::end_tick() {
+BossTickReport BossRun::step_after_drawing() {
     const BossTickReport report = end_boss_tick(fight_, l4_before_, l6_before_);
     won_ = report.won;
     return report;

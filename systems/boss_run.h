@@ -3,7 +3,7 @@
 // as data, the boss twin of systems/level_run.h.
 //
 // The boss loop calls `step` with the tick's inputs, draws the tick (reading
-// the fight only), calls `end_tick` (the post-render step: the bar's drained
+// the fight only), calls `step_after_drawing` (the post-render step: the bar's drained
 // columns, the sounds and the win test), writes its trace line, and closes
 // the tick with `end_turn`. The headless harness (systems/boss_harness.h)
 // makes the same three calls without drawing, so both agree tick by tick.
@@ -123,7 +123,7 @@ public:
 
     // After the tick's drawing: `end_boss_tick` with the bar edges from
     // before this tick's step.
-    BossTickReport end_tick();
+    BossTickReport step_after_drawing();
 
     // The last call of a tick, after its trace line: the tick is counted,
     // the forced ride-off starts when due, and the fight is won or lost.

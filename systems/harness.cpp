@@ -137,7 +137,7 @@ bool LevelHarness::step(const core::FrameInputs& in) {
         return false;
     }
     if (last_turn_.game_over) finished_ = true;
-    run_.end_tick(object_sprites_, hud_shown_);
+    run_.step_shown_counters(object_sprites_, hud_shown_);
     run_.end_turn();
     return !finished_;
 }

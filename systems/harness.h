@@ -6,7 +6,7 @@
 //
 // One turn makes exactly the calls of the level loop's turn: `LevelRun::step`
 // (every rule, screen changes and secret rooms included); the level end or
-// game over; what the tick's drawing would have counted down (`end_tick`);
+// game over; what the tick's drawing would have counted down (`step_shown_counters`);
 // the transition wait (`end_turn`).
 #pragma once
 
@@ -50,7 +50,7 @@ struct HarnessLevel : LevelStart {
     // drawing would count the swing down; by default every sprite draws.
     std::size_t object_sprites = std::numeric_limits<std::size_t>::max();
     // Whether the tick's drawing shows the game's HUD, which keeps the food
-    // count in its range (`LevelRun::end_tick`).
+    // count in its range (`LevelRun::step_shown_counters`).
     bool hud_shown = false;
     std::map<std::int32_t, HarnessScreen> screens;  // by store key
     // With files, every screen collides as binding builds it from them;

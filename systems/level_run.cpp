@@ -213,7 +213,7 @@ void LevelRun::step_bubbles() {
     if (state_.in_secret != 0 && bubbles_ready_ && state_.enhanced != 0) bubbles_.tick();
 }
 
-ShownCounters LevelRun::end_tick(std::size_t object_sprites, bool hud_shown) {
+ShownCounters LevelRun::step_shown_counters(std::size_t object_sprites, bool hud_shown) {
     const ShownCounters before = ShownCounters::of(state_);
     repeat_swing_step(object_sprites);
     advance_effect_timers(state_);

@@ -6,7 +6,7 @@
 // has gathered the tick's inputs) and acts on what it reports: a screen
 // change is already made (the screens floor draws it from the state before,
 // `before_change`, and the state now), the raised sounds play, a secret
-// room's redrawn tile list is shown; then it ends the tick with `end_tick`
+// room's redrawn tile list is shown; then it ends the tick with `step_shown_counters`
 // and draws it (the drawing only reads the state), and calls `end_turn`
 // after the trace line. A turn that draws nothing (the headless harness)
 // makes exactly the same calls, so both agree.
@@ -114,7 +114,7 @@ struct TurnReport {
     bool operator==(const TurnReport&) const = default;
 };
 
-// The counters that `end_tick` steps, as they stood before it: the picture
+// The counters that `step_shown_counters` steps, as they stood before it: the picture
 // composed for the tick shows them so (the swing, the cave-exit effects, the
 // food count and, in its HUD, the level-start sign); later pictures of the
 // tick show the stepped ones.
@@ -174,7 +174,7 @@ public:
     // then the cave-exit effects, the food count when the tick shows the
     // game's HUD (`hud_shown`), and the level-start sign. Returns the
     // counters as they stood before, for the tick's picture.
-    ShownCounters end_tick(std::size_t object_sprites, bool hud_shown);
+    ShownCounters step_shown_counters(std::size_t object_sprites, bool hud_shown);
 
     // Quirk: a screen change scrolled on the wide canvas draws the player on
     // the new screen, and that drawing counted the swing down once more; the

@@ -69,7 +69,7 @@ core::BossInputs boss_inputs_of(const core::FrameInputs& live);
 core::BossInputs read_boss_inputs(const InputReplay& replay, int tick, TickPresses* presses = nullptr);
 
 // Once per game tick after drawing: the energy-bar columns the tick drained
-// (`systems::BossRun::end_tick`) are erased from the working arena at once
+// (`systems::BossRun::step_after_drawing`) are erased from the working arena at once
 // exactly when there is no vector text; with it the HUD draws the bar.
 void erase_drained_columns(BossAssets& assets, const systems::BossTickReport& report, bool no_vector_text);
 

@@ -126,7 +126,7 @@ public:
     bool paused_turn() override;
     bool step() override;
     bool present(double deadline_ms) override;
-    void end_tick() override;
+    void after_present() override;
 
 private:
     void redraw(FrameBuffer& frame) override {
@@ -425,8 +425,8 @@ bool BossMode::present(double deadline_ms) {
     return tick_spent;
 }
 
-void BossMode::end_tick() {
-    const systems::BossTickReport report = run_->end_tick();
+void BossMode::after_present() {
+    const systems::BossTickReport report = run_->step_after_drawing();
     erase_drained_columns(assets_, report, !view().vector_text());
     if (SdlAudio* audio = pipe_.sdl_audio()) {
         for (const std::string_view name : report.sounds.names()) audio->play_sfx(name);

@@ -98,7 +98,7 @@ public:
     bool paused_turn() override;
     bool step() override;
     bool present(double deadline_ms) override;
-    void end_tick() override;
+    void after_present() override;
 
 private:
     void redraw(FrameBuffer& frame) override { view().redraw_frozen(frame, god_); }
@@ -414,7 +414,7 @@ bool PlatformMode::draw_tick(const systems::TurnReport& report) {
     // What the tick's drawing counts down belongs to the tick's end.
     const std::size_t object_sprites = level_data_.assets.object_sprites.size();
     const systems::ShownCounters shown =
-        level_data_.run.end_tick(object_sprites, view().presenter.shows_hud());
+        level_data_.run.step_shown_counters(object_sprites, view().presenter.shows_hud());
 
     view().tick.compose(hook_, shown);
     view().tick.advance_once(shown);
@@ -452,7 +452,7 @@ bool PlatformMode::present(double deadline_ms) {
     return filled;
 }
 
-void PlatformMode::end_tick() {
+void PlatformMode::after_present() {
     const core::SystemsState& s = state();
     write_trace_line(capture_.trace.get(), frame_, s);
     capture_.check_files();

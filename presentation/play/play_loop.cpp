@@ -100,7 +100,7 @@ bool play_turn(LevelMode& mode, const LoopParts& parts) {
     // Asked after the step, which moves the grid on by the time a screen change held the game.
     const double deadline_ms = parts.pacer.tick_deadline_ms();
     const bool filled = mode.present(deadline_ms);
-    mode.end_tick();
+    mode.after_present();
     parts.stats.end_tick(deadline_ms);
     LevelSurface& surface = *parts.surface;
     parts.pacer.end_tick(surface.renderer, surface.texture, filled, parts.options.vga_scan, surface.hd);

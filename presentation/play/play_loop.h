@@ -116,7 +116,7 @@ public:
     // milliseconds). True when such sub-frames filled the tick.
     virtual bool present(double deadline_ms) = 0;
     // What follows the present: the trace line, the shots and the run's limits.
-    virtual void end_tick() = 0;
+    virtual void after_present() = 0;
 };
 
 // Plays the level from `start` to `finish`.

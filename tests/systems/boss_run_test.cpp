@@ -27,7 +27,7 @@ TEST(BossRun, StepRunsTheKindsRulesOnTheFight) {
     EXPECT_EQ(run.fight().player.y, -36);  // the entry descent
     EXPECT_EQ(run.fight().l2.stomp_timer, 41);
     EXPECT_EQ(run.tick(), 0);  // counted only when the turn ends
-    run.end_tick();
+    run.step_after_drawing();
     EXPECT_EQ(run.end_turn(), BossTurnEnd{});
     EXPECT_EQ(run.tick(), 1);
 }
@@ -131,7 +131,7 @@ TEST(BossRunEndTick, TheBarEdgeBeforeTheStepIsTheRunsOwn) {
     run.step(test::kAttack);
     const int edge = bar_edge(run.fight());
     ASSERT_LT(edge, core::kBossEnergyFull);
-    const BossTickReport r = run.end_tick();
+    const BossTickReport r = run.step_after_drawing();
     EXPECT_EQ(r.drain_first, edge + 1);
     EXPECT_EQ(r.drain_last, core::kBossEnergyFull);
     EXPECT_TRUE(r.sounds.hit);
@@ -145,7 +145,7 @@ TEST(BossRunEndTurn, ForcedWinAndRideOffAtTheirTicksAndLostWhenTheLivesRunOut) {
     run.fight().player.x = 300;
     std::vector<BossTurnEnd> ends;
     for (int t = 0; t < 3; ++t) {
-        run.end_tick();
+        run.step_after_drawing();
         ends.push_back(run.end_turn());
         EXPECT_EQ(run.fight().l4.phase, t >= 1 ? 1 : 0) << t;
     }
@@ -200,7 +200,7 @@ TEST(BossLandingMarker, TheRunStartsItWhenItsDescentEnds) {
         for (int t = 0; t < 60 && started_at < 0; ++t) {
             run.step(test::kNoKeys);
             if (run.marker().active) started_at = t;
-            run.end_tick();
+            run.step_after_drawing();
             run.end_turn();
         }
         EXPECT_EQ(started_at, enhanced ? 41 : -1);  // the descent's 42 ticks

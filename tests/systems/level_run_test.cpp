@@ -117,7 +117,7 @@ TEST(LevelRun, TheTicksEndStepsTheCountersAndReturnsThemAsTheyStood) {
         s.intro_countdown = 17;
         s.frame_counter = 4;
         s.food = 50;
-        const ShownCounters shown = run.end_tick(41, hud);
+        const ShownCounters shown = run.step_shown_counters(41, hud);
         EXPECT_EQ(shown, (ShownCounters{2, 0, 3, 17, 50}));
         EXPECT_EQ(ShownCounters::of(s), (ShownCounters{1, 0, 2, 16, hud ? 46 : 50}));
         core::SystemsState scratch;
@@ -130,7 +130,7 @@ TEST(LevelRun, TheTicksEndStepsTheCountersAndReturnsThemAsTheyStood) {
     LevelRun run = standing_run();
     run.state().sprite = 40;
     run.state().attack_phase = 2;
-    run.end_tick(40, false);
+    run.step_shown_counters(40, false);
     EXPECT_EQ(run.state().attack_phase, 2);
 }
 

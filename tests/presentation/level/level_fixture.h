@@ -73,7 +73,7 @@ inline bool play_turn(Loaded& level, const core::FrameInputs& in) {
     if (turn.level_done || turn.game_over) return false;
     if (turn.screen_changed) bind_screen_assets(level, level.state().screen);
     if (turn.secret_tiles) show_secret_tiles(level, level.run.secret_tiles());
-    level.run.end_tick(level.assets.object_sprites.size(), false);
+    level.run.step_shown_counters(level.assets.object_sprites.size(), false);
     level.run.end_turn();
     return true;
 }

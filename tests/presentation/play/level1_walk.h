@@ -43,7 +43,7 @@ inline bool play_loop_tick(Loaded& level, const core::FrameInputs& in, bool& don
     if (turn.game_over) return false;
     if (turn.screen_changed) bind_screen_assets(level, level.state().screen);
     if (turn.secret_tiles) show_secret_tiles(level, level.run.secret_tiles());
-    level.run.end_tick(level.assets.object_sprites.size(), true);
+    level.run.step_shown_counters(level.assets.object_sprites.size(), true);
     level.run.end_turn();
     return true;
 }

@@ -41,14 +41,14 @@ inline constexpr int kGameLevels = 7;
 enum class PlayMode { replay, record };
 
 // One level run: the display level, its trace and what it carried on.
-struct LevelRun {
+struct PlayedLevel {
     int level = 0;
     std::string trace;
     CarriedState carried;
 };
 
 struct Playthrough {
-    std::vector<LevelRun> levels;
+    std::vector<PlayedLevel> levels;
     bool won = false;        // the win ending was reached
     bool game_over = false;  // the game-over screen was reached
     int status = -1;         // the sequence's exit status
@@ -169,7 +169,7 @@ inline Playthrough play_through(const GameOptions& base, PlayMode mode, const fs
         return o;
     };
     const auto finish = [&](const GameOptions& o, int level, const CarriedState& carried) {
-        LevelRun run{level, slurp_text(o.trace), carried};
+        PlayedLevel run{level, slurp_text(o.trace), carried};
         if (mode == PlayMode::record) close_recording(o.record_inputs, line_count(run.trace));
         out.levels.push_back(std::move(run));
     };
@@ -216,7 +216,7 @@ inline Playthrough play_through(const GameOptions& base, PlayMode mode, const fs
 inline std::string summary_of(const Playthrough& p) {
     std::string text;
     char line[160];
-    for (const LevelRun& run : p.levels) {
+    for (const PlayedLevel& run : p.levels) {
         std::snprintf(line, sizeof line,
                       "level %d trace %016" PRIx64 " ticks %zu lives %d score %" PRId64 "\n", run.level,
                       formats::hash_text(run.trace), line_count(run.trace), run.carried.lives,

@@ -431,7 +431,7 @@ TEST(EntityDraw, EarlyEndsOfThePlayerDrawingDoNotCountTheSwing) {
         c.set(s);
         EXPECT_EQ(scene.draw(s), c.want) << c.what;
         systems::LevelRun run(s, {}, false);
-        run.end_tick(scene.assets.object_sprites.size(), false);
+        run.step_shown_counters(scene.assets.object_sprites.size(), false);
         EXPECT_EQ(run.state().attack_phase, c.phase_after) << c.what;
     }
     // A level-1 sheet without the glider sprite shows the player instead.
@@ -441,7 +441,7 @@ TEST(EntityDraw, EarlyEndsOfThePlayerDrawingDoNotCountTheSwing) {
     s.attack_phase = 2;
     EXPECT_EQ(short_sheet.draw(s), (Blits{"o40 100,80", "o13 114,65"}));
     systems::LevelRun run(s, {}, false);
-    run.end_tick(short_sheet.assets.object_sprites.size(), false);
+    run.step_shown_counters(short_sheet.assets.object_sprites.size(), false);
     EXPECT_EQ(run.state().attack_phase, 1);
 }
 
