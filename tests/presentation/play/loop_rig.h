@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/rng.h"
-#include "presentation/input/gamepad.h"
+#include "presentation/input/input_devices.h"
 #include "presentation/play/game_sequence.h"
 #include "presentation/ui/pipeline.h"
 #include "presentation/play/platform_level.h"
@@ -43,7 +43,7 @@ public:
     ~LoopRig() {
         if (window.renderer != nullptr) SDL_DestroyRenderer(window.renderer);
         if (window.window != nullptr) SDL_DestroyWindow(window.window);
-        gamepad::shut_down();  // as a session ends: the controller module goes before SDL
+        input.pad.shut_down();  // as a session ends: the controller goes before SDL
         SDL_Quit();
     }
     LoopRig(const LoopRig&) = delete;
@@ -57,7 +57,7 @@ public:
         options.dev = read_dev_switches();
         options.unthrottled = true;  // the rig's runs wait for nothing
         const std::optional<int> internal = internal_level_of(level);
-        PlayOutcome outcome = run_platform_level(options, level, internal.value_or(1), carried, pipe, save);
+        PlayOutcome outcome = run_platform_level(options, level, internal.value_or(1), carried, pipe, input, save);
         loaded = std::move(outcome.loaded);
         warp = outcome.warp;
         failure = outcome.failure;
@@ -70,6 +70,7 @@ public:
     std::unique_ptr<SdlAudio> audio;
     BgCaches backgrounds;
     Pipeline pipe;
+    InputDevices input;
     CarriedState carried;
     std::optional<SaveState> save;
     std::optional<SaveState> loaded;

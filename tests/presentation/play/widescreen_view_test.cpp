@@ -17,8 +17,9 @@
 #include "presentation/render/frame_stats.h"
 #include "presentation/level/screen_binding.h"
 #include "presentation/screens/trunk_descent.h"
-#include "tests/presentation/play/loop_rig.h"
 #include "tests/presentation/play/wide_rig.h"
+// After the views: the key actions' names would hide the report type.
+#include "tests/presentation/play/loop_rig.h"
 #include "tests/presentation/screens/screen_test_support.h"
 #include "tests/support/byte_copy.h"
 #include "tests/support/png_io.h"

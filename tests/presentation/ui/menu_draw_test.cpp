@@ -94,10 +94,8 @@ void expect_golden(const FrameBuffer& f, const std::string& name) {
 // A menu owner over the built-in tree with the default controls.
 struct Screens : ::testing::Test {
     Screens() {
-        test::start_sdl_input();
-        test::reset_control_tables();
+        test::start_sdl_events();
     }
-    test::ControlTablesGuard guard;
 };
 
 TEST(MenuLayoutNumbers, FivePlainItems) {
@@ -128,7 +126,7 @@ TEST(MenuLayoutNumbers, FivePlainItems) {
 }
 
 TEST(MenuLayoutNumbers, BindingScreensMakeRoomForTheSecondSlot) {
-    MenuModel model = *load_menu_model("desktop");
+    MenuModel model = *load_menu_model("desktop", gamepad::Gamepad{});
     MapBindings b;
     b.values = {{"pad_jump", "a"}, {"pad_attack", "x"}, {"pad_pause", "start"}, {"pad_back", "b"}};
     Menu menu(&model, &b);
@@ -147,7 +145,7 @@ TEST(MenuLayoutNumbers, BindingScreensMakeRoomForTheSecondSlot) {
 }
 
 TEST(MenuValueCells, ColoursOfBindingSlotsAndReadouts) {
-    MenuModel model = *load_menu_model("desktop");
+    MenuModel model = *load_menu_model("desktop", gamepad::Gamepad{});
     MapBindings b;
     b.values["pad_jump"] = "a";
     Menu menu(&model, &b);
