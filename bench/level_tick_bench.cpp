@@ -34,8 +34,8 @@
 #include <string_view>
 #include <vector>
 
-#include "presentation/play/game_sequence.h"
 #include "presentation/input/input_devices.h"
+#include "presentation/play/game_sequence.h"
 #include "presentation/play/platform_level.h"
 #include "presentation/render/smooth_present.h"
 #include "presentation/render/window.h"

@@ -185,7 +185,8 @@ core::BossInputs read_boss_inputs(const InputDevices& devices, const InputReplay
                                   TickPresses* presses) {
     const InputSample pressed = presses != nullptr ? presses->take() : InputSample{};
     if (replay.active()) return boss_inputs_of(replay, tick);
-    return boss_inputs_of(merge_sample(with_presses(read_input_sample(devices), pressed), devices.pad.cfg.dead_zone));
+    return boss_inputs_of(
+        merge_sample(with_presses(read_input_sample(devices), pressed), devices.pad.cfg.dead_zone));
 }
 
 void erase_drained_columns(BossAssets& assets, const systems::BossTickReport& report, bool no_vector_text) {

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "presentation/input/gamepad.h"
-#include "presentation/input/keys.h"
 #include "presentation/input/input_devices.h"
+#include "presentation/input/keys.h"
 
 namespace quorlix::presentation {
 

@@ -6,7 +6,6 @@
 
 #include <SDL.h>
 
-
 namespace quorlix::presentation {
 
 struct InputDevices;

@@ -4,8 +4,8 @@
 #include <limits>
 #include <string>
 
-#include "presentation/input/keys.h"
 #include "presentation/input/input_devices.h"
+#include "presentation/input/keys.h"
 
 namespace quorlix::presentation {
 namespace {
@@ -129,8 +129,8 @@ InputSample read_input_sample(const InputDevices& devices) {
     return sample;
 }
 
-core::FrameInputs gather_frame_inputs(const InputDevices& devices, const InputReplay& replay, std::int32_t frame,
-                                      std::string_view autofire_mode, Autofire& autofire,
+core::FrameInputs gather_frame_inputs(const InputDevices& devices, const InputReplay& replay,
+                                      std::int32_t frame, std::string_view autofire_mode, Autofire& autofire,
                                       const core::PlayerState& player, bool& keep_running,
                                       TickPresses* presses) {
     const InputSample pressed = presses != nullptr ? presses->take() : InputSample{};
@@ -140,7 +140,8 @@ core::FrameInputs gather_frame_inputs(const InputDevices& devices, const InputRe
         if (f > static_cast<std::int64_t>(replay.last_frame) + kReplayTailTicks) keep_running = false;
         return in;
     }
-    core::FrameInputs in = merge_sample(with_presses(read_input_sample(devices), pressed), devices.pad.cfg.dead_zone);
+    core::FrameInputs in =
+        merge_sample(with_presses(read_input_sample(devices), pressed), devices.pad.cfg.dead_zone);
     in.attack = pace_attack(in.attack != 0, autofire_mode, autofire, player);
     return in;
 }

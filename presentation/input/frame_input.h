@@ -77,8 +77,8 @@ InputSample read_input_sample(const InputDevices& devices);
 // The tick's inputs for tick `frame`; clears `keep_running` once a replay has
 // run 18 ticks past its last event. Live inputs add the `presses` since the
 // last tick (none: only what is held); a replay spends them unused.
-core::FrameInputs gather_frame_inputs(const InputDevices& devices, const InputReplay& replay, std::int32_t frame,
-                                      std::string_view autofire_mode, Autofire& autofire,
+core::FrameInputs gather_frame_inputs(const InputDevices& devices, const InputReplay& replay,
+                                      std::int32_t frame, std::string_view autofire_mode, Autofire& autofire,
                                       const core::PlayerState& player, bool& keep_running,
                                       TickPresses* presses = nullptr);
 

@@ -22,6 +22,24 @@ const KeyAction* find_key_action(std::string_view config_key) {
     return nullptr;
 }
 
+// Whether a key of the action in `table` is down in `keyboard_state`
+// (indexed by scancode).
+bool table_held_in(const Table& table, Action action, std::span<const Uint8> keyboard_state) {
+    if (!in_range(action)) return false;
+    for (SDL_Scancode sc : table.scancodes[slot(action)]) {
+        const auto index = static_cast<std::size_t>(static_cast<unsigned>(sc));
+        if (index < keyboard_state.size() && keyboard_state[index] != 0) return true;
+    }
+    return false;
+}
+
+std::span<const Uint8> keyboard_now() {
+    int count = 0;
+    const Uint8* state = SDL_GetKeyboardState(&count);
+    if (state == nullptr || count <= 0) return {};
+    return {state, static_cast<std::size_t>(count)};
+}
+
 }  // namespace
 
 void Table::set(Action action, const std::vector<std::string>& key_names) {
@@ -80,31 +98,15 @@ bool key_is(SDL_Keycode key, Action action) {
 }
 
 bool builtin_key_held(Action action) {
-    if (!in_range(action)) return false;
-    int count = 0;
-    const Uint8* state = SDL_GetKeyboardState(&count);
-    if (state == nullptr || count <= 0) return false;
-    for (SDL_Scancode sc : defaults().scancodes[slot(action)]) {
-        const auto index = static_cast<std::size_t>(static_cast<unsigned>(sc));
-        if (index < static_cast<std::size_t>(count) && state[index] != 0) return true;
-    }
-    return false;
+    return table_held_in(defaults(), action, keyboard_now());
 }
 
 bool KeyTable::held_in(Action action, std::span<const Uint8> keyboard_state) const {
-    if (!in_range(action)) return false;
-    for (SDL_Scancode sc : live_.scancodes[slot(action)]) {
-        const auto index = static_cast<std::size_t>(static_cast<unsigned>(sc));
-        if (index < keyboard_state.size() && keyboard_state[index] != 0) return true;
-    }
-    return false;
+    return table_held_in(live_, action, keyboard_state);
 }
 
 bool KeyTable::held(Action action) const {
-    int count = 0;
-    const Uint8* state = SDL_GetKeyboardState(&count);
-    if (state == nullptr || count <= 0) return false;
-    return held_in(action, std::span<const Uint8>(state, static_cast<std::size_t>(count)));
+    return held_in(action, keyboard_now());
 }
 
 bool KeyTable::scancode_is(SDL_Scancode scancode, Action action) const {

@@ -22,6 +22,7 @@
 #include "presentation/diagnostics/frame_stats_report.h"
 #include "presentation/diagnostics/report_form.h"
 #include "presentation/input/gamepad.h"
+#include "presentation/input/input_devices.h"
 #include "presentation/input/keys.h"
 #include "presentation/input/replay.h"
 #include "presentation/play/boss_pause.h"
@@ -37,7 +38,6 @@
 #include "presentation/screens/loading_screen.h"
 #include "presentation/ui/menu_model.h"
 #include "systems/boss_run.h"
-#include "presentation/input/input_devices.h"
 
 namespace quorlix::presentation {
 namespace {

@@ -8,8 +8,8 @@
 
 #include "presentation/audio/sound_cards.h"
 #include "presentation/boss/boss_tick.h"
-#include "presentation/ui/mix_balance.h"
 #include "presentation/input/input_devices.h"
+#include "presentation/ui/mix_balance.h"
 
 namespace quorlix::presentation {
 namespace {
@@ -92,7 +92,8 @@ void BossPause::seed_target() {
 
 void BossPause::attach(const Pipeline& pipe) {
     staging.attach(mix_balance_of(pipe.sdl_audio()), pipe.sdl_window(), &staged, options_,
-                   probe_sound_cards(options_.rom_dir, options_.soundfont, synth_places(options_.dev)), input_);
+                   probe_sound_cards(options_.rom_dir, options_.soundfont, synth_places(options_.dev)),
+                   input_);
     seed_target();
 }
 

@@ -8,11 +8,11 @@
 #include "formats/whole_number.h"
 #include "presentation/audio/sdl_audio.h"
 #include "presentation/audio/sound_cards.h"
+#include "presentation/input/input_devices.h"
 #include "presentation/level/quicksave.h"
 #include "presentation/ui/menu_keys.h"
 #include "presentation/ui/mix_balance.h"
 #include "systems/cheats.h"
-#include "presentation/input/input_devices.h"
 
 namespace quorlix::presentation {
 namespace {
@@ -82,8 +82,9 @@ void PauseRouting::discard_on_close() {
 }
 
 PauseService::PauseService(const MenuModel* model, Loaded& loaded, const RunCapture& capture,
-                           GameOptions& options, Pipeline& pipeline, InputDevices& input, int level, bool& god,
-                           bool& quit_to_title, bool& rebuild_requested, DisplaySettings& rebuild_display)
+                           GameOptions& options, Pipeline& pipeline, InputDevices& input, int level,
+                           bool& god, bool& quit_to_title, bool& rebuild_requested,
+                           DisplaySettings& rebuild_display)
     : has_menu(model != nullptr),
       bindings(god, options, capture),
       menu(&model_or_empty(model), &bindings, actions()),

@@ -110,8 +110,8 @@ public:
     // level's bug-report form) must outlive the service too; without one
     // the menu never opens.
     PauseService(const MenuModel* model, Loaded& loaded, const RunCapture& capture, GameOptions& options,
-                 Pipeline& pipeline, InputDevices& input, int level, bool& god, bool& quit_to_title, bool& rebuild_requested,
-                 DisplaySettings& rebuild_display);
+                 Pipeline& pipeline, InputDevices& input, int level, bool& god, bool& quit_to_title,
+                 bool& rebuild_requested, DisplaySettings& rebuild_display);
     PauseService(const PauseService&) = delete;
     PauseService& operator=(const PauseService&) = delete;
 

@@ -13,6 +13,7 @@
 #include "presentation/diagnostics/report_form.h"
 #include "presentation/input/frame_input.h"
 #include "presentation/input/gamepad.h"
+#include "presentation/input/input_devices.h"
 #include "presentation/input/keys.h"
 #include "presentation/input/replay.h"
 #include "presentation/level/level_fx.h"
@@ -40,7 +41,6 @@
 #include "systems/collisions.h"
 #include "systems/level_steps.h"
 #include "systems/score_tally.h"
-#include "presentation/input/input_devices.h"
 
 namespace quorlix::presentation {
 
@@ -214,8 +214,9 @@ bool PlatformMode::load() {
 
     model_ = load_menu_model(options_.family, input_.pad);
     if (!model_) std::fputs("menu: no menu model - ESC falls back to quit-to-title\n", stderr);
-    pause_ = std::make_unique<PauseService>(model_ ? &*model_ : nullptr, level_data_, capture_, options_, pipe_, input_,
-                                            level_, god_, quit_to_title_, rebuild_requested_, staged_);
+    pause_ =
+        std::make_unique<PauseService>(model_ ? &*model_ : nullptr, level_data_, capture_, options_, pipe_,
+                                       input_, level_, god_, quit_to_title_, rebuild_requested_, staged_);
     form_ = std::make_unique<ReportFormService>(model_ ? &*model_ : nullptr);
     diag_ = std::make_unique<LevelDiag>(options_.dev.play, pipe_.outputs);
     if (diag_->hooks.pause_shot && model_) {
@@ -351,8 +352,8 @@ bool PlatformMode::rebuild_in_place() {
 
 core::FrameInputs PlatformMode::gather_inputs() {
     const core::SystemsState& s = state();
-    core::FrameInputs inputs = gather_frame_inputs(input_, capture_.replay, frame_, options_.autofire, autofire_,
-                                                   s.player(), running_, &presses_);
+    core::FrameInputs inputs = gather_frame_inputs(input_, capture_.replay, frame_, options_.autofire,
+                                                   autofire_, s.player(), running_, &presses_);
     if (input_hook_) input_hook_(level_data_.run, inputs);
     if (capture_.recorder.file) capture_.recorder.record(frame_ + 1, inputs);
     return inputs;

@@ -5,13 +5,14 @@
 #include <cstring>
 
 #include "presentation/input/gamepad.h"
+#include "presentation/input/input_devices.h"
 #include "presentation/render/window_events.h"
 #include "presentation/screens/loading_screen.h"
-#include "presentation/input/input_devices.h"
 
 namespace quorlix::presentation {
 
-ControllerContext::ControllerContext(gamepad::Gamepad& pad, std::int32_t value) : pad_(pad), saved_(pad.context) {
+ControllerContext::ControllerContext(gamepad::Gamepad& pad, std::int32_t value)
+    : pad_(pad), saved_(pad.context) {
     pad_.context = value;
 }
 

@@ -5,14 +5,14 @@
 #include "formats/pc1.h"
 #include "presentation/audio/game_music.h"
 #include "presentation/input/gamepad.h"
+#include "presentation/input/input_devices.h"
 #include "presentation/input/keys.h"
-#include "presentation/ui/menu_script.h"
 #include "presentation/play/title_menu.h"
 #include "presentation/render/present_output.h"
 #include "presentation/render/texture_present.h"
 #include "presentation/render/window_events.h"
 #include "presentation/screens/fade.h"
-#include "presentation/input/input_devices.h"
+#include "presentation/ui/menu_script.h"
 
 namespace quorlix::presentation {
 namespace {

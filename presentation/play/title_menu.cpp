@@ -16,6 +16,7 @@
 #include "presentation/audio/sound_cards.h"
 #include "presentation/base/base_dir.h"
 #include "presentation/base/failure.h"
+#include "presentation/input/input_devices.h"
 #include "presentation/level/quicksave.h"
 #include "presentation/render/image_dump.h"
 #include "presentation/render/present_output.h"
@@ -36,7 +37,6 @@
 #include "presentation/ui/settings_flow.h"
 #include "presentation/ui/settings_rules.h"
 #include "presentation/ui/staging_bindings.h"
-#include "presentation/input/input_devices.h"
 
 namespace quorlix::presentation {
 namespace {
@@ -140,10 +140,9 @@ MainMenu::MainMenu(TitlePresenter& presenter, const GameOptions& base, TitleChoi
       flow_(model_, staging_, dialog_, hooks()),
       base_dir_(sdl_base_dir()) {
     GameOptions& options = presenter_.options;
-    bindings_.attach(mix_balance_of(presenter_.pipe.sdl_audio()), presenter_.pipe.sdl_window(), &staging_,
-                     options,
-                     probe_sound_cards(options.rom_dir, options.soundfont, synth_places(options.dev)),
-                     presenter_.input);
+    bindings_.attach(
+        mix_balance_of(presenter_.pipe.sdl_audio()), presenter_.pipe.sdl_window(), &staging_, options,
+        probe_sound_cards(options.rom_dir, options.soundfont, synth_places(options.dev)), presenter_.input);
     bindings_.live_hd_profile = &options.hd_profile;
     bindings_.on_aspect = [this](const std::string& aspect) { aspect_preview(aspect); };
     bindings_.on_persist_failed = [this] { show_notice(kSettingsNotSaved); };
@@ -228,8 +227,8 @@ void MainMenu::poll() {
         } else if (event.type == SDL_QUIT) {
             quit_requested_ = true;
         } else if (event.type == SDL_KEYDOWN) {
-            const bool to_dialog = menu_dialog_keydown(event.key.keysym.sym, dialog_, flow_, menu_, presenter_.input.pad,
-                                                       [this] { menu_.open("main"); });
+            const bool to_dialog = menu_dialog_keydown(event.key.keysym.sym, dialog_, flow_, menu_,
+                                                       presenter_.input.pad, [this] { menu_.open("main"); });
             // An Apply whose rebuild failed: nothing more this frame.
             if (to_dialog && presenter_.quit) return;
         }

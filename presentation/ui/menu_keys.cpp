@@ -105,8 +105,8 @@ void begin_capture_if_started(Menu& menu, gamepad::Gamepad& pad) {
     if (pad.captured) pad.captured.reset();
 }
 
-bool menu_dialog_keydown(int key, const ConfirmDialog& dialog, SettingsFlow& flow, Menu& menu, gamepad::Gamepad& pad,
-                         const std::function<void()>& on_close) {
+bool menu_dialog_keydown(int key, const ConfirmDialog& dialog, SettingsFlow& flow, Menu& menu,
+                         gamepad::Gamepad& pad, const std::function<void()>& on_close) {
     if (menu.capture_live()) {
         capture_keydown(menu, pad, key);
         return false;

@@ -18,8 +18,8 @@ namespace quorlix::presentation {
 // Routes one key-down: to a live capture first, then to an open dialog
 // (true), then back, then navigation. `on_close` runs when back closes the
 // last screen or finds the menu closed.
-bool menu_dialog_keydown(int key, const ConfirmDialog& dialog, SettingsFlow& flow, Menu& menu, gamepad::Gamepad& pad,
-                         const std::function<void()>& on_close);
+bool menu_dialog_keydown(int key, const ConfirmDialog& dialog, SettingsFlow& flow, Menu& menu,
+                         gamepad::Gamepad& pad, const std::function<void()>& on_close);
 
 // One key-down during a live capture: binds the key or the captured pad
 // button, cancels on back, drops the alternate on Delete or Backspace.

@@ -3,9 +3,9 @@
 #include <utility>
 
 #include "presentation/input/gamepad.h"
+#include "presentation/input/input_devices.h"
 #include "presentation/input/keys.h"
 #include "presentation/ui/staging_bindings.h"
-#include "presentation/input/input_devices.h"
 
 namespace quorlix::presentation {
 namespace {
@@ -268,8 +268,8 @@ void SettingsFlow::discard() {
     close_dialog();
 }
 
-SettingsFlow::Hooks staging_flow_hooks(StagingBindings& bindings, SettingsSession& session, InputDevices& devices,
-                                       Menu* menu) {
+SettingsFlow::Hooks staging_flow_hooks(StagingBindings& bindings, SettingsSession& session,
+                                       InputDevices& devices, Menu* menu) {
     SettingsFlow::Hooks hooks;
     hooks.commit_key = [&bindings, &devices](const std::string& key, const std::string& value) {
         bindings.persist_value(key, persisted_text(key, value));

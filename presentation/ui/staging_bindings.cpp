@@ -6,10 +6,10 @@
 
 #include "enhance/upscale.h"
 #include "presentation/input/gamepad.h"
+#include "presentation/input/input_devices.h"
 #include "presentation/input/keys.h"
 #include "presentation/render/sharp_filter.h"
 #include "presentation/ui/rebind_rules.h"
-#include "presentation/input/input_devices.h"
 
 namespace quorlix::presentation {
 namespace {

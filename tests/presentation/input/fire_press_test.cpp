@@ -97,7 +97,8 @@ TEST_F(FirePress, RebindingsMoveTheFireKeysAndButtons) {
     EXPECT_FALSE(is_fire_press(key(SDL_KEYDOWN, SDL_SCANCODE_LCTRL), devices_));
     EXPECT_TRUE(is_fire_press(key(SDL_KEYDOWN, SDL_SCANCODE_SPACE), devices_));  // still a confirm key
     EXPECT_TRUE(is_fire_press(button(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_Y), devices_));
-    EXPECT_TRUE(is_fire_press(button(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER), devices_));
+    EXPECT_TRUE(
+        is_fire_press(button(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER), devices_));
     EXPECT_FALSE(is_fire_press(button(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_A), devices_));
 }
 

@@ -186,7 +186,8 @@ TEST(GatherFrameInputs, LiveTicksReadThePadStickAndDeadZone) {
 
     InputReplay replay;  // a replay outranks the pad for the whole run
     ASSERT_TRUE(replay.load_text("{\"time_ms\":55,\"key\":\"right\",\"action\":\"press\"}"));
-    EXPECT_TRUE(same(gather_frame_inputs(devices, replay, 3, "off", autofire, {}, running), {0, 1, 0, 0, 0, 0}));
+    EXPECT_TRUE(
+        same(gather_frame_inputs(devices, replay, 3, "off", autofire, {}, running), {0, 1, 0, 0, 0, 0}));
     EXPECT_TRUE(running);
     ::testing::internal::CaptureStdout();
     pad.detach();
@@ -241,7 +242,8 @@ TEST(TickPresses, ATapBetweenTwoTicksCountsForTheNextTickOnly) {
         Autofire autofire;
         bool running = true;
         presses.note(c.event);
-        EXPECT_TRUE(same(gather_frame_inputs(devices, none, 0, "off", autofire, {}, running, &presses), c.in));
+        EXPECT_TRUE(
+            same(gather_frame_inputs(devices, none, 0, "off", autofire, {}, running, &presses), c.in));
         EXPECT_TRUE(same(gather_frame_inputs(devices, none, 1, "off", autofire, {}, running, &presses), {}));
     }
 }
@@ -263,8 +265,8 @@ TEST(TickPresses, TapsGoThroughAutofireAndAReplayIgnoresThem) {
     InputReplay replay;
     ASSERT_TRUE(replay.load_text("{\"time_ms\":55,\"key\":\"right\",\"action\":\"press\"}"));
     presses.note(key_down(SDL_SCANCODE_LEFT));
-    EXPECT_TRUE(
-        same(gather_frame_inputs(devices, replay, 3, "off", autofire, {}, running, &presses), {0, 1, 0, 0, 0, 0}));
+    EXPECT_TRUE(same(gather_frame_inputs(devices, replay, 3, "off", autofire, {}, running, &presses),
+                     {0, 1, 0, 0, 0, 0}));
     EXPECT_TRUE(same(gather_frame_inputs(devices, none, 4, "off", autofire, {}, running, &presses), {}));
 }
 

@@ -232,7 +232,8 @@ TEST(RunCapture, RecordedRunReplaysEveryTickExactly) {
     Autofire autofire;
     bool running = true;
     for (int f = 0; f < 500; ++f) {
-        const core::FrameInputs in = gather_frame_inputs(devices, replayed.replay, f, "fast", autofire, {}, running);
+        const core::FrameInputs in =
+            gather_frame_inputs(devices, replayed.replay, f, "fast", autofire, {}, running);
         ASSERT_TRUE(same(in, script[static_cast<std::size_t>(f)])) << "tick " << f;
         ASSERT_TRUE(running);
     }

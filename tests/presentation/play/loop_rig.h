@@ -15,8 +15,8 @@
 #include "core/rng.h"
 #include "presentation/input/input_devices.h"
 #include "presentation/play/game_sequence.h"
-#include "presentation/ui/pipeline.h"
 #include "presentation/play/platform_level.h"
+#include "presentation/ui/pipeline.h"
 #include "tests/presentation/level/level_fixture.h"
 
 namespace quorlix::presentation::testing {
@@ -57,7 +57,8 @@ public:
         options.dev = read_dev_switches();
         options.unthrottled = true;  // the rig's runs wait for nothing
         const std::optional<int> internal = internal_level_of(level);
-        PlayOutcome outcome = run_platform_level(options, level, internal.value_or(1), carried, pipe, input, save);
+        PlayOutcome outcome =
+            run_platform_level(options, level, internal.value_or(1), carried, pipe, input, save);
         loaded = std::move(outcome.loaded);
         warp = outcome.warp;
         failure = outcome.failure;

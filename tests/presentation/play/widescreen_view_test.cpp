@@ -14,8 +14,8 @@
 #include "enhance/upscale.h"
 #include "formats/hash.h"
 #include "presentation/level/offscreen.h"
-#include "presentation/render/frame_stats.h"
 #include "presentation/level/screen_binding.h"
+#include "presentation/render/frame_stats.h"
 #include "presentation/screens/trunk_descent.h"
 #include "tests/presentation/play/wide_rig.h"
 // After the views: the key actions' names would hide the report type.

@@ -22,13 +22,13 @@
 
 #include "core/rng.h"
 #include "formats/hash.h"
-#include "presentation/play/boss_level.h"
 #include "presentation/input/input_devices.h"
 #include "presentation/input/replay.h"
+#include "presentation/play/boss_level.h"
 #include "presentation/play/game_sequence.h"
-#include "presentation/ui/pipeline.h"
 #include "presentation/play/platform_level.h"
 #include "presentation/render/window.h"
+#include "presentation/ui/pipeline.h"
 #include "tests/presentation/playthrough/boss_player.h"
 #include "tests/support/fixture_players.h"
 

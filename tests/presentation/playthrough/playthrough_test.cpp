@@ -94,8 +94,9 @@ test::RgbaImage play_shot(const ShotCase& c) {
     if (c.level % 2 == 0) {
         run_boss_level(options, internal, carried, rig.pipe, rig.input);
     } else {
-        EXPECT_EQ(run_platform_level(options, c.level, internal, carried, rig.pipe, rig.input, std::nullopt).result,
-                  PlayResult::kStopped);
+        EXPECT_EQ(
+            run_platform_level(options, c.level, internal, carried, rig.pipe, rig.input, std::nullopt).result,
+            PlayResult::kStopped);
     }
     return test::read_png(options.play_shot).value_or(test::RgbaImage{});
 }

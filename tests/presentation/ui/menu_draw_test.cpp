@@ -93,9 +93,7 @@ void expect_golden(const FrameBuffer& f, const std::string& name) {
 
 // A menu owner over the built-in tree with the default controls.
 struct Screens : ::testing::Test {
-    Screens() {
-        test::start_sdl_events();
-    }
+    Screens() { test::start_sdl_events(); }
 };
 
 TEST(MenuLayoutNumbers, FivePlainItems) {

@@ -63,7 +63,9 @@ inline std::string pause_footer(bool some_rebuild, bool some_next_launch) {
 // own (the built-in keys and pad buttons).
 struct MenuRig {
     explicit MenuRig(const std::string& first_screen = "pause", GameOptions opts = {})
-        : options(std::move(opts)), model(*load_menu_model(options.family, input.pad)), menu(&model, &bindings) {
+        : options(std::move(opts)),
+          model(*load_menu_model(options.family, input.pad)),
+          menu(&model, &bindings) {
         options.persist_setting = [this](const std::string& key, const std::string& value) -> Result<> {
             persisted.emplace_back(key, value);
             return {};
