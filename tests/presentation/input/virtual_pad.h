@@ -1,6 +1,6 @@
 // Headless controller tests: SDL with the dummy video driver (for the key
-// map the synthetic key events need), the controller module started once per
-// session, and a virtual pad whose every button and axis a test can set.
+// map the synthetic key events need), a test's own controller started
+// as a session starts it, and a virtual pad whose every button and axis a test can set.
 #pragma once
 
 #include <SDL.h>
