@@ -34,6 +34,7 @@
 #include <string_view>
 #include <vector>
 
+#include "presentation/input/input_devices.h"
 #include "presentation/play/game_sequence.h"
 #include "presentation/play/platform_level.h"
 #include "presentation/render/smooth_present.h"
@@ -105,8 +106,9 @@ double run_level(const Case& c, const std::string& game_dir, int ticks) {
     pipe.backgrounds = &backgrounds;
     pipe.render = &services;
     CarriedState carried;
+    InputDevices input;
     const double start = cpu_ms();
-    run_platform_level(options, 1, 1, carried, pipe, std::nullopt);
+    run_platform_level(options, 1, 1, carried, pipe, input, std::nullopt);
     const double spent = cpu_ms() - start;
     if (window.renderer != nullptr) SDL_DestroyRenderer(window.renderer);
     if (window.window != nullptr) SDL_DestroyWindow(window.window);

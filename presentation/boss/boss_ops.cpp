@@ -9,6 +9,7 @@
 #include "presentation/boss/boss_sprites.h"
 #include "presentation/input/frame_input.h"
 #include "presentation/input/gamepad.h"
+#include "presentation/input/input_devices.h"
 
 namespace quorlix::presentation {
 namespace {
@@ -180,10 +181,12 @@ core::BossInputs boss_inputs_of(const core::FrameInputs& live) {
     return core::BossInputs{live.left, live.right, live.up, live.attack};
 }
 
-core::BossInputs read_boss_inputs(const InputReplay& replay, int tick, TickPresses* presses) {
+core::BossInputs read_boss_inputs(const InputDevices& devices, const InputReplay& replay, int tick,
+                                  TickPresses* presses) {
     const InputSample pressed = presses != nullptr ? presses->take() : InputSample{};
     if (replay.active()) return boss_inputs_of(replay, tick);
-    return boss_inputs_of(merge_sample(with_presses(read_input_sample(), pressed), gamepad::g_cfg.dead_zone));
+    return boss_inputs_of(
+        merge_sample(with_presses(read_input_sample(devices), pressed), devices.pad.cfg.dead_zone));
 }
 
 void erase_drained_columns(BossAssets& assets, const systems::BossTickReport& report, bool no_vector_text) {

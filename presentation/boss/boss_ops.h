@@ -66,7 +66,8 @@ core::BossInputs boss_inputs_of(const core::FrameInputs& live);
 // The tick's inputs: from the replay when it holds events, else the keyboard
 // and the controller with the `presses` since the last tick (none: only what
 // is held); a replay spends them unused.
-core::BossInputs read_boss_inputs(const InputReplay& replay, int tick, TickPresses* presses = nullptr);
+core::BossInputs read_boss_inputs(const InputDevices& devices, const InputReplay& replay, int tick,
+                                  TickPresses* presses = nullptr);
 
 // Once per game tick after drawing: the energy-bar columns the tick drained
 // (`systems::BossRun::step_after_drawing`) are erased from the working arena at once

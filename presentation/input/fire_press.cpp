@@ -4,6 +4,7 @@
 #include <string>
 
 #include "presentation/input/gamepad.h"
+#include "presentation/input/input_devices.h"
 #include "presentation/input/keys.h"
 
 namespace quorlix::presentation {
@@ -16,17 +17,17 @@ bool named(const gamepad::Names& names, const char* name) {
 
 }  // namespace
 
-bool is_fire_press(const SDL_Event& event) {
+bool is_fire_press(const SDL_Event& event, const InputDevices& devices) {
     if (event.type == SDL_KEYDOWN) {
         if (event.key.repeat != 0) return false;
         const SDL_Scancode scancode = event.key.keysym.scancode;
-        if (scancode_is(scancode, Attack)) return true;
-        return scancode_is(scancode, Confirm) && (event.key.keysym.mod & KMOD_ALT) == 0;
+        if (devices.keys.scancode_is(scancode, Attack)) return true;
+        return devices.keys.scancode_is(scancode, Confirm) && (event.key.keysym.mod & KMOD_ALT) == 0;
     }
     if (event.type == SDL_CONTROLLERBUTTONDOWN) {
         const char* name =
             SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(event.cbutton.button));
-        return named(gamepad::g_cfg.confirm, name) || named(gamepad::g_cfg.jump, name);
+        return named(devices.pad.cfg.confirm, name) || named(devices.pad.cfg.jump, name);
     }
     return false;
 }

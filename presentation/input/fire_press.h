@@ -8,6 +8,8 @@
 
 namespace quorlix::presentation {
 
+struct InputDevices;
+
 class PressLatch {
 public:
     // Notes one event's part: whether it began a press.
@@ -29,6 +31,6 @@ private:
 // repeat, of the attack action's keys, or of the confirm action's keys
 // without Alt (Alt+Return is the fullscreen toggle); or a button-down of one
 // of the controller's confirm or jump buttons.
-bool is_fire_press(const SDL_Event& event);
+bool is_fire_press(const SDL_Event& event, const InputDevices& devices);
 
 }  // namespace quorlix::presentation

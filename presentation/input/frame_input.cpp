@@ -4,6 +4,7 @@
 #include <limits>
 #include <string>
 
+#include "presentation/input/input_devices.h"
 #include "presentation/input/keys.h"
 
 namespace quorlix::presentation {
@@ -23,11 +24,11 @@ void TickPresses::note(const SDL_Event& event) {
         if (event.key.repeat != 0) return;
         const SDL_Scancode scancode = event.key.keysym.scancode;
         KeySample& keys = presses_.keys;
-        keys.left = keys.left || scancode_is(scancode, Left);
-        keys.right = keys.right || scancode_is(scancode, Right);
-        keys.up = keys.up || scancode_is(scancode, Up);
-        keys.down = keys.down || scancode_is(scancode, Down);
-        keys.attack = keys.attack || scancode_is(scancode, Attack);
+        keys.left = keys.left || devices_.keys.scancode_is(scancode, Left);
+        keys.right = keys.right || devices_.keys.scancode_is(scancode, Right);
+        keys.up = keys.up || devices_.keys.scancode_is(scancode, Up);
+        keys.down = keys.down || devices_.keys.scancode_is(scancode, Down);
+        keys.attack = keys.attack || devices_.keys.scancode_is(scancode, Attack);
         return;
     }
     if (event.type != SDL_CONTROLLERBUTTONDOWN) return;
@@ -48,11 +49,12 @@ void TickPresses::note(const SDL_Event& event) {
         default:
             break;
     }
-    if (gamepad::held(gamepad::g_cfg.modifier)) return;
+    const gamepad::Gamepad& gamepad = devices_.pad;
+    if (gamepad.held(gamepad.cfg.modifier)) return;
     const char* name =
         SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(event.cbutton.button));
-    pad.jump = pad.jump || named(gamepad::g_cfg.jump, name);
-    pad.attack = pad.attack || named(gamepad::g_cfg.attack, name);
+    pad.jump = pad.jump || named(gamepad.cfg.jump, name);
+    pad.attack = pad.attack || named(gamepad.cfg.attack, name);
 }
 
 InputSample TickPresses::take() {
@@ -116,19 +118,19 @@ std::uint8_t pace_attack(bool attack_held, std::string_view mode, Autofire& auto
     return 0;
 }
 
-InputSample read_input_sample() {
+InputSample read_input_sample(const InputDevices& devices) {
     InputSample sample;
-    sample.keys.left = key_held(Left);
-    sample.keys.right = key_held(Right);
-    sample.keys.up = key_held(Up);
-    sample.keys.down = key_held(Down);
-    sample.keys.attack = key_held(Attack);
-    sample.pad = gamepad::read_pad_sample();
+    sample.keys.left = devices.keys.held(Left);
+    sample.keys.right = devices.keys.held(Right);
+    sample.keys.up = devices.keys.held(Up);
+    sample.keys.down = devices.keys.held(Down);
+    sample.keys.attack = devices.keys.held(Attack);
+    sample.pad = devices.pad.read_pad_sample();
     return sample;
 }
 
-core::FrameInputs gather_frame_inputs(const InputReplay& replay, std::int32_t frame,
-                                      std::string_view autofire_mode, Autofire& autofire,
+core::FrameInputs gather_frame_inputs(const InputDevices& devices, const InputReplay& replay,
+                                      std::int32_t frame, std::string_view autofire_mode, Autofire& autofire,
                                       const core::PlayerState& player, bool& keep_running,
                                       TickPresses* presses) {
     const InputSample pressed = presses != nullptr ? presses->take() : InputSample{};
@@ -138,7 +140,8 @@ core::FrameInputs gather_frame_inputs(const InputReplay& replay, std::int32_t fr
         if (f > static_cast<std::int64_t>(replay.last_frame) + kReplayTailTicks) keep_running = false;
         return in;
     }
-    core::FrameInputs in = merge_sample(with_presses(read_input_sample(), pressed), gamepad::g_cfg.dead_zone);
+    core::FrameInputs in =
+        merge_sample(with_presses(read_input_sample(devices), pressed), devices.pad.cfg.dead_zone);
     in.attack = pace_attack(in.attack != 0, autofire_mode, autofire, player);
     return in;
 }

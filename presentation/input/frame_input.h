@@ -17,6 +17,8 @@
 
 namespace quorlix::presentation {
 
+struct InputDevices;
+
 // One level run's attack pacing.
 struct Autofire {
     std::int32_t interval = -1;   // ticks to wait between attacks: 0, 2 or 4; -1 off
@@ -42,6 +44,8 @@ struct InputSample {
 // sample, which counts it for one tick.
 class TickPresses {
 public:
+    explicit TickPresses(const InputDevices& devices) : devices_(devices) {}
+
     // Notes a key-down (not a repeat) of the live movement and attack keys,
     // and a button-down of the controller's d-pad buttons, or of its jump and
     // attack buttons while the modifier is not held.
@@ -50,6 +54,7 @@ public:
     InputSample take();
 
 private:
+    const InputDevices& devices_;
     InputSample presses_;
 };
 
@@ -67,13 +72,13 @@ core::FrameInputs merge_sample(const InputSample& sample, std::int32_t dead_zone
 std::uint8_t pace_attack(bool attack_held, std::string_view mode, Autofire& autofire,
                          const core::PlayerState& player);
 
-InputSample read_input_sample();
+InputSample read_input_sample(const InputDevices& devices);
 
 // The tick's inputs for tick `frame`; clears `keep_running` once a replay has
 // run 18 ticks past its last event. Live inputs add the `presses` since the
 // last tick (none: only what is held); a replay spends them unused.
-core::FrameInputs gather_frame_inputs(const InputReplay& replay, std::int32_t frame,
-                                      std::string_view autofire_mode, Autofire& autofire,
+core::FrameInputs gather_frame_inputs(const InputDevices& devices, const InputReplay& replay,
+                                      std::int32_t frame, std::string_view autofire_mode, Autofire& autofire,
                                       const core::PlayerState& player, bool& keep_running,
                                       TickPresses* presses = nullptr);
 

@@ -8,15 +8,6 @@
 
 namespace quorlix::presentation::gamepad {
 
-Config g_cfg;
-SDL_GameController* g_pad = nullptr;
-std::int32_t g_context = 0;
-bool g_capture_armed = false;
-std::uint32_t g_capture_deadline = 0;
-std::optional<std::string> g_captured;
-std::array<bool, 2> g_trigger_down = {false, false};
-bool g_inited = false;
-
 namespace {
 
 bool contains(const Names& names, std::string_view name) {
@@ -32,28 +23,32 @@ std::string join(const Names& names) {
     return joined;
 }
 
-void open_first_controller() {
+}  // namespace
+
+void Gamepad::open_first_controller() {
     for (int i = 0; i < SDL_NumJoysticks(); ++i) {
         if (SDL_IsGameController(i) != SDL_TRUE) continue;
-        SDL_GameController* pad = SDL_GameControllerOpen(i);
-        if (pad == nullptr) continue;
-        g_pad = pad;
-        const char* name = SDL_GameControllerName(pad);
+        SDL_GameController* opened = SDL_GameControllerOpen(i);
+        if (opened == nullptr) continue;
+        pad = opened;
+        const char* name = SDL_GameControllerName(opened);
         std::printf("gamepad: %s connected\n", name != nullptr ? name : "controller");
         std::fflush(stdout);
         return;
     }
 }
 
-void close_if_removed(SDL_JoystickID which) {
-    if (g_pad == nullptr) return;
-    if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(g_pad)) != which) return;
-    SDL_GameControllerClose(g_pad);
-    g_pad = nullptr;
+void Gamepad::close_if_removed(SDL_JoystickID which) {
+    if (pad == nullptr) return;
+    if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad)) != which) return;
+    SDL_GameControllerClose(pad);
+    pad = nullptr;
     std::printf("gamepad: disconnected\n");
     std::fflush(stdout);
     open_first_controller();
 }
+
+namespace {
 
 // Comes back through SDL's queue like a real key, where the key tests of the
 // menus and the level loop pick it up.
@@ -80,7 +75,9 @@ bool ignored_during_capture(Uint8 button) {
     }
 }
 
-void on_trigger(Uint8 axis, Sint16 value) {
+}  // namespace
+
+void Gamepad::on_trigger(Uint8 axis, Sint16 value) {
     std::size_t which = 0;
     if (axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT) {
         which = 0;
@@ -90,20 +87,18 @@ void on_trigger(Uint8 axis, Sint16 value) {
         return;
     }
     const bool pressed = value > kAxisPressed;
-    if (pressed == g_trigger_down[which]) return;
-    g_trigger_down[which] = pressed;
+    if (pressed == trigger_down[which]) return;
+    trigger_down[which] = pressed;
     on_input(which == 0 ? "lefttrigger" : "righttrigger", pressed);
 }
 
-void on_button(Uint8 button, bool pressed) {
-    if (g_capture_armed && capture_lapsed(g_capture_deadline, SDL_GetTicks())) g_capture_armed = false;
-    if (g_capture_armed && ignored_during_capture(button)) return;
+void Gamepad::on_button(Uint8 button, bool pressed) {
+    if (capture_armed && capture_lapsed(capture_deadline, SDL_GetTicks())) capture_armed = false;
+    if (capture_armed && ignored_during_capture(button)) return;
     const char* name = SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(button));
     if (name == nullptr) return;
     on_input(name, pressed);
 }
-
-}  // namespace
 
 bool capture_lapsed(std::uint32_t deadline, std::uint32_t now) {
     return static_cast<std::int32_t>(deadline - now) <= 0;
@@ -122,19 +117,21 @@ Names valid_bindings(std::string_view text, const std::function<bool(const std::
     return kept;
 }
 
-Names* field_of(std::string_view config_key) {
+Names* Gamepad::field_of(std::string_view config_key) {
     for (const PadSlot& slot : kPadSlots) {
-        if (config_key == slot.key) return &(g_cfg.*slot.field);
+        if (config_key == slot.key) return &(cfg.*slot.field);
     }
     return nullptr;
 }
 
-std::string binding(std::string_view config_key) {
-    const Names* field = field_of(config_key);
-    return field != nullptr ? join(*field) : std::string();
+std::string Gamepad::binding(std::string_view config_key) const {
+    for (const PadSlot& slot : kPadSlots) {
+        if (config_key == slot.key) return join(cfg.*slot.field);
+    }
+    return {};
 }
 
-bool apply_binding(std::string_view config_key, std::string_view text) {
+bool Gamepad::apply_binding(std::string_view config_key, std::string_view text) {
     Names* field = field_of(config_key);
     if (field == nullptr) return false;
     Names names = valid_bindings(text, is_input_name);
@@ -143,8 +140,8 @@ bool apply_binding(std::string_view config_key, std::string_view text) {
     return true;
 }
 
-void init_from_options(const GameOptions& options) {
-    Config cfg;
+void Gamepad::init_from_options(const GameOptions& options) {
+    Config loaded;
     for (const PadSlot& slot : kPadSlots) {
         Names kept;
         for (std::string& name : split_binding(options.*slot.setting)) {
@@ -154,12 +151,12 @@ void init_from_options(const GameOptions& options) {
                 report_failure("gamepad: unknown button name '%s'\n", name.c_str());
             }
         }
-        if (!kept.empty()) cfg.*slot.field = std::move(kept);
+        if (!kept.empty()) loaded.*slot.field = std::move(kept);
     }
-    cfg.dead_zone = options.pad_deadzone;
-    g_cfg = std::move(cfg);
+    loaded.dead_zone = options.pad_deadzone;
+    cfg = std::move(loaded);
 
-    if (g_inited) return;
+    if (inited_) return;
     if (SDL_WasInit(SDL_INIT_GAMECONTROLLER) != 0) {
         report_failure(
             "gamepad: controllers were initialised before the button-position hint; a Switch-type "
@@ -170,53 +167,57 @@ void init_from_options(const GameOptions& options) {
         report_failure("gamepad: init failed: %s (keyboard only)\n", SDL_GetError());
         return;
     }
-    SDL_AddEventWatch(gamepad_event_watch, nullptr);
-    if (g_pad == nullptr) open_first_controller();
-    g_inited = true;
+    SDL_AddEventWatch(event_watch, this);
+    if (pad == nullptr) open_first_controller();
+    inited_ = true;
 }
 
-void shut_down() {
-    if (!g_inited) return;
-    SDL_DelEventWatch(gamepad_event_watch, nullptr);
-    if (g_pad != nullptr) SDL_GameControllerClose(g_pad);
-    g_pad = nullptr;
+Gamepad::~Gamepad() {
+    shut_down();
+}
+
+void Gamepad::shut_down() {
+    if (!inited_) return;
+    SDL_DelEventWatch(event_watch, this);
+    if (pad != nullptr) SDL_GameControllerClose(pad);
+    pad = nullptr;
     SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
-    g_context = 0;
-    g_capture_armed = false;
-    g_captured.reset();
-    g_trigger_down = {false, false};
-    g_inited = false;
+    context = 0;
+    capture_armed = false;
+    captured.reset();
+    trigger_down = {false, false};
+    inited_ = false;
 }
 
-bool held(const Names& names) {
-    if (g_pad == nullptr) return false;
+bool Gamepad::held(const Names& names) const {
+    if (pad == nullptr) return false;
     for (const std::string& name : names) {
         const SDL_GameControllerButton button = SDL_GameControllerGetButtonFromString(name.c_str());
         if (button != SDL_CONTROLLER_BUTTON_INVALID) {
-            if (SDL_GameControllerGetButton(g_pad, button) != 0) return true;
+            if (SDL_GameControllerGetButton(pad, button) != 0) return true;
             continue;
         }
         const SDL_GameControllerAxis axis = SDL_GameControllerGetAxisFromString(name.c_str());
-        if (axis != SDL_CONTROLLER_AXIS_INVALID && SDL_GameControllerGetAxis(g_pad, axis) > kAxisPressed) {
+        if (axis != SDL_CONTROLLER_AXIS_INVALID && SDL_GameControllerGetAxis(pad, axis) > kAxisPressed) {
             return true;
         }
     }
     return false;
 }
 
-PadSample read_pad_sample() {
+PadSample Gamepad::read_pad_sample() const {
     PadSample sample;
-    if (g_pad == nullptr) return sample;
+    if (pad == nullptr) return sample;
     sample.connected = true;
-    sample.dpad_left = SDL_GameControllerGetButton(g_pad, SDL_CONTROLLER_BUTTON_DPAD_LEFT) != 0;
-    sample.dpad_right = SDL_GameControllerGetButton(g_pad, SDL_CONTROLLER_BUTTON_DPAD_RIGHT) != 0;
-    sample.dpad_up = SDL_GameControllerGetButton(g_pad, SDL_CONTROLLER_BUTTON_DPAD_UP) != 0;
-    sample.dpad_down = SDL_GameControllerGetButton(g_pad, SDL_CONTROLLER_BUTTON_DPAD_DOWN) != 0;
-    sample.left_x = SDL_GameControllerGetAxis(g_pad, SDL_CONTROLLER_AXIS_LEFTX);
-    sample.left_y = SDL_GameControllerGetAxis(g_pad, SDL_CONTROLLER_AXIS_LEFTY);
-    sample.modifier = held(g_cfg.modifier);
-    sample.jump = held(g_cfg.jump);
-    sample.attack = held(g_cfg.attack);
+    sample.dpad_left = SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_LEFT) != 0;
+    sample.dpad_right = SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_RIGHT) != 0;
+    sample.dpad_up = SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_UP) != 0;
+    sample.dpad_down = SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_DOWN) != 0;
+    sample.left_x = SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX);
+    sample.left_y = SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTY);
+    sample.modifier = held(cfg.modifier);
+    sample.jump = held(cfg.jump);
+    sample.attack = held(cfg.attack);
     return sample;
 }
 
@@ -241,38 +242,39 @@ SDL_Keycode key_for_input(const Config& cfg, std::string_view name, bool in_play
     return SDLK_UNKNOWN;
 }
 
-void on_input(const std::string& name, bool pressed) {
-    if (g_capture_armed) {
-        if (capture_lapsed(g_capture_deadline, SDL_GetTicks())) {
-            g_capture_armed = false;
+void Gamepad::on_input(const std::string& name, bool pressed) {
+    if (capture_armed) {
+        if (capture_lapsed(capture_deadline, SDL_GetTicks())) {
+            capture_armed = false;
         } else {
             if (!pressed) return;
-            g_capture_armed = false;
-            g_captured = name;
+            capture_armed = false;
+            captured = name;
             push_key(SDLK_UNKNOWN, true);
             return;
         }
     }
-    const bool modifier_held = held(g_cfg.modifier);
-    const SDL_Keycode key = key_for_input(g_cfg, name, g_context == 1, modifier_held);
+    const bool modifier_held = held(cfg.modifier);
+    const SDL_Keycode key = key_for_input(cfg, name, context == 1, modifier_held);
     if (key != SDLK_UNKNOWN) push_key(key, pressed);
 }
 
-int SDLCALL gamepad_event_watch(void* /*userdata*/, SDL_Event* event) {
-    if (event == nullptr) return 1;
+int SDLCALL Gamepad::event_watch(void* userdata, SDL_Event* event) {
+    if (event == nullptr || userdata == nullptr) return 1;
+    Gamepad& self = *static_cast<Gamepad*>(userdata);
     switch (event->type) {
         case SDL_CONTROLLERAXISMOTION:
-            on_trigger(event->caxis.axis, event->caxis.value);
+            self.on_trigger(event->caxis.axis, event->caxis.value);
             break;
         case SDL_CONTROLLERDEVICEADDED:
-            if (g_pad == nullptr) open_first_controller();
+            if (self.pad == nullptr) self.open_first_controller();
             break;
         case SDL_CONTROLLERDEVICEREMOVED:
-            close_if_removed(event->cdevice.which);
+            self.close_if_removed(event->cdevice.which);
             break;
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP:
-            on_button(event->cbutton.button, event->type == SDL_CONTROLLERBUTTONDOWN);
+            self.on_button(event->cbutton.button, event->type == SDL_CONTROLLERBUTTONDOWN);
             break;
         default:
             break;

@@ -62,17 +62,6 @@ inline constexpr std::int32_t kAxisPressed = 16384;
 // How long a rebinding screen waits for a button.
 inline constexpr std::uint32_t kCaptureMs = 5000;
 
-// Module state, shared with the level and boss loops and the menus.
-extern Config g_cfg;
-extern SDL_GameController* g_pad;
-// 1 while a level polls its events with nothing open over it; 0 in menus.
-extern std::int32_t g_context;
-extern bool g_capture_armed;
-extern std::uint32_t g_capture_deadline;  // SDL millisecond tick
-extern std::optional<std::string> g_captured;
-extern std::array<bool, 2> g_trigger_down;  // left, right
-extern bool g_inited;
-
 // The controller's live state as the per-tick sample reads it; all false and
 // zero without a controller.
 struct PadSample {
@@ -90,21 +79,52 @@ struct PadSample {
     bool attack = false;
 };
 
-void init_from_options(const GameOptions& options);
-// Closes the controller, removes the event watch and clears the module state
-// before SDL quits, so that the next session in the same process starts the
-// module afresh instead of keeping a pointer into a shut-down SDL.
-void shut_down();
-std::string binding(std::string_view config_key);
-bool apply_binding(std::string_view config_key, std::string_view text);
-bool held(const Names& names);
-Names* field_of(std::string_view config_key);
+// The controller of one game session: its configuration, the one open
+// controller and the rebinding capture. The session owns it and hands it to
+// the menus and loops that read buttons; a test builds its own.
+class Gamepad {
+public:
+    Gamepad() = default;
+    ~Gamepad();
+    Gamepad(const Gamepad&) = delete;
+    Gamepad& operator=(const Gamepad&) = delete;
+
+    void init_from_options(const GameOptions& options);
+    // Closes the controller, removes the event watch and clears the capture
+    // before SDL quits, so that nothing keeps a pointer into a shut-down SDL.
+    void shut_down();
+    std::string binding(std::string_view config_key) const;
+    bool apply_binding(std::string_view config_key, std::string_view text);
+    bool held(const Names& names) const;
+    Names* field_of(std::string_view config_key);
+    PadSample read_pad_sample() const;
+    // The subsystem is up and the event watch added.
+    bool started() const { return inited_; }
+    void on_input(const std::string& name, bool pressed);
+
+    // The event watch; `userdata` is the Gamepad it was added for.
+    static int SDLCALL event_watch(void* userdata, SDL_Event* event);
+
+    Config cfg;
+    SDL_GameController* pad = nullptr;
+    // 1 while a level polls its events with nothing open over it; 0 in menus.
+    std::int32_t context = 0;
+    bool capture_armed = false;
+    std::uint32_t capture_deadline = 0;  // SDL millisecond tick
+    std::optional<std::string> captured;
+    std::array<bool, 2> trigger_down = {false, false};  // left, right
+
+private:
+    bool inited_ = false;
+
+    void open_first_controller();
+    void close_if_removed(SDL_JoystickID which);
+    void on_trigger(Uint8 axis, Sint16 value);
+    void on_button(Uint8 button, bool pressed);
+};
+
 Names valid_bindings(std::string_view text, const std::function<bool(const std::string&)>& test);
 bool is_input_name(const std::string& name);
-PadSample read_pad_sample();
-
-int SDLCALL gamepad_event_watch(void* userdata, SDL_Event* event);
-void on_input(const std::string& name, bool pressed);
 
 // True once a capture deadline has come; safe across the tick counter's wrap.
 bool capture_lapsed(std::uint32_t deadline, std::uint32_t now);

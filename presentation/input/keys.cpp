@@ -22,6 +22,24 @@ const KeyAction* find_key_action(std::string_view config_key) {
     return nullptr;
 }
 
+// Whether a key of the action in `table` is down in `keyboard_state`
+// (indexed by scancode).
+bool table_held_in(const Table& table, Action action, std::span<const Uint8> keyboard_state) {
+    if (!in_range(action)) return false;
+    for (SDL_Scancode sc : table.scancodes[slot(action)]) {
+        const auto index = static_cast<std::size_t>(static_cast<unsigned>(sc));
+        if (index < keyboard_state.size() && keyboard_state[index] != 0) return true;
+    }
+    return false;
+}
+
+std::span<const Uint8> keyboard_now() {
+    int count = 0;
+    const Uint8* state = SDL_GetKeyboardState(&count);
+    if (state == nullptr || count <= 0) return {};
+    return {state, static_cast<std::size_t>(count)};
+}
+
 }  // namespace
 
 void Table::set(Action action, const std::vector<std::string>& key_names) {
@@ -71,10 +89,7 @@ const Table& defaults() {
     return table;
 }
 
-Table& live() {
-    static Table table = make_defaults();
-    return table;
-}
+KeyTable::KeyTable() : live_(make_defaults()) {}
 
 bool key_is(SDL_Keycode key, Action action) {
     if (!in_range(action)) return false;
@@ -82,25 +97,21 @@ bool key_is(SDL_Keycode key, Action action) {
     return std::find(codes.begin(), codes.end(), key) != codes.end();
 }
 
-bool key_held_in(Action action, std::span<const Uint8> keyboard_state) {
-    if (!in_range(action)) return false;
-    for (SDL_Scancode sc : live().scancodes[slot(action)]) {
-        const auto index = static_cast<std::size_t>(static_cast<unsigned>(sc));
-        if (index < keyboard_state.size() && keyboard_state[index] != 0) return true;
-    }
-    return false;
+bool builtin_key_held(Action action) {
+    return table_held_in(defaults(), action, keyboard_now());
 }
 
-bool key_held(Action action) {
-    int count = 0;
-    const Uint8* state = SDL_GetKeyboardState(&count);
-    if (state == nullptr || count <= 0) return false;
-    return key_held_in(action, std::span<const Uint8>(state, static_cast<std::size_t>(count)));
+bool KeyTable::held_in(Action action, std::span<const Uint8> keyboard_state) const {
+    return table_held_in(live_, action, keyboard_state);
 }
 
-bool scancode_is(SDL_Scancode scancode, Action action) {
+bool KeyTable::held(Action action) const {
+    return held_in(action, keyboard_now());
+}
+
+bool KeyTable::scancode_is(SDL_Scancode scancode, Action action) const {
     if (!in_range(action)) return false;
-    const auto& scancodes = live().scancodes[slot(action)];
+    const auto& scancodes = live_.scancodes[slot(action)];
     return std::find(scancodes.begin(), scancodes.end(), scancode) != scancodes.end();
 }
 
@@ -121,11 +132,11 @@ std::vector<std::string> split_binding(std::string_view binding) {
     return names;
 }
 
-bool apply_key_binding(std::string_view config_key, std::string_view binding) {
+bool KeyTable::apply(std::string_view config_key, std::string_view binding) {
     const KeyAction* row = find_key_action(config_key);
     if (row == nullptr) return false;
     if (binding.empty()) {
-        live().set(row->action, default_keys(row->action));
+        live_.set(row->action, default_keys(row->action));
         return true;
     }
     std::vector<std::string> kept;
@@ -133,21 +144,21 @@ bool apply_key_binding(std::string_view config_key, std::string_view binding) {
         if (SDL_GetScancodeFromName(name.c_str()) != SDL_SCANCODE_UNKNOWN) kept.push_back(std::move(name));
     }
     if (kept.empty()) return false;
-    live().set(row->action, kept);
+    live_.set(row->action, kept);
     return true;
 }
 
-void init_key_bindings(const GameOptions& options) {
+void KeyTable::init(const GameOptions& options) {
     for (const KeyAction& row : kKeyActions) {
-        if (!apply_key_binding(row.key, options.*row.setting)) apply_key_binding(row.key, "");
+        if (!apply(row.key, options.*row.setting)) apply(row.key, "");
     }
 }
 
-std::string key_binding(std::string_view config_key) {
+std::string KeyTable::binding(std::string_view config_key) const {
     const KeyAction* row = find_key_action(config_key);
     if (row == nullptr) return {};
     std::string joined;
-    for (const std::string& name : live().names[slot(row->action)]) {
+    for (const std::string& name : live_.names[slot(row->action)]) {
         if (!joined.empty()) joined += ',';
         joined += name;
     }

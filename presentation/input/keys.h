@@ -1,11 +1,12 @@
 // Keyboard bindings of the 14 input actions.
 //
-// Two process-wide tables: the built-in one, which always holds the default
-// keys, and the live one, which takes the player's keys for the seven
-// rebindable actions. Tests by key code (`key_is`, used by menus and dialogs)
-// answer the built-in keys, so menus keep navigating whatever the player
-// bound; tests by physical key (`key_held`, `scancode_is`) answer the live
-// keys. Main thread only.
+// Two tables: the built-in one, a constant which always holds the default
+// keys, and the live one, owned by the session's `KeyTable`, which takes the
+// player's keys for the seven rebindable actions. Tests by key code
+// (`key_is`, used by menus and dialogs) answer the built-in keys, so menus
+// keep navigating whatever the player bound; tests by physical key
+// (`KeyTable::held`, `KeyTable::scancode_is`) answer the live keys. Main
+// thread only.
 #pragma once
 
 #include <SDL.h>
@@ -71,21 +72,35 @@ struct Table {
 
 Table make_defaults();
 const Table& defaults();
-Table& live();
 
 // The built-in key names of an action (empty for `AltUp` or a value outside
 // the 14 actions).
 const std::vector<std::string>& default_keys(Action action);
 
 bool key_is(SDL_Keycode key, Action action);
-bool key_held(Action action);
-// `key_held` over a given keyboard state array (indexed by scancode).
-bool key_held_in(Action action, std::span<const Uint8> keyboard_state);
-bool scancode_is(SDL_Scancode scancode, Action action);
+// Whether a key of an action's built-in keys is held now. Only for actions
+// the player cannot rebind (the quick keys), whose live keys are these.
+bool builtin_key_held(Action action);
 
-void init_key_bindings(const GameOptions& options);
-bool apply_key_binding(std::string_view config_key, std::string_view binding);
-std::string key_binding(std::string_view config_key);
+// The player's keys of one session; it starts with the built-in keys.
+class KeyTable {
+public:
+    KeyTable();
+
+    bool held(Action action) const;
+    // `held` over a given keyboard state array (indexed by scancode).
+    bool held_in(Action action, std::span<const Uint8> keyboard_state) const;
+    bool scancode_is(SDL_Scancode scancode, Action action) const;
+
+    void init(const GameOptions& options);
+    bool apply(std::string_view config_key, std::string_view binding);
+    std::string binding(std::string_view config_key) const;
+
+    const Table& live() const { return live_; }
+
+private:
+    Table live_;
+};
 
 // A binding text cut at commas into at most two names trimmed of spaces;
 // empty pieces are dropped and anything after the second name is ignored.

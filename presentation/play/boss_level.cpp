@@ -22,6 +22,7 @@
 #include "presentation/diagnostics/frame_stats_report.h"
 #include "presentation/diagnostics/report_form.h"
 #include "presentation/input/gamepad.h"
+#include "presentation/input/input_devices.h"
 #include "presentation/input/keys.h"
 #include "presentation/input/replay.h"
 #include "presentation/play/boss_pause.h"
@@ -94,12 +95,13 @@ bool load_arena(const GameOptions& options, int level, BossAssets& assets, std::
 // fight.
 class BossMode final : public LevelMode, private FrozenLevel {
 public:
-    BossMode(GameOptions& options, int internal, CarriedState& carried, Pipeline& pipe,
+    BossMode(GameOptions& options, int internal, CarriedState& carried, Pipeline& pipe, InputDevices& input,
              const std::function<void(int tick)>& before_pass, const BossInputHook& input_hook)
         : options_(options),
           level_(internal),
           carried_(carried),
           pipe_(pipe),
+          input_(input),
           before_pass_(before_pass),
           input_hook_(input_hook),
           display_(pipe, options),
@@ -163,6 +165,7 @@ private:
     const int level_;
     CarriedState& carried_;
     Pipeline& pipe_;
+    InputDevices& input_;
     const std::function<void(int tick)>& before_pass_;
     const BossInputHook& input_hook_;
 
@@ -191,7 +194,7 @@ private:
     const formats::Sprite* menu_cursor_ = nullptr;
     const std::vector<formats::Rgb>* menu_palette_ = nullptr;
     TickPacer pacer_;
-    TickPresses presses_;
+    TickPresses presses_{input_};
     bool replaying_ = false;
     PaceClock clock_;
 
@@ -226,6 +229,7 @@ std::optional<LoopParts> BossMode::start() {
                      .stats = stats_,
                      .pacer = pacer_,
                      .presses = presses_,
+                     .input = input_,
                      .script = script_,
                      .form = *form_,
                      .frozen = *this,
@@ -287,7 +291,7 @@ bool BossMode::load() {
         result_.quit = 1;
     }
 
-    pause_.emplace(options_, result_, running_);
+    pause_.emplace(options_, input_, result_, running_);
     pause_->attach(pipe_);
     form_.emplace(&pause_->model);
     script_.load(options_.dev.play);
@@ -302,7 +306,7 @@ bool BossMode::load() {
 
 void BossMode::handle_key(const SDL_Keysym& key) {
     BossPause& pause = *pause_;
-    if (scancode_is(key.scancode, Pause)) {
+    if (input_.keys.scancode_is(key.scancode, Pause)) {
         if (replaying_ || !pause.has_pause_screen || !pause.routing.open_screen("pause_boss")) {
             result_.stop = 1;
             running_ = false;
@@ -311,7 +315,7 @@ void BossMode::handle_key(const SDL_Keysym& key) {
         form_->open_form();
     } else if (replaying_) {
         return;
-    } else if (scancode_is(key.scancode, Quit)) {
+    } else if (input_.keys.scancode_is(key.scancode, Quit)) {
         if (pause.has_pause_screen && pause.routing.open_screen("pause_boss")) pause.ask_exit();
     }
 }
@@ -386,7 +390,7 @@ bool BossMode::rebuild_in_place() {
 bool BossMode::step() {
     const int tick = this->tick();
     maybe_auto_fullscreen(pipe_.sdl_window(), tick, options_.dev.render.auto_fullscreen);
-    core::BossInputs in = read_boss_inputs(capture_.replay, tick, &presses_);
+    core::BossInputs in = read_boss_inputs(input_, capture_.replay, tick, &presses_);
     // Tick 0's inputs are never recorded, so a scripted player starts at tick 1.
     if (input_hook_ && tick > 0) input_hook_(*run_, in);
     if (replaying_ && tick > capture_.replay.last_frame + kReplayGraceTicks) {
@@ -499,15 +503,15 @@ PlayOutcome BossMode::finish(bool started) {
 }  // namespace
 
 PlayOutcome run_boss_level(GameOptions& options, int internal, CarriedState& carried, Pipeline& pipe,
-                           const std::function<void(int tick)>& before_pass,
+                           InputDevices& input, const std::function<void(int tick)>& before_pass,
                            const BossInputHook& input_hook) {
-    BossMode mode(options, internal, carried, pipe, before_pass, input_hook);
+    BossMode mode(options, internal, carried, pipe, input, before_pass, input_hook);
     return run_play_loop(mode);
 }
 
 PlayOutcome run_boss_level(GameOptions& options, int internal, CarriedState& carried, Pipeline& pipe,
-                           const BossInputHook& input_hook) {
-    return run_boss_level(options, internal, carried, pipe, {}, input_hook);
+                           InputDevices& input, const BossInputHook& input_hook) {
+    return run_boss_level(options, internal, carried, pipe, input, {}, input_hook);
 }
 
 }  // namespace quorlix::presentation

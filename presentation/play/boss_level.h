@@ -18,6 +18,8 @@
 
 namespace quorlix::presentation {
 
+struct InputDevices;
+
 // A scripted player's say in a tick: it sees the run (its fight and
 // generator) the tick starts from and may change the inputs the loop read;
 // the input recording keeps what it chose. The tools that record replays
@@ -32,11 +34,11 @@ using BossInputHook = std::function<void(const systems::BossRun&, core::BossInpu
 // start of every turn, given the tick counter, before the events are read
 // (tests push their events there).
 PlayOutcome run_boss_level(GameOptions& options, int internal, CarriedState& carried, Pipeline& pipe,
-                           const std::function<void(int tick)>& before_pass = {},
+                           InputDevices& input, const std::function<void(int tick)>& before_pass = {},
                            const BossInputHook& input_hook = {});
 
 // The same with a scripted player.
 PlayOutcome run_boss_level(GameOptions& options, int internal, CarriedState& carried, Pipeline& pipe,
-                           const BossInputHook& input_hook);
+                           InputDevices& input, const BossInputHook& input_hook);
 
 }  // namespace quorlix::presentation

@@ -8,6 +8,7 @@
 
 #include "presentation/audio/sound_cards.h"
 #include "presentation/boss/boss_tick.h"
+#include "presentation/input/input_devices.h"
 #include "presentation/ui/mix_balance.h"
 
 namespace quorlix::presentation {
@@ -26,13 +27,14 @@ ApplyTier boss_classify(const StagingBindings& staging, const SettingsSession& s
     return classify_staged(staging, staged, key, value);
 }
 
-BossPause::BossPause(GameOptions& options_in, BossRunResult& result, bool& running)
-    : model(load_menu_model(options_in.family).value_or(MenuModel{})),
+BossPause::BossPause(GameOptions& options_in, InputDevices& input, BossRunResult& result, bool& running)
+    : model(load_menu_model(options_in.family, input.pad).value_or(MenuModel{})),
       has_pause_screen(model.find("pause_boss") != nullptr),
       menu(&model, &staging, actions()),
-      flow(model, staged, dialog, hooks()),
-      routing(menu, flow, staged, dialog, menu_open),
+      flow(model, staged, dialog, hooks(input)),
+      routing(menu, flow, staged, dialog, menu_open, input.pad),
       options_(options_in),
+      input_(input),
       result_(result),
       running_(running) {
     seed_target();
@@ -63,8 +65,8 @@ std::map<std::string, std::function<void()>> BossPause::actions() {
     return map;
 }
 
-SettingsFlow::Hooks BossPause::hooks() {
-    SettingsFlow::Hooks h = staging_flow_hooks(staging, staged, &menu);
+SettingsFlow::Hooks BossPause::hooks(InputDevices& input) {
+    SettingsFlow::Hooks h = staging_flow_hooks(staging, staged, input, &menu);
     h.classify = [this](const std::string& key, const std::string& value) {
         return boss_classify(staging, staged, key, value);
     };
@@ -90,7 +92,8 @@ void BossPause::seed_target() {
 
 void BossPause::attach(const Pipeline& pipe) {
     staging.attach(mix_balance_of(pipe.sdl_audio()), pipe.sdl_window(), &staged, options_,
-                   probe_sound_cards(options_.rom_dir, options_.soundfont, synth_places(options_.dev)));
+                   probe_sound_cards(options_.rom_dir, options_.soundfont, synth_places(options_.dev)),
+                   input_);
     if (pipe.render != nullptr) staging.sharp = &pipe.render->sharp;
     seed_target();
 }

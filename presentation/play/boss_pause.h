@@ -34,6 +34,8 @@
 
 namespace quorlix::presentation {
 
+struct InputDevices;
+
 // One rebuild request, copied from the pause's target when it starts.
 struct BossReinit {
     DisplaySettings settings;
@@ -48,8 +50,9 @@ ApplyTier boss_classify(const StagingBindings& staging, const SettingsSession& s
 
 class BossPause {
 public:
-    // `result` and `running` are the boss loop's; both outlive the pause.
-    BossPause(GameOptions& options_in, BossRunResult& result, bool& running);
+    // `result` and `running` are the boss loop's and `input` the session's;
+    // all outlive the pause.
+    BossPause(GameOptions& options_in, InputDevices& input, BossRunResult& result, bool& running);
     BossPause(const BossPause&) = delete;
     BossPause& operator=(const BossPause&) = delete;
 
@@ -80,9 +83,10 @@ public:
 
 private:
     std::map<std::string, std::function<void()>> actions();
-    SettingsFlow::Hooks hooks();
+    SettingsFlow::Hooks hooks(InputDevices& input);
 
     GameOptions& options_;
+    InputDevices& input_;
     BossRunResult& result_;
     bool& running_;
 };

@@ -82,7 +82,7 @@ void GameSession::shut_down() {
     close_window();
     // The audio device closes while SDL still runs.
     audio.reset();
-    gamepad::shut_down();
+    input.pad.shut_down();
     SDL_Quit();
 }
 
@@ -185,17 +185,17 @@ void GameSession::install_exe_tables() {
 SequenceRunners GameSession::runners() {
     SequenceRunners run;
     run.title = [this](SequenceState& state) {
-        TitleChoice choice = run_title_menu(pipe, options, base, hd, scale);
+        TitleChoice choice = run_title_menu(pipe, input, options, base, hd, scale);
         state.level = choice.start_level;
         if (choice.save) state.title_save = std::move(choice.save);
         if (choice.quit) state.quit = true;
     };
     run.platform = [this](int level, int internal, CarriedState& carried,
                           const std::optional<SaveState>& save) {
-        return run_platform_level(options, level, internal, carried, pipe, save);
+        return run_platform_level(options, level, internal, carried, pipe, input, save);
     };
     run.boss = [this](int internal, CarriedState& carried) {
-        return run_boss_level(options, internal, carried, pipe);
+        return run_boss_level(options, internal, carried, pipe, input);
     };
     run.restore_logical_size = [this] {
         if (window.renderer != nullptr) set_aspect_logical(window.renderer, scale, options.aspect);
@@ -223,8 +223,8 @@ int GameSession::run() {
     std::optional<WindowIconDecode> icon(std::in_place, true);
 
     if (!init_sdl_video(0)) return 1;
-    gamepad::init_from_options(options);
-    init_key_bindings(options);
+    input.pad.init_from_options(options);
+    input.keys.init(options);
     install_exe_tables();
     open_audio();
     std::printf("audio: music backend = %s\n", audio->backend.c_str());

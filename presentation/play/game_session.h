@@ -8,6 +8,7 @@
 #include <string>
 
 #include "presentation/base/game_options.h"
+#include "presentation/input/input_devices.h"
 #include "presentation/play/game_sequence.h"
 #include "presentation/render/bg_compose.h"
 #include "presentation/ui/pipeline.h"
@@ -62,6 +63,7 @@ public:
     BgCaches backgrounds;
     RenderServices render;
     Pipeline pipe;
+    InputDevices input;
     bool hd = false;
     int scale = 1;
     SequenceState sequence;

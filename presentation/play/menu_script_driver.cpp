@@ -19,7 +19,7 @@ std::string script_type_text(const std::string& token) {
     return std::string(utf8_prefix(text, kScriptTypeBytes));
 }
 
-bool drive_menu_script(MenuScript& script, ReportFormService* form) {
+bool drive_menu_script(MenuScript& script, gamepad::Gamepad& pad, ReportFormService* form) {
     if (script.next >= script.tokens.size()) {
         script.quit = true;
         return true;
@@ -39,7 +39,7 @@ bool drive_menu_script(MenuScript& script, ReportFormService* form) {
     } else if (token == "ctrlenter") {
         push_key_press(SDLK_RETURN, KMOD_LCTRL);
     } else {
-        run_input_token(token);
+        run_input_token(token, pad);
     }
     return script.quit;
 }

@@ -26,6 +26,6 @@ std::string script_type_text(const std::string& token);
 
 // Runs at most one token; true (with `quit` set) when the caller is to stop:
 // a "quit" token, or a script that has run out.
-bool drive_menu_script(MenuScript& script, ReportFormService* form);
+bool drive_menu_script(MenuScript& script, gamepad::Gamepad& pad, ReportFormService* form);
 
 }  // namespace quorlix::presentation

@@ -8,6 +8,7 @@
 #include "formats/whole_number.h"
 #include "presentation/audio/sdl_audio.h"
 #include "presentation/audio/sound_cards.h"
+#include "presentation/input/input_devices.h"
 #include "presentation/level/quicksave.h"
 #include "presentation/ui/menu_keys.h"
 #include "presentation/ui/mix_balance.h"
@@ -72,7 +73,7 @@ bool PauseRouting::open_screen(const char* screen) {
 }
 
 void PauseRouting::keydown(int key) {
-    menu_dialog_keydown(key, dialog_, flow_, menu_, [this] { open_ = false; });
+    menu_dialog_keydown(key, dialog_, flow_, menu_, pad_, [this] { open_ = false; });
 }
 
 void PauseRouting::discard_on_close() {
@@ -81,13 +82,14 @@ void PauseRouting::discard_on_close() {
 }
 
 PauseService::PauseService(const MenuModel* model, Loaded& loaded, const RunCapture& capture,
-                           GameOptions& options, Pipeline& pipeline, int level, bool& god,
-                           bool& quit_to_title, bool& rebuild_requested, DisplaySettings& rebuild_display)
+                           GameOptions& options, Pipeline& pipeline, InputDevices& input, int level,
+                           bool& god, bool& quit_to_title, bool& rebuild_requested,
+                           DisplaySettings& rebuild_display)
     : has_menu(model != nullptr),
       bindings(god, options, capture),
       menu(&model_or_empty(model), &bindings, actions()),
-      flow(model_or_empty(model), changes, dialog, hooks()),
-      routing(menu, flow, changes, dialog, menu_open),
+      flow(model_or_empty(model), changes, dialog, hooks(input)),
+      routing(menu, flow, changes, dialog, menu_open, input.pad),
       loaded_(loaded),
       capture_(capture),
       options_(options),
@@ -98,7 +100,7 @@ PauseService::PauseService(const MenuModel* model, Loaded& loaded, const RunCapt
       rebuild_requested_(rebuild_requested),
       rebuild_display_(rebuild_display) {
     bindings.attach(mix_balance_of(pipeline.sdl_audio()), pipeline.sdl_window(), &changes, options,
-                    probe_sound_cards(options.rom_dir, options.soundfont, synth_places(options.dev)));
+                    probe_sound_cards(options.rom_dir, options.soundfont, synth_places(options.dev)), input);
     if (pipeline.render != nullptr) bindings.sharp = &pipeline.render->sharp;
     bindings.live_hd_profile = &options.hd_profile;
     bindings.on_aspect = [&options](const std::string& aspect) { options.aspect = aspect; };
@@ -125,8 +127,8 @@ std::map<std::string, std::function<void()>> PauseService::actions() {
     return map;
 }
 
-SettingsFlow::Hooks PauseService::hooks() {
-    SettingsFlow::Hooks h = staging_flow_hooks(bindings, changes, &menu);
+SettingsFlow::Hooks PauseService::hooks(InputDevices& input) {
+    SettingsFlow::Hooks h = staging_flow_hooks(bindings, changes, input, &menu);
     h.reseed = [this] { rebuild_display_ = display_settings_of(options_); };
     h.apply_change = [this](const StagedChange& change, ApplyTier tier) {
         if (tier == ApplyTier::rebuild) {

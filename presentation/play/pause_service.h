@@ -30,6 +30,8 @@
 
 namespace quorlix::presentation {
 
+struct InputDevices;
+
 // The staging bindings with "cheat.god" and "autofire" answered from the
 // running game and saved at once, never staged.
 class PauseBindings : public StagingBindings {
@@ -76,8 +78,9 @@ std::string pause_footer(bool some_rebuild, bool some_next_launch);
 // menu, flow, staged changes, dialog and open flag outlive the routing.
 class PauseRouting {
 public:
-    PauseRouting(Menu& menu, SettingsFlow& flow, SettingsSession& changes, ConfirmDialog& dialog, bool& open)
-        : menu_(menu), flow_(flow), changes_(changes), dialog_(dialog), open_(open) {}
+    PauseRouting(Menu& menu, SettingsFlow& flow, SettingsSession& changes, ConfirmDialog& dialog, bool& open,
+                 gamepad::Gamepad& pad)
+        : menu_(menu), flow_(flow), changes_(changes), dialog_(dialog), open_(open), pad_(pad) {}
 
     // Opens the screen; the menu is open when the screen stack is not empty.
     bool open_screen(const char* screen);
@@ -93,6 +96,7 @@ private:
     SettingsSession& changes_;
     ConfirmDialog& dialog_;
     bool& open_;
+    gamepad::Gamepad& pad_;
     bool was_open_ = false;  // the menu was open at the previous pass
 };
 
@@ -106,8 +110,8 @@ public:
     // level's bug-report form) must outlive the service too; without one
     // the menu never opens.
     PauseService(const MenuModel* model, Loaded& loaded, const RunCapture& capture, GameOptions& options,
-                 Pipeline& pipeline, int level, bool& god, bool& quit_to_title, bool& rebuild_requested,
-                 DisplaySettings& rebuild_display);
+                 Pipeline& pipeline, InputDevices& input, int level, bool& god, bool& quit_to_title,
+                 bool& rebuild_requested, DisplaySettings& rebuild_display);
     PauseService(const PauseService&) = delete;
     PauseService& operator=(const PauseService&) = delete;
 
@@ -135,7 +139,7 @@ public:
 private:
     // The 14 actions of the "pause", "quit", "cheats" and "cheat_bonus" screens.
     std::map<std::string, std::function<void()>> actions();
-    SettingsFlow::Hooks hooks();
+    SettingsFlow::Hooks hooks(InputDevices& input);
     void save_game();
     void load_game();
     void ask_exit();

@@ -13,6 +13,7 @@
 #include "presentation/diagnostics/report_form.h"
 #include "presentation/input/frame_input.h"
 #include "presentation/input/gamepad.h"
+#include "presentation/input/input_devices.h"
 #include "presentation/input/keys.h"
 #include "presentation/input/replay.h"
 #include "presentation/level/level_fx.h"
@@ -69,12 +70,13 @@ private:
 class PlatformMode final : public LevelMode, private FrozenLevel {
 public:
     PlatformMode(GameOptions& options, int level, int internal, CarriedState& carried, Pipeline& pipe,
-                 const std::optional<SaveState>& save, const LevelInputHook& input_hook)
+                 InputDevices& input, const std::optional<SaveState>& save, const LevelInputHook& input_hook)
         : options_(options),
           level_(level),
           internal_(internal),
           carried_(carried),
           pipe_(pipe),
+          input_(input),
           save_(save),
           input_hook_(input_hook),
           display_(pipe, options),
@@ -128,6 +130,7 @@ private:
     const int internal_;
     CarriedState& carried_;
     Pipeline& pipe_;
+    InputDevices& input_;
     const std::optional<SaveState>& save_;
     const LevelInputHook& input_hook_;
 
@@ -136,7 +139,7 @@ private:
     bool god_ = false;
     Loaded level_data_;
     Autofire autofire_;
-    TickPresses presses_;
+    TickPresses presses_{input_};
     LevelFx fx_;
     CheatPicker picker_;
     bool quit_to_title_ = false;
@@ -183,6 +186,7 @@ std::optional<LoopParts> PlatformMode::start() {
                      .stats = diag_->stats,
                      .pacer = pacer_,
                      .presses = presses_,
+                     .input = input_,
                      .script = diag_->script,
                      .form = *form_,
                      .frozen = *this,
@@ -209,10 +213,11 @@ bool PlatformMode::load() {
         trim_bg_caches(*level_data_.backgrounds, {s.level, s.screen}, false);
     }
 
-    model_ = load_menu_model(options_.family);
+    model_ = load_menu_model(options_.family, input_.pad);
     if (!model_) std::fputs("menu: no menu model - ESC falls back to quit-to-title\n", stderr);
-    pause_ = std::make_unique<PauseService>(model_ ? &*model_ : nullptr, level_data_, capture_, options_, pipe_,
-                                            level_, god_, quit_to_title_, rebuild_requested_, staged_);
+    pause_ =
+        std::make_unique<PauseService>(model_ ? &*model_ : nullptr, level_data_, capture_, options_, pipe_,
+                                       input_, level_, god_, quit_to_title_, rebuild_requested_, staged_);
     form_ = std::make_unique<ReportFormService>(model_ ? &*model_ : nullptr);
     diag_ = std::make_unique<LevelDiag>(options_.dev.play, pipe_.outputs);
     if (diag_->hooks.pause_shot && model_) {
@@ -257,7 +262,7 @@ void PlatformMode::handle_key(const SDL_Keysym& keysym) {
     const SDL_Scancode scancode = keysym.scancode;
     if (picker_.handle_key(key, [this](int row) { grant_cheat(level_data_.run, row); })) return;
     const bool cheats_allowed = options_.cheats && !capture_.replay.active();
-    if (scancode_is(scancode, Pause)) {
+    if (input_.keys.scancode_is(scancode, Pause)) {
         if (model_) {
             pause_->routing.open_screen("pause");
         } else {
@@ -270,11 +275,11 @@ void PlatformMode::handle_key(const SDL_Keysym& keysym) {
             picker_.open = true;
             picker_.selected = 0;
         }
-    } else if (scancode_is(scancode, Save)) {
+    } else if (input_.keys.scancode_is(scancode, Save)) {
         pause_->quicksave();
-    } else if (scancode_is(scancode, Load)) {
+    } else if (input_.keys.scancode_is(scancode, Load)) {
         pause_->quickload();
-    } else if (scancode_is(scancode, Quit)) {
+    } else if (input_.keys.scancode_is(scancode, Quit)) {
         pause_->quit_shortcut();
     }
 }
@@ -348,8 +353,8 @@ bool PlatformMode::rebuild_in_place() {
 
 core::FrameInputs PlatformMode::gather_inputs() {
     const core::SystemsState& s = state();
-    core::FrameInputs inputs = gather_frame_inputs(capture_.replay, frame_, options_.autofire, autofire_,
-                                                   s.player(), running_, &presses_);
+    core::FrameInputs inputs = gather_frame_inputs(input_, capture_.replay, frame_, options_.autofire,
+                                                   autofire_, s.player(), running_, &presses_);
     if (input_hook_) input_hook_(level_data_.run, inputs);
     if (capture_.recorder.file) capture_.recorder.record(frame_ + 1, inputs);
     return inputs;
@@ -576,9 +581,9 @@ void grant_cheat(systems::LevelRun& run, int row) {
 }
 
 PlayOutcome run_platform_level(GameOptions& options, int level, int internal, CarriedState& carried,
-                               Pipeline& pipe, const std::optional<SaveState>& save,
+                               Pipeline& pipe, InputDevices& input, const std::optional<SaveState>& save,
                                const LevelInputHook& input_hook) {
-    PlatformMode mode(options, level, internal, carried, pipe, save, input_hook);
+    PlatformMode mode(options, level, internal, carried, pipe, input, save, input_hook);
     return run_play_loop(mode);
 }
 

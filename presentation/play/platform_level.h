@@ -14,6 +14,8 @@
 
 namespace quorlix::presentation {
 
+struct InputDevices;
+
 // A scripted player's say in a tick: it sees the run (its state and
 // generator) the tick starts from and may change the inputs the loop
 // gathered; the input recording keeps what it chose. The tools that record
@@ -26,7 +28,7 @@ using LevelInputHook = std::function<void(const systems::LevelRun&, core::FrameI
 // loaded in the level, or the level the cheat warp chose, comes back with
 // the result.
 PlayOutcome run_platform_level(GameOptions& options, int level, int internal, CarriedState& carried,
-                               Pipeline& pipe, const std::optional<SaveState>& save,
+                               Pipeline& pipe, InputDevices& input, const std::optional<SaveState>& save,
                                const LevelInputHook& input_hook = {});
 
 // Loads internal level `internal` for play: the level's files, the carried

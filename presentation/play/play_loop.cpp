@@ -5,17 +5,19 @@
 #include <cstring>
 
 #include "presentation/input/gamepad.h"
+#include "presentation/input/input_devices.h"
 #include "presentation/render/window_events.h"
 #include "presentation/screens/loading_screen.h"
 
 namespace quorlix::presentation {
 
-ControllerContext::ControllerContext(std::int32_t value) : saved_(gamepad::g_context) {
-    gamepad::g_context = value;
+ControllerContext::ControllerContext(gamepad::Gamepad& pad, std::int32_t value)
+    : pad_(pad), saved_(pad.context) {
+    pad_.context = value;
 }
 
 ControllerContext::~ControllerContext() {
-    gamepad::g_context = saved_;
+    pad_.context = saved_;
 }
 
 bool open_run_capture(RunCapture& capture, const GameOptions& options, RunOutputs* outputs) {
@@ -50,7 +52,7 @@ namespace {
 // the bug-report form while it is open, then keys for the open pause menu or
 // the mode's own keys. False when the turn ends at once.
 bool poll_events(LevelMode& mode, const LoopParts& parts) {
-    const ControllerContext context(mode.overlay_open() ? 0 : 1);
+    const ControllerContext context(parts.input.pad, mode.overlay_open() ? 0 : 1);
     SDL_Window* window = parts.pipe.sdl_window();
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
@@ -83,7 +85,7 @@ bool play_turn(LevelMode& mode, const LoopParts& parts) {
     parts.pause_routing.discard_on_close();
     parts.stats.begin_tick();
     mode.begin_turn();
-    if (parts.script.has_tokens() && drive_menu_script(parts.script, &parts.form)) {
+    if (parts.script.has_tokens() && drive_menu_script(parts.script, parts.input.pad, &parts.form)) {
         mode.end_by_script();
         return false;
     }

@@ -31,16 +31,19 @@
 
 namespace quorlix::presentation {
 
+struct InputDevices;
+
 // Sets the controller context flag for the event poll and puts the old value
 // back however the poll is left.
 class ControllerContext {
 public:
-    explicit ControllerContext(std::int32_t value);
+    ControllerContext(gamepad::Gamepad& pad, std::int32_t value);
     ~ControllerContext();
     ControllerContext(const ControllerContext&) = delete;
     ControllerContext& operator=(const ControllerContext&) = delete;
 
 private:
+    gamepad::Gamepad& pad_;
     std::int32_t saved_;
 };
 
@@ -70,6 +73,7 @@ struct LoopParts {
     TickPacer& pacer;
     // The gameplay keys and buttons pressed since the tick's last sample.
     TickPresses& presses;
+    InputDevices& input;  // the session's controller and keys
     MenuScript& script;
     ReportFormService& form;
     FrozenLevel& frozen;  // what the form shows and reports while it is open

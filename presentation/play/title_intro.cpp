@@ -5,13 +5,14 @@
 #include "formats/pc1.h"
 #include "presentation/audio/game_music.h"
 #include "presentation/input/gamepad.h"
+#include "presentation/input/input_devices.h"
 #include "presentation/input/keys.h"
-#include "presentation/ui/menu_script.h"
 #include "presentation/play/title_menu.h"
 #include "presentation/render/present_output.h"
 #include "presentation/render/texture_present.h"
 #include "presentation/render/window_events.h"
 #include "presentation/screens/fade.h"
+#include "presentation/ui/menu_script.h"
 
 namespace quorlix::presentation {
 namespace {
@@ -22,8 +23,8 @@ constexpr int kTitle1Hold = 360;
 constexpr int kTitle2Hold = 180;
 constexpr int kForever = 1 << 28;
 
-bool pad_slot_held(const char* slot) {
-    return gamepad::held(split_binding(gamepad::binding(slot)));
+bool pad_slot_held(const gamepad::Gamepad& pad, const char* slot) {
+    return pad.held(split_binding(pad.binding(slot)));
 }
 
 }  // namespace
@@ -51,7 +52,7 @@ bool TitlePresenter::present_intro(const FrameBuffer& frame) {
     SDL_Window* window = pipe.sdl_window();
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
-        fire.note(is_fire_press(event));
+        fire.note(is_fire_press(event, input));
         if (window != nullptr && is_fullscreen_toggle(event)) {
             toggle_desktop_fullscreen(window);
         } else if (event.type == SDL_KEYDOWN && key_is(event.key.keysym.sym, Back)) {
@@ -78,13 +79,13 @@ TitleScript TitleScript::from(const PlaySwitches& switches) {
 }
 
 bool TitlePresenter::fire_pressed() {
-    return fire.take(fire_held());
+    return fire.take(fire_held(input));
 }
 
-bool fire_held() {
-    if (key_held(Attack)) return true;
-    if (key_held(Confirm) && (SDL_GetModState() & KMOD_ALT) == 0) return true;
-    return pad_slot_held("pad_confirm") || pad_slot_held("pad_jump");
+bool fire_held(const InputDevices& input) {
+    if (input.keys.held(Attack)) return true;
+    if (input.keys.held(Confirm) && (SDL_GetModState() & KMOD_ALT) == 0) return true;
+    return pad_slot_held(input.pad, "pad_confirm") || pad_slot_held(input.pad, "pad_jump");
 }
 
 void play_intro(TitlePresenter& presenter, const formats::CurArchive& vga, SdlAudio* audio,
@@ -120,7 +121,7 @@ void wait_for_fire(TitlePresenter& presenter, const formats::Pc1Image& picture, 
         picture, 1, present, [] { return false; }, true, false);
     // A fire key still held from the intro must be let go first; a press
     // made since the picture began still counts afterwards.
-    while (going() && fire_held()) show_pc1_screen(picture, 1, present, {}, false, false);
+    while (going() && fire_held(presenter.input)) show_pc1_screen(picture, 1, present, {}, false, false);
     if (going()) {
         show_pc1_screen(
             picture, kForever, present, [&presenter] { return presenter.fire_pressed(); }, false, false);

@@ -16,6 +16,7 @@
 #include "presentation/audio/sound_cards.h"
 #include "presentation/base/base_dir.h"
 #include "presentation/base/failure.h"
+#include "presentation/input/input_devices.h"
 #include "presentation/level/quicksave.h"
 #include "presentation/render/image_dump.h"
 #include "presentation/render/present_output.h"
@@ -139,9 +140,9 @@ MainMenu::MainMenu(TitlePresenter& presenter, const GameOptions& base, TitleChoi
       flow_(model_, staging_, dialog_, hooks()),
       base_dir_(sdl_base_dir()) {
     GameOptions& options = presenter_.options;
-    bindings_.attach(mix_balance_of(presenter_.pipe.sdl_audio()), presenter_.pipe.sdl_window(), &staging_,
-                     options,
-                     probe_sound_cards(options.rom_dir, options.soundfont, synth_places(options.dev)));
+    bindings_.attach(
+        mix_balance_of(presenter_.pipe.sdl_audio()), presenter_.pipe.sdl_window(), &staging_, options,
+        probe_sound_cards(options.rom_dir, options.soundfont, synth_places(options.dev)), presenter_.input);
     bindings_.sharp = &presenter_.pipe.services().sharp;
     bindings_.live_hd_profile = &options.hd_profile;
     bindings_.on_aspect = [this](const std::string& aspect) { aspect_preview(aspect); };
@@ -178,7 +179,7 @@ std::map<std::string, std::function<void()>> MainMenu::actions() {
 }
 
 SettingsFlow::Hooks MainMenu::hooks() {
-    SettingsFlow::Hooks h = staging_flow_hooks(bindings_, staging_, &menu_);
+    SettingsFlow::Hooks h = staging_flow_hooks(bindings_, staging_, presenter_.input, &menu_);
     h.reseed = [this] { display_ = display_settings_of(presenter_.options); };
     h.apply_change = [this](const StagedChange& change, ApplyTier) {
         set_display_key(display_, change.key, change.new_value);
@@ -228,7 +229,7 @@ void MainMenu::poll() {
             quit_requested_ = true;
         } else if (event.type == SDL_KEYDOWN) {
             const bool to_dialog = menu_dialog_keydown(event.key.keysym.sym, dialog_, flow_, menu_,
-                                                       [this] { menu_.open("main"); });
+                                                       presenter_.input.pad, [this] { menu_.open("main"); });
             // An Apply whose rebuild failed: nothing more this frame.
             if (to_dialog && presenter_.quit) return;
         }
@@ -249,7 +250,7 @@ void MainMenu::script_step(std::string& pending_shot) {
         std::snprintf(name, sizeof name, "%03d.png", script_.shot_count++);
         pending_shot = script_.shot_dir + "/" + name;
     } else if (token != "wait") {
-        run_input_token(token);
+        run_input_token(token, presenter_.input.pad);
     }
 }
 
@@ -374,10 +375,10 @@ std::optional<MenuArt> load_menu_art(const formats::CurArchive& vga, const forma
 
 }  // namespace
 
-TitleChoice run_title_menu(Pipeline& pipe, GameOptions& options, const GameOptions& base, const bool& hd,
-                           const int& scale) {
+TitleChoice run_title_menu(Pipeline& pipe, InputDevices& input, GameOptions& options, const GameOptions& base,
+                           const bool& hd, const int& scale) {
     TitleChoice choice;
-    TitlePresenter presenter(pipe, options, hd, scale);
+    TitlePresenter presenter(pipe, input, options, hd, scale);
     const TitleMusic music_stop(pipe);
     if (!presenter.create_texture()) {
         report_failure("title: could not create the title picture's texture: %s\n", SDL_GetError());
@@ -392,7 +393,7 @@ TitleChoice run_title_menu(Pipeline& pipe, GameOptions& options, const GameOptio
 
     play_intro(presenter, vga, pipe.sdl_audio(), music, automated);
     if (!presenter.quit) {
-        std::optional<MenuModel> model = load_menu_model(options.family);
+        std::optional<MenuModel> model = load_menu_model(options.family, input.pad);
         std::optional<MenuArt> art = load_menu_art(vga, cur);
         if (model && art) {
             MainMenu menu(presenter, base, choice, *model, *art, music, script, automated);

@@ -34,6 +34,8 @@
 
 namespace quorlix::presentation {
 
+struct InputDevices;
+
 // How the title ends: nothing chosen (the game starts at level 1), a start
 // level from Start Game, or Continue's quicksave with its level; or the
 // wish to quit.
@@ -50,20 +52,22 @@ struct TitleChoice {
 // archives (`formats::CurError`) and malformed pictures
 // (`formats::Pc1Error`) leave as those exceptions, with the title's texture
 // and music released.
-TitleChoice run_title_menu(Pipeline& pipe, GameOptions& options, const GameOptions& base, const bool& hd,
-                           const int& scale);
+TitleChoice run_title_menu(Pipeline& pipe, InputDevices& input, GameOptions& options, const GameOptions& base,
+                           const bool& hd, const int& scale);
 
 // What the intro and the menu present through: a streaming texture of the
 // picture at the HD scale, owned (destroyed on every way out).
 struct TitlePresenter {
     // Everything handed in belongs to the game session and outlives the title.
-    TitlePresenter(Pipeline& pipe_in, GameOptions& options_in, const bool& hd_in, const int& scale_in)
-        : pipe(pipe_in), options(options_in), hd(hd_in), scale(scale_in) {}
+    TitlePresenter(Pipeline& pipe_in, InputDevices& input_in, GameOptions& options_in, const bool& hd_in,
+                   const int& scale_in)
+        : pipe(pipe_in), input(input_in), options(options_in), hd(hd_in), scale(scale_in) {}
     ~TitlePresenter();
     TitlePresenter(const TitlePresenter&) = delete;
     TitlePresenter& operator=(const TitlePresenter&) = delete;
 
     Pipeline& pipe;
+    InputDevices& input;
     GameOptions& options;  // the session's working options
     const bool& hd;
     const int& scale;
@@ -97,7 +101,7 @@ struct TitleScript {
 
 // A fire key or button is held (attack, confirm without Alt, the pad's
 // confirm or jump buttons).
-bool fire_held();
+bool fire_held(const InputDevices& input);
 
 // The logo, the music, the two title pictures and the fire-wait picture;
 // an automated run hears the music and sees none of the pictures. A fire

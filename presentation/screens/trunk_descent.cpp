@@ -67,7 +67,7 @@ public:
         const std::uint32_t start = SDL_GetTicks();
         if (!poll_screen_events(window())) return false;
         // The bug-report key asks for a screenshot of the wide scene, once per press.
-        const bool key_down = key_held(Action::BugReport);
+        const bool key_down = builtin_key_held(Action::BugReport);
         if (key_down && !key_down_) shot_pending_ = true;
         key_down_ = key_down;
         WidescreenPresenter* wide = scene_.wide;

@@ -23,47 +23,47 @@ SettingsFlow::Key dialog_key(int key) {
     return SettingsFlow::Key::none;
 }
 
-void rearm_pad_capture(const Menu& menu) {
-    gamepad::g_capture_armed = true;
-    gamepad::g_capture_deadline = menu.capture_deadline;
+void rearm_pad_capture(const Menu& menu, gamepad::Gamepad& pad) {
+    pad.capture_armed = true;
+    pad.capture_deadline = menu.capture_deadline;
 }
 
-void cancel_capture(Menu& menu) {
-    gamepad::g_capture_armed = false;
+void cancel_capture(Menu& menu, gamepad::Gamepad& pad) {
+    pad.capture_armed = false;
     menu.capture_key.clear();
 }
 
 }  // namespace
 
-void capture_keydown(Menu& menu, int key) {
+void capture_keydown(Menu& menu, gamepad::Gamepad& pad, int key) {
     const bool pad_item = menu.capture_key.rfind("pad_", 0) == 0;
-    if (gamepad::g_captured) {
-        const std::string name = std::move(*gamepad::g_captured);
-        gamepad::g_captured.reset();
+    if (pad.captured) {
+        const std::string name = std::move(*pad.captured);
+        pad.captured.reset();
         if (pad_item) {
-            const gamepad::Names& modifier = gamepad::g_cfg.modifier;
+            const gamepad::Names& modifier = pad.cfg.modifier;
             if (std::find(modifier.begin(), modifier.end(), name) != modifier.end()) {
-                rearm_pad_capture(menu);
+                rearm_pad_capture(menu, pad);
             } else {
                 menu.finish_capture(name);
             }
         } else {
-            const std::vector<std::string> back = split_binding(gamepad::binding("pad_back"));
+            const std::vector<std::string> back = split_binding(pad.binding("pad_back"));
             if (std::find(back.begin(), back.end(), name) != back.end()) {
-                cancel_capture(menu);
+                cancel_capture(menu, pad);
             } else {
-                rearm_pad_capture(menu);
+                rearm_pad_capture(menu, pad);
             }
         }
         return;
     }
     if (key == 0) return;
     if (key_means(key, Back)) {
-        cancel_capture(menu);
+        cancel_capture(menu, pad);
         return;
     }
     if ((key == SDLK_DELETE || key == SDLK_BACKSPACE) && menu.slot == 1) {
-        cancel_capture(menu);
+        cancel_capture(menu, pad);
         menu.clear_alternate();
         return;
     }
@@ -73,7 +73,7 @@ void capture_keydown(Menu& menu, int key) {
     // A name with a comma in it ("," itself) cannot travel in a binding
     // list, whose names the comma separates; such a key binds nothing.
     if (std::string_view(name).find(',') != std::string_view::npos) return;
-    gamepad::g_capture_armed = false;
+    pad.capture_armed = false;
     menu.finish_capture(name);
 }
 
@@ -94,21 +94,21 @@ bool menu_nav_keydown(Menu& menu, int key) {
     return true;
 }
 
-void begin_capture_if_started(Menu& menu) {
+void begin_capture_if_started(Menu& menu, gamepad::Gamepad& pad) {
     if (menu.capture_key.empty()) return;
     if (menu.capture_expired()) return;
     const std::uint32_t now = SDL_GetTicks();
     menu.clock = [] { return static_cast<std::uint32_t>(SDL_GetTicks()); };
     menu.capture_deadline = now + kCaptureDeadlineMs;
-    gamepad::g_capture_armed = true;
-    gamepad::g_capture_deadline = now + kCaptureDeadlineMs;
-    if (gamepad::g_captured) gamepad::g_captured.reset();
+    pad.capture_armed = true;
+    pad.capture_deadline = now + kCaptureDeadlineMs;
+    if (pad.captured) pad.captured.reset();
 }
 
 bool menu_dialog_keydown(int key, const ConfirmDialog& dialog, SettingsFlow& flow, Menu& menu,
-                         const std::function<void()>& on_close) {
+                         gamepad::Gamepad& pad, const std::function<void()>& on_close) {
     if (menu.capture_live()) {
-        capture_keydown(menu, key);
+        capture_keydown(menu, pad, key);
         return false;
     }
     if (dialog.open) {
@@ -127,7 +127,7 @@ bool menu_dialog_keydown(int key, const ConfirmDialog& dialog, SettingsFlow& flo
         return false;
     }
     menu_nav_keydown(menu, key);
-    begin_capture_if_started(menu);
+    begin_capture_if_started(menu, pad);
     return false;
 }
 

@@ -111,10 +111,10 @@ void label_pad_buttons(MenuModel& model, PadFamily family) {
     }
 }
 
-std::optional<MenuModel> load_menu_model(std::string_view profile_family) {
+std::optional<MenuModel> load_menu_model(std::string_view profile_family, const gamepad::Gamepad& pad) {
     MenuModel model = built_in_menu_model();
     std::optional<SDL_GameControllerType> pad_type;
-    if (gamepad::g_pad != nullptr) pad_type = SDL_GameControllerGetType(gamepad::g_pad);
+    if (pad.pad != nullptr) pad_type = SDL_GameControllerGetType(pad.pad);
     label_pad_buttons(model, pad_family_for(profile_family, pad_type));
     return model;
 }

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "presentation/input/gamepad.h"
+
 namespace quorlix::presentation {
 
 // One entry of a screen. Which fields count depends on `kind`, one of
@@ -76,8 +78,8 @@ void label_pad_buttons(MenuModel& model, PadFamily family);
 MenuModel built_in_menu_model();
 
 // A fresh copy of the built-in tree labelled for the open controller (the
-// gamepad module's `g_pad`) or, without one, for the profile family. Always
+// session's `gamepad::Gamepad`) or, without one, for the profile family. Always
 // holds a model.
-std::optional<MenuModel> load_menu_model(std::string_view profile_family);
+std::optional<MenuModel> load_menu_model(std::string_view profile_family, const gamepad::Gamepad& pad);
 
 }  // namespace quorlix::presentation

@@ -81,11 +81,11 @@ void push_key_press(int key, int modifiers) {
     push_key_event(SDL_KEYUP, static_cast<SDL_Keycode>(key), modifiers);
 }
 
-bool run_input_token(const std::string& token) {
+bool run_input_token(const std::string& token, gamepad::Gamepad& pad) {
     const std::string_view view = token;
     if (view.substr(0, 4) == "pad:") {
-        gamepad::g_capture_armed = false;
-        gamepad::g_captured = token.substr(4);
+        pad.capture_armed = false;
+        pad.captured = token.substr(4);
         push_key_event(SDL_KEYDOWN, 0, 0);
         return true;
     }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "presentation/base/dev_switches.h"
+#include "presentation/input/gamepad.h"
 
 namespace quorlix::presentation {
 
@@ -34,7 +35,7 @@ struct MenuScript {
 std::vector<std::string> parse_menu_script(const char* text);
 
 // Runs a "pad:", "key:" or key-word token; true when it pushed events.
-bool run_input_token(const std::string& token);
+bool run_input_token(const std::string& token, gamepad::Gamepad& pad);
 
 // The SDL key code of a key word ("up", "enter", "f5", "1" to "6", ...), or 0.
 int menu_token_sym(const std::string& token);

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "presentation/input/gamepad.h"
+#include "presentation/input/input_devices.h"
 #include "presentation/input/keys.h"
 #include "presentation/ui/staging_bindings.h"
 
@@ -267,12 +268,13 @@ void SettingsFlow::discard() {
     close_dialog();
 }
 
-SettingsFlow::Hooks staging_flow_hooks(StagingBindings& bindings, SettingsSession& session, Menu* menu) {
+SettingsFlow::Hooks staging_flow_hooks(StagingBindings& bindings, SettingsSession& session,
+                                       InputDevices& devices, Menu* menu) {
     SettingsFlow::Hooks hooks;
-    hooks.commit_key = [&bindings](const std::string& key, const std::string& value) {
+    hooks.commit_key = [&bindings, &devices](const std::string& key, const std::string& value) {
         bindings.persist_value(key, persisted_text(key, value));
-        gamepad::apply_binding(key, value);
-        apply_key_binding(key, value);
+        devices.pad.apply_binding(key, value);
+        devices.keys.apply(key, value);
     };
     hooks.classify = [&bindings, &session](const std::string& key, const std::string& value) {
         return classify_staged(bindings, session, key, value);

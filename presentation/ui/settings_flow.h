@@ -18,6 +18,8 @@
 
 namespace quorlix::presentation {
 
+struct InputDevices;
+
 class StagingBindings;
 
 class SettingsFlow {
@@ -75,8 +77,9 @@ std::set<std::string> options_subtree_screens(const MenuModel& model, const std:
 
 // The shared hooks: commit (persist, then the live pad and key tables),
 // classify, revert, back (reopens "options" on `menu`) and read_value. The
-// three arguments must outlive the flow.
-SettingsFlow::Hooks staging_flow_hooks(StagingBindings& bindings, SettingsSession& session, Menu* menu);
+// four arguments must outlive the flow.
+SettingsFlow::Hooks staging_flow_hooks(StagingBindings& bindings, SettingsSession& session,
+                                       InputDevices& devices, Menu* menu);
 
 // The dialog rows: each change with its item's label and the display texts
 // of its values, the two audio backends merged into one "Sound card" row and

@@ -6,6 +6,7 @@
 
 #include "enhance/upscale.h"
 #include "presentation/input/gamepad.h"
+#include "presentation/input/input_devices.h"
 #include "presentation/input/keys.h"
 #include "presentation/render/sharp_filter.h"
 #include "presentation/ui/rebind_rules.h"
@@ -141,7 +142,7 @@ void seed_settings_mem(StagingBindings& b, const SettingsSeed& seed) {
 }
 
 void StagingBindings::attach(MixBalance audio_in, SDL_Window* window_in, SettingsSession* change_log_in,
-                             GameOptions& options, SoundCardAvail cards) {
+                             GameOptions& options, SoundCardAvail cards, const InputDevices& devices) {
     audio = std::move(audio_in);
     window = window_in;
     change_log = change_log_in;
@@ -153,8 +154,8 @@ void StagingBindings::attach(MixBalance audio_in, SDL_Window* window_in, Setting
     const SettingsSeed seed = settings_seed_of(options, fullscreen);
     preview_enhanced = seed.enhanced;
     seed_settings_mem(*this, seed);
-    for (const gamepad::PadSlot& row : gamepad::kPadSlots) values[row.key] = gamepad::binding(row.key);
-    for (const KeyAction& row : kKeyActions) values[row.key] = key_binding(row.key);
+    for (const gamepad::PadSlot& row : gamepad::kPadSlots) values[row.key] = devices.pad.binding(row.key);
+    for (const KeyAction& row : kKeyActions) values[row.key] = devices.keys.binding(row.key);
     if (starts_with(seed.family, "handheld")) reset_layout = "nintendo";
     handheld = seed.family == "handheld";
 }

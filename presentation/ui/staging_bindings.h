@@ -23,6 +23,8 @@
 
 namespace quorlix::presentation {
 
+struct InputDevices;
+
 // What the volume previews need of the audio device: its mix balance reset
 // to the look's defaults with each gain that is not negative overriding its
 // default, under the device's lock (`SdlAudio::set_mix_balance`).
@@ -72,7 +74,7 @@ public:
     // Binds and seeds; `options` must outlive the bindings. The owner probes
     // the sound cards (`probe_sound_cards`) and passes the result.
     void attach(MixBalance audio_in, SDL_Window* window_in, SettingsSession* change_log_in,
-                GameOptions& options, SoundCardAvail cards);
+                GameOptions& options, SoundCardAvail cards, const InputDevices& devices);
 
     std::string get(const std::string& key) override;
     void set(const std::string& key, const std::string& value) override;

@@ -7,6 +7,7 @@
 #include "app/config_file.h"
 #include "app/game_options_builder.h"
 #include "app/layering.h"
+#include "presentation/input/input_devices.h"
 #include "presentation/ui/settings_flow.h"
 #include "presentation/ui/staging_bindings.h"
 #include "tests/app/app_support.h"
@@ -34,7 +35,8 @@ TEST(MenuSettingsRoundTrip, VolumesAndFullscreenSurviveARestart) {
 
     presentation::SettingsSession session;
     presentation::StagingBindings bindings;
-    bindings.attach(nullptr, nullptr, &session, first, {});
+    presentation::InputDevices input;
+    bindings.attach(nullptr, nullptr, &session, first, {}, input);
     EXPECT_EQ(bindings.get("music_volume"), "100");
     bindings.set("music_volume", "35");
     bindings.set("sfx_volume", "0");
@@ -42,7 +44,7 @@ TEST(MenuSettingsRoundTrip, VolumesAndFullscreenSurviveARestart) {
     const presentation::MenuModel model = presentation::built_in_menu_model();
     presentation::ConfirmDialog dialog;
     presentation::SettingsFlow flow(model, session, dialog,
-                                    presentation::staging_flow_hooks(bindings, session, nullptr));
+                                    presentation::staging_flow_hooks(bindings, session, input, nullptr));
     flow.apply_();
 
     const ConfigMap saved = load_config_file(test::host_places());
@@ -54,7 +56,7 @@ TEST(MenuSettingsRoundTrip, VolumesAndFullscreenSurviveARestart) {
     EXPECT_EQ(second.sfx_volume, 0);
     EXPECT_TRUE(second.fullscreen);
     presentation::StagingBindings next;
-    next.attach(nullptr, nullptr, nullptr, second, {});
+    next.attach(nullptr, nullptr, nullptr, second, {}, input);
     EXPECT_EQ(next.get("music_volume"), "35");
     EXPECT_EQ(next.get("sfx_volume"), "0");
 }

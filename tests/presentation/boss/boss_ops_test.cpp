@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "presentation/input/input_devices.h"
 #include "tests/presentation/boss/boss_sheet.h"
 #include "tests/support/boss_fixtures.h"
 
@@ -146,7 +147,7 @@ TEST(BossInputs, ReplaysGiveNothingBeforeTickOneAndDropDown) {
     EXPECT_EQ((std::vector<int>{t0.left, t0.right, t0.up, t0.attack}), (std::vector<int>{0, 0, 0, 0}));
     const core::BossInputs t1 = boss_inputs_of(replay, 1);
     EXPECT_EQ((std::vector<int>{t1.left, t1.right, t1.up, t1.attack}), (std::vector<int>{0, 1, 0, 0}));
-    const core::BossInputs t3 = read_boss_inputs(replay, 3);
+    const core::BossInputs t3 = read_boss_inputs(InputDevices{}, replay, 3);
     EXPECT_EQ((std::vector<int>{t3.left, t3.right, t3.up, t3.attack}), (std::vector<int>{0, 1, 1, 1}));
 
     core::FrameInputs live{1, 0, 0, 1, 1, 1};

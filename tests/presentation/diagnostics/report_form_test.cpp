@@ -28,7 +28,7 @@ class ReportForm : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        model = load_menu_model("desktop");
+        model = load_menu_model("desktop", presentation::gamepad::Gamepad{});
         ASSERT_TRUE(model.has_value());
         form.emplace(&*model);
         ASSERT_TRUE(form->open_form());

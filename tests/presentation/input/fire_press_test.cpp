@@ -5,8 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "presentation/input/gamepad.h"
-#include "presentation/input/keys.h"
+#include "presentation/input/input_devices.h"
 
 namespace quorlix::presentation {
 namespace {
@@ -58,12 +57,7 @@ SDL_Event button(Uint32 type, SDL_GameControllerButton which) {
 
 class FirePress : public ::testing::Test {
 protected:
-    void SetUp() override { reset(); }
-    void TearDown() override { reset(); }
-    static void reset() {
-        live() = make_defaults();
-        gamepad::g_cfg = gamepad::Config{};
-    }
+    InputDevices devices_;
 };
 
 TEST_F(FirePress, KeyDownsOfTheFireKeysAndButtonDownsOfTheFireButtonsBeginAPress) {
@@ -90,21 +84,22 @@ TEST_F(FirePress, KeyDownsOfTheFireKeysAndButtonDownsOfTheFireButtonsBeginAPress
         {"attack button (no fire on the title)", button(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_X),
          false},
     };
-    for (const Case& c : cases) EXPECT_EQ(is_fire_press(c.event), c.press) << c.name;
+    for (const Case& c : cases) EXPECT_EQ(is_fire_press(c.event, devices_), c.press) << c.name;
 }
 
 // The player's bindings count: the attack key as bound, the pad's confirm
 // and jump buttons as configured.
 TEST_F(FirePress, RebindingsMoveTheFireKeysAndButtons) {
-    ASSERT_TRUE(apply_key_binding("key_attack", "X"));
-    ASSERT_TRUE(gamepad::apply_binding("pad_jump", "y"));
-    ASSERT_TRUE(gamepad::apply_binding("pad_confirm", "rightshoulder"));
-    EXPECT_TRUE(is_fire_press(key(SDL_KEYDOWN, SDL_SCANCODE_X)));
-    EXPECT_FALSE(is_fire_press(key(SDL_KEYDOWN, SDL_SCANCODE_LCTRL)));
-    EXPECT_TRUE(is_fire_press(key(SDL_KEYDOWN, SDL_SCANCODE_SPACE)));  // still a confirm key
-    EXPECT_TRUE(is_fire_press(button(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_Y)));
-    EXPECT_TRUE(is_fire_press(button(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER)));
-    EXPECT_FALSE(is_fire_press(button(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_A)));
+    ASSERT_TRUE(devices_.keys.apply("key_attack", "X"));
+    ASSERT_TRUE(devices_.pad.apply_binding("pad_jump", "y"));
+    ASSERT_TRUE(devices_.pad.apply_binding("pad_confirm", "rightshoulder"));
+    EXPECT_TRUE(is_fire_press(key(SDL_KEYDOWN, SDL_SCANCODE_X), devices_));
+    EXPECT_FALSE(is_fire_press(key(SDL_KEYDOWN, SDL_SCANCODE_LCTRL), devices_));
+    EXPECT_TRUE(is_fire_press(key(SDL_KEYDOWN, SDL_SCANCODE_SPACE), devices_));  // still a confirm key
+    EXPECT_TRUE(is_fire_press(button(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_Y), devices_));
+    EXPECT_TRUE(
+        is_fire_press(button(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER), devices_));
+    EXPECT_FALSE(is_fire_press(button(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_A), devices_));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "presentation/input/input_devices.h"
 #include "tests/presentation/input/virtual_pad.h"
 
 namespace quorlix::presentation {
@@ -47,6 +48,7 @@ TEST(FrameInputMerge, StickDeadZoneIsExclusive) {
 }
 
 TEST(FrameInputMerge, WithoutAControllerTheStickNeverCounts) {
+    InputDevices devices;
     for (const std::int32_t dead_zone : {-1, 0, INT32_MIN}) {
         InputSample s;  // what the sample reads with no controller open
         EXPECT_TRUE(same(merge_sample(s, dead_zone), {})) << dead_zone;
@@ -55,16 +57,14 @@ TEST(FrameInputMerge, WithoutAControllerTheStickNeverCounts) {
     }
 
     // The same through the live tick, keyboard idle and no controller open.
-    test::start_sdl_input();
-    ASSERT_EQ(gamepad::g_pad, nullptr);
-    EXPECT_FALSE(gamepad::read_pad_sample().connected);
-    const std::int32_t saved = gamepad::g_cfg.dead_zone;
-    gamepad::g_cfg.dead_zone = -1;
+    test::start_sdl_input(devices.pad);
+    ASSERT_EQ(devices.pad.pad, nullptr);
+    EXPECT_FALSE(devices.pad.read_pad_sample().connected);
+    devices.pad.cfg.dead_zone = -1;
     const InputReplay none;
     Autofire autofire;
     bool running = true;
-    EXPECT_TRUE(same(gather_frame_inputs(none, 0, "off", autofire, {}, running), {}));
-    gamepad::g_cfg.dead_zone = saved;
+    EXPECT_TRUE(same(gather_frame_inputs(devices, none, 0, "off", autofire, {}, running), {}));
 }
 
 TEST(FrameInputMerge, KeysDpadAndModifierRules) {
@@ -148,6 +148,7 @@ TEST(Autofire, HeldCountSaturates) {
 }
 
 TEST(GatherFrameInputs, ReplayStops18TicksAfterItsLastEvent) {
+    InputDevices devices;
     InputReplay replay;
     ASSERT_TRUE(replay.load_text("{\"time_ms\":5500,\"key\":\"left\",\"action\":\"press\"}\n"));
     ASSERT_EQ(replay.last_frame, 100);
@@ -155,18 +156,19 @@ TEST(GatherFrameInputs, ReplayStops18TicksAfterItsLastEvent) {
     autofire.held_ticks = 7;
     bool running = true;
     for (std::int32_t f = 0; f <= 118; ++f) {
-        const core::FrameInputs in = gather_frame_inputs(replay, f, "fast", autofire, {}, running);
+        const core::FrameInputs in = gather_frame_inputs(devices, replay, f, "fast", autofire, {}, running);
         EXPECT_EQ(in.left, f + 1 >= 100 ? 1 : 0) << f;
         ASSERT_TRUE(running) << f;
     }
-    gather_frame_inputs(replay, 119, "fast", autofire, {}, running);
+    gather_frame_inputs(devices, replay, 119, "fast", autofire, {}, running);
     EXPECT_FALSE(running);
     EXPECT_EQ(autofire.interval, -1) << "a replayed tick leaves autofire alone";
     EXPECT_EQ(autofire.held_ticks, 7);
 }
 
 TEST(GatherFrameInputs, LiveTicksReadThePadStickAndDeadZone) {
-    test::start_sdl_input();
+    InputDevices devices;
+    test::start_sdl_input(devices.pad);
     ::testing::internal::CaptureStdout();
     test::VirtualPad pad;
     ::testing::internal::GetCapturedStdout();
@@ -175,16 +177,17 @@ TEST(GatherFrameInputs, LiveTicksReadThePadStickAndDeadZone) {
     Autofire autofire;
     bool running = true;
     pad.set_axis(SDL_CONTROLLER_AXIS_LEFTX, -8000);
-    EXPECT_EQ(gather_frame_inputs(none, 0, "off", autofire, {}, running).left, 0);
+    EXPECT_EQ(gather_frame_inputs(devices, none, 0, "off", autofire, {}, running).left, 0);
     pad.set_axis(SDL_CONTROLLER_AXIS_LEFTX, -8001);
-    EXPECT_EQ(gather_frame_inputs(none, 1, "off", autofire, {}, running).left, 1);
+    EXPECT_EQ(gather_frame_inputs(devices, none, 1, "off", autofire, {}, running).left, 1);
     pad.set_button(SDL_CONTROLLER_BUTTON_X, true);  // the attack button, paced by "medium"
-    EXPECT_EQ(gather_frame_inputs(none, 2, "medium", autofire, {}, running).attack, 0);
+    EXPECT_EQ(gather_frame_inputs(devices, none, 2, "medium", autofire, {}, running).attack, 0);
     EXPECT_EQ(autofire.interval, 2);
 
     InputReplay replay;  // a replay outranks the pad for the whole run
     ASSERT_TRUE(replay.load_text("{\"time_ms\":55,\"key\":\"right\",\"action\":\"press\"}"));
-    EXPECT_TRUE(same(gather_frame_inputs(replay, 3, "off", autofire, {}, running), {0, 1, 0, 0, 0, 0}));
+    EXPECT_TRUE(
+        same(gather_frame_inputs(devices, replay, 3, "off", autofire, {}, running), {0, 1, 0, 0, 0, 0}));
     EXPECT_TRUE(running);
     ::testing::internal::CaptureStdout();
     pad.detach();
@@ -210,6 +213,7 @@ SDL_Event button_down(SDL_GameControllerButton button) {
 // A key or button pressed and let go between two ticks gives its input for
 // the next tick only; repeats, releases and other keys give nothing.
 TEST(TickPresses, ATapBetweenTwoTicksCountsForTheNextTickOnly) {
+    InputDevices devices;  // jump "a", attack "x", modifier "back"
     struct Case {
         const char* name;
         SDL_Event event;
@@ -231,38 +235,39 @@ TEST(TickPresses, ATapBetweenTwoTicksCountsForTheNextTickOnly) {
         {"attack button", button_down(SDL_CONTROLLER_BUTTON_X), {0, 0, 0, 0, 1, 0}},
         {"back button", button_down(SDL_CONTROLLER_BUTTON_B), {}},
     };
-    gamepad::g_cfg = gamepad::Config{};  // jump "a", attack "x", modifier "back"
     const InputReplay none;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TickPresses presses;
+        TickPresses presses(devices);
         Autofire autofire;
         bool running = true;
         presses.note(c.event);
-        EXPECT_TRUE(same(gather_frame_inputs(none, 0, "off", autofire, {}, running, &presses), c.in));
-        EXPECT_TRUE(same(gather_frame_inputs(none, 1, "off", autofire, {}, running, &presses), {}));
+        EXPECT_TRUE(
+            same(gather_frame_inputs(devices, none, 0, "off", autofire, {}, running, &presses), c.in));
+        EXPECT_TRUE(same(gather_frame_inputs(devices, none, 1, "off", autofire, {}, running, &presses), {}));
     }
 }
 
 // Autofire paces a tapped attack as a held one; a replay spends the presses
 // without using them, so none reaches the tick after it either.
 TEST(TickPresses, TapsGoThroughAutofireAndAReplayIgnoresThem) {
+    InputDevices devices;
     const InputReplay none;
-    TickPresses presses;
+    TickPresses presses(devices);
     Autofire autofire;
     bool running = true;
     presses.note(key_down(SDL_SCANCODE_SPACE));
-    EXPECT_EQ(gather_frame_inputs(none, 0, "fast", autofire, {}, running, &presses).attack, 1);
+    EXPECT_EQ(gather_frame_inputs(devices, none, 0, "fast", autofire, {}, running, &presses).attack, 1);
     EXPECT_EQ(autofire.held_ticks, 1);
     presses.note(key_down(SDL_SCANCODE_SPACE));
-    EXPECT_EQ(gather_frame_inputs(none, 1, "slow", autofire, {}, running, &presses).attack, 0);
+    EXPECT_EQ(gather_frame_inputs(devices, none, 1, "slow", autofire, {}, running, &presses).attack, 0);
 
     InputReplay replay;
     ASSERT_TRUE(replay.load_text("{\"time_ms\":55,\"key\":\"right\",\"action\":\"press\"}"));
     presses.note(key_down(SDL_SCANCODE_LEFT));
-    EXPECT_TRUE(
-        same(gather_frame_inputs(replay, 3, "off", autofire, {}, running, &presses), {0, 1, 0, 0, 0, 0}));
-    EXPECT_TRUE(same(gather_frame_inputs(none, 4, "off", autofire, {}, running, &presses), {}));
+    EXPECT_TRUE(same(gather_frame_inputs(devices, replay, 3, "off", autofire, {}, running, &presses),
+                     {0, 1, 0, 0, 0, 0}));
+    EXPECT_TRUE(same(gather_frame_inputs(devices, none, 4, "off", autofire, {}, running, &presses), {}));
 }
 
 }  // namespace

@@ -53,36 +53,34 @@ TEST(GamepadNames, ValidBindingsKeepTwoKnownNamesInOrder) {
 }
 
 TEST(GamepadBindings, ApplyAndReadTheFiveRoles) {
-    const Config saved = g_cfg;
-    EXPECT_TRUE(apply_binding("pad_jump", "b , y"));
-    EXPECT_EQ(binding("pad_jump"), "b,y");
-    EXPECT_FALSE(apply_binding("pad_attack", "nonsense"));
-    EXPECT_EQ(binding("pad_attack"), "x");
-    EXPECT_FALSE(apply_binding("pad_modifier", "a"));
-    EXPECT_EQ(binding("pad_modifier"), "");
-    EXPECT_EQ(field_of("pad_back"), &g_cfg.back);
-    EXPECT_EQ(field_of("key_left"), nullptr);
-    g_cfg = saved;
+    Gamepad pad;
+    EXPECT_TRUE(pad.apply_binding("pad_jump", "b , y"));
+    EXPECT_EQ(pad.binding("pad_jump"), "b,y");
+    EXPECT_FALSE(pad.apply_binding("pad_attack", "nonsense"));
+    EXPECT_EQ(pad.binding("pad_attack"), "x");
+    EXPECT_FALSE(pad.apply_binding("pad_modifier", "a"));
+    EXPECT_EQ(pad.binding("pad_modifier"), "");
+    EXPECT_EQ(pad.field_of("pad_back"), &pad.cfg.back);
+    EXPECT_EQ(pad.field_of("key_left"), nullptr);
 }
 
 TEST(GamepadBindings, InitReportsUnknownNamesAndKeepsDefaults) {
-    const Config saved = g_cfg;
+    Gamepad pad;
     GameOptions options;
     options.pad_jump = "b, a, c";
     options.pad_attack = "turbo";
     options.pad_back = "lefttrigger";
     options.pad_deadzone = 12000;
     ::testing::internal::CaptureStderr();
-    init_from_options(options);
+    pad.init_from_options(options);
     const std::string err = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(g_cfg.jump, (Names{"b", "a"}));
-    EXPECT_EQ(g_cfg.attack, (Names{"x"}));
-    EXPECT_EQ(g_cfg.back, (Names{"lefttrigger"}));
-    EXPECT_EQ(g_cfg.modifier, (Names{"back"}));
-    EXPECT_EQ(g_cfg.dead_zone, 12000);
+    EXPECT_EQ(pad.cfg.jump, (Names{"b", "a"}));
+    EXPECT_EQ(pad.cfg.attack, (Names{"x"}));
+    EXPECT_EQ(pad.cfg.back, (Names{"lefttrigger"}));
+    EXPECT_EQ(pad.cfg.modifier, (Names{"back"}));
+    EXPECT_EQ(pad.cfg.dead_zone, 12000);
     EXPECT_NE(err.find("gamepad: unknown button name 'turbo'\n"), std::string::npos) << err;
     EXPECT_EQ(err.find("'c'"), std::string::npos) << "names past the second are never read";
-    g_cfg = saved;
 }
 
 TEST(GamepadRules, KeyForInputByContextAndModifier) {
@@ -140,39 +138,30 @@ TEST(GamepadRules, CaptureLapsesAtItsDeadlineAcrossTheWrap) {
 class GamepadWatch : public ::testing::Test {
 protected:
     void SetUp() override {
-        start_sdl_input();
-        saved_ = g_cfg;
-        g_cfg = Config{};
-        g_context = 0;
-        g_capture_armed = false;
-        g_captured.reset();
+        start_sdl_input(gamepad_);
         ::testing::internal::CaptureStdout();
         pad_ = std::make_unique<VirtualPad>();
         ::testing::internal::GetCapturedStdout();
         ASSERT_TRUE(pad_->ok()) << SDL_GetError();
-        ASSERT_NE(g_pad, nullptr);
+        ASSERT_NE(gamepad_.pad, nullptr);
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     }
     void TearDown() override {
         ::testing::internal::CaptureStdout();
         pad_.reset();
         ::testing::internal::GetCapturedStdout();
-        g_cfg = saved_;
-        g_context = 0;
-        g_capture_armed = false;
-        g_captured.reset();
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     }
 
     void press(SDL_GameControllerButton b) { pad_->set_button(b, true); }
     void release(SDL_GameControllerButton b) { pad_->set_button(b, false); }
 
+    Gamepad gamepad_;
     std::unique_ptr<VirtualPad> pad_;
-    Config saved_;
 };
 
 TEST_F(GamepadWatch, ModifierComboGivesF6InPlayOnly) {
-    g_context = 1;
+    gamepad_.context = 1;
     press(SDL_CONTROLLER_BUTTON_BACK);
     press(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER);
     release(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER);
@@ -181,7 +170,7 @@ TEST_F(GamepadWatch, ModifierComboGivesF6InPlayOnly) {
     release(SDL_CONTROLLER_BUTTON_BACK);
     EXPECT_EQ(keys_pushed(), (std::vector<KeyEvent>{kDown(SDLK_F6), kUp(SDLK_F6)}));
 
-    g_context = 0;
+    gamepad_.context = 0;
     press(SDL_CONTROLLER_BUTTON_BACK);
     press(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER);
     release(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER);
@@ -192,26 +181,26 @@ TEST_F(GamepadWatch, ModifierComboGivesF6InPlayOnly) {
 }
 
 TEST_F(GamepadWatch, TriggerBoundToBackGivesOneEscapeWithoutRepeats) {
-    g_cfg.back = {"lefttrigger"};
+    gamepad_.cfg.back = {"lefttrigger"};
     pad_->set_axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767);
     pad_->set_axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 30000);  // jitter above the threshold
-    EXPECT_TRUE(held({"lefttrigger"}));
+    EXPECT_TRUE(gamepad_.held({"lefttrigger"}));
     pad_->set_axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, -32768);
-    EXPECT_FALSE(held({"lefttrigger"}));
+    EXPECT_FALSE(gamepad_.held({"lefttrigger"}));
     EXPECT_EQ(keys_pushed(), (std::vector<KeyEvent>{kDown(SDLK_ESCAPE), kUp(SDLK_ESCAPE)}));
 }
 
 TEST_F(GamepadWatch, ArmedCaptureTakesOneButtonAndIgnoresDpadAndGuide) {
-    g_capture_armed = true;
-    g_capture_deadline = SDL_GetTicks() + kCaptureMs;
+    gamepad_.capture_armed = true;
+    gamepad_.capture_deadline = SDL_GetTicks() + kCaptureMs;
     press(SDL_CONTROLLER_BUTTON_DPAD_UP);
     press(SDL_CONTROLLER_BUTTON_GUIDE);
     EXPECT_TRUE(keys_pushed().empty());
-    EXPECT_TRUE(g_capture_armed);
+    EXPECT_TRUE(gamepad_.capture_armed);
     press(SDL_CONTROLLER_BUTTON_Y);
-    EXPECT_FALSE(g_capture_armed);
-    ASSERT_TRUE(g_captured.has_value());
-    EXPECT_EQ(*g_captured, "y");
+    EXPECT_FALSE(gamepad_.capture_armed);
+    ASSERT_TRUE(gamepad_.captured.has_value());
+    EXPECT_EQ(*gamepad_.captured, "y");
     const auto events = take_key_events();
     ASSERT_EQ(events.size(), 1U);
     EXPECT_EQ(events[0].type, static_cast<Uint32>(SDL_KEYDOWN));
@@ -220,21 +209,21 @@ TEST_F(GamepadWatch, ArmedCaptureTakesOneButtonAndIgnoresDpadAndGuide) {
 }
 
 TEST_F(GamepadWatch, LapsedCaptureLetsButtonsActAgain) {
-    g_capture_armed = true;
-    g_capture_deadline = SDL_GetTicks() - 1;  // the 5000 ms have passed
+    gamepad_.capture_armed = true;
+    gamepad_.capture_deadline = SDL_GetTicks() - 1;  // the 5000 ms have passed
     press(SDL_CONTROLLER_BUTTON_B);
-    EXPECT_FALSE(g_capture_armed);
-    EXPECT_FALSE(g_captured.has_value());
+    EXPECT_FALSE(gamepad_.capture_armed);
+    EXPECT_FALSE(gamepad_.captured.has_value());
     EXPECT_EQ(keys_pushed(), (std::vector<KeyEvent>{kDown(SDLK_ESCAPE)}));
 }
 
 TEST_F(GamepadWatch, HeldReadsButtonsAndAxesOfTheOpenPad) {
-    EXPECT_FALSE(held({"a", "lefttrigger"}));
+    EXPECT_FALSE(gamepad_.held({"a", "lefttrigger"}));
     press(SDL_CONTROLLER_BUTTON_A);
-    EXPECT_TRUE(held({"x", "a"}));
+    EXPECT_TRUE(gamepad_.held({"x", "a"}));
     pad_->set_axis(SDL_CONTROLLER_AXIS_RIGHTX, 20000);
-    EXPECT_TRUE(held({"rightx"}));
-    const PadSample sample = read_pad_sample();
+    EXPECT_TRUE(gamepad_.held({"rightx"}));
+    const PadSample sample = gamepad_.read_pad_sample();
     EXPECT_TRUE(sample.connected);
     EXPECT_TRUE(sample.jump);
     EXPECT_FALSE(sample.attack);
@@ -247,30 +236,33 @@ TEST_F(GamepadWatch, UnpluggingSwitchesToTheNextPad) {
     pad_->detach();
     const std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(out, "gamepad: disconnected\ngamepad: Virtual Test Pad connected\n");
-    ASSERT_NE(g_pad, nullptr);
-    EXPECT_EQ(SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(g_pad)), second.id());
+    ASSERT_NE(gamepad_.pad, nullptr);
+    EXPECT_EQ(SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(gamepad_.pad)), second.id());
     ::testing::internal::CaptureStdout();
     second.detach();
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "gamepad: disconnected\n");
-    EXPECT_EQ(g_pad, nullptr);
-    EXPECT_FALSE(held({"a"}));
-    EXPECT_FALSE(read_pad_sample().dpad_left);
-    EXPECT_FALSE(read_pad_sample().connected);
+    EXPECT_EQ(gamepad_.pad, nullptr);
+    EXPECT_FALSE(gamepad_.held({"a"}));
+    EXPECT_FALSE(gamepad_.read_pad_sample().dpad_left);
+    EXPECT_FALSE(gamepad_.read_pad_sample().connected);
 }
 
 // A session ends with SDL quit; the next one in the same process (the start
 // screens, a rebuilt game) watches its pad again.
 TEST(GamepadSession, TheNextSessionWatchesItsPadAgain) {
-    start_sdl_input();
-    shut_down();
+    Gamepad first;
+    start_sdl_input(first);
+    first.shut_down();
     SDL_Quit();
-    EXPECT_EQ(g_pad, nullptr);
-    start_sdl_input();
+    EXPECT_EQ(first.pad, nullptr);
+    EXPECT_FALSE(first.started());
+    Gamepad next;
+    start_sdl_input(next);
     ::testing::internal::CaptureStdout();
     VirtualPad pad;
     ::testing::internal::GetCapturedStdout();
     ASSERT_TRUE(pad.ok()) << SDL_GetError();
-    ASSERT_NE(g_pad, nullptr);
+    ASSERT_NE(next.pad, nullptr);
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     pad.set_button(SDL_CONTROLLER_BUTTON_B, true);
     EXPECT_EQ(keys_pushed(), (std::vector<KeyEvent>{kDown(SDLK_ESCAPE)}));

@@ -13,15 +13,13 @@ using Names = std::vector<std::string>;
 
 class KeyBindings : public ::testing::Test {
 protected:
-    // The live table is process-wide; every test starts from the built-in keys.
-    void SetUp() override { live() = make_defaults(); }
-    void TearDown() override { live() = make_defaults(); }
-
-    static bool held_with(Action action, SDL_Scancode down) {
+    bool held_with(Action action, SDL_Scancode down) const {
         std::array<Uint8, SDL_NUM_SCANCODES> state{};
         state[down] = 1;
-        return key_held_in(action, state);
+        return keys_.held_in(action, state);
     }
+
+    KeyTable keys_;  // starts with the built-in keys
 };
 
 // The built-in table by its properties: every action but the placeholder has
@@ -42,7 +40,7 @@ TEST_F(KeyBindings, BuiltInKeysBindEveryActionToKeysSdlKnows) {
             EXPECT_NE(SDL_GetScancodeFromName(names[k].c_str()), SDL_SCANCODE_UNKNOWN);
             EXPECT_EQ(defaults().codes[i][k], SDL_GetKeyFromName(names[k].c_str()));
             EXPECT_TRUE(key_is(defaults().codes[i][k], action));
-            EXPECT_TRUE(scancode_is(defaults().scancodes[i][k], action));
+            EXPECT_TRUE(keys_.scancode_is(defaults().scancodes[i][k], action));
         }
     }
     EXPECT_TRUE(key_is(SDLK_a, Left));
@@ -55,7 +53,7 @@ TEST_F(KeyBindings, BuiltInKeysBindEveryActionToKeysSdlKnows) {
 TEST_F(KeyBindings, RebindableActionsAreTheConfiguredSeven) {
     std::vector<Action> actions;
     for (const KeyAction& row : kKeyActions) {
-        EXPECT_EQ(key_binding(row.key), [&] {
+        EXPECT_EQ(keys_.binding(row.key), [&] {
             std::string joined;
             for (const auto& name : default_keys(row.action)) joined += (joined.empty() ? "" : ",") + name;
             return joined;
@@ -71,16 +69,16 @@ TEST_F(KeyBindings, ActionsOutsideTheTableAnswerNothing) {
     EXPECT_TRUE(default_keys(bogus).empty());
     EXPECT_TRUE(default_keys(negative).empty());
     EXPECT_FALSE(key_is(SDLK_LEFT, negative));
-    EXPECT_FALSE(scancode_is(SDL_SCANCODE_LEFT, bogus));
+    EXPECT_FALSE(keys_.scancode_is(SDL_SCANCODE_LEFT, bogus));
     EXPECT_FALSE(held_with(negative, SDL_SCANCODE_LEFT));
 }
 
 TEST_F(KeyBindings, ShortKeyboardStateIsReadOnlyWithinItsLength) {
     std::array<Uint8, 5> state{};  // holds the A key (4) but not the Left arrow (80)
-    EXPECT_FALSE(key_held_in(Left, state));
+    EXPECT_FALSE(keys_.held_in(Left, state));
     state[SDL_SCANCODE_A] = 1;
-    EXPECT_TRUE(key_held_in(Left, state));
-    EXPECT_FALSE(key_held_in(Left, std::span<const Uint8>()));
+    EXPECT_TRUE(keys_.held_in(Left, state));
+    EXPECT_FALSE(keys_.held_in(Left, std::span<const Uint8>()));
 }
 
 TEST_F(KeyBindings, SplitBindingKeepsAtMostTwoTrimmedNames) {
@@ -100,7 +98,7 @@ TEST_F(KeyBindings, SplitBindingKeepsAtMostTwoTrimmedNames) {
 }
 
 TEST_F(KeyBindings, RebindingUpMovesHeldButNotMenuKeys) {
-    ASSERT_TRUE(apply_key_binding("key_up", "I"));
+    ASSERT_TRUE(keys_.apply("key_up", "I"));
     EXPECT_TRUE(held_with(Up, SDL_SCANCODE_I));
     EXPECT_FALSE(held_with(Up, SDL_SCANCODE_W));
     EXPECT_FALSE(key_is(SDLK_i, Up));
@@ -108,9 +106,9 @@ TEST_F(KeyBindings, RebindingUpMovesHeldButNotMenuKeys) {
 }
 
 TEST_F(KeyBindings, RebindingPauseMovesTheLevelTestOnly) {
-    ASSERT_TRUE(apply_key_binding("key_pause", "P"));
-    EXPECT_TRUE(scancode_is(SDL_SCANCODE_P, Pause));
-    EXPECT_FALSE(scancode_is(SDL_SCANCODE_ESCAPE, Pause));
+    ASSERT_TRUE(keys_.apply("key_pause", "P"));
+    EXPECT_TRUE(keys_.scancode_is(SDL_SCANCODE_P, Pause));
+    EXPECT_FALSE(keys_.scancode_is(SDL_SCANCODE_ESCAPE, Pause));
     EXPECT_TRUE(key_is(SDLK_ESCAPE, Back));
 }
 
@@ -131,16 +129,16 @@ TEST_F(KeyBindings, ApplyKeepsKnownNamesAndRefusesNone) {
         {"KEY_LEFT", "B", false, ""},
     };
     for (const Case& c : cases) {
-        live() = make_defaults();
-        EXPECT_EQ(apply_key_binding(c.key, c.text), c.applied) << c.key << " " << c.text;
-        EXPECT_EQ(key_binding(c.key), c.binding) << c.key << " " << c.text;
+        keys_ = KeyTable{};
+        EXPECT_EQ(keys_.apply(c.key, c.text), c.applied) << c.key << " " << c.text;
+        EXPECT_EQ(keys_.binding(c.key), c.binding) << c.key << " " << c.text;
     }
 }
 
 TEST_F(KeyBindings, LowerCaseNamesBindTheSameKeys) {
-    ASSERT_TRUE(apply_key_binding("key_left", "left,a"));
-    EXPECT_TRUE(scancode_is(SDL_SCANCODE_LEFT, Left));
-    EXPECT_TRUE(scancode_is(SDL_SCANCODE_A, Left));
+    ASSERT_TRUE(keys_.apply("key_left", "left,a"));
+    EXPECT_TRUE(keys_.scancode_is(SDL_SCANCODE_LEFT, Left));
+    EXPECT_TRUE(keys_.scancode_is(SDL_SCANCODE_A, Left));
 }
 
 TEST_F(KeyBindings, InitLoadsSevenActionsAndFallsBackToBuiltIn) {
@@ -149,15 +147,15 @@ TEST_F(KeyBindings, InitLoadsSevenActionsAndFallsBackToBuiltIn) {
     options.key_right = "nonsense";
     options.key_attack = "Return, Space, X";
     options.key_quit = "";
-    init_key_bindings(options);
-    EXPECT_EQ(key_binding("key_left"), "J");
-    EXPECT_EQ(key_binding("key_right"), "Right,D");
-    EXPECT_EQ(key_binding("key_attack"), "Return,Space");
-    EXPECT_EQ(key_binding("key_quit"), "F10");
-    EXPECT_EQ(live().names[Confirm].size(), 3U);  // not rebindable, keeps three keys
+    keys_.init(options);
+    EXPECT_EQ(keys_.binding("key_left"), "J");
+    EXPECT_EQ(keys_.binding("key_right"), "Right,D");
+    EXPECT_EQ(keys_.binding("key_attack"), "Return,Space");
+    EXPECT_EQ(keys_.binding("key_quit"), "F10");
+    EXPECT_EQ(keys_.live().names[Confirm].size(), 3U);  // not rebindable, keeps three keys
     for (std::size_t i = 0; i < kActionCount; ++i) {
-        EXPECT_EQ(live().names[i].size(), live().codes[i].size());
-        EXPECT_EQ(live().names[i].size(), live().scancodes[i].size());
+        EXPECT_EQ(keys_.live().names[i].size(), keys_.live().codes[i].size());
+        EXPECT_EQ(keys_.live().names[i].size(), keys_.live().scancodes[i].size());
     }
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "presentation/input/frame_input.h"
+#include "presentation/input/input_devices.h"
 #include "tests/support/mutate.h"
 #include "tests/support/replay_writer.h"
 #include "tests/support/temp_dir.h"
@@ -227,10 +228,12 @@ TEST(RunCapture, RecordedRunReplaysEveryTickExactly) {
     replayed.open(path.string(), "", "");
     ASSERT_TRUE(replayed.replay.active());
     EXPECT_EQ(replayed.replay.last_frame, 500);
+    const InputDevices devices;
     Autofire autofire;
     bool running = true;
     for (int f = 0; f < 500; ++f) {
-        const core::FrameInputs in = gather_frame_inputs(replayed.replay, f, "fast", autofire, {}, running);
+        const core::FrameInputs in =
+            gather_frame_inputs(devices, replayed.replay, f, "fast", autofire, {}, running);
         ASSERT_TRUE(same(in, script[static_cast<std::size_t>(f)])) << "tick " << f;
         ASSERT_TRUE(running);
     }

@@ -1,6 +1,6 @@
 // Headless controller tests: SDL with the dummy video driver (for the key
-// map the synthetic key events need), the controller module started once per
-// session, and a virtual pad whose every button and axis a test can set.
+// map the synthetic key events need), a test's own controller started
+// as a session starts it, and a virtual pad whose every button and axis a test can set.
 #pragma once
 
 #include <SDL.h>
@@ -14,14 +14,19 @@
 namespace quorlix::presentation::test {
 
 // Started again whenever a test before has quit SDL, as a session's end does.
-inline void start_sdl_input() {
+inline void start_sdl_events() {
     constexpr Uint32 kInput = SDL_INIT_VIDEO | SDL_INIT_EVENTS;
     if (SDL_WasInit(kInput) != kInput) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
         ASSERT_EQ(SDL_InitSubSystem(kInput), 0) << SDL_GetError();
     }
-    gamepad::init_from_options(GameOptions{});
-    ASSERT_TRUE(gamepad::g_inited) << SDL_GetError();
+}
+
+// SDL's events and `pad` started as a session starts its controller.
+inline void start_sdl_input(gamepad::Gamepad& pad) {
+    start_sdl_events();
+    pad.init_from_options(GameOptions{});
+    ASSERT_TRUE(pad.started()) << SDL_GetError();
 }
 
 inline std::vector<SDL_Event> take_key_events() {

@@ -12,6 +12,7 @@
 
 #include "core/rng.h"
 #include "presentation/boss/boss_fight.h"
+#include "presentation/input/input_devices.h"
 #include "presentation/input/replay.h"
 #include "presentation/ui/pipeline.h"
 #include "systems/boss_harness.h"
@@ -82,7 +83,7 @@ protected:
         options_.dev = read_dev_switches();  // as start-up reads them, after the test set its own
         options_.unthrottled = true;
         const PlayResult result =
-            run_boss_level(options_, level, carried, pipe_, before_pass, input_hook).result;
+            run_boss_level(options_, level, carried, pipe_, input_, before_pass, input_hook).result;
         lives_ = carried.lives;
         score_ = carried.score;
         rng_after_ = carried.rng;
@@ -101,6 +102,7 @@ private:
     std::unique_ptr<SdlAudio> audio_;  // none: the fights are silent
     RenderServices services_;
     Pipeline pipe_;
+    InputDevices input_;
 };
 
 TEST_F(BossLevelTest, AHundredTickRunWritesAHundredTraceLinesOnEveryArena) {

@@ -7,6 +7,8 @@
 
 #include "presentation/boss/boss_view.h"
 #include "presentation/play/level_view.h"
+// After the views: the key actions' names would hide the report type.
+#include "presentation/input/input_devices.h"
 
 namespace quorlix::presentation {
 namespace {
@@ -32,7 +34,8 @@ TEST(BossPauseActions, EachEndsTheFightWithItsFlagsAndTheQuestionsOnlyOnYes) {
         GameOptions options;
         BossRunResult result;
         bool running = true;
-        BossPause pause(options, result, running);
+        InputDevices input;
+        BossPause pause(options, input, result, running);
         pause.menu_open = true;
         if (*c.action != '\0') {
             pause.menu.actions.at(c.action)();
@@ -64,7 +67,8 @@ TEST(BossPauseRules, TheSixDisplayKeysAlwaysRebuildAndTheRestAsElsewhere) {
     options.aspect = "keep";
     StagingBindings staging;
     SettingsSession staged;
-    staging.attach({}, nullptr, &staged, options, {});
+    const InputDevices input;
+    staging.attach({}, nullptr, &staged, options, {}, input);
     // Values that change nothing elsewhere still rebuild here.
     for (const char* key :
          {"aspect", "enhanced", "hd_profile", "sfx_backend", "render_scale", "music_device"}) {

@@ -99,7 +99,7 @@ TEST(Level1Replay, TheLoopAndTheHarnessGoThroughTheSameStatesTickByTick) {
         };
         rig.carried.rng = core::Rng{};
         const PlayOutcome outcome =
-            run_platform_level(options, 1, 1, rig.carried, rig.pipe, std::nullopt, seen);
+            run_platform_level(options, 1, 1, rig.carried, rig.pipe, rig.input, std::nullopt, seen);
         EXPECT_EQ(outcome.result, PlayResult::kDone);
     }
     ASSERT_GT(game.size(), 1000U);

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "core/rng.h"
-#include "presentation/input/gamepad.h"
+#include "presentation/input/input_devices.h"
 #include "presentation/play/game_sequence.h"
-#include "presentation/ui/pipeline.h"
 #include "presentation/play/platform_level.h"
+#include "presentation/ui/pipeline.h"
 #include "tests/presentation/level/level_fixture.h"
 
 namespace quorlix::presentation::testing {
@@ -45,7 +45,7 @@ public:
         release_sharp_filter(services.sharp, window.renderer);
         if (window.renderer != nullptr) SDL_DestroyRenderer(window.renderer);
         if (window.window != nullptr) SDL_DestroyWindow(window.window);
-        gamepad::shut_down();  // as a session ends: the controller module goes before SDL
+        input.pad.shut_down();  // as a session ends: the controller goes before SDL
         SDL_Quit();
     }
     LoopRig(const LoopRig&) = delete;
@@ -59,7 +59,8 @@ public:
         options.dev = read_dev_switches();
         options.unthrottled = true;  // the rig's runs wait for nothing
         const std::optional<int> internal = internal_level_of(level);
-        PlayOutcome outcome = run_platform_level(options, level, internal.value_or(1), carried, pipe, save);
+        PlayOutcome outcome =
+            run_platform_level(options, level, internal.value_or(1), carried, pipe, input, save);
         loaded = std::move(outcome.loaded);
         warp = outcome.warp;
         failure = outcome.failure;
@@ -73,6 +74,7 @@ public:
     BgCaches backgrounds;
     RenderServices services;  // as the game session's
     Pipeline pipe;
+    InputDevices input;
     CarriedState carried;
     std::optional<SaveState> save;
     std::optional<SaveState> loaded;

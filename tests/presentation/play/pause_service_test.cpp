@@ -22,8 +22,7 @@ namespace {
 struct PauseRig {
     explicit PauseRig(const std::string& save_name = "quicksave.sav", GameOptions start = {})
         : options(std::move(start)) {
-        test::start_sdl_input();
-        test::reset_control_tables();
+        test::start_sdl_events();
         test::drain_events();
         EXPECT_TRUE(load_level(testing::fixture_folder(), loaded, 1, 0));
         options.quicksave_path = save_name.empty() ? std::string() : (dir / save_name).string();
@@ -33,14 +32,14 @@ struct PauseRig {
             return Failure{refused + key};
         };
         pipe.rebuild = [](const DisplaySettings&, const std::string*) { return true; };
-        pause = std::make_unique<PauseService>(&model, loaded, capture, options, pipe, 1, god, quit_to_title,
-                                               rebuild_requested, staged);
+        pause = std::make_unique<PauseService>(&model, loaded, capture, options, pipe, input, 1, god,
+                                               quit_to_title, rebuild_requested, staged);
     }
 
     // One frame of script tokens routed to the open menu.
     void keys(const char* script) {
         for (const std::string& token : parse_menu_script(script)) {
-            run_input_token(token);
+            run_input_token(token, input.pad);
             SDL_Event event;
             while (SDL_PollEvent(&event) == 1) {
                 if (event.type == SDL_KEYDOWN && pause->menu_open)
@@ -54,7 +53,7 @@ struct PauseRig {
 
     void run(const std::string& action) { pause->menu.actions.at(action)(); }
 
-    test::ControlTablesGuard guard;
+    InputDevices input;  // the built-in keys and pad buttons
     quorlix::test::TempDir dir;
     MenuModel model = built_in_menu_model();
     Loaded loaded;
@@ -98,8 +97,8 @@ TEST(PauseActions, TheQuitKeyAsksExitGameOverThePauseMenu) {
     EXPECT_FALSE(rig.quit_to_title);
 
     // Without a model nothing happens.
-    PauseService none(nullptr, rig.loaded, rig.capture, rig.options, rig.pipe, 1, rig.god, rig.quit_to_title,
-                      rig.rebuild_requested, rig.staged);
+    PauseService none(nullptr, rig.loaded, rig.capture, rig.options, rig.pipe, rig.input, 1, rig.god,
+                      rig.quit_to_title, rig.rebuild_requested, rig.staged);
     none.quit_shortcut();
     EXPECT_FALSE(none.menu_open);
     EXPECT_FALSE(none.dialog.open);

@@ -137,7 +137,7 @@ TEST(PlatformLevel, ATapBetweenTwoTicksGivesTheNextTickItsInput) {
             tap(SDL_SCANCODE_RIGHT);
         }
     };
-    run_platform_level(options, 1, 1, rig.carried, rig.pipe, rig.save, hook);
+    run_platform_level(options, 1, 1, rig.carried, rig.pipe, rig.input, rig.save, hook);
     ASSERT_EQ(seen.size(), 40U);
     for (std::size_t i = 0; i < seen.size(); ++i) {
         SCOPED_TRACE(i);

@@ -37,7 +37,7 @@ void push_key(Uint32 type, SDL_Scancode scancode) {
 // the frame `last` ends the screen as a closed window would.
 class IntroRig {
 public:
-    IntroRig() : options(testing::loop_options()), presenter(rig.pipe, options, hd, scale) {
+    IntroRig() : options(testing::loop_options()), presenter(rig.pipe, rig.input, options, hd, scale) {
         ok = rig.ok && presenter.create_texture();
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     }

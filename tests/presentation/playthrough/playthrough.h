@@ -22,13 +22,13 @@
 
 #include "core/rng.h"
 #include "formats/hash.h"
-#include "presentation/play/boss_level.h"
-#include "presentation/input/gamepad.h"
+#include "presentation/input/input_devices.h"
 #include "presentation/input/replay.h"
+#include "presentation/play/boss_level.h"
 #include "presentation/play/game_sequence.h"
-#include "presentation/ui/pipeline.h"
 #include "presentation/play/platform_level.h"
 #include "presentation/render/window.h"
+#include "presentation/ui/pipeline.h"
 #include "tests/presentation/playthrough/boss_player.h"
 #include "tests/support/fixture_players.h"
 
@@ -120,7 +120,7 @@ public:
         release_sharp_filter(services.sharp, window.renderer);
         if (window.renderer != nullptr) SDL_DestroyRenderer(window.renderer);
         if (window.window != nullptr) SDL_DestroyWindow(window.window);
-        gamepad::shut_down();  // as a session ends: the controller module goes before SDL
+        input.pad.shut_down();  // as a session ends: the controller goes before SDL
         SDL_Quit();
     }
     PlaythroughRig(const PlaythroughRig&) = delete;
@@ -132,6 +132,7 @@ public:
     BgCaches backgrounds;
     RenderServices services;  // as the game session's
     Pipeline pipe;
+    InputDevices input;
 };
 
 // The options of a headless playthrough of `game_dir`: the classic look,
@@ -184,7 +185,7 @@ inline Playthrough play_through(const GameOptions& base, PlayMode mode, const fs
         if (mode == PlayMode::record) {
             hook = [&player](const systems::LevelRun& run, core::FrameInputs& in) { in = player.next(run.state()); };
         }
-        PlayOutcome result = run_platform_level(o, level, internal, carried, rig.pipe, save, hook);
+        PlayOutcome result = run_platform_level(o, level, internal, carried, rig.pipe, rig.input, save, hook);
         finish(o, level, carried);
         return result;
     };
@@ -198,7 +199,7 @@ inline Playthrough play_through(const GameOptions& base, PlayMode mode, const fs
                 in = player.next(f.player, f.l2, f.l4, f.l6);
             };
         }
-        PlayOutcome result = run_boss_level(o, internal, carried, rig.pipe, hook);
+        PlayOutcome result = run_boss_level(o, internal, carried, rig.pipe, rig.input, hook);
         finish(o, internal, carried);
         return result;
     };

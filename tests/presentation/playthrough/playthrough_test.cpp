@@ -92,10 +92,11 @@ test::RgbaImage play_shot(const ShotCase& c) {
     CarriedState carried;
     const int internal = internal_level_of(c.level).value_or(1);
     if (c.level % 2 == 0) {
-        run_boss_level(options, internal, carried, rig.pipe);
+        run_boss_level(options, internal, carried, rig.pipe, rig.input);
     } else {
-        EXPECT_EQ(run_platform_level(options, c.level, internal, carried, rig.pipe, std::nullopt).result,
-                  PlayResult::kStopped);
+        EXPECT_EQ(
+            run_platform_level(options, c.level, internal, carried, rig.pipe, rig.input, std::nullopt).result,
+            PlayResult::kStopped);
     }
     return test::read_png(options.play_shot).value_or(test::RgbaImage{});
 }

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "presentation/input/gamepad.h"
 #include "presentation/render/window.h"
 #include "presentation/screens/end_screen_io.h"
 #include "tests/support/scoped_env.h"
@@ -56,7 +55,6 @@ protected:
         if (window_.window != nullptr) SDL_DestroyWindow(window_.window);
         guard_ = 0;
         window_ = {};
-        gamepad::shut_down();  // as a session ends: the controller module goes before SDL
         SDL_Quit();
     }
 

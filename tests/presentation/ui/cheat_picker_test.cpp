@@ -22,8 +22,6 @@ struct Grants {
 };
 
 TEST(CheatPickerKeys, UpAndDownWrapAndTheChoiceGrantsAndCloses) {
-    test::ControlTablesGuard guard;
-    test::reset_control_tables();
     CheatPicker p{true, 0};
     Grants g;
     EXPECT_TRUE(p.handle_key(SDLK_UP, g.fn()));
@@ -42,8 +40,6 @@ TEST(CheatPickerKeys, UpAndDownWrapAndTheChoiceGrantsAndCloses) {
 }
 
 TEST(CheatPickerKeys, OtherKeysAreSwallowedAndBackOrCheatsClose) {
-    test::ControlTablesGuard guard;
-    test::reset_control_tables();
     Grants g;
     CheatPicker p{true, 2};
     for (const int key : {int{'0'}, int{'7'}, int{'q'}, int{SDLK_F3}}) {

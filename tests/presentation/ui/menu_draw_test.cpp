@@ -93,11 +93,7 @@ void expect_golden(const FrameBuffer& f, const std::string& name) {
 
 // A menu owner over the built-in tree with the default controls.
 struct Screens : ::testing::Test {
-    Screens() {
-        test::start_sdl_input();
-        test::reset_control_tables();
-    }
-    test::ControlTablesGuard guard;
+    Screens() { test::start_sdl_events(); }
 };
 
 TEST(MenuLayoutNumbers, FivePlainItems) {
@@ -128,7 +124,7 @@ TEST(MenuLayoutNumbers, FivePlainItems) {
 }
 
 TEST(MenuLayoutNumbers, BindingScreensMakeRoomForTheSecondSlot) {
-    MenuModel model = *load_menu_model("desktop");
+    MenuModel model = *load_menu_model("desktop", gamepad::Gamepad{});
     MapBindings b;
     b.values = {{"pad_jump", "a"}, {"pad_attack", "x"}, {"pad_pause", "start"}, {"pad_back", "b"}};
     Menu menu(&model, &b);
@@ -147,7 +143,7 @@ TEST(MenuLayoutNumbers, BindingScreensMakeRoomForTheSecondSlot) {
 }
 
 TEST(MenuValueCells, ColoursOfBindingSlotsAndReadouts) {
-    MenuModel model = *load_menu_model("desktop");
+    MenuModel model = *load_menu_model("desktop", gamepad::Gamepad{});
     MapBindings b;
     b.values["pad_jump"] = "a";
     Menu menu(&model, &b);

@@ -15,8 +15,7 @@
 #include <vector>
 
 #include "presentation/base/game_options.h"
-#include "presentation/input/gamepad.h"
-#include "presentation/input/keys.h"
+#include "presentation/input/input_devices.h"
 #include "presentation/ui/confirm_dialog.h"
 #include "presentation/ui/menu.h"
 #include "presentation/ui/menu_keys.h"
@@ -46,43 +45,6 @@ public:
     }
 };
 
-// The process-wide key and pad tables and the capture state, put back as
-// they were when the guard ends, so one case never leaks into the next.
-class ControlTablesGuard {
-public:
-    ControlTablesGuard()
-        : keys_(live()),
-          pad_(gamepad::g_cfg),
-          armed_(gamepad::g_capture_armed),
-          deadline_(gamepad::g_capture_deadline),
-          captured_(gamepad::g_captured) {}
-    ~ControlTablesGuard() {
-        live() = keys_;
-        gamepad::g_cfg = pad_;
-        gamepad::g_capture_armed = armed_;
-        gamepad::g_capture_deadline = deadline_;
-        gamepad::g_captured = captured_;
-    }
-    ControlTablesGuard(const ControlTablesGuard&) = delete;
-    ControlTablesGuard& operator=(const ControlTablesGuard&) = delete;
-
-private:
-    Table keys_;
-    gamepad::Config pad_;
-    bool armed_;
-    std::uint32_t deadline_;
-    std::optional<std::string> captured_;
-};
-
-// Fresh tables for a case: the built-in keys and pad buttons.
-inline void reset_control_tables() {
-    live() = make_defaults();
-    gamepad::g_cfg = gamepad::Config{};
-    gamepad::g_capture_armed = false;
-    gamepad::g_capture_deadline = 0;
-    gamepad::g_captured.reset();
-}
-
 inline void drain_events() {
     SDL_PumpEvents();
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
@@ -97,10 +59,13 @@ inline std::string pause_footer(bool some_rebuild, bool some_next_launch) {
 
 // One menu owner as the title menu and the pauses assemble it: a model copy,
 // staging bindings attached to options, a staged-change list, a dialog, the
-// shared flow hooks plus a footer, and the menu.
+// shared flow hooks plus a footer, and the menu, with input devices of its
+// own (the built-in keys and pad buttons).
 struct MenuRig {
     explicit MenuRig(const std::string& first_screen = "pause", GameOptions opts = {})
-        : options(std::move(opts)), model(*load_menu_model(options.family)), menu(&model, &bindings) {
+        : options(std::move(opts)),
+          model(*load_menu_model(options.family, input.pad)),
+          menu(&model, &bindings) {
         options.persist_setting = [this](const std::string& key, const std::string& value) -> Result<> {
             persisted.emplace_back(key, value);
             return {};
@@ -109,9 +74,9 @@ struct MenuRig {
             [this](bool enhanced, float music, float sfx) {
                 mixes.push_back({enhanced, music, sfx});
             },
-            nullptr, &session, options, cards);
+            nullptr, &session, options, cards, input);
         bindings.live_hd_profile = &options.hd_profile;
-        SettingsFlow::Hooks hooks = staging_flow_hooks(bindings, session, &menu);
+        SettingsFlow::Hooks hooks = staging_flow_hooks(bindings, session, input, &menu);
         hooks.footer = pause_footer;
         hooks.apply_change = [this](const StagedChange& change, ApplyTier tier) {
             applied.emplace_back(change, tier);
@@ -125,11 +90,11 @@ struct MenuRig {
     // One frame: the token's events, each key-down routed, then the screen
     // tracked when the menu is open and no dialog shows.
     void step(const std::string& token) {
-        run_input_token(token);
+        run_input_token(token, input.pad);
         SDL_Event event;
         while (SDL_PollEvent(&event) == 1) {
             if (event.type != SDL_KEYDOWN) continue;
-            menu_dialog_keydown(event.key.keysym.sym, dialog, *flow, menu, [this] { ++closed; });
+            menu_dialog_keydown(event.key.keysym.sym, dialog, *flow, menu, input.pad, [this] { ++closed; });
         }
         if (!menu.stack.empty() && !dialog.open) flow->track_screen(menu.current_screen());
     }
@@ -144,6 +109,7 @@ struct MenuRig {
         float sfx;
     };
 
+    InputDevices input;
     GameOptions options;
     SoundCardAvail cards;
     std::vector<std::pair<std::string, std::string>> persisted;

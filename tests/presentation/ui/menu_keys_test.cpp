@@ -23,21 +23,19 @@ Rows dialog_rows(const ConfirmDialog& dialog) {
     return out;
 }
 
-// A keyboard with just these keys down.
-bool held_with(Action action, std::initializer_list<const char*> keys) {
+// A keyboard with just these keys down, read through `table`.
+bool held_with(const KeyTable& table, Action action, std::initializer_list<const char*> keys) {
     std::array<Uint8, SDL_NUM_SCANCODES> state{};
     for (const char* key : keys) state[static_cast<std::size_t>(SDL_GetScancodeFromName(key))] = 1;
-    return key_held_in(action, state);
+    return table.held_in(action, state);
 }
 
 struct Routing : ::testing::Test {
     Routing() {
-        test::start_sdl_input();
-        test::reset_control_tables();
+        test::start_sdl_events();
         test::drain_events();
     }
     ~Routing() override { test::drain_events(); }
-    test::ControlTablesGuard guard;
 };
 
 GameOptions hd_options() {
@@ -108,17 +106,17 @@ TEST_F(Routing, PadCaptureIgnoresTheModifierAndShowsTheCustomRows) {
     MenuRig rig("controls_pad");
     rig.run("enter");
     EXPECT_TRUE(rig.menu.capture_live());
-    EXPECT_TRUE(gamepad::g_capture_armed);
+    EXPECT_TRUE(rig.input.pad.capture_armed);
     EXPECT_EQ(rig.menu.rows()[0].value, "Press...");
     rig.run("pad:back");
     EXPECT_TRUE(rig.menu.capture_live());
-    EXPECT_TRUE(gamepad::g_capture_armed);
-    EXPECT_EQ(gamepad::g_capture_deadline, rig.menu.capture_deadline);
+    EXPECT_TRUE(rig.input.pad.capture_armed);
+    EXPECT_EQ(rig.input.pad.capture_deadline, rig.menu.capture_deadline);
     rig.run("down enter");  // keyboard keys are not bound to pad items
     EXPECT_TRUE(rig.menu.capture_live());
     rig.run("pad:b");
     EXPECT_FALSE(rig.menu.capture_live());
-    EXPECT_FALSE(gamepad::g_captured.has_value());
+    EXPECT_FALSE(rig.input.pad.captured.has_value());
     EXPECT_EQ(rig.bindings.get("pad_jump"), "b");
     EXPECT_EQ(rig.bindings.get("pad_confirm"), "b");
     EXPECT_EQ(rig.bindings.get("pad_back"), "a");
@@ -128,24 +126,24 @@ TEST_F(Routing, PadCaptureIgnoresTheModifierAndShowsTheCustomRows) {
     ASSERT_TRUE(rig.dialog.open);
     EXPECT_EQ(dialog_rows(rig.dialog), (Rows{{"Jump", "A", "B"}, {"Menu back", "B", "A"}}));
     rig.run("enter");
-    EXPECT_EQ(gamepad::binding("pad_jump"), "b");
-    EXPECT_EQ(gamepad::binding("pad_confirm"), "b");
-    EXPECT_EQ(gamepad::binding("pad_back"), "a");
+    EXPECT_EQ(rig.input.pad.binding("pad_jump"), "b");
+    EXPECT_EQ(rig.input.pad.binding("pad_confirm"), "b");
+    EXPECT_EQ(rig.input.pad.binding("pad_back"), "a");
     EXPECT_EQ(rig.persisted, (Pairs{{"pad_jump", "b"}, {"pad_confirm", "b"}, {"pad_back", "a"}}));
 }
 
 TEST_F(Routing, KeyCaptureThenApplyChangesWhatKeyHeldAnswers) {
     MenuRig rig("controls_keys");
-    EXPECT_TRUE(held_with(Left, {"Left"}));
+    EXPECT_TRUE(held_with(rig.input.keys, Left, {"Left"}));
     rig.run("enter key:J");
     EXPECT_EQ(rig.bindings.get("key_left"), "J,A");
-    EXPECT_TRUE(held_with(Left, {"Left"}));  // staged only
+    EXPECT_TRUE(held_with(rig.input.keys, Left, {"Left"}));  // staged only
     rig.menu.open("pause");
     rig.run("wait enter");
     EXPECT_EQ(rig.persisted, (Pairs{{"key_left", "J,A"}}));
-    EXPECT_TRUE(held_with(Left, {"J"}));
-    EXPECT_FALSE(held_with(Left, {"Left"}));
-    EXPECT_EQ(key_binding("key_left"), "J,A");
+    EXPECT_TRUE(held_with(rig.input.keys, Left, {"J"}));
+    EXPECT_FALSE(held_with(rig.input.keys, Left, {"Left"}));
+    EXPECT_EQ(rig.input.keys.binding("key_left"), "J,A");
 }
 
 TEST_F(Routing, CapturedScancodeNamesApplyAsSpelled) {
@@ -161,17 +159,17 @@ TEST_F(Routing, CapturedScancodeNamesApplyAsSpelled) {
     EXPECT_EQ(rig.bindings.get("key_right"), "Right,Keypad Enter");
     rig.menu.open("pause");
     rig.run("wait enter");
-    EXPECT_TRUE(held_with(Left, {"Left Ctrl"}));
-    EXPECT_TRUE(held_with(Attack, {"Left"}));
-    EXPECT_FALSE(held_with(Attack, {"Left Ctrl"}));
-    EXPECT_TRUE(held_with(Right, {"Keypad Enter"}));
-    EXPECT_EQ(key_binding("key_right"), "Right,Keypad Enter");
+    EXPECT_TRUE(held_with(rig.input.keys, Left, {"Left Ctrl"}));
+    EXPECT_TRUE(held_with(rig.input.keys, Attack, {"Left"}));
+    EXPECT_FALSE(held_with(rig.input.keys, Attack, {"Left Ctrl"}));
+    EXPECT_TRUE(held_with(rig.input.keys, Right, {"Keypad Enter"}));
+    EXPECT_EQ(rig.input.keys.binding("key_right"), "Right,Keypad Enter");
 }
 
 TEST_F(Routing, DiscardLeavesEverythingAsItWas) {
     MenuRig rig("pause", hd_options());
-    const Table keys_before = live();
-    const gamepad::Config pad_before = gamepad::g_cfg;
+    const Table keys_before = rig.input.keys.live();
+    const gamepad::Config pad_before = rig.input.pad.cfg;
     const auto values_before = rig.bindings.values;
     rig.run("down down down enter");                             // options
     rig.run("down enter down left left esc");                    // music volume 90
@@ -186,8 +184,8 @@ TEST_F(Routing, DiscardLeavesEverythingAsItWas) {
     EXPECT_TRUE(rig.applied.empty());
     EXPECT_TRUE(rig.session.changes.empty());
     EXPECT_EQ(rig.bindings.values, values_before);
-    EXPECT_EQ(live().names, keys_before.names);
-    EXPECT_EQ(gamepad::g_cfg.jump, pad_before.jump);
+    EXPECT_EQ(rig.input.keys.live().names, keys_before.names);
+    EXPECT_EQ(rig.input.pad.cfg.jump, pad_before.jump);
     EXPECT_FLOAT_EQ(rig.mixes.back().music, 1.0F);  // the volume preview is undone
     EXPECT_EQ(rig.options.hd_profile, "xbrz");
 }
@@ -214,7 +212,7 @@ TEST_F(Routing, CaptureCancelAndAlternateKeys) {
     MenuRig rig("controls_keys");
     rig.run("enter esc");
     EXPECT_TRUE(rig.menu.capture_key.empty());
-    EXPECT_FALSE(gamepad::g_capture_armed);
+    EXPECT_FALSE(rig.input.pad.capture_armed);
     EXPECT_EQ(rig.bindings.get("key_left"), "Left,A");
     EXPECT_EQ(rig.menu.current_screen(), "controls_keys");
 
@@ -227,10 +225,10 @@ TEST_F(Routing, CaptureCancelAndAlternateKeys) {
     // During a keyboard capture the pad's back button cancels; others wait.
     rig.run("enter pad:x");
     EXPECT_TRUE(rig.menu.capture_live());
-    EXPECT_TRUE(gamepad::g_capture_armed);
+    EXPECT_TRUE(rig.input.pad.capture_armed);
     rig.run("pad:b");
     EXPECT_FALSE(rig.menu.capture_live());
-    EXPECT_FALSE(gamepad::g_capture_armed);
+    EXPECT_FALSE(rig.input.pad.capture_armed);
 
     MenuRig pad("controls_pad");
     pad.run("enter bksp");
@@ -264,20 +262,20 @@ TEST_F(Routing, DialogKeysAndBackAtTheBottom) {
     };
     for (const Key& k : {Key{SDLK_UP, 0}, Key{SDLK_LEFT, 1}, Key{SDLK_RIGHT, 0}, Key{SDLK_DOWN, 1},
                          Key{SDLK_a, 0}, Key{SDLK_F1, 0}}) {
-        EXPECT_TRUE(menu_dialog_keydown(k.key, rig.dialog, *rig.flow, rig.menu, nullptr));
+        EXPECT_TRUE(menu_dialog_keydown(k.key, rig.dialog, *rig.flow, rig.menu, rig.input.pad, nullptr));
         EXPECT_EQ(rig.dialog.cursor, k.cursor_after) << k.key;
     }
     EXPECT_EQ(rig.menu.stack.back().second, 0);
-    EXPECT_TRUE(menu_dialog_keydown(SDLK_RETURN, rig.dialog, *rig.flow, rig.menu, nullptr));
+    EXPECT_TRUE(menu_dialog_keydown(SDLK_RETURN, rig.dialog, *rig.flow, rig.menu, rig.input.pad, nullptr));
     EXPECT_EQ(yes, 1);
 
     int closed = 0;
     const auto on_close = [&] { ++closed; };
-    EXPECT_FALSE(menu_dialog_keydown(SDLK_ESCAPE, rig.dialog, *rig.flow, rig.menu, on_close));
+    EXPECT_FALSE(menu_dialog_keydown(SDLK_ESCAPE, rig.dialog, *rig.flow, rig.menu, rig.input.pad, on_close));
     EXPECT_EQ(closed, 1);
-    EXPECT_FALSE(menu_dialog_keydown(SDLK_ESCAPE, rig.dialog, *rig.flow, rig.menu, on_close));
+    EXPECT_FALSE(menu_dialog_keydown(SDLK_ESCAPE, rig.dialog, *rig.flow, rig.menu, rig.input.pad, on_close));
     EXPECT_EQ(closed, 2);
-    EXPECT_FALSE(menu_dialog_keydown(SDLK_ESCAPE, rig.dialog, *rig.flow, rig.menu, nullptr));
+    EXPECT_FALSE(menu_dialog_keydown(SDLK_ESCAPE, rig.dialog, *rig.flow, rig.menu, rig.input.pad, nullptr));
 
     rig.menu.open("pause");
     EXPECT_FALSE(menu_nav_keydown(rig.menu, SDLK_F1));

@@ -211,16 +211,17 @@ Strings labels_of(const MenuModel& model, const char* id) {
 }
 
 TEST(LoadMenuModel, RelabelsExactlyThePadBindingItems) {
-    ASSERT_EQ(gamepad::g_pad, nullptr);
+    const gamepad::Gamepad no_pad;
+    ASSERT_EQ(no_pad.pad, nullptr);
     const MenuModel built = built_in_menu_model();
-    const MenuModel desktop = *load_menu_model("desktop");
+    const MenuModel desktop = *load_menu_model("desktop", no_pad);
     const Strings xbox = {"A - bottom", "B - right", "X - left", "Y - top", "L1", "R1",
                           "L2",         "R2",        "Select",   "Start",   "L3", "R3"};
     for (const char* id : {"pad_jump", "pad_attack", "pad_pause", "pad_back"})
         EXPECT_EQ(labels_of(desktop, id), xbox);
     EXPECT_EQ(labels_of(built, "pad_jump").front(), "Bottom");
 
-    const MenuModel handheld = *load_menu_model("handheld");
+    const MenuModel handheld = *load_menu_model("handheld", no_pad);
     const Strings back = labels_of(handheld, "pad_back");
     EXPECT_EQ(Strings(back.begin(), back.begin() + 4),
               (Strings{"B - bottom", "A - right", "Y - left", "X - top"}));
@@ -238,8 +239,9 @@ TEST(LoadMenuModel, RelabelsExactlyThePadBindingItems) {
 }
 
 TEST(LoadMenuModel, CopiesAreIndependent) {
-    MenuModel first = *load_menu_model("desktop");
-    const MenuModel second = *load_menu_model("desktop");
+    const gamepad::Gamepad no_pad;
+    MenuModel first = *load_menu_model("desktop", no_pad);
+    const MenuModel second = *load_menu_model("desktop", no_pad);
     first.find("about")->items[0].label = "changed";
     first.find("controls_pad")->items[0].labels[0] = "changed";
     EXPECT_EQ(second.find("about")->items[0].label, "");
@@ -264,7 +266,8 @@ TEST(LoadMenuModel, LabelsEmptyValuesAndMixedListsAlone) {
 }
 
 TEST(LoadMenuModel, AnOpenPlayStationPadRelabelsAHandheldCopy) {
-    test::start_sdl_input();
+    gamepad::Gamepad session;
+    test::start_sdl_input(session);
     SDL_VirtualJoystickDesc desc{};
     desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
     desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
@@ -277,11 +280,11 @@ TEST(LoadMenuModel, AnOpenPlayStationPadRelabelsAHandheldCopy) {
     ASSERT_GE(index, 0) << SDL_GetError();
     SDL_GameController* pad = SDL_GameControllerOpen(index);
     ASSERT_NE(pad, nullptr) << SDL_GetError();
-    SDL_GameController* saved = gamepad::g_pad;
-    gamepad::g_pad = pad;
+    SDL_GameController* saved = session.pad;
+    session.pad = pad;
     const SDL_GameControllerType type = SDL_GameControllerGetType(pad);
-    const MenuModel model = *load_menu_model("handheld");
-    gamepad::g_pad = saved;
+    const MenuModel model = *load_menu_model("handheld", session);
+    session.pad = saved;
     SDL_GameControllerClose(pad);
     SDL_JoystickDetachVirtual(index);
     if (type != SDL_CONTROLLER_TYPE_PS4) GTEST_SKIP() << "this SDL does not type a virtual pad by its ids";

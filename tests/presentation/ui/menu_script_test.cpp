@@ -81,25 +81,25 @@ TEST(MenuScript, KeyWords) {
 
 struct Tokens : ::testing::Test {
     Tokens() {
-        test::start_sdl_input();
+        test::start_sdl_events();
         test::drain_events();
     }
     ~Tokens() override { test::drain_events(); }
-    test::ControlTablesGuard guard;
+    gamepad::Gamepad pad;
 };
 
 TEST_F(Tokens, KeyTokensPushAPressAndARelease) {
-    EXPECT_TRUE(run_input_token("enter"));
+    EXPECT_TRUE(run_input_token("enter", pad));
     const std::vector<Pushed> enter = take();
     EXPECT_EQ(enter, press(SDLK_RETURN));
-    EXPECT_TRUE(run_input_token("key:Return"));
+    EXPECT_TRUE(run_input_token("key:Return", pad));
     EXPECT_EQ(take(), enter);
-    EXPECT_TRUE(run_input_token("6"));
+    EXPECT_TRUE(run_input_token("6", pad));
     EXPECT_EQ(take(), press(SDLK_6));
-    EXPECT_TRUE(run_input_token("key:Left Ctrl"));
+    EXPECT_TRUE(run_input_token("key:Left Ctrl", pad));
     EXPECT_EQ(take(), press(SDLK_LCTRL));
     for (const char* nothing : {"7", "Enter", "key:NoSuchKey", "key:", "wait", "shot", "quit", "type:x"}) {
-        EXPECT_FALSE(run_input_token(nothing)) << nothing;
+        EXPECT_FALSE(run_input_token(nothing, pad)) << nothing;
         EXPECT_TRUE(take().empty()) << nothing;
     }
 }
@@ -110,18 +110,17 @@ TEST_F(Tokens, ModifierWordOfAPress) {
 }
 
 TEST_F(Tokens, PadTokenDeliversTheButtonAsACapture) {
-    gamepad::g_capture_armed = true;
-    EXPECT_TRUE(run_input_token("pad:b"));
-    EXPECT_FALSE(gamepad::g_capture_armed);
-    EXPECT_EQ(gamepad::g_captured, "b");
+    pad.capture_armed = true;
+    EXPECT_TRUE(run_input_token("pad:b", pad));
+    EXPECT_FALSE(pad.capture_armed);
+    EXPECT_EQ(pad.captured, "b");
     EXPECT_EQ(take(), (std::vector<Pushed>{{SDL_KEYDOWN, 0, SDL_GetScancodeFromKey(0), 0, SDL_PRESSED}}));
-    EXPECT_TRUE(run_input_token("pad:"));
-    EXPECT_EQ(gamepad::g_captured, "");
+    EXPECT_TRUE(run_input_token("pad:", pad));
+    EXPECT_EQ(pad.captured, "");
     EXPECT_EQ(take().size(), 1U);
 }
 
 TEST_F(Tokens, APadTokenBindsDuringACaptureAndOnlyPushesOutsideOne) {
-    test::reset_control_tables();
     test::MenuRig rig("controls_pad");
     rig.run("down enter pad:b");
     EXPECT_EQ(rig.bindings.get("pad_attack"), "b");

@@ -302,7 +302,7 @@ TEST(MenuBindingsDefaults, BindingSlotsAppendReplaceAndNeverGap) {
 }
 
 TEST(MenuWidget, BindingItemsOfTheBuiltInTree) {
-    MenuModel model = *load_menu_model("desktop");
+    MenuModel model = *load_menu_model("desktop", gamepad::Gamepad{});
     MapBindings b;
     b.values["key_left"] = "Left,A";
     b.values["pad_jump"] = "a";

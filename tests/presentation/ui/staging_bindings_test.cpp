@@ -24,15 +24,13 @@ struct Mix {
 // Staging bindings attached to options of a test's choosing, with the
 // default controls and a recording mix balance.
 struct Staging : ::testing::Test {
-    Staging() { test::reset_control_tables(); }
-
     void attach(GameOptions o = {}, SoundCardAvail cards = {}) {
         options = std::move(o);
         b.attach(
             [this](bool e, float m, float s) {
                 mixes.push_back({e, m, s});
             },
-            nullptr, &session, options, cards);
+            nullptr, &session, options, cards, input);
     }
     Pairs staged() const {
         Pairs out;
@@ -46,7 +44,7 @@ struct Staging : ::testing::Test {
         throw std::logic_error(id);
     }
 
-    test::ControlTablesGuard guard;
+    InputDevices input;  // the built-in keys and pad buttons
     MenuModel model = built_in_menu_model();
     GameOptions options;
     SettingsSession session;
@@ -106,7 +104,7 @@ TEST_F(Staging, HandheldFamilies) {
     StagingBindings other;
     GameOptions longer;
     longer.family = "handheld-plus";
-    other.attach(nullptr, nullptr, nullptr, longer, {});
+    other.attach(nullptr, nullptr, nullptr, longer, {}, input);
     EXPECT_EQ(other.reset_layout, "nintendo");
     EXPECT_FALSE(other.handheld);
 }
@@ -272,7 +270,7 @@ TEST_F(Staging, AllowedValuesNarrowToTheMachineAndTheLook) {
     EXPECT_EQ(b.allowed_values(item("audio", "sound_card")), (Strings{"auto", "sb", "adlib", "off"}));
     StagingBindings all;
     GameOptions o;
-    all.attach(nullptr, nullptr, nullptr, o, {true, true, true});
+    all.attach(nullptr, nullptr, nullptr, o, {true, true, true}, input);
     EXPECT_EQ(all.allowed_values(item("audio", "sound_card")),
               (Strings{"auto", "sb", "adlib", "mt32", "gm", "midi", "off"}));
 
@@ -380,14 +378,15 @@ TEST(StagingTables, SoundCardsAndLayouts) {
 }
 
 TEST(StagingTables, FullscreenPreviewSwitchesTheWindow) {
-    test::start_sdl_input();
+    test::start_sdl_events();
     SDL_Window* window = SDL_CreateWindow("t", 0, 0, 64, 40, SDL_WINDOW_HIDDEN);
     ASSERT_NE(window, nullptr) << SDL_GetError();
     EXPECT_TRUE(preview_cheap_key("fullscreen", "1", nullptr, window, nullptr, false, "100"));
     EXPECT_NE(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0U);
     StagingBindings b;
     GameOptions o;
-    b.attach(nullptr, window, nullptr, o, {});
+    const InputDevices input;
+    b.attach(nullptr, window, nullptr, o, {}, input);
     EXPECT_EQ(b.get("fullscreen"), "1");
     EXPECT_TRUE(preview_cheap_key("fullscreen", "true", nullptr, window, nullptr, false, "100"));
     EXPECT_EQ(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0U);
