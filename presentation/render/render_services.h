@@ -29,6 +29,7 @@ struct DumpNumbers {
 struct ToldOnce {
     bool software_gpu = false;  // the accelerated renderer left for the cpu path
     bool vsync_kept = false;    // smooth_vsync=off ignored under kmsdrm
+    bool ultrawide = false;     // an output wider than the tuned shapes
 };
 
 struct RenderServices {
