@@ -194,7 +194,7 @@ private:
 };
 
 RowWorkers& row_workers() {
-    static RowWorkers workers;  // cache: threads only split rows; each row's pixels are the same (see RowWorkers)
+    static RowWorkers workers;  // cache: threads only split the rows; every row comes out the same
     return workers;
 }
 

@@ -108,7 +108,8 @@ EncodedImage encode_surface_bmp(SDL_Surface* surface) {
     const bool ok = SDL_SaveBMP_RW(surface, out, 0) == 0 && *SDL_GetError() == '\0';
     const Sint64 used = SDL_RWtell(out);
     SDL_RWclose(out);
-    if (!ok || used <= 0) return {{}, *SDL_GetError() != '\0' ? SDL_GetError() : "the picture could not be encoded"};
+    if (!ok || used <= 0)
+        return {{}, *SDL_GetError() != '\0' ? SDL_GetError() : "the picture could not be encoded"};
     encoded.resize(static_cast<std::size_t>(used));
     return {std::move(encoded), {}};
 }
