@@ -33,7 +33,9 @@ struct ToldOnce {
 };
 
 struct RenderServices {
-    PresentOutput output;
+    // The upscalers still count in the process-wide object; the readers are
+    // handed it here, so that it moves into the session in one place.
+    PresentOutput output{enhance::shared_upscale_stats()};
     SharpFilterState sharp;
     SmoothPresentConfig smooth;
     PointerAutohide pointer;
