@@ -194,7 +194,7 @@ private:
 };
 
 RowWorkers& row_workers() {
-    static RowWorkers workers;  // the pool's threads never change a result (see RowWorkers)
+    static RowWorkers workers;  // cache: threads only split the rows; every row comes out the same
     return workers;
 }
 

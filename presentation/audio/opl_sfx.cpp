@@ -52,7 +52,7 @@ constexpr std::int64_t kMaxFrames = std::numeric_limits<int>::max() / 4;
 
 std::vector<OplSfxDef>& catalogue() {
     // The game's own table: every install rebuilds it whole from the one game executable.
-    static std::vector<OplSfxDef> defs;
+    static std::vector<OplSfxDef> defs;  // cache: rebuilt whole from the same executable each time
     return defs;
 }
 

@@ -16,7 +16,7 @@ const SoundCard* find_sound_card(std::string_view name) {
 SoundCardAvail probe_sound_cards(const std::string& rom_dir, const std::string& soundfont,
                                  const SynthPlaces& places, const MidiOutFactory& midi_out) {
     // A cache per ROM folder and font: the run's places are read once; ports are read at the first probe.
-    static std::map<std::string, SoundCardAvail> cache;
+    static std::map<std::string, SoundCardAvail> cache;  // cache: the same folder and font probe the same
     const std::string key = rom_dir + "\n" + soundfont;
     if (const auto it = cache.find(key); it != cache.end()) return it->second;
     SoundCardAvail avail;

@@ -126,8 +126,8 @@ void BossArenaPresenter::hud_overlay(bool show_count) {
     surface->overlay.flush(surface->renderer, surface->overlay_target.width, surface->overlay_target.height);
 }
 
-bool BossArenaPresenter::capture_shot(const std::string& path, bool as_presented) {
-    if (surface == nullptr || frame == nullptr) return false;
+ImageSave BossArenaPresenter::capture_shot(const std::string& path, bool as_presented) {
+    if (surface == nullptr || frame == nullptr) return ImageSave{"no picture"};
     if (as_presented) {
         present_any(true, false);
         return capture_renderer_output(surface->renderer, path);

@@ -26,6 +26,7 @@
 #include "presentation/ui/menu.h"
 #include "presentation/render/dirty_frame.h"
 #include "presentation/render/frame.h"
+#include "presentation/render/image_dump.h"
 #include "presentation/render/level_surface.h"
 #include "presentation/render/margin_fill.h"
 #include "presentation/render/texture_present.h"
@@ -112,7 +113,7 @@ struct BossArenaPresenter {
     // Saves the fight's frame as a picture: as presented (the renderer's
     // output read back), or the frame buffer itself in the classic look.
     // False when the file could not be written.
-    bool capture_shot(const std::string& path, bool as_presented);
+    ImageSave capture_shot(const std::string& path, bool as_presented);
 
     // The paused view: the fight drawn by `draw_frame` into a native frame,
     // darkened under the pause menu or its open dialog (bitmap text in the

@@ -145,12 +145,12 @@ public:
                 static_cast<std::size_t>(frame.width) * static_cast<std::size_t>(frame.height) * 4) {
             return;
         }
-        const std::vector<std::uint8_t> png = encode_rgba_png(frame.pixels.data(), frame.width, frame.height);
-        if (png.empty()) {
-            fail(folder_ + "/" + name, image_write_error());
+        const EncodedImage png = encode_rgba_png(frame.pixels.data(), frame.width, frame.height);
+        if (png.bytes.empty()) {
+            fail(folder_ + "/" + name, png.error);
             return;
         }
-        file(name, png);
+        file(name, png.bytes);
     }
 
 private:
@@ -464,10 +464,10 @@ bool write_bug_report_as_shown(const BugReport& report, PresentOutput& output, S
         // Read back before presenting: after a present the back buffer's
         // contents are undefined.
         const std::string shot = folder + "/screenshot_presented.png";
-        const bool captured = capture_renderer_output(renderer, shot);
+        const ImageSave captured = capture_renderer_output(renderer, shot);
         if (renderer != nullptr) output.present(renderer);
         if (!captured) {
-            say_not_written(shot, image_write_error());
+            say_not_written(shot, captured.error);
             remove_report(folder);
             return false;
         }

@@ -322,8 +322,8 @@ void TickRender::present_frame(const BackgroundHook& fn, const WideScene& scene)
     unpresented_whole = false;
 }
 
-bool TickRender::capture_shot(const std::string& path, bool hd, SDL_Renderer* renderer,
-                              const BackgroundHook& fn) {
+ImageSave TickRender::capture_shot(const std::string& path, bool hd, SDL_Renderer* renderer,
+                                   const BackgroundHook& fn) {
     if (wide_shows_screen()) {
         wide.present(fn, false, WideScene{loaded.state(), false, 0.0F, 0.0F, wide_overlay()});
         return capture_renderer_output(renderer, path);

@@ -31,6 +31,7 @@
 #include "presentation/render/dirty_frame.h"
 #include "presentation/render/frame.h"
 #include "presentation/render/frame_presenter.h"
+#include "presentation/render/image_dump.h"
 #include "presentation/render/level_surface.h"
 #include "presentation/render/widescreen_presenter.h"
 #include "systems/level_run.h"
@@ -117,7 +118,8 @@ struct TickRender {
     void present_frame(const BackgroundHook& fn, const WideScene& scene);
     // Saves the current frame as a picture: what the renderer shows when HD
     // (or wide), else the frame itself.
-    bool capture_shot(const std::string& path, bool hd, SDL_Renderer* renderer, const BackgroundHook& fn);
+    ImageSave capture_shot(const std::string& path, bool hd, SDL_Renderer* renderer,
+                           const BackgroundHook& fn);
     // Upscales part of a neighbouring screen's background when the tick has
     // time left before `deadline_ms`.
     void warm_ahead(double deadline_ms);

@@ -60,7 +60,7 @@ void hold_mid_step(const BossFight& fight, BossFight& shown, SmoothPos& pos) {
 }
 
 // A "shot" token's picture, from the view just drawn; a failure is said.
-void save_script_shot(std::string& path, const std::function<bool(const std::string&)>& capture) {
+void save_script_shot(std::string& path, const std::function<ImageSave(const std::string&)>& capture) {
     if (path.empty()) return;
     if (!capture(path)) std::fprintf(stderr, "boss: could not write the screenshot %s\n", path.c_str());
     path.clear();
@@ -442,8 +442,8 @@ void BossMode::after_present() {
     // The shot is taken with the tick counted and before the turn's end moves anything.
     const int counted = tick() + 1;
     if (!options_.play_shot.empty() && counted == options_.play_shot_frame) {
-        const bool shot = view().presenter.capture_shot(options_.play_shot, hooks_.real_shot);
-        play_shot_written(pipe_.outputs, options_.play_shot, shot, image_write_error());
+        const ImageSave shot = view().presenter.capture_shot(options_.play_shot, hooks_.real_shot);
+        play_shot_written(pipe_.outputs, options_.play_shot, static_cast<bool>(shot), shot.error);
         running_ = false;
     }
     const systems::BossTurnEnd end = run_->end_turn();

@@ -463,8 +463,9 @@ void PlatformMode::after_present() {
     capture_.check_files();
     level_data_.run.end_turn();
     if (!options_.play_shot.empty() && frame_ + 1 == options_.play_shot_frame) {
-        const bool shot = view().tick.capture_shot(options_.play_shot, surface().hd, pipe_.renderer(), hook_);
-        play_shot_written(pipe_.outputs, options_.play_shot, shot, image_write_error());
+        const ImageSave shot =
+            view().tick.capture_shot(options_.play_shot, surface().hd, pipe_.renderer(), hook_);
+        play_shot_written(pipe_.outputs, options_.play_shot, static_cast<bool>(shot), shot.error);
         running_ = false;
     }
     ++frame_;

@@ -58,7 +58,7 @@ void FrameStats::begin_tick() {
     overlay_skipped = 0;
     held = false;
     present_wait_at_start = present_wait_now();
-    enhance::shared_upscale_stats().zero();
+    if (presents != nullptr) presents->upscale().zero();
     tick_start = now();
     if (first_tick_start == 0) {
         first_tick_start = tick_start;
@@ -99,8 +99,8 @@ void FrameStats::end_tick(std::optional<double> deadline_ms) {
     const double work = static_cast<double>(t - tick_start) * ms_per_count;
     if (!held) present_wait_total += present_wait_now() - present_wait_at_start;
     ++frames;
-    const double upscale_ms = enhance::shared_upscale_stats().milliseconds();
-    const std::uint64_t upscale_calls = enhance::shared_upscale_stats().calls();
+    const double upscale_ms = presents != nullptr ? presents->upscale().milliseconds() : 0.0;
+    const std::uint64_t upscale_calls = presents != nullptr ? presents->upscale().calls() : 0;
     if (work > worst_work) {
         worst_work = work;
         worst_present = present;

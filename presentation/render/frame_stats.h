@@ -126,8 +126,8 @@ public:
     std::uint64_t grid_late = 0;
     double grid_late_max = 0.0;
 
-    // The session's presents, whose count and present time the ticks read;
-    // none reads both as 0.
+    // The session's presents, whose count, present time and upscale counters
+    // the ticks read; none reads all as 0.
     const PresentOutput* presents = nullptr;
 
     // On when the "QUORLIX_FRAME_STATS" switch is; takes SDL's counter and
@@ -141,7 +141,7 @@ public:
     double* bucket(double& b) { return enabled ? &b : nullptr; }
 
     // Opens a tick: clears the buckets, notes the present-wait counter's value
-    // and the start, zeroes the process-wide upscale counters.
+    // and the start, zeroes the upscale counters `presents` reads.
     void begin_tick();
     void note_present();
     // Closes the tick; with `deadline_ms` (its deadline on the counter, in

@@ -21,37 +21,30 @@ namespace quorlix::presentation {
 
 namespace {
 
-thread_local std::string t_write_error;
-
-bool failed(std::string reason) {
-    t_write_error = std::move(reason);
-    return false;
+// Never an empty reason: that would read as written.
+ImageSave failed(std::string reason) {
+    if (reason.empty()) reason = "the picture could not be written";
+    return ImageSave{std::move(reason)};
 }
 
 // Through a temporary file beside the target: a full disk or a vanished
 // folder is a failed save, and the old picture stays whole.
-bool write_whole_file(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+ImageSave write_whole_file(const std::string& path, const std::vector<std::uint8_t>& bytes) {
     const std::error_code error = prepare::write_whole_file(path, bytes);
-    return !error || failed(error.message());
+    return error ? failed(error.message()) : ImageSave{};
 }
 
-std::vector<std::uint8_t> encode_surface_png(SDL_Surface* surface) {
+EncodedImage encode_surface_png(SDL_Surface* surface) {
     SDL_Surface* rgb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGB24, 0);
-    if (rgb == nullptr) {
-        failed(SDL_GetError());
-        return {};
-    }
+    if (rgb == nullptr) return {{}, SDL_GetError()};
     std::vector<std::uint8_t> encoded;
     const int stride = rgb->pitch != 0 ? rgb->pitch : rgb->w * 3;
     const bool ok = SDL_LockSurface(rgb) == 0;
     if (ok) encoded = encode_png_rgb(static_cast<const std::uint8_t*>(rgb->pixels), rgb->w, rgb->h, stride);
     if (ok) SDL_UnlockSurface(rgb);
     SDL_FreeSurface(rgb);
-    if (encoded.empty()) {
-        failed("the picture could not be encoded");
-        return {};
-    }
-    return encoded;
+    if (encoded.empty()) return {{}, "the picture could not be encoded"};
+    return {std::move(encoded), {}};
 }
 
 void put_u32be(std::vector<std::uint8_t>& out, std::uint32_t v) {
@@ -104,31 +97,21 @@ bool deflate_rows(const std::uint8_t* rgb, int width, int height, int stride,
 // SDL's BMP writer into memory, so that the file goes through the same
 // writer as every other: room for the largest header, a palette and rows of
 // up to four bytes a pixel padded to four bytes.
-std::vector<std::uint8_t> encode_surface_bmp(SDL_Surface* surface) {
+EncodedImage encode_surface_bmp(SDL_Surface* surface) {
     const std::size_t size =
         14 + 124 + 256 * 4 +
         static_cast<std::size_t>(surface->h) * (static_cast<std::size_t>(surface->w) * 4 + 4);
     std::vector<std::uint8_t> encoded(size);
     SDL_RWops* out = SDL_RWFromMem(encoded.data(), static_cast<int>(encoded.size()));
-    if (out == nullptr) {
-        failed(SDL_GetError());
-        return {};
-    }
+    if (out == nullptr) return {{}, SDL_GetError()};
     SDL_ClearError();
     const bool ok = SDL_SaveBMP_RW(surface, out, 0) == 0 && *SDL_GetError() == '\0';
     const Sint64 used = SDL_RWtell(out);
     SDL_RWclose(out);
-    if (!ok || used <= 0) {
-        failed(*SDL_GetError() != '\0' ? SDL_GetError() : "the picture could not be encoded");
-        return {};
-    }
+    if (!ok || used <= 0)
+        return {{}, *SDL_GetError() != '\0' ? SDL_GetError() : "the picture could not be encoded"};
     encoded.resize(static_cast<std::size_t>(used));
-    return encoded;
-}
-
-bool save_png(SDL_Surface* surface, const std::string& path) {
-    const std::vector<std::uint8_t> encoded = encode_surface_png(surface);
-    return !encoded.empty() && write_whole_file(path, encoded);
+    return {std::move(encoded), {}};
 }
 
 }  // namespace
@@ -159,46 +142,36 @@ bool png_path(std::string_view path) {
     return true;
 }
 
-std::string image_write_error() {
-    return t_write_error;
-}
-
-bool save_surface_image(SDL_Surface* surface, const std::string& path) {
+ImageSave save_surface_image(SDL_Surface* surface, const std::string& path) {
     if (surface == nullptr) return failed("no picture");
-    if (png_path(path)) return save_png(surface, path);
-    const std::vector<std::uint8_t> encoded = encode_surface_bmp(surface);
-    return !encoded.empty() && write_whole_file(path, encoded);
+    const EncodedImage encoded = png_path(path) ? encode_surface_png(surface) : encode_surface_bmp(surface);
+    if (encoded.bytes.empty()) return failed(encoded.error);
+    return write_whole_file(path, encoded.bytes);
 }
 
-std::vector<std::uint8_t> encode_rgba_png(const std::uint8_t* pixels, int width, int height) {
-    if (pixels == nullptr || width <= 0 || height <= 0) {
-        failed("no picture");
-        return {};
-    }
+EncodedImage encode_rgba_png(const std::uint8_t* pixels, int width, int height) {
+    if (pixels == nullptr || width <= 0 || height <= 0) return {{}, "no picture"};
     // SDL only reads the pixels for the encoding.
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
         const_cast<std::uint8_t*>(pixels), width, height, 32, 4 * width, SDL_PIXELFORMAT_ABGR8888);
-    if (surface == nullptr) {
-        failed(SDL_GetError());
-        return {};
-    }
-    std::vector<std::uint8_t> encoded = encode_surface_png(surface);
+    if (surface == nullptr) return {{}, SDL_GetError()};
+    EncodedImage encoded = encode_surface_png(surface);
     SDL_FreeSurface(surface);
     return encoded;
 }
 
-bool save_rgba_image(const std::uint8_t* pixels, int width, int height, const std::string& path) {
+ImageSave save_rgba_image(const std::uint8_t* pixels, int width, int height, const std::string& path) {
     if (pixels == nullptr || width <= 0 || height <= 0) return failed("no picture");
     // SDL only reads the pixels for the write.
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
         const_cast<std::uint8_t*>(pixels), width, height, 32, 4 * width, SDL_PIXELFORMAT_ABGR8888);
     if (surface == nullptr) return failed(SDL_GetError());
-    const bool ok = save_surface_image(surface, path);
+    ImageSave saved = save_surface_image(surface, path);
     SDL_FreeSurface(surface);
-    return ok;
+    return saved;
 }
 
-bool capture_renderer_output(SDL_Renderer* renderer, const std::string& path) {
+ImageSave capture_renderer_output(SDL_Renderer* renderer, const std::string& path) {
     if (renderer == nullptr) return failed("no renderer");
     int width = 0;
     int height = 0;
@@ -209,9 +182,9 @@ bool capture_renderer_output(SDL_Renderer* renderer, const std::string& path) {
     if (surface == nullptr) return failed(SDL_GetError());
     const bool read = SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ABGR8888, surface->pixels,
                                            surface->pitch) == 0;
-    const bool ok = read ? save_surface_image(surface, path) : failed(SDL_GetError());
+    ImageSave saved = read ? save_surface_image(surface, path) : failed(SDL_GetError());
     SDL_FreeSurface(surface);
-    return ok;
+    return saved;
 }
 
 void append_frame_index(const std::string& folder, const std::string& name) {

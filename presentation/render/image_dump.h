@@ -18,17 +18,26 @@
 
 namespace quorlix::presentation {
 
+// How a picture write ended: true when it was written; else `error` says
+// why, e.g. "No space left on device".
+struct ImageSave {
+    std::string error;
+    explicit operator bool() const noexcept { return error.empty(); }
+};
+
+// An encoded picture, or empty bytes and why it could not be made.
+struct EncodedImage {
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+};
+
 // True when the path's last four characters, lowered, are ".png".
 bool png_path(std::string_view path);
 
 // PNG (8-bit RGB, no alpha) when `png_path` holds, else BMP in the surface's
 // own format. False for a null surface or when any step of the write fails;
 // a PNG that could not be written whole is removed again.
-bool save_surface_image(SDL_Surface* surface, const std::string& path);
-
-// Why the last save on this thread that returned false failed, e.g. "No
-// space left on device".
-std::string image_write_error();
+ImageSave save_surface_image(SDL_Surface* surface, const std::string& path);
 
 // The PNG file's bytes for 8-bit RGB rows `stride` bytes apart: one IDAT of a
 // zlib stream at zlib's default level, each row with the "Up" filter, which
@@ -37,15 +46,15 @@ std::string image_write_error();
 std::vector<std::uint8_t> encode_png_rgb(const std::uint8_t* rgb, int width, int height, int stride);
 
 // The PNG file's bytes (8-bit RGB, no alpha) for RGBA pixels; empty, with
-// `image_write_error` set, when it cannot be made.
-std::vector<std::uint8_t> encode_rgba_png(const std::uint8_t* pixels, int width, int height);
+// the reason, when they cannot be made.
+EncodedImage encode_rgba_png(const std::uint8_t* pixels, int width, int height);
 
 // Wraps the pixels (not copied) in an RGBA surface and saves it as above.
-bool save_rgba_image(const std::uint8_t* pixels, int width, int height, const std::string& path);
+ImageSave save_rgba_image(const std::uint8_t* pixels, int width, int height, const std::string& path);
 
 // Reads back the renderer's whole output at output resolution, with logical
 // scaling switched off for the read and restored afterwards, and saves it.
-bool capture_renderer_output(SDL_Renderer* renderer, const std::string& path);
+ImageSave capture_renderer_output(SDL_Renderer* renderer, const std::string& path);
 
 // With `folder` (the `QUORLIX_DUMP_STEADY` switch) set and not empty: writes
 // the frame there as "steady_fb_%04d.bmp" (numbered by `number`, which it

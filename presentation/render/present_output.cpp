@@ -29,7 +29,7 @@ void PresentOutput::trace_gap(std::uint64_t end) {
                                     : static_cast<double>(end - last_end_) * 1000.0 /
                                           static_cast<double>(SDL_GetPerformanceFrequency());
     last_end_ = end;
-    const std::vector<enhance::UpscaleCall> calls = enhance::shared_upscale_stats().take_log();
+    const std::vector<enhance::UpscaleCall> calls = upscale_.take_log();
     if (gap > gap_limit_) std::fputs(gap_trace_line(traced_, gap, calls).c_str(), stderr);
 }
 
@@ -75,7 +75,7 @@ std::string gap_trace_line(unsigned long present, double gap_ms,
 void PresentOutput::set_switches(const RenderSwitches& switches) {
     dump_folder_ = switches.dump_output;
     gap_limit_ = parse_gap_limit(text_or_null(switches.gap_trace));
-    if (gap_limit_ > 0.0) enhance::shared_upscale_stats().set_log_enabled(true);
+    if (gap_limit_ > 0.0) upscale_.set_log_enabled(true);
 }
 
 // Presents with `send`, timed into `wait_ms_`, between the dump before and

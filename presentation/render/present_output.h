@@ -20,6 +20,10 @@ namespace quorlix::presentation {
 // (with the output dump's numbering and the gap trace's last present).
 class PresentOutput {
 public:
+    // `upscale` is what the gap trace reads the upscales between presents
+    // from: the session's upscale counters.
+    explicit PresentOutput(enhance::UpscaleStats& upscale) : upscale_(upscale) {}
+
     // Hands the presents their switches, once at start-up: the output dump
     // folder and the gap-trace limit.
     void set_switches(const RenderSwitches& switches);
@@ -46,6 +50,8 @@ public:
     double wait_ms() const { return wait_ms_; }
     // Presents of the renderer so far.
     std::uint64_t presents() const { return presents_; }
+    // The upscale counters the frame statistics and the gap trace read.
+    enhance::UpscaleStats& upscale() const { return upscale_; }
 
 private:
     template <typename Send>
@@ -53,6 +59,7 @@ private:
     void maybe_dump_output(SDL_Renderer* renderer);
     void trace_gap(std::uint64_t end);
 
+    enhance::UpscaleStats& upscale_;
     double wait_ms_ = 0.0;
     std::uint64_t presents_ = 0;
     OptionalText dump_folder_;

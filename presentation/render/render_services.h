@@ -29,10 +29,13 @@ struct DumpNumbers {
 struct ToldOnce {
     bool software_gpu = false;  // the accelerated renderer left for the cpu path
     bool vsync_kept = false;    // smooth_vsync=off ignored under kmsdrm
+    bool ultrawide = false;     // an output wider than the tuned shapes
 };
 
 struct RenderServices {
-    PresentOutput output;
+    // The upscalers still count in the process-wide object; the readers are
+    // handed it here, so that it moves into the session in one place.
+    PresentOutput output{enhance::shared_upscale_stats()};
     SharpFilterState sharp;
     SmoothPresentConfig smooth;
     PointerAutohide pointer;

@@ -20,8 +20,6 @@ constexpr int kGameWidth = 320;
 constexpr int kGameHeight = 200;
 constexpr std::size_t kPictureIndices = static_cast<std::size_t>(kGameWidth) * kGameHeight;
 
-bool process_ultrawide_told = false;
-
 std::vector<LevelRenderAssets::TileDraw> shifted(std::vector<LevelRenderAssets::TileDraw> tiles, int dx) {
     for (auto& t : tiles) t.x += dx;
     return tiles;
@@ -50,7 +48,7 @@ WidescreenPresenter::WidescreenPresenter(LevelSurface& surface_in, const std::st
     if (surface.renderer != nullptr) SDL_GetRendererOutputSize(surface.renderer, &out_w, &out_h);
     const bool wide = aspect_seen == "widescreen" && surface.hd;
     margin = compute_ws_margin(wide, out_w, out_h, text_or_null(surface.switches.ws_force_margin),
-                               process_ultrawide_told, surface.switches.ws_debug);
+                               surface.services.told.ultrawide, surface.switches.ws_debug);
     active = wide && margin > 0;
     if (wide && margin == 0) {
         print_no_margins_message(out_w, out_h);
@@ -121,7 +119,7 @@ void WidescreenPresenter::sync_output() {
     out_h = h;
     const bool was_active = active;
     const int m = compute_ws_margin(true, w, h, text_or_null(surface.switches.ws_force_margin),
-                                    process_ultrawide_told, surface.switches.ws_debug);
+                                    surface.services.told.ultrawide, surface.switches.ws_debug);
     if (m != margin) {
         margin = m;
         canvas_width = kGameWidth + 2 * margin;

@@ -621,7 +621,8 @@ TEST(BugReportFolder, AsShownCapturesTheRedrawnPictureBeforePresenting) {
         SDL_SetRenderDrawColor(renderer, 10, 200, 30, 255);
         SDL_RenderClear(renderer);
     };
-    PresentOutput output;
+    enhance::UpscaleStats upscale;
+    PresentOutput output(upscale);
     testing::internal::CaptureStdout();
     write_bug_report_as_shown(r, output, renderer, redraw, fixed_seams());  // not as shown: no redraw
     r.as_shown = true;

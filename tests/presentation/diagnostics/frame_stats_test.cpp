@@ -82,20 +82,23 @@ TEST(FrameStats, OverrunsAndLateTimes) {
 
 TEST(FrameStats, TimersFillTheirBucketAndTicksSumThem) {
     g_now = 1000;
+    enhance::UpscaleStats upscale;
+    const PresentOutput output(upscale);
     FrameStats s = stats_on();
+    s.presents = &output;
     s.begin_tick();
     {
         FrameStats::Timer timer(s.bucket(s.upload), s);
         g_now += 2500;
     }
-    for (double ms : {2.0, 1.0, 1.0}) enhance::shared_upscale_stats().add({1, 1, 2, ms});
+    for (double ms : {2.0, 1.0, 1.0}) upscale.add({1, 1, 2, ms});
     s.end_tick();
     EXPECT_DOUBLE_EQ(s.upload_total, 2.5);
     EXPECT_DOUBLE_EQ(s.upscale_total, 4.0);
     EXPECT_EQ(s.worst_upscale_calls, 3U);
     s.begin_tick();
     EXPECT_EQ(s.upload, 0.0) << "buckets are cleared when a tick opens";
-    EXPECT_EQ(enhance::shared_upscale_stats().calls(), 0U) << "and so are the upscale counters";
+    EXPECT_EQ(upscale.calls(), 0U) << "and so are the upscale counters";
 }
 
 TEST(FrameStats, RenderStatsNeedTwentyIntervals) {
@@ -151,7 +154,8 @@ double fake_cpu_clock() {
 TEST(FrameStats, CpuShareAndPresentRateSinceTheFirstTick) {
     g_now = 1000;
     g_cpu_ms = 500.0;
-    PresentOutput presents;
+    enhance::UpscaleStats upscale;
+    PresentOutput presents(upscale);
     count_presents(presents, 7);
     FrameStats s = stats_on();
     s.presents = &presents;
@@ -175,7 +179,8 @@ TEST(FrameStats, CpuShareAndPresentRateSinceTheFirstTick) {
 TEST(FrameStats, TheFrameStatsLineIsKeptAndThePaceHasItsOwnLine) {
     g_now = 1000;
     g_cpu_ms = 100.0;
-    PresentOutput presents;
+    enhance::UpscaleStats upscale;
+    PresentOutput presents(upscale);
     FrameStats s = stats_on();
     s.presents = &presents;
     s.cpu_clock = fake_cpu_clock;

@@ -177,6 +177,11 @@ TEST(ImageDump, FailedWritesAreFailuresAndLeaveNothingBehind) {
     EXPECT_FALSE(save_rgba_image(nullptr, 64, 64, (dir / "shot.png").string()));
     EXPECT_FALSE(save_rgba_image(px, 0, 64, (dir / "shot.png").string()));
     EXPECT_TRUE(fs::is_empty(dir.path()));
+    // Each failure carries its own reason back, whatever failed before it.
+    EXPECT_EQ(save_rgba_image(nullptr, 64, 64, (dir / "shot.png").string()).error, "no picture");
+    EXPECT_FALSE(save_rgba_image(px, 64, 64, (dir / "missing" / "shot.png").string()).error.empty());
+    EXPECT_EQ(save_rgba_image(px, 64, 64, (dir / "shot.png").string()).error, "");
+    EXPECT_EQ(encode_rgba_png(px, 0, 64).error, "no picture");
 }
 
 TEST(ImageDump, AFullDiskIsAFailure) {

@@ -38,6 +38,20 @@ TEST(PresentOutput, GapTraceLimit) {
     EXPECT_DOUBLE_EQ(parse_gap_limit("."), 0.0);
 }
 
+TEST(PresentOutput, TheGapTraceSwitchesOnItsOwnSessionsUpscaleLog) {
+    enhance::UpscaleStats traced;
+    enhance::UpscaleStats other;
+    PresentOutput traced_output(traced);
+    PresentOutput other_output(other);
+    RenderSwitches with_trace;
+    with_trace.gap_trace = "5";
+    traced_output.set_switches(with_trace);
+    other_output.set_switches(RenderSwitches{});
+    EXPECT_EQ(&traced_output.upscale(), &traced);
+    EXPECT_TRUE(traced.log_enabled());
+    EXPECT_FALSE(other.log_enabled());
+}
+
 TEST(PresentOutput, GapTraceLineListsTheLargerUpscales) {
     const std::vector<enhance::UpscaleCall> calls{
         {320, 200, 2, 0.4}, {16, 16, 2, 0.2}, {100, 50, 3, 1.5}, {8, 8, 4, 1.0}};
@@ -69,7 +83,8 @@ TEST(PresentOutput, OutputDumpsWithTheirIndexLines) {
     output.present(rig.renderer());
     EXPECT_GE(output.wait_ms(), waited);
     EXPECT_EQ(output.presents(), 3U);
-    EXPECT_EQ(PresentOutput{}.presents(), 0U) << "each session counts its own";
+    enhance::UpscaleStats upscale;
+    EXPECT_EQ(PresentOutput{upscale}.presents(), 0U) << "each session counts its own";
 
     std::ifstream index(dir / "frames.txt");
     std::vector<std::string> names;
