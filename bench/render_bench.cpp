@@ -90,7 +90,9 @@ BENCHMARK(BM_ComposeNative)->Unit(benchmark::kMillisecond);
 void BM_ComposeHd(benchmark::State& state) {
     const int scale = static_cast<int>(state.range(0));
     test_render::FixtureScreen screen = busy_screen();
+    quorlix::enhance::UpscaleStats stats;
     quorlix::enhance::HdAssetCache cache;
+    cache.stats = &stats;
     warm(screen, cache, scale);
     FrameBuffer frame = make_frame(320 * scale, 200 * scale);
     for (auto _ : state) {
@@ -108,7 +110,9 @@ void BM_DirtyFrameOneSpriteMoved(benchmark::State& state) {
     const int scale = static_cast<int>(state.range(0));
     const bool incremental = state.range(1) != 0;
     test_render::FixtureScreen screen = busy_screen();
+    quorlix::enhance::UpscaleStats stats;
     quorlix::enhance::HdAssetCache cache;
+    cache.stats = &stats;
     warm(screen, cache, scale);
     const std::uint64_t key = static_bg_key(screen.state, screen.assets, scale, kProfile);
     const quorlix::enhance::Rgba background = run_caches().statics.front().pixels;

@@ -56,8 +56,9 @@ void BM_UpscaleFrame(benchmark::State& state) {
     const int factor = static_cast<int>(state.range(1));
     quorlix::enhance::ScopedRowPool pool(static_cast<int>(state.range(2)));
     const Rgba src = frame(100, 80);
+    quorlix::enhance::UpscaleStats stats;
     for (auto _ : state) {
-        Rgba out = quorlix::enhance::upscale_rgba(src, kW, kH, factor, profile);
+        Rgba out = quorlix::enhance::upscale_rgba(src, kW, kH, factor, profile, stats);
         benchmark::DoNotOptimize(out.data());
     }
     state.SetLabel(profile);
@@ -80,12 +81,13 @@ void BM_IncrementalSpriteMoved(benchmark::State& state) {
     const int factor = static_cast<int>(state.range(1));
     quorlix::enhance::ScopedRowPool pool(static_cast<int>(state.range(2)));
     const Rgba frames[2] = {frame(100, 80), frame(101, 80)};
+    quorlix::enhance::UpscaleStats stats;
     quorlix::enhance::IncrementalUpscaler up;
-    up.upscale(frames[0], kW, kH, factor, profile);
+    up.upscale(frames[0], kW, kH, factor, profile, stats);
     std::size_t i = 0;
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        const Rgba& out = up.upscale(frames[++i % 2], kW, kH, factor, profile);
+        const Rgba& out = up.upscale(frames[++i % 2], kW, kH, factor, profile, stats);
         benchmark::DoNotOptimize(out.data());
     }
     const double incremental_ms =
@@ -93,7 +95,7 @@ void BM_IncrementalSpriteMoved(benchmark::State& state) {
     std::vector<double> full;
     for (int k = 0; k < 5; ++k) {
         const auto t = std::chrono::steady_clock::now();
-        Rgba out = quorlix::enhance::upscale_rgba(frames[0], kW, kH, factor, profile);
+        Rgba out = quorlix::enhance::upscale_rgba(frames[0], kW, kH, factor, profile, stats);
         benchmark::DoNotOptimize(out.data());
         full.push_back(elapsed_ms(t));
     }

@@ -248,7 +248,7 @@ HdAsset HdAssetCache::build_with_key(std::uint64_t key, RgbaView picture, int wi
     if (bleed && transparent) {
         bleed_into(work, picture, width, height);
     }
-    HdAsset out{upscale_rgba(work, width, height, factor, profile), empty ? 0 : factor * width,
+    HdAsset out{upscale_rgba(work, width, height, factor, profile, counters()), empty ? 0 : factor * width,
                 empty ? 0 : factor * height};
     if (out.rgba.size() != static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height) * 4U) {
         throw std::logic_error("HdAssetCache: scaler returned a picture of the wrong size");
@@ -270,6 +270,11 @@ HdAsset HdAssetCache::build_with_key(std::uint64_t key, RgbaView picture, int wi
         write_entry(entry_path(disk_dir, key), out);
     }
     return out;
+}
+
+UpscaleStats& HdAssetCache::counters() const {
+    if (stats == nullptr) throw std::logic_error("HdAssetCache: no upscale counters to count in");
+    return *stats;
 }
 
 void HdAssetCache::clear() {

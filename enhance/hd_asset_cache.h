@@ -26,6 +26,7 @@
 #include <unordered_map>
 
 #include "enhance/picture.h"
+#include "enhance/upscale.h"
 #include "formats/bytes.h"
 
 namespace quorlix::enhance {
@@ -67,6 +68,13 @@ struct HdAssetCache {
     std::unordered_map<std::uint64_t, std::uint64_t> source_keys;
     std::filesystem::path disk_dir;
     bool disk_on = false;
+    // The owner's upscale counters, which every build counts in (also from the
+    // warm threads working on a copy); they outlive the cache and its copies.
+    // A build without them throws std::logic_error.
+    UpscaleStats* stats = nullptr;
+
+    // `*stats`; throws std::logic_error when the owner set none.
+    UpscaleStats& counters() const;
 
     // The stored entry for the picture, built on a miss. Main thread only.
     const HdAsset& get(RgbaView picture, int width, int height, int factor, std::string_view profile,

@@ -59,7 +59,7 @@ void blit_rows(const Rgba& from, int from_w, int from_x, int from_y0, Rgba& to, 
 }  // namespace
 
 const Rgba& IncrementalUpscaler::upscale(RgbaView src, int width, int height, int factor,
-                                         std::string_view profile) {
+                                         std::string_view profile, UpscaleStats& stats) {
     require_picture(src, width, height, factor, "IncrementalUpscaler");
     const int scale = std::max(factor, 1);
     const bool same_shape = width > 0 && height > 0 && width == width_ && height == height_ &&
@@ -101,7 +101,7 @@ const Rgba& IncrementalUpscaler::upscale(RgbaView src, int width, int height, in
             const int sx0 = std::max(x0 - kContextMargin, 0), sx1 = std::min(x1 + kContextMargin, width);
             const int sy0 = std::max(y0 - kContextMargin, 0), sy1 = std::min(y1 + kContextMargin, height);
             const Rgba area = crop(src, width, sx0, sx1, sy0, sy1);
-            const Rgba scaled = upscale_rgba(area, sx1 - sx0, sy1 - sy0, factor, profile);
+            const Rgba scaled = upscale_rgba(area, sx1 - sx0, sy1 - sy0, factor, profile, stats);
             require_scaled(scaled, sx1 - sx0, sy1 - sy0, scale, "IncrementalUpscaler");
             blit_rows(scaled, scale * (sx1 - sx0), scale * (rx0 - sx0), scale * sy0, out_, scale * width,
                       scale * rx0, scale * ry0, scale * ry1, scale * (rx1 - rx0));
@@ -109,7 +109,7 @@ const Rgba& IncrementalUpscaler::upscale(RgbaView src, int width, int height, in
         }
     }
     if (!partial) {
-        result = upscale_rgba(src, width, height, factor, profile);
+        result = upscale_rgba(src, width, height, factor, profile, stats);
         require_scaled(result, std::max(width, 0), std::max(height, 0), scale, "IncrementalUpscaler");
         out_ = std::move(result);
     }
@@ -129,13 +129,15 @@ const Rgba& IncrementalUpscaler::upscale(RgbaView src, int width, int height, in
     return out_;
 }
 
-LazyUpscaler::LazyUpscaler(RgbaView src, int width, int height, int factor, std::string profile)
+LazyUpscaler::LazyUpscaler(RgbaView src, int width, int height, int factor, std::string profile,
+                           UpscaleStats& stats)
     : src_(src),
       width_(std::max(width, 0)),
       height_(std::max(height, 0)),
       factor_(factor),
       scale_(std::max(factor, 1)),
-      profile_(std::move(profile)) {
+      profile_(std::move(profile)),
+      stats_(&stats) {
     require_picture(src_, width_, height_, factor_, "LazyUpscaler");
     if (width_ == 0 || height_ == 0) {
         width_ = height_ = 0;
@@ -160,7 +162,7 @@ void LazyUpscaler::ensure(int x0, int x1) {
         const int cx0 = std::max(i - kLazyContext, 0);
         const int cx1 = std::min(run_end + kLazyContext, width_);
         const Rgba window = crop(src_, width_, cx0, cx1, 0, height_);
-        const Rgba scaled = upscale_rgba(window, cx1 - cx0, height_, factor_, profile_);
+        const Rgba scaled = upscale_rgba(window, cx1 - cx0, height_, factor_, profile_, *stats_);
         require_scaled(scaled, cx1 - cx0, height_, scale_, "LazyUpscaler");
         blit_rows(scaled, scale_ * (cx1 - cx0), scale_ * (i - cx0), 0, out_, scale_ * width_, scale_ * i, 0,
                   scale_ * height_, scale_ * (run_end - i));

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "enhance/picture.h"
+#include "enhance/upscale.h"
 
 namespace quorlix::enhance {
 
@@ -22,7 +23,9 @@ class IncrementalUpscaler {
 public:
     // The upscaled frame; valid until the next call or destruction. A failed
     // upscale (unknown profile) leaves the previous state untouched.
-    const Rgba& upscale(RgbaView src, int width, int height, int factor, std::string_view profile);
+    // Every scaled box counts in `stats`.
+    const Rgba& upscale(RgbaView src, int width, int height, int factor, std::string_view profile,
+                        UpscaleStats& stats);
 
 private:
     Rgba prev_src_;
@@ -40,12 +43,14 @@ class LazyUpscaler {
 public:
     // Sets up the output without filling it (the columns not yet ensured
     // hold unspecified bytes); scales nothing. Throws std::invalid_argument
-    // when the source is smaller than width x height.
-    LazyUpscaler(RgbaView src, int width, int height, int factor, std::string profile);
+    // when the source is smaller than width x height. Every run `ensure`
+    // scales counts in `stats`, which must outlive the upscaler.
+    LazyUpscaler(RgbaView src, int width, int height, int factor, std::string profile, UpscaleStats& stats);
     // A temporary picture would be gone before the first `ensure`.
-    LazyUpscaler(Rgba&& src, int width, int height, int factor, std::string profile) = delete;
-    LazyUpscaler(std::vector<std::uint8_t>&& src, int width, int height, int factor,
-                 std::string profile) = delete;
+    LazyUpscaler(Rgba&& src, int width, int height, int factor, std::string profile,
+                 UpscaleStats& stats) = delete;
+    LazyUpscaler(std::vector<std::uint8_t>&& src, int width, int height, int factor, std::string profile,
+                 UpscaleStats& stats) = delete;
 
     // Makes sure source columns [x0, x1) (clamped to the picture) are upscaled.
     void ensure(int x0, int x1);
@@ -72,6 +77,7 @@ private:
     int factor_;
     int scale_;  // the factor as output geometry: factors below 1 copy
     std::string profile_;
+    UpscaleStats* stats_;
     std::vector<bool> done_;
     Rgba out_;
 };

@@ -220,13 +220,4 @@ Rgba upscale_rgba(RgbaView src, int width, int height, int factor, std::string_v
     return out;
 }
 
-Rgba upscale_rgba(RgbaView src, int width, int height, int factor, std::string_view profile) {
-    return upscale_rgba(src, width, height, factor, profile, shared_upscale_stats());
-}
-
-UpscaleStats& shared_upscale_stats() {
-    static UpscaleStats stats;
-    return stats;
-}
-
 }  // namespace quorlix::enhance

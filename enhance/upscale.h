@@ -126,12 +126,4 @@ private:
 Rgba upscale_rgba(RgbaView src, int width, int height, int factor, std::string_view profile,
                   UpscaleStats& stats);
 
-// The same, counted in `shared_upscale_stats()`.
-Rgba upscale_rgba(RgbaView src, int width, int height, int factor, std::string_view profile);
-
-// The one object the callers that have no owner's stats yet count in; the
-// frame statistics and the present-gap trace read it. Callers move to an
-// owner's `UpscaleStats` one by one.
-UpscaleStats& shared_upscale_stats();
-
 }  // namespace quorlix::enhance

@@ -110,6 +110,7 @@ BossView::BossView(LevelSurface& surface_in, const BossViewDeps& deps_in)
     presenter.widescreen = &widescreen;
     presenter.hud = &hud;
     presenter.frame = &frame;
+    cache.stats = &surface.services.upscale;
     presenter.cache = &cache;
 }
 

@@ -59,8 +59,9 @@ void BossArenaPresenter::present_wide_native(const FrameBuffer& native, bool sho
     if (!vector_hud() && show_count && hud != nullptr) hud->draw_classic_lives(shown);
     std::vector<std::uint8_t> canvas;
     compose_widescreen(canvas, widescreen->margin, shown, nullptr, nullptr, boss_margin_fill());
-    const enhance::Rgba big = enhance::upscale_rgba(canvas, widescreen->wide_width, kGameHeight,
-                                                    surface->scale, surface->hd_profile);
+    const enhance::Rgba big =
+        enhance::upscale_rgba(canvas, widescreen->wide_width, kGameHeight, surface->scale,
+                              surface->hd_profile, surface->services.upscale);
     std::vector<std::uint8_t> up(big.begin(), big.end());
     show_wide_up(up, show_count, present_now, draw_hud, nullptr, nullptr);
 }
@@ -81,8 +82,9 @@ void BossArenaPresenter::ensure_bg_hd(bool show_count) {
     if (classic_lives) hud->draw_classic_lives(arena);
     std::vector<std::uint8_t> canvas;
     compose_widescreen(canvas, widescreen->margin, arena, nullptr, nullptr, boss_margin_fill());
-    const enhance::Rgba big = enhance::upscale_rgba(canvas, widescreen->wide_width, kGameHeight,
-                                                    surface->scale, surface->hd_profile);
+    const enhance::Rgba big =
+        enhance::upscale_rgba(canvas, widescreen->wide_width, kGameHeight, surface->scale,
+                              surface->hd_profile, surface->services.upscale);
     wide_bg.assign(big.begin(), big.end());
     wide_bg_margin = widescreen->margin;
     wide_bg_scaler = surface->hd_profile;

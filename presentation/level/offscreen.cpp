@@ -172,8 +172,8 @@ std::unique_ptr<StaticBgWarmer> start_neighbour_bg_warm(Loaded& level, int scale
         // only the tile list is the neighbour's.
         std::swap(level.assets.tiles, tiles);
         std::swap(level.assets.base_tile_count, prefix);
-        auto warmer =
-            std::make_unique<StaticBgWarmer>(*level.backgrounds, state, level.assets, scale, profile);
+        auto warmer = std::make_unique<StaticBgWarmer>(*level.backgrounds, state, level.assets, scale,
+                                                       profile, level.hd_cache.counters());
         std::swap(level.assets.tiles, tiles);
         std::swap(level.assets.base_tile_count, prefix);
         if (!warmer->done()) return warmer;

@@ -111,8 +111,8 @@ void TickRender::compose_steady(const RenderTarget& base, const BackgroundHook& 
     BgCaches& caches = loaded.backgrounds != nullptr ? *loaded.backgrounds : unkept;
     const std::span<const std::uint8_t> bg =
         pass ? std::span<const std::uint8_t>(base_pixels)
-             : std::span<const std::uint8_t>(
-                   static_bg_pixels(caches, state, assets, scale, surface.hd_profile, &key));
+             : std::span<const std::uint8_t>(static_bg_pixels(
+                   caches, state, assets, scale, surface.hd_profile, surface.services.upscale, &key));
     steady_layout = surface.hud_layout(state);
     hud_extras.clear();
     if (steady_layout) hud_dirty_rects(*steady_layout, scale, 0, frame.width, frame.height, hud_extras);

@@ -82,6 +82,7 @@ public:
           display_(pipe, options),
           pacer_(pipe.services()) {
         level_data_.backgrounds = pipe.backgrounds;
+        level_data_.hd_cache.stats = &pipe.services().upscale;
         pacer_.unthrottled = options.unthrottled;
     }
 
@@ -335,6 +336,7 @@ bool PlatformMode::rebuild_in_place() {
     CarriedState carried = carried_;
     carried.rng = level_data_.run.rng();
     level_data_ = Loaded{};
+    level_data_.hd_cache.stats = &pipe_.services().upscale;
     if (!load_level_data(level_data_, options_, internal_, carried, snapshot, god_, vector_text())) {
         result_ = PlayResult::kQuit;
         return false;

@@ -64,7 +64,7 @@ bool TitlePresenter::present_intro(const FrameBuffer& frame) {
         }
     }
     SDL_Renderer* renderer = pipe.renderer();
-    if (texture != nullptr) upload_native_frame(texture, frame, scale, options.hd_profile);
+    if (texture != nullptr) upload_native_frame(texture, frame, scale, options.hd_profile, services.upscale);
     show_texture(services.sharp, renderer, texture, nullptr);
     services.output.present(renderer);
     if (!options.unthrottled) SDL_Delay(kFrameMs);

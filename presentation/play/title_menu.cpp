@@ -269,7 +269,8 @@ void MainMenu::draw() {
     }
     if (!vector_text) draw_notice(frame);
     if (presenter_.texture != nullptr)
-        upload_native_frame(presenter_.texture, frame, s, presenter_.options.hd_profile);
+        upload_native_frame(presenter_.texture, frame, s, presenter_.options.hd_profile,
+                            presenter_.pipe.services().upscale);
 
     int out_w = 0;
     int out_h = 0;

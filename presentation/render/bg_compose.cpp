@@ -52,9 +52,9 @@ void mirror_top_rows(std::uint8_t* pixels, int width, int rows) {
 }
 
 enhance::Rgba upscaled_static_bg(const core::SystemsState& state, const LevelRenderAssets& assets, int scale,
-                                 const std::string& profile) {
+                                 const std::string& profile, enhance::UpscaleStats& stats) {
     const std::vector<std::uint8_t> rgba = compose_static_bg(state, assets);
-    return enhance::upscale_rgba(rgba, kWidth, kHeight, scale, profile);
+    return enhance::upscale_rgba(rgba, kWidth, kHeight, scale, profile, stats);
 }
 
 }  // namespace
@@ -194,19 +194,19 @@ std::vector<std::uint8_t> compose_static_bg(const core::SystemsState& state,
 
 const enhance::Rgba& static_bg_pixels(BgCaches& caches, const core::SystemsState& state,
                                       const LevelRenderAssets& assets, int scale, const std::string& profile,
-                                      std::uint64_t* key_out) {
+                                      enhance::UpscaleStats& stats, std::uint64_t* key_out) {
     const std::uint64_t key = static_bg_key(state, assets, scale, profile);
     if (key_out != nullptr) *key_out = key;
     auto& entries = caches.statics;
     const auto found =
         std::find_if(entries.begin(), entries.end(), [key](const StaticBgEntry& e) { return e.key == key; });
     if (found == entries.end()) {
-        store_static_bg(caches, key, upscaled_static_bg(state, assets, scale, profile),
+        store_static_bg(caches, key, upscaled_static_bg(state, assets, scale, profile, stats),
                         {state.level, state.screen});
     } else {
         if (caches.verify && !found->verified) {
             found->verified = true;
-            const bool same = upscaled_static_bg(state, assets, scale, profile) == found->pixels;
+            const bool same = upscaled_static_bg(state, assets, scale, profile, stats) == found->pixels;
             std::fprintf(stderr, "bg-cache-verify: 320 screen %d %s\n", state.screen,
                          same ? "ok" : "MISMATCH");
         }
@@ -225,7 +225,8 @@ void draw_background(RenderTarget& target, const core::SystemsState& state, cons
         // Without the run's caches the same picture is made and not kept.
         BgCaches unkept;
         BgCaches& caches = target.backgrounds != nullptr ? *target.backgrounds : unkept;
-        const enhance::Rgba& pixels = static_bg_pixels(caches, state, assets, scale, *target.scaler);
+        const enhance::Rgba& pixels =
+            static_bg_pixels(caches, state, assets, scale, *target.scaler, target.cache->counters());
         const std::size_t bytes =
             static_cast<std::size_t>(target.width) * static_cast<std::size_t>(target.height) * 4U;
         std::memcpy(target.pixels, pixels.data(), std::min(bytes, pixels.size()));
@@ -241,7 +242,8 @@ void draw_background(RenderTarget& target, const core::SystemsState& state, cons
 }
 
 StaticBgWarmer::StaticBgWarmer(BgCaches& caches, const core::SystemsState& state,
-                               const LevelRenderAssets& assets, int scale, const std::string& profile)
+                               const LevelRenderAssets& assets, int scale, const std::string& profile,
+                               enhance::UpscaleStats& stats)
     : caches_(caches), key_(static_bg_key(state, assets, scale, profile)), place_{state.level, state.screen} {
     const auto& entries = caches_.statics;
     if (std::any_of(entries.begin(), entries.end(),
@@ -250,7 +252,7 @@ StaticBgWarmer::StaticBgWarmer(BgCaches& caches, const core::SystemsState& state
         return;
     }
     rgba_ = std::make_unique<std::vector<std::uint8_t>>(compose_static_bg(state, assets));
-    upscaler_ = std::make_unique<enhance::LazyUpscaler>(*rgba_, kWidth, kHeight, scale, profile);
+    upscaler_ = std::make_unique<enhance::LazyUpscaler>(*rgba_, kWidth, kHeight, scale, profile, stats);
 }
 
 void StaticBgWarmer::step() {
@@ -504,7 +506,7 @@ void continue_l1_end_water(const core::SystemsState& state, const LevelRenderAss
 const enhance::Rgba& get_static_wide_bg_hd(BgCaches& caches, const core::SystemsState& state,
                                            const LevelRenderAssets& assets, int scale,
                                            const std::string& profile, int margin, const WidePeek& peek,
-                                           std::uint64_t* key_out) {
+                                           enhance::UpscaleStats& stats, std::uint64_t* key_out) {
     const std::uint64_t key = static_wide_bg_key(state, assets, scale, profile, margin, peek);
     if (key_out != nullptr) *key_out = key;
     const int w = kWidth + 2 * margin;
@@ -513,25 +515,28 @@ const enhance::Rgba& get_static_wide_bg_hd(BgCaches& caches, const core::Systems
         if (caches.verify && !found->verified) {
             found->verified = true;
             const bool same = enhance::upscale_rgba(compose_wide_bg(state, assets, margin, peek), w, kHeight,
-                                                    scale, profile) == found->pixels;
+                                                    scale, profile, stats) == found->pixels;
             std::fprintf(stderr, "bg-cache-verify: screen %d %s\n", state.screen, same ? "ok" : "MISMATCH");
         }
         return found->pixels;
     }
     std::vector<std::uint8_t> canvas = compose_wide_bg(state, assets, margin, peek);
-    return store_wide_bg(caches, key, margin, enhance::upscale_rgba(canvas, w, kHeight, scale, profile),
+    return store_wide_bg(caches, key, margin,
+                         enhance::upscale_rgba(canvas, w, kHeight, scale, profile, stats),
                          {state.level, state.screen});
 }
 
 WideBgWarmer::WideBgWarmer(BgCaches& caches, const core::SystemsState& state, const LevelRenderAssets& assets,
-                           int scale, std::string profile, int margin, const WidePeek& peek)
+                           int scale, std::string profile, int margin, const WidePeek& peek,
+                           enhance::UpscaleStats& stats)
     : caches_(caches),
       state_(state),
       assets_(assets),
       scale_(scale),
       profile_(std::move(profile)),
       margin_(margin),
-      peek_(peek) {}
+      peek_(peek),
+      stats_(&stats) {}
 
 int WideBgWarmer::cursor() const {
     return upscaler_ ? upscaler_->progress : 0;
@@ -547,8 +552,8 @@ void WideBgWarmer::advance(double progress) {
             return;
         }
         rgba_ = std::make_unique<std::vector<std::uint8_t>>(compose_wide_bg(state_, assets_, margin_, peek_));
-        upscaler_ =
-            std::make_unique<enhance::LazyUpscaler>(*rgba_, kWidth + 2 * margin_, kHeight, scale_, profile_);
+        upscaler_ = std::make_unique<enhance::LazyUpscaler>(*rgba_, kWidth + 2 * margin_, kHeight, scale_,
+                                                            profile_, *stats_);
     }
     const int total = upscaler_->width();
     int& cursor = upscaler_->progress;

@@ -88,10 +88,10 @@ struct BgCaches {
 // The upscaled static background of the bound screen from the cache (made
 // and stored on a miss, moved to the front on a hit), as the cached path of
 // `draw_background` copies it. The reference stays valid until the cache
-// stores another background.
+// stores another background. A miss's upscale counts in `stats`.
 const enhance::Rgba& static_bg_pixels(BgCaches& caches, const core::SystemsState& state,
                                       const LevelRenderAssets& assets, int scale, const std::string& profile,
-                                      std::uint64_t* key_out = nullptr);
+                                      enhance::UpscaleStats& stats, std::uint64_t* key_out = nullptr);
 
 // Pushes an entry at the front, dropping the least recently used beyond six.
 void store_static_bg(BgCaches& caches, std::uint64_t key, enhance::Rgba pixels, BgPlace place = {});
@@ -108,8 +108,9 @@ void trim_bg_caches(BgCaches& caches, BgPlace bound, bool wide_shown);
 // stores it in the cache. Done at once when the cache already holds it.
 class StaticBgWarmer {
 public:
+    // The steps' upscales count in `stats`, which outlives the warmer.
     StaticBgWarmer(BgCaches& caches, const core::SystemsState& state, const LevelRenderAssets& assets,
-                   int scale, const std::string& profile);
+                   int scale, const std::string& profile, enhance::UpscaleStats& stats);
 
     // 48 more source columns; the seventh step stores the picture.
     void step();
@@ -185,11 +186,12 @@ void continue_l1_end_water(const core::SystemsState& state, const LevelRenderAss
 
 // The cached upscaled wide background ((320 + 2 * margin) * scale by
 // 200 * scale RGBA), built on a miss; its key is written when asked. The
-// reference stays valid until four more backgrounds are stored.
+// reference stays valid until four more backgrounds are stored. Its
+// upscales count in `stats`.
 const enhance::Rgba& get_static_wide_bg_hd(BgCaches& caches, const core::SystemsState& state,
                                            const LevelRenderAssets& assets, int scale,
                                            const std::string& profile, int margin, const WidePeek& peek,
-                                           std::uint64_t* key_out);
+                                           enhance::UpscaleStats& stats, std::uint64_t* key_out);
 
 // Upscales one wide background while a transition plays: each `advance`
 // with the transition's progress (0 to 1) upscales source columns up to that
@@ -198,8 +200,10 @@ const enhance::Rgba& get_static_wide_bg_hd(BgCaches& caches, const core::Systems
 // and lists must outlive the warmer.
 class WideBgWarmer {
 public:
+    // The upscales count in `stats`, which outlives the warmer.
     WideBgWarmer(BgCaches& caches, const core::SystemsState& state, const LevelRenderAssets& assets,
-                 int scale, std::string profile, int margin, const WidePeek& peek);
+                 int scale, std::string profile, int margin, const WidePeek& peek,
+                 enhance::UpscaleStats& stats);
 
     void advance(double progress);
 
@@ -217,6 +221,7 @@ private:
     std::string profile_;
     int margin_;
     WidePeek peek_;
+    enhance::UpscaleStats* stats_;
     std::uint64_t key_ = 0;
     std::unique_ptr<std::vector<std::uint8_t>> rgba_;
     std::unique_ptr<enhance::LazyUpscaler> upscaler_;

@@ -151,7 +151,8 @@ bool FramePresenter::upload(FrameBuffer& frame, const enhance::EnhancedHudLayout
             const int canvas = widescreen->link_canvas_width();
             if (surface->wide_texture_for(canvas) != nullptr && frame.width == canvas &&
                 frame.height == 200) {
-                enhance::Rgba big = enhance::upscale_rgba(frame.pixels, canvas, 200, s, surface->hd_profile);
+                enhance::Rgba big = enhance::upscale_rgba(frame.pixels, canvas, 200, s, surface->hd_profile,
+                                                          surface->services.upscale);
                 if (layout != nullptr) {
                     enhance::draw_enhanced_hud_bars(enhance::canvas_over(big, canvas * s, 200 * s), s,
                                                     *layout, wide_margin());
@@ -168,7 +169,8 @@ bool FramePresenter::upload(FrameBuffer& frame, const enhance::EnhancedHudLayout
             surface->upload(frame.pixels, 320, LevelSurface::Res::output);
             return false;
         }
-        enhance::Rgba big = enhance::upscale_rgba(frame.pixels, 320, 200, s, surface->hd_profile);
+        enhance::Rgba big =
+            enhance::upscale_rgba(frame.pixels, 320, 200, s, surface->hd_profile, surface->services.upscale);
         if (layout != nullptr) {
             enhance::draw_enhanced_hud_bars(enhance::canvas_over(big, 320 * s, 200 * s), s, *layout, 0);
         }

@@ -199,7 +199,8 @@ void LevelSurface::upload(std::span<const std::uint8_t> rgba, int width, Res res
         return;
     }
     if (rgba.size() < native_bytes) return;
-    const enhance::Rgba big = enhance::upscale_rgba(rgba.first(native_bytes), width, 200, scale, hd_profile);
+    const enhance::Rgba big =
+        enhance::upscale_rgba(rgba.first(native_bytes), width, 200, scale, hd_profile, services.upscale);
     whole_upload(width, *state, big, nullptr);
 }
 

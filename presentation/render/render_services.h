@@ -33,9 +33,10 @@ struct ToldOnce {
 };
 
 struct RenderServices {
-    // The upscalers still count in the process-wide object; the readers are
-    // handed it here, so that it moves into the session in one place.
-    PresentOutput output{enhance::shared_upscale_stats()};
+    // Every upscale of the session counts here; `output` reads it for the
+    // frame statistics and the present-gap trace, so it is declared first.
+    enhance::UpscaleStats upscale;
+    PresentOutput output{upscale};
     SharpFilterState sharp;
     SmoothPresentConfig smooth;
     PointerAutohide pointer;

@@ -150,6 +150,7 @@ BackgroundSpriteWarm::BackgroundSpriteWarm(std::vector<std::vector<formats::Spri
     for (const auto& entry : cache.assets) present_.insert(entry.first);
     builder_.disk_dir = cache.disk_dir;
     builder_.disk_on = cache.disk_on;
+    builder_.stats = cache.stats;
     const auto run = [this] {
         if (scale_ < 2) return;
         const auto started = std::chrono::steady_clock::now();

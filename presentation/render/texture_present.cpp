@@ -154,12 +154,12 @@ LogicalScalingOff::~LogicalScalingOff() {
 }
 
 void upload_native_frame(SDL_Texture* texture, const FrameBuffer& frame, int scale,
-                         const std::string& hd_profile) {
+                         const std::string& hd_profile, enhance::UpscaleStats& stats) {
     if (scale < 2) {
         SDL_UpdateTexture(texture, nullptr, frame.pixels.data(), 1280);
         return;
     }
-    const enhance::Rgba big = enhance::upscale_rgba(frame.pixels, 320, 200, scale, hd_profile);
+    const enhance::Rgba big = enhance::upscale_rgba(frame.pixels, 320, 200, scale, hd_profile, stats);
     SDL_UpdateTexture(texture, nullptr, big.data(), scale * 1280);
 }
 

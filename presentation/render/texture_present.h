@@ -42,9 +42,9 @@ private:
 
 // Puts a 320x200 frame into a streaming RGBA texture of the matching size:
 // as it is below scale 2, else upscaled by `scale` with the HD profile first
-// (an unknown profile throws, as `upscale_rgba` does).
+// (an unknown profile throws, as `upscale_rgba` does), counted in `stats`.
 void upload_native_frame(SDL_Texture* texture, const FrameBuffer& frame, int scale,
-                         const std::string& hd_profile);
+                         const std::string& hd_profile, enhance::UpscaleStats& stats);
 
 // The sharp filter's whole prescale factor k for a texture shown at the given
 // renderer scale and destination size, or 0 when the plain nearest copy is

@@ -110,7 +110,8 @@ void WidescreenPresenter::present_native(const BackgroundHook& behind,
     const int s = surface.scale;
     const Section upload(stats, &FrameStats::upload);
     if (s >= 2) {
-        surface.upload(enhance::upscale_rgba(canvas, canvas_width, kGameHeight, s, surface.hd_profile),
+        surface.upload(enhance::upscale_rgba(canvas, canvas_width, kGameHeight, s, surface.hd_profile,
+                                             surface.services.upscale),
                        canvas_width, LevelSurface::Res::output);
     } else {
         surface.upload(canvas, canvas_width, LevelSurface::Res::output);
@@ -127,8 +128,8 @@ void WidescreenPresenter::present_fast(const BackgroundHook& behind, const enhan
     BgCaches unkept;
     BgCaches* backgrounds = level.backgrounds();
     BgCaches& caches = backgrounds != nullptr ? *backgrounds : unkept;
-    const enhance::Rgba& bg =
-        get_static_wide_bg_hd(caches, state, level.assets(), s, surface.hd_profile, margin, peek(), &key);
+    const enhance::Rgba& bg = get_static_wide_bg_hd(caches, state, level.assets(), s, surface.hd_profile,
+                                                    margin, peek(), surface.services.upscale, &key);
 
     hud_rects.clear();
     if (layout != nullptr) {

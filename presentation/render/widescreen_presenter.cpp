@@ -200,7 +200,7 @@ void WidescreenPresenter::start_bg_warm() {
     if (backgrounds == nullptr || !shows_margins() || !surface.hd || surface.scale < 2) return;
     if (surface.wide_texture_for(canvas_width) == nullptr) return;
     warmer = std::make_unique<WideBgWarmer>(*backgrounds, level.state(), level.assets(), surface.scale,
-                                            surface.hd_profile, margin, peek());
+                                            surface.hd_profile, margin, peek(), surface.services.upscale);
 }
 
 MarginFill WidescreenPresenter::frame_fill() const {

@@ -131,7 +131,8 @@ void WidescreenPresenter::present_transition(std::span<std::uint8_t> canvas, boo
     enhance::Rgba big;
     std::span<std::uint8_t> shown = canvas;
     if (!upscaled) {
-        big = enhance::upscale_rgba(canvas, canvas_width, kGameHeight, s, surface.hd_profile);
+        big = enhance::upscale_rgba(canvas, canvas_width, kGameHeight, s, surface.hd_profile,
+                                    surface.services.upscale);
         shown = big;
     }
     const int w = canvas_width * s;

@@ -69,7 +69,7 @@ void show_game_over_screen(const std::string& game_dir, SdlAudio* audio, ScaledW
     const int s = scale < 1 ? 1 : scale;
     const TexturePtr texture = make_screen_texture(renderer, s);
     if (const formats::ArchiveEntry* song = cur.find("MORT.MDI")) play_mdi(audio, &song->data, "MORT.MDI");
-    if (texture) upload_native_frame(texture.get(), pc1_frame(picture), s, hd_profile);
+    if (texture) upload_native_frame(texture.get(), pc1_frame(picture), s, hd_profile, services.upscale);
 
     if (const char* shot = text_or_null(shot_switch)) {
         show_texture(services.sharp, renderer, texture.get(), nullptr);

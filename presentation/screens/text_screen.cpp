@@ -75,9 +75,15 @@ TextScreenHd make_text_screen_hd(const TextScreenDeps& deps, const OptionalText&
     hd.text = surface != nullptr ? &surface->text : nullptr;
     hd.scale = surface != nullptr ? surface->scale : 1;
     hd.upscale = [surface, scale = hd.scale](const std::vector<std::uint8_t>& picture) {
-        static const std::string kNative = "native";
-        const enhance::Rgba up =
-            enhance::upscale_rgba(picture, 320, 200, scale, surface != nullptr ? surface->hd_profile : kNative);
+        if (surface != nullptr) {
+            const enhance::Rgba up = enhance::upscale_rgba(picture, 320, 200, scale, surface->hd_profile,
+                                                           surface->services.upscale);
+            return std::vector<std::uint8_t>(up.begin(), up.end());
+        }
+        // Without a surface there is no session to report to: the copy is
+        // counted in figures nobody reads.
+        enhance::UpscaleStats unread;
+        const enhance::Rgba up = enhance::upscale_rgba(picture, 320, 200, scale, "native", unread);
         return std::vector<std::uint8_t>(up.begin(), up.end());
     };
     auto dumps = std::make_shared<int>(0);

@@ -84,8 +84,8 @@ public:
             dump_descent_frame(dump_folder_, dumps_, native.data(), wide->canvas_width);
             const LevelSurface& surface = *scene_.surface;
             // A copy: the HUD bars go on it, the upscaler keeps its frame.
-            enhance::Rgba up =
-                upscaler_.upscale(native, wide->canvas_width, 200, surface.scale, surface.hd_profile);
+            enhance::Rgba up = upscaler_.upscale(native, wide->canvas_width, 200, surface.scale,
+                                                 surface.hd_profile, surface.services.upscale);
             wide->present_transition(up, hud, true, !shot_pending_);
             if (shot_pending_) {
                 shot_pending_ = false;

@@ -54,7 +54,7 @@ public:
     }
 
     enhance::Rgba upscale(const std::vector<std::uint8_t>& native) const {
-        return enhance::upscale_rgba(native, n_, kGameHeight, m_, profile());
+        return enhance::upscale_rgba(native, n_, kGameHeight, m_, profile(), wide_.surface.services.upscale);
     }
 
     void warm(double p) {
@@ -104,7 +104,7 @@ private:
 };
 
 void WidePlayer::fade(const enhance::Rgba& out, const std::vector<std::uint8_t>& in_native) {
-    enhance::LazyUpscaler lazy(in_native, n_, kGameHeight, m_, profile());
+    enhance::LazyUpscaler lazy(in_native, n_, kGameHeight, m_, profile(), wide_.surface.services.upscale);
     int done = 0;
     auto lazy_step = [&](double t) {
         if (done >= n_) return;
@@ -257,7 +257,7 @@ void play_panorama_wide(TransitionShellCtx& ctx, int outgoing, int incoming,
                     static_cast<std::size_t>(reach_width) * 4U);
     }
     const std::string profile = ctx.hd_profile != nullptr ? *ctx.hd_profile : std::string{};
-    enhance::LazyUpscaler lazy(reached, reach_width, kGameHeight, m, profile);
+    enhance::LazyUpscaler lazy(reached, reach_width, kGameHeight, m, profile, wide.surface.services.upscale);
     // Each frame copies whole rows of the upscaled window into all of it.
     enhance::Rgba frame(static_cast<std::size_t>(w) * m * kGameHeight * m * 4U);
     const int frames = ctx.smooth ? 36 : 12;

@@ -134,14 +134,16 @@ Result<WinEndingScene> load_win_ending_scene(const formats::CurArchive& vga) {
     return scene;
 }
 
-EndingCanvas::EndingCanvas(const WinEndingScene& scene, SDL_Texture* texture, int scale, std::string profile)
+EndingCanvas::EndingCanvas(const WinEndingScene& scene, SDL_Texture* texture, int scale, std::string profile,
+                           enhance::UpscaleStats& stats)
     : scene_(scene),
       texture_(texture),
       scale_(scale < 1 ? 1 : scale),
       profile_(std::move(profile)),
       native_(make_frame(320, 200)) {
+    cache_.stats = &stats;
     if (scale_ >= 2)
-        hd_background_ = enhance::upscale_rgba(scene_.background.pixels, 320, 200, scale_, profile_);
+        hd_background_ = enhance::upscale_rgba(scene_.background.pixels, 320, 200, scale_, profile_, stats);
     black_.assign(static_cast<std::size_t>(width()) * static_cast<std::size_t>(height()) * 4, 0);
     for (std::size_t i = 3; i < black_.size(); i += 4) black_[i] = 255;
 }
@@ -196,8 +198,8 @@ EndingSwitches EndingSwitches::from(const DevSwitches& switches) {
     return s;
 }
 
-RisePacing choose_rise_pacing(RenderServices& services, SDL_Renderer* renderer, bool smooth, bool no_vsync_switch,
-                              bool unthrottled) {
+RisePacing choose_rise_pacing(RenderServices& services, SDL_Renderer* renderer, bool smooth,
+                              bool no_vsync_switch, bool unthrottled) {
     if (!smooth) return RisePacing::classic;
     return smooth_try_enable_vsync(services, renderer, !unthrottled, no_vsync_switch) ? RisePacing::vsync
                                                                                       : RisePacing::timer;
@@ -223,8 +225,8 @@ RiseStep rise_caveman(EndingCanvas& canvas, ScaledWindow& window, RenderServices
     };
     const RiseClock rise_clock{[&clock] { return clock.now(); }, [&clock](int ms) { clock.wait(ms); }};
     const int limit = vsync_subframe_limit(switches.subframes_set, services.smooth.subframes);
-    return play_rise(choose_rise_pacing(services, renderer, smooth, switches.no_vsync, clock.unthrottled), frame,
-                     rise_clock, limit);
+    return play_rise(choose_rise_pacing(services, renderer, smooth, switches.no_vsync, clock.unthrottled),
+                     frame, rise_clock, limit);
 }
 
 void show_win_ending(const std::string& game_dir, SdlAudio* audio, ScaledWindow& window,
@@ -242,7 +244,7 @@ void show_win_ending(const std::string& game_dir, SdlAudio* audio, ScaledWindow&
     if (!scene) {
         report_failure(scene.failure());
     } else {
-        EndingCanvas canvas(*scene, texture.get(), s, hd_profile);
+        EndingCanvas canvas(*scene, texture.get(), s, hd_profile, services.upscale);
         const EndingSwitches switches = EndingSwitches::from(dev);
         const RiseStep rise = rise_caveman(canvas, window, services, smooth, outcome, switches, clock);
         bool to_end = rise != RiseStep::stop;

@@ -49,7 +49,9 @@ class EndingCanvas {
 public:
     // `texture`: streaming ABGR8888, 320 * scale by 200 * scale (may be null:
     // nothing is uploaded). Upscales the background once at scale 2 or more.
-    EndingCanvas(const WinEndingScene& scene, SDL_Texture* texture, int scale, std::string profile);
+    // Every upscale counts in `stats`, which outlives the canvas.
+    EndingCanvas(const WinEndingScene& scene, SDL_Texture* texture, int scale, std::string profile,
+                 enhance::UpscaleStats& stats);
 
     // The caveman at game position (64, y); at HD scales only the rectangles
     // that changed are uploaded.
@@ -99,8 +101,8 @@ struct EndingOutcome {
 // The pacing of the rise: vsync sub-frames when smooth motion is on and the
 // renderer accepts vsync (switching it on; never in an unthrottled run), else
 // timer sub-frames; one frame a step without smooth motion.
-RisePacing choose_rise_pacing(RenderServices& services, SDL_Renderer* renderer, bool smooth, bool no_vsync_switch,
-                              bool unthrottled);
+RisePacing choose_rise_pacing(RenderServices& services, SDL_Renderer* renderer, bool smooth,
+                              bool no_vsync_switch, bool unthrottled);
 
 // Plays the rise on the window; fills `outcome` as frames close the window or
 // take the screenshot.

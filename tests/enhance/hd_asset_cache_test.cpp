@@ -65,7 +65,8 @@ TEST(HdAssetCache, EntryFileNamesHaveSixteenLowerCaseDigitsEach) {
 
 TEST(HdAssetCache, BleedFlagMakesTwoEntries) {
     const Rgba pic = test::grid_picture({"Rt", "tG"}, kPal);
-    HdAssetCache cache;
+    UpscaleStats cache_stats;
+    HdAssetCache cache{{}, {}, {}, false, &cache_stats};
     const HdAsset& bled = cache.get(pic, 2, 2, 2, "retro", true);
     const HdAsset& plain = cache.get(pic, 2, 2, 2, "retro", false);
     EXPECT_EQ(cache.assets.size(), 2U);
@@ -76,7 +77,8 @@ TEST(HdAssetCache, BleedFlagMakesTwoEntries) {
 TEST(HdAssetCache, BleedTakesTheFirstOpaqueFourNeighbourFromTheInput) {
     // Column 0: right, up, down. Other columns: left, right, up, down.
     const Rgba pic = test::grid_picture({"GRRRRR", "ttRtBt", "BttRtt"}, kPal);
-    HdAssetCache cache;
+    UpscaleStats cache_stats;
+    HdAssetCache cache{{}, {}, {}, false, &cache_stats};
     const HdAsset a = cache.build(pic, 6, 3, 2, "retro", true);
     EXPECT_EQ(colour_at(a, 2, 0, 1), "0,250,0/0");  // right is transparent, so the one above
     EXPECT_EQ(colour_at(a, 2, 1, 1), "250,0,0/0");  // left transparent, right R
@@ -89,25 +91,29 @@ TEST(HdAssetCache, BleedTakesTheFirstOpaqueFourNeighbourFromTheInput) {
 }
 
 TEST(HdAssetCache, BleedSpreadsOnlyOnePixel) {
+    UpscaleStats stats;
     const Rgba pic = test::grid_picture({"Rttt"}, kPal);
-    const HdAsset a = HdAssetCache{}.build(pic, 4, 1, 2, "retro", true);
+    const HdAsset a = (HdAssetCache{{}, {}, {}, false, &stats}).build(pic, 4, 1, 2, "retro", true);
     EXPECT_EQ(colour_at(a, 2, 1, 0), "250,0,0/0");
     EXPECT_EQ(colour_at(a, 2, 2, 0), "9,9,9/0");
 }
 
 TEST(HdAssetCache, NoTransparentPixelMeansNoBleedAndScalerAlpha) {
+    UpscaleStats stats;
     const Rgba pic = test::grid_picture({"RhG", "hBh", "GhR"}, kPal);
     for (const char* name : {"smooth", "eagle", "mmpx", "xbrz", "omniscale"}) {
-        EXPECT_EQ(HdAssetCache{}.build(pic, 3, 3, 2, name, true).rgba, upscale_rgba(pic, 3, 3, 2, name))
+        EXPECT_EQ((HdAssetCache{{}, {}, {}, false, &stats}).build(pic, 3, 3, 2, name, true).rgba,
+                  upscale_rgba(pic, 3, 3, 2, name, stats))
             << name;
     }
 }
 
 TEST(HdAssetCache, NearestAlphaOnlyForProfilesThatAskForIt) {
+    UpscaleStats stats;
     const Rgba pic = test::grid_picture({"tRt", "RtR", "tRt"}, kPal);
     const Rgba nearest = nearest_scale(pic, 3, 3, 2);
     const Rgba scaled = scale2x(pic, 3, 3);
-    const HdAsset smooth = HdAssetCache{}.build(pic, 3, 3, 2, "smooth", false);
+    const HdAsset smooth = (HdAssetCache{{}, {}, {}, false, &stats}).build(pic, 3, 3, 2, "smooth", false);
     bool scaler_moved_alpha = false;
     for (std::size_t i = 3; i < smooth.rgba.size(); i += 4) {
         EXPECT_EQ(smooth.rgba[i], nearest[i]);
@@ -115,14 +121,16 @@ TEST(HdAssetCache, NearestAlphaOnlyForProfilesThatAskForIt) {
     }
     EXPECT_TRUE(scaler_moved_alpha);  // otherwise the check above proves nothing
     for (const char* name : {"xbrz", "omniscale"}) {
-        EXPECT_EQ(HdAssetCache{}.build(pic, 3, 3, 2, name, false).rgba, upscale_rgba(pic, 3, 3, 2, name))
+        EXPECT_EQ((HdAssetCache{{}, {}, {}, false, &stats}).build(pic, 3, 3, 2, name, false).rgba,
+                  upscale_rgba(pic, 3, 3, 2, name, stats))
             << name;
     }
 }
 
 TEST(HdAssetCache, FactorOneIsAnUnbledCopy) {
     const Rgba pic = test::grid_picture({"Rt", "tG"}, kPal);
-    HdAssetCache cache;
+    UpscaleStats cache_stats;
+    HdAssetCache cache{{}, {}, {}, false, &cache_stats};
     const HdAsset& a = cache.get(pic, 2, 2, 1, "no such profile", true);
     EXPECT_EQ(a.rgba, pic);
     EXPECT_EQ(a.width, 2);
@@ -131,7 +139,8 @@ TEST(HdAssetCache, FactorOneIsAnUnbledCopy) {
 
 TEST(HdAssetCache, ReferencesStayValidUntilClear) {
     const Rgba pic = test::busy_picture(8, 8, 1);
-    HdAssetCache cache;
+    UpscaleStats cache_stats;
+    HdAssetCache cache{{}, {}, {}, false, &cache_stats};
     const HdAsset& first = cache.get(pic, 8, 8, 2, "smooth", true);
     const Rgba copy = first.rgba;
     for (int i = 0; i < 300; ++i) {
@@ -141,17 +150,18 @@ TEST(HdAssetCache, ReferencesStayValidUntilClear) {
     EXPECT_EQ(first.rgba, copy);
     EXPECT_EQ(&cache.get(pic, 8, 8, 2, "smooth", true), &first);
     cache.source_keys[1] = 2;
-    const std::uint64_t calls = shared_upscale_stats().calls();
+    const std::uint64_t calls = cache.counters().calls();
     cache.clear();
     EXPECT_TRUE(cache.assets.empty());
     EXPECT_TRUE(cache.source_keys.empty());
     cache.get(pic, 8, 8, 2, "smooth", true);
-    EXPECT_EQ(shared_upscale_stats().calls(), calls + 1);
+    EXPECT_EQ(cache.counters().calls(), calls + 1);
 }
 
 TEST(HdAssetCache, UnknownProfileStoresNothing) {
     const Rgba pic = test::busy_picture(4, 4, 1);
-    HdAssetCache cache;
+    UpscaleStats cache_stats;
+    HdAssetCache cache{{}, {}, {}, false, &cache_stats};
     EXPECT_THROW(cache.get(pic, 4, 4, 2, "xbr", true), std::invalid_argument);
     EXPECT_TRUE(cache.assets.empty());
     EXPECT_THROW(cache.get(Rgba(10), 4, 4, 2, "smooth", true), std::invalid_argument);
@@ -163,7 +173,9 @@ TEST(HdAssetCache, DiskTierWritesReadsAndIgnoresBadFiles) {
     const std::uint64_t key = hd_asset_key(pic, 6, 5, 2, "eagle", true);
     const std::filesystem::path file = dir / hd_entry_file_name(key);
 
-    HdAssetCache writer;
+    UpscaleStats writer_stats;
+
+    HdAssetCache writer{{}, {}, {}, false, &writer_stats};
     writer.disk_on = true;
     writer.disk_dir = dir.path();
     const HdAsset built = writer.get(pic, 6, 5, 2, "eagle", true);
@@ -173,7 +185,8 @@ TEST(HdAssetCache, DiskTierWritesReadsAndIgnoresBadFiles) {
     // A stored entry wins over building, whatever it holds.
     const HdAsset stand_in{Rgba(3U * 2U * 4U, 77), 3, 2};
     test::write_file(file, encode_hd_entry(stand_in));
-    HdAssetCache reader;
+    UpscaleStats reader_stats;
+    HdAssetCache reader{{}, {}, {}, false, &reader_stats};
     reader.disk_on = true;
     reader.disk_dir = dir.path();
     const HdAsset read = reader.build(pic, 6, 5, 2, "eagle", true);
@@ -184,7 +197,8 @@ TEST(HdAssetCache, DiskTierWritesReadsAndIgnoresBadFiles) {
     EXPECT_EQ(reader.build(pic, 6, 5, 2, "eagle", true).rgba, built.rgba);
 
     // A folder that does not exist: nothing is written, the picture still comes back.
-    HdAssetCache nowhere;
+    UpscaleStats nowhere_stats;
+    HdAssetCache nowhere{{}, {}, {}, false, &nowhere_stats};
     nowhere.disk_on = true;
     nowhere.disk_dir = dir / "missing";
     EXPECT_EQ(nowhere.build(pic, 6, 5, 2, "eagle", true).rgba, built.rgba);

@@ -566,9 +566,10 @@ TEST(OmniScale, EmptyAndInvalidPictures) {
 }
 
 TEST(OmniScale, IsTheProfilesScalerAtEveryFactor) {
+    quorlix::enhance::UpscaleStats stats;
     const Rgba pic = test::patterned_picture(12, 9, 2);
     for (int f = 2; f <= 6; ++f) {
-        EXPECT_EQ(upscale_rgba(pic, 12, 9, f, "omniscale"), omniscale(pic, 12, 9, f)) << f;
+        EXPECT_EQ(upscale_rgba(pic, 12, 9, f, "omniscale", stats), omniscale(pic, 12, 9, f)) << f;
     }
 }
 

@@ -35,42 +35,44 @@ Rgba frame_with_sprite(int w, int h, int sx, int sy) {
     return pic;
 }
 
-// Upscale calls made by `fn`, from the call log.
+// Upscale calls made by `fn` into `stats`, from the call log.
 template <typename Fn>
-std::vector<UpscaleCall> calls_of(Fn fn) {
-    shared_upscale_stats().take_log();
-    shared_upscale_stats().set_log_enabled(true);
+std::vector<UpscaleCall> calls_of(UpscaleStats& stats, Fn fn) {
+    stats.take_log();
+    stats.set_log_enabled(true);
     fn();
-    shared_upscale_stats().set_log_enabled(false);
-    return shared_upscale_stats().take_log();
+    stats.set_log_enabled(false);
+    return stats.take_log();
 }
 
 TEST(IncrementalUpscaler, FirstCallAndIdenticalFrames) {
+    quorlix::enhance::UpscaleStats stats;
     const Rgba frame = frame_with_sprite(64, 40, 10, 10);
     IncrementalUpscaler up;
-    const auto first = calls_of([&] { up.upscale(frame, 64, 40, 2, "smooth"); });
+    const auto first = calls_of(stats, [&] { up.upscale(frame, 64, 40, 2, "smooth", stats); });
     ASSERT_EQ(first.size(), 1U);
     EXPECT_EQ(first[0].width, 64);
     EXPECT_EQ(first[0].height, 40);
     const Rgba* stored = nullptr;
-    const auto second = calls_of([&] { stored = &up.upscale(frame, 64, 40, 2, "smooth"); });
+    const auto second = calls_of(stats, [&] { stored = &up.upscale(frame, 64, 40, 2, "smooth", stats); });
     EXPECT_TRUE(second.empty());
-    EXPECT_EQ(*stored, upscale_rgba(frame, 64, 40, 2, "smooth"));
+    EXPECT_EQ(*stored, upscale_rgba(frame, 64, 40, 2, "smooth", stats));
 }
 
 TEST(IncrementalUpscaler, SinglePixelChangeReplacesOnlyItsKeptBox) {
+    quorlix::enhance::UpscaleStats stats;
     constexpr int kF = 3;
     Rgba frame = test::busy_picture(320, 200, 5);
     IncrementalUpscaler up;
-    const Rgba before = up.upscale(frame, 320, 200, kF, "smooth");
+    const Rgba before = up.upscale(frame, 320, 200, kF, "smooth", stats);
     set_pixel(frame, 320, 100, 50, 0x12345678U);
     Rgba after;
-    const auto calls = calls_of([&] { after = up.upscale(frame, 320, 200, kF, "smooth"); });
+    const auto calls = calls_of(stats, [&] { after = up.upscale(frame, 320, 200, kF, "smooth", stats); });
     ASSERT_EQ(calls.size(), 1U);
     EXPECT_EQ(calls[0].width, 17);
     EXPECT_EQ(calls[0].height, 17);
     EXPECT_EQ(calls[0].factor, kF);
-    EXPECT_EQ(after, upscale_rgba(frame, 320, 200, kF, "smooth"));
+    EXPECT_EQ(after, upscale_rgba(frame, 320, 200, kF, "smooth", stats));
     for (int y = 0; y < 200 * kF; ++y) {
         const bool row_in = y >= kF * 46 && y < kF * 55;
         for (int x = 0; x < 320 * kF; ++x) {
@@ -85,6 +87,7 @@ TEST(IncrementalUpscaler, SinglePixelChangeReplacesOnlyItsKeptBox) {
 }
 
 TEST(IncrementalUpscaler, BoxAboveHalfTheFrameUpscalesWhole) {
+    quorlix::enhance::UpscaleStats stats;
     struct Case {
         int box_w;
         int scaled_w;
@@ -92,10 +95,10 @@ TEST(IncrementalUpscaler, BoxAboveHalfTheFrameUpscalesWhole) {
     for (const Case c : {Case{160, 168}, Case{161, 320}}) {
         Rgba frame = test::busy_picture(320, 200, 2);
         IncrementalUpscaler up;
-        up.upscale(frame, 320, 200, 2, "retro");
+        up.upscale(frame, 320, 200, 2, "retro", stats);
         set_pixel(frame, 320, 0, 0, 0x01020304U);
         set_pixel(frame, 320, c.box_w - 1, 199, 0x01020304U);
-        const auto calls = calls_of([&] { up.upscale(frame, 320, 200, 2, "retro"); });
+        const auto calls = calls_of(stats, [&] { up.upscale(frame, 320, 200, 2, "retro", stats); });
         ASSERT_EQ(calls.size(), 1U);
         EXPECT_EQ(calls[0].width, c.scaled_w) << c.box_w;
         EXPECT_EQ(calls[0].height, 200);
@@ -103,11 +106,12 @@ TEST(IncrementalUpscaler, BoxAboveHalfTheFrameUpscalesWhole) {
 }
 
 TEST(IncrementalUpscaler, ChangedShapeFactorOrProfileUpscalesWhole) {
+    quorlix::enhance::UpscaleStats stats;
     const Rgba frame = frame_with_sprite(64, 40, 10, 10);
     IncrementalUpscaler up;
-    up.upscale(frame, 64, 40, 2, "smooth");
+    up.upscale(frame, 64, 40, 2, "smooth", stats);
     const auto full = [&](int w, int h, int f, const char* p) {
-        const auto calls = calls_of([&] { up.upscale(frame, w, h, f, p); });
+        const auto calls = calls_of(stats, [&] { up.upscale(frame, w, h, f, p, stats); });
         return calls.size() == 1 && calls[0].width == w && calls[0].height == h;
     };
     EXPECT_TRUE(full(64, 40, 3, "smooth"));
@@ -117,25 +121,28 @@ TEST(IncrementalUpscaler, ChangedShapeFactorOrProfileUpscalesWhole) {
 }
 
 TEST(IncrementalUpscaler, UnknownProfileKeepsThePreviousState) {
+    quorlix::enhance::UpscaleStats stats;
     const Rgba frame = frame_with_sprite(64, 40, 10, 10);
     IncrementalUpscaler up;
-    const Rgba first = up.upscale(frame, 64, 40, 2, "mmpx");
-    EXPECT_THROW(up.upscale(frame, 64, 40, 2, "xbr"), std::invalid_argument);
+    const Rgba first = up.upscale(frame, 64, 40, 2, "mmpx", stats);
+    EXPECT_THROW(up.upscale(frame, 64, 40, 2, "xbr", stats), std::invalid_argument);
     Rgba again;
-    const auto calls = calls_of([&] { again = up.upscale(frame, 64, 40, 2, "mmpx"); });
+    const auto calls = calls_of(stats, [&] { again = up.upscale(frame, 64, 40, 2, "mmpx", stats); });
     EXPECT_TRUE(calls.empty());
     EXPECT_EQ(again, first);
-    EXPECT_THROW(up.upscale(Rgba(10), 64, 40, 2, "mmpx"), std::invalid_argument);
+    EXPECT_THROW(up.upscale(Rgba(10), 64, 40, 2, "mmpx", stats), std::invalid_argument);
 }
 
 TEST(IncrementalUpscaler, MovedSpriteEqualsAFullUpscaleForEveryProfile) {
+    quorlix::enhance::UpscaleStats stats;
     for (const char* name : kIssueProfiles) {
         for (int f = 2; f <= 6; ++f) {
             IncrementalUpscaler up;
-            up.upscale(frame_with_sprite(96, 64, 20, 20), 96, 64, f, name);
+            up.upscale(frame_with_sprite(96, 64, 20, 20), 96, 64, f, name, stats);
             for (const auto& [sx, sy] : {std::pair{23, 21}, std::pair{0, 0}, std::pair{80, 48}}) {
                 const Rgba moved = frame_with_sprite(96, 64, sx, sy);
-                ASSERT_EQ(up.upscale(moved, 96, 64, f, name), upscale_rgba(moved, 96, 64, f, name))
+                ASSERT_EQ(up.upscale(moved, 96, 64, f, name, stats),
+                          upscale_rgba(moved, 96, 64, f, name, stats))
                     << name << " x" << f << " at " << sx << "," << sy;
             }
         }
@@ -145,6 +152,7 @@ TEST(IncrementalUpscaler, MovedSpriteEqualsAFullUpscaleForEveryProfile) {
 // The area around a sprite moved by one pixel is too little work to wake the
 // pool's workers, whatever the thread count; a whole frame is not.
 TEST(IncrementalUpscaler, MovedSpriteStaysOnTheCallingThread) {
+    quorlix::enhance::UpscaleStats stats;
     const Rgba first = frame_with_sprite(96, 64, 40, 20);
     const Rgba moved = frame_with_sprite(96, 64, 41, 20);
     for (int threads : {2, 8}) {
@@ -152,56 +160,59 @@ TEST(IncrementalUpscaler, MovedSpriteStaysOnTheCallingThread) {
         for (const char* name : kIssueProfiles) {
             for (int f = 2; f <= 4; ++f) {
                 IncrementalUpscaler up;
-                up.upscale(first, 96, 64, f, name);
+                up.upscale(first, 96, 64, f, name, stats);
                 const std::uint64_t shared = pool.get().jobs_shared();
-                const Rgba got = up.upscale(moved, 96, 64, f, name);
+                const Rgba got = up.upscale(moved, 96, 64, f, name, stats);
                 EXPECT_EQ(pool.get().jobs_shared(), shared) << name << " x" << f << " on " << threads;
-                EXPECT_EQ(got, upscale_rgba(moved, 96, 64, f, name))
+                EXPECT_EQ(got, upscale_rgba(moved, 96, 64, f, name, stats))
                     << name << " x" << f << " on " << threads;
             }
         }
         const std::uint64_t shared = pool.get().jobs_shared();
-        upscale_rgba(test::busy_picture(320, 200, 1), 320, 200, 2, "native");
+        upscale_rgba(test::busy_picture(320, 200, 1), 320, 200, 2, "native", stats);
         EXPECT_GT(pool.get().jobs_shared(), shared) << threads;
     }
 }
 
 TEST(LazyUpscaler, AsksOnlyForColumnsNotDoneWithFourColumnsOfContext) {
+    quorlix::enhance::UpscaleStats stats;
     const Rgba pic = test::busy_picture(320, 200, 9);
-    LazyUpscaler lazy(pic, 320, 200, 2, "smooth");
-    const auto first = calls_of([&] { lazy.ensure(0, 48); });
-    const auto second = calls_of([&] { lazy.ensure(0, 96); });
+    LazyUpscaler lazy(pic, 320, 200, 2, "smooth", stats);
+    const auto first = calls_of(stats, [&] { lazy.ensure(0, 48); });
+    const auto second = calls_of(stats, [&] { lazy.ensure(0, 96); });
     ASSERT_EQ(first.size(), 1U);
     ASSERT_EQ(second.size(), 1U);
     EXPECT_EQ(first[0].width, 52);
     EXPECT_EQ(second[0].width, 56);
     EXPECT_EQ(second[0].height, 200);
-    EXPECT_TRUE(calls_of([&] { lazy.ensure(10, 10); }).empty());
-    EXPECT_TRUE(calls_of([&] { lazy.ensure(20, 90); }).empty());
+    EXPECT_TRUE(calls_of(stats, [&] { lazy.ensure(10, 10); }).empty());
+    EXPECT_TRUE(calls_of(stats, [&] { lazy.ensure(20, 90); }).empty());
     EXPECT_FALSE(lazy.complete());
     lazy.ensure(-50, 1000);
     EXPECT_TRUE(lazy.complete());
-    EXPECT_EQ(lazy.output(), upscale_rgba(pic, 320, 200, 2, "smooth"));
+    EXPECT_EQ(lazy.output(), upscale_rgba(pic, 320, 200, 2, "smooth", stats));
 }
 
 TEST(LazyUpscaler, StepsInAnyOrderEqualAFullUpscaleForEveryProfile) {
+    quorlix::enhance::UpscaleStats stats;
     const Rgba pic = test::busy_picture(100, 30, 4);
     for (const char* name : kIssueProfiles) {
         for (int f = 2; f <= 6; ++f) {
-            LazyUpscaler lazy(pic, 100, 30, f, name);
+            LazyUpscaler lazy(pic, 100, 30, f, name, stats);
             for (const auto& [a, b] : {std::pair{40, 47}, std::pair{0, 5}, std::pair{44, 70},
                                        std::pair{95, 120}, std::pair{-3, 100}}) {
                 lazy.ensure(a, b);
             }
             ASSERT_TRUE(lazy.complete());
-            EXPECT_EQ(lazy.output(), upscale_rgba(pic, 100, 30, f, name)) << name << " x" << f;
+            EXPECT_EQ(lazy.output(), upscale_rgba(pic, 100, 30, f, name, stats)) << name << " x" << f;
         }
     }
 }
 
 TEST(LazyUpscaler, FailuresLeaveColumnsNotDone) {
+    quorlix::enhance::UpscaleStats stats;
     const Rgba pic = test::busy_picture(20, 10, 4);
-    LazyUpscaler lazy(pic, 20, 10, 2, "xbr");
+    LazyUpscaler lazy(pic, 20, 10, 2, "xbr", stats);
     // Columns not ensured hold unspecified bytes: the failed run must leave
     // them exactly as they were.
     const Rgba before = lazy.output();
@@ -210,8 +221,8 @@ TEST(LazyUpscaler, FailuresLeaveColumnsNotDone) {
     EXPECT_FALSE(lazy.complete());
     EXPECT_EQ(lazy.output(), before);
     const Rgba short_pic(20);
-    EXPECT_THROW(LazyUpscaler(short_pic, 20, 10, 2, "smooth"), std::invalid_argument);
-    LazyUpscaler empty(pic, 0, 10, 2, "smooth");
+    EXPECT_THROW(LazyUpscaler(short_pic, 20, 10, 2, "smooth", stats), std::invalid_argument);
+    LazyUpscaler empty(pic, 0, 10, 2, "smooth", stats);
     empty.ensure(0, 5);
     EXPECT_TRUE(empty.complete());
     EXPECT_TRUE(empty.output().empty());
@@ -225,12 +236,13 @@ namespace {
 
 // Factors below 1 copy the picture, so both upscalers lay it out at scale 1.
 TEST(PartialUpscalers, FactorsBelowOneKeepCopyGeometry) {
+    quorlix::enhance::UpscaleStats stats;
     Rgba frame = test::busy_picture(64, 40, 6);
     IncrementalUpscaler up;
-    up.upscale(frame, 64, 40, 0, "smooth");
+    up.upscale(frame, 64, 40, 0, "smooth", stats);
     store_pixel(frame.data() + (5U * 64U + 7U) * 4U, 0x0a0b0c0dU);
-    EXPECT_EQ(up.upscale(frame, 64, 40, 0, "smooth"), frame);
-    LazyUpscaler lazy(frame, 64, 40, -2, "eagle");
+    EXPECT_EQ(up.upscale(frame, 64, 40, 0, "smooth", stats), frame);
+    LazyUpscaler lazy(frame, 64, 40, -2, "eagle", stats);
     lazy.ensure(0, 30);
     lazy.ensure(30, 64);
     EXPECT_EQ(lazy.output(), frame);

@@ -35,12 +35,13 @@ TEST(Picture, FreshBytesAreLeftAloneAndZeroesAreAskedFor) {
 // whole picture upscaled at once, at the factor and profile of the wide
 // transitions.
 TEST(Picture, LazyOutputOverDirtyBytesEqualsAWholeUpscale) {
+    quorlix::enhance::UpscaleStats stats;
     const Rgba pic = test::busy_picture(120, 40, 9);
     for (const char* name : {"xbrz", "omniscale"}) {
-        LazyUpscaler lazy(pic, 120, 40, 6, name);
+        LazyUpscaler lazy(pic, 120, 40, 6, name, stats);
         for (int x = 0; x < 120; x += 48) lazy.ensure(x, x + 48);
         ASSERT_TRUE(lazy.complete());
-        EXPECT_EQ(lazy.output(), upscale_rgba(pic, 120, 40, 6, name)) << name;
+        EXPECT_EQ(lazy.output(), upscale_rgba(pic, 120, 40, 6, name, stats)) << name;
     }
 }
 

@@ -123,31 +123,34 @@ TEST(UpscaleRgba, UnknownProfileThrowsAndIsNotCounted) {
 }
 
 TEST(UpscaleRgba, ZeroSizeIsEmptyBeforeAnyScaler) {
-    EXPECT_TRUE(upscale_rgba({}, 0, 10, 2, "smooth").empty());
-    EXPECT_TRUE(upscale_rgba({}, 10, 0, 3, "no such profile").empty());
+    quorlix::enhance::UpscaleStats stats;
+    EXPECT_TRUE(upscale_rgba({}, 0, 10, 2, "smooth", stats).empty());
+    EXPECT_TRUE(upscale_rgba({}, 10, 0, 3, "no such profile", stats).empty());
 }
 
 TEST(UpscaleRgba, ShortSourceIsRejected) {
+    quorlix::enhance::UpscaleStats stats;
     const Rgba src(4 * 4 * 4 - 1);
-    EXPECT_THROW(upscale_rgba(src, 4, 4, 2, "smooth"), std::invalid_argument);
-    EXPECT_THROW(upscale_rgba(src, 4, 4, 1, "smooth"), std::invalid_argument);
+    EXPECT_THROW(upscale_rgba(src, 4, 4, 2, "smooth", stats), std::invalid_argument);
+    EXPECT_THROW(upscale_rgba(src, 4, 4, 1, "smooth", stats), std::invalid_argument);
 }
 
 TEST(UpscaleRgba, PlansRunTheirScalers) {
+    quorlix::enhance::UpscaleStats stats;
     const Rgba src = pattern(9, 7);
-    EXPECT_EQ(upscale_rgba(src, 9, 7, 2, "native"), nearest_scale(src, 9, 7, 2));
-    EXPECT_EQ(upscale_rgba(src, 9, 7, 2, "retro"), nearest_scale(src, 9, 7, 2));
-    EXPECT_EQ(upscale_rgba(src, 9, 7, 2, "smooth"), scale2x(src, 9, 7));
-    EXPECT_EQ(upscale_rgba(src, 9, 7, 3, "smooth"), scale3x(src, 9, 7));
-    EXPECT_EQ(upscale_rgba(src, 9, 7, 4, "smooth"), scale2x(scale2x(src, 9, 7), 18, 14));
-    EXPECT_EQ(upscale_rgba(src, 9, 7, 2, "eagle"), eagle_2x(src, 9, 7));
-    EXPECT_EQ(upscale_rgba(src, 9, 7, 4, "eagle"), eagle_2x(eagle_2x(src, 9, 7), 18, 14));
-    EXPECT_EQ(upscale_rgba(src, 9, 7, 2, "mmpx"), mmpx_2x(src, 9, 7));
-    EXPECT_EQ(upscale_rgba(src, 9, 7, 4, "mmpx"), mmpx_2x(mmpx_2x(src, 9, 7), 18, 14));
-    EXPECT_EQ(upscale_rgba(src, 9, 7, 5, "mmpx"), nearest_scale(src, 9, 7, 5));
-    EXPECT_EQ(upscale_rgba(src, 9, 7, 7, "smooth"), nearest_scale(src, 9, 7, 7));
+    EXPECT_EQ(upscale_rgba(src, 9, 7, 2, "native", stats), nearest_scale(src, 9, 7, 2));
+    EXPECT_EQ(upscale_rgba(src, 9, 7, 2, "retro", stats), nearest_scale(src, 9, 7, 2));
+    EXPECT_EQ(upscale_rgba(src, 9, 7, 2, "smooth", stats), scale2x(src, 9, 7));
+    EXPECT_EQ(upscale_rgba(src, 9, 7, 3, "smooth", stats), scale3x(src, 9, 7));
+    EXPECT_EQ(upscale_rgba(src, 9, 7, 4, "smooth", stats), scale2x(scale2x(src, 9, 7), 18, 14));
+    EXPECT_EQ(upscale_rgba(src, 9, 7, 2, "eagle", stats), eagle_2x(src, 9, 7));
+    EXPECT_EQ(upscale_rgba(src, 9, 7, 4, "eagle", stats), eagle_2x(eagle_2x(src, 9, 7), 18, 14));
+    EXPECT_EQ(upscale_rgba(src, 9, 7, 2, "mmpx", stats), mmpx_2x(src, 9, 7));
+    EXPECT_EQ(upscale_rgba(src, 9, 7, 4, "mmpx", stats), mmpx_2x(mmpx_2x(src, 9, 7), 18, 14));
+    EXPECT_EQ(upscale_rgba(src, 9, 7, 5, "mmpx", stats), nearest_scale(src, 9, 7, 5));
+    EXPECT_EQ(upscale_rgba(src, 9, 7, 7, "smooth", stats), nearest_scale(src, 9, 7, 7));
     for (int f : {0, -1}) {
-        EXPECT_EQ(upscale_rgba(src, 9, 7, f, "eagle"), src) << f;
+        EXPECT_EQ(upscale_rgba(src, 9, 7, f, "eagle", stats), src) << f;
     }
 }
 
@@ -201,17 +204,18 @@ namespace {
 const char* const kIssueProfiles[] = {"native", "retro", "smooth", "eagle", "mmpx"};
 
 TEST(UpscaleRgba, OutputIsTheSameOnOneAndEightThreads) {
+    quorlix::enhance::UpscaleStats stats;
     const Rgba src = test::busy_picture(45, 37, 3);
     for (const char* name : kIssueProfiles) {
         for (int f = 1; f <= 7; ++f) {
             Rgba one, eight;
             {
                 ScopedRowPool pool(1);
-                one = upscale_rgba(src, 45, 37, f, name);
+                one = upscale_rgba(src, 45, 37, f, name, stats);
             }
             {
                 ScopedRowPool pool(8);
-                eight = upscale_rgba(src, 45, 37, f, name);
+                eight = upscale_rgba(src, 45, 37, f, name, stats);
             }
             ASSERT_EQ(one.size(), static_cast<std::size_t>(45 * f) * static_cast<std::size_t>(37 * f) * 4U)
                 << name << f;
@@ -229,7 +233,8 @@ namespace {
 // The sprite-cache warmer's pattern: pool off, upscales on several threads.
 TEST(UpscaleRgba, ConcurrentCallersLoseNoCountOrLogEntry) {
     const Rgba src = test::busy_picture(40, 40, 2);
-    const Rgba expected = upscale_rgba(src, 40, 40, 2, "eagle");
+    UpscaleStats unread;
+    const Rgba expected = upscale_rgba(src, 40, 40, 2, "eagle", unread);
     set_parallel_rows_enabled(false);
     UpscaleStats stats;
     stats.set_log_enabled(true);

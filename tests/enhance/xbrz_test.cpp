@@ -366,9 +366,10 @@ TEST(Xbrz, EmptyAndInvalidPictures) {
 }
 
 TEST(Xbrz, IsTheProfilesScalerAtEveryFactor) {
+    quorlix::enhance::UpscaleStats stats;
     const Rgba pic = test::patterned_picture(12, 9, 2);
     for (int f = 2; f <= 6; ++f) {
-        EXPECT_EQ(upscale_rgba(pic, 12, 9, f, "xbrz"), xbrz_scale(pic, 12, 9, f)) << f;
+        EXPECT_EQ(upscale_rgba(pic, 12, 9, f, "xbrz", stats), xbrz_scale(pic, 12, 9, f)) << f;
     }
 }
 

@@ -360,7 +360,8 @@ TEST(BossArenaCopy, NativeCopiesTheBytesAndHdTargetsTheUpscaledPicture) {
     EXPECT_EQ(native.pixels, arena);
 
     const std::string retro = "retro";
-    enhance::HdAssetCache cache;
+    enhance::UpscaleStats cache_stats;
+    enhance::HdAssetCache cache{{}, {}, {}, false, &cache_stats};
     FrameBuffer big = make_frame(640, 400);
     RenderTarget hd = target_over(big);
     hd.scale = 2;

@@ -61,7 +61,8 @@ struct BossWideRig {
         hud.draw_classic_lives(native);
         std::vector<std::uint8_t> canvas;
         compose_widescreen(canvas, 40, native, nullptr, nullptr, boss_margin_fill());
-        const enhance::Rgba up = enhance::upscale_rgba(canvas, kWide, 200, kScale, kRetro);
+        enhance::UpscaleStats stats;
+        const enhance::Rgba up = enhance::upscale_rgba(canvas, kWide, 200, kScale, kRetro, stats);
         return FrameBuffer{kWide * kScale, 200 * kScale, {up.begin(), up.end()}};
     }
 };

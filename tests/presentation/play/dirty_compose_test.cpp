@@ -92,6 +92,7 @@ TEST(DirtyCompose, TheUndrawnFrameIsDrawnWhenReadAsItWouldHaveBeen) {
         REQUIRE_RIG(rig);
         Loaded level;
         ASSERT_TRUE(load_level(fixture_folder(), level, 1, 1));
+        level.hd_cache.stats = &rig.services().upscale;
         GameOptions options;
         options.enhanced = true;
         options.hd_profile = "retro";

@@ -61,6 +61,7 @@ struct WideRig {
     WideRig(int scale, int level_number = 1, int screen = 1, bool font = false)
         : rig(kCanvas * scale, 200 * scale) {
         if (!rig.ok() || !load_level(fixture_folder(), level, level_number, screen)) return;
+        level.hd_cache.stats = &rig.services().upscale;
         options.enhanced = true;
         options.hd_profile = "retro";  // nearest copies at every factor
         options.aspect = "widescreen";

@@ -85,6 +85,7 @@ TEST(WidescreenView, NeighbourScreensFillTheMargins) {
 // profile every upscale is a nearest copy, so the two agree pixel for pixel,
 // still and while the level moves.
 TEST(WidescreenView, HdWidePathEqualsTheNativePathUpscaled) {
+    quorlix::enhance::UpscaleStats stats;
     WideRig hd(2);
     WideRig native(1);
     ASSERT_TRUE(hd.ok());
@@ -94,7 +95,8 @@ TEST(WidescreenView, HdWidePathEqualsTheNativePathUpscaled) {
         const FrameBuffer big = hd.shown();
         const FrameBuffer small = native.shown();
         const FrameBuffer expected{
-            kCanvas * 2, 400, test::byte_copy(enhance::upscale_rgba(small.pixels, kCanvas, 200, 2, kRetro))};
+            kCanvas * 2, 400,
+            test::byte_copy(enhance::upscale_rgba(small.pixels, kCanvas, 200, 2, kRetro, stats))};
         ASSERT_EQ(first_difference(big, expected), "") << "frame " << frame;
         for (WideRig* r : {&hd, &native}) {
             testing::play_turn(r->level, right);

@@ -56,7 +56,8 @@ BgCaches& run_caches() {
 }
 
 struct HdDraw {
-    enhance::HdAssetCache cache;
+    enhance::UpscaleStats cache_stats;
+    enhance::HdAssetCache cache{{}, {}, {}, false, &cache_stats};
     FrameBuffer frame;
     RenderTarget target;
 
@@ -137,6 +138,7 @@ TEST(BgCompose, TheCacheKeepsTheSixMostRecentlyUsedBackgrounds) {
 // (a hook that draws nothing) agree under nearest scaling, and both equal
 // the native picture upscaled.
 TEST(BgCompose, CachedAndDirectBackgroundsAgree) {
+    quorlix::enhance::UpscaleStats stats;
     core::SystemsState s;
     for (int variant = 0; variant < 4; ++variant) {
         LevelRenderAssets a = sample_assets(static_cast<std::uint8_t>(100 + variant));
@@ -160,7 +162,7 @@ TEST(BgCompose, CachedAndDirectBackgroundsAgree) {
             EXPECT_EQ(cached_draw.frame.pixels, direct.frame.pixels)
                 << "variant " << variant << " scale " << scale;
             EXPECT_EQ(direct.frame.pixels, quorlix::test::byte_copy(enhance::upscale_rgba(
-                                               native.pixels, 320, 200, scale, kRetro)));
+                                               native.pixels, 320, 200, scale, kRetro, stats)));
             // Without the run's caches the same picture is made and not kept.
             LevelRenderAssets unkept_look = a;
             unkept_look.fill_colour = 6;
@@ -290,9 +292,10 @@ TEST(BgCompose, FlatFillTopStripAndCaveExit) {
 }
 
 TEST(BgCompose, AWarmerStoresTheBackgroundOnItsSeventhStep) {
+    quorlix::enhance::UpscaleStats stats;
     core::SystemsState s;
     const LevelRenderAssets a = sample_assets(150);
-    StaticBgWarmer warmer(run_caches(), s, a, 2, kRetro);
+    StaticBgWarmer warmer(run_caches(), s, a, 2, kRetro, stats);
     EXPECT_FALSE(warmer.done());
     std::vector<int> columns;
     while (!warmer.done()) {
@@ -311,10 +314,10 @@ TEST(BgCompose, AWarmerStoresTheBackgroundOnItsSeventhStep) {
     draw_background(hd.target, s, a, {});
     EXPECT_EQ(run_caches().statics.size(), size);
     EXPECT_EQ(hd.frame.pixels, quorlix::test::byte_copy(warmed));
-    EXPECT_EQ(warmed, enhance::upscale_rgba(compose_static_bg(s, a), 320, 200, 2, kRetro));
+    EXPECT_EQ(warmed, enhance::upscale_rgba(compose_static_bg(s, a), 320, 200, 2, kRetro, stats));
 
     // A warmer for a cached background is done at once.
-    StaticBgWarmer again(run_caches(), s, a, 2, kRetro);
+    StaticBgWarmer again(run_caches(), s, a, 2, kRetro, stats);
     EXPECT_TRUE(again.done());
     again.step();
     EXPECT_EQ(again.column(), 0);
@@ -386,6 +389,7 @@ TEST(BgCompose, TrimmingKeepsTheBoundScreenAndItsNeighboursOnly) {
 // A background made on a miss or by a warmer is filed under the level and
 // screen of the state it was drawn for.
 TEST(BgCompose, BackgroundsRememberTheScreenTheyWereMadeFor) {
+    quorlix::enhance::UpscaleStats stats;
     BgCaches caches;
     core::SystemsState s;
     s.level = 5;
@@ -397,7 +401,7 @@ TEST(BgCompose, BackgroundsRememberTheScreenTheyWereMadeFor) {
     ASSERT_EQ(caches.statics.size(), 1U);
     EXPECT_EQ(caches.statics.front().place, (BgPlace{5, 9}));
     s.screen = 10;
-    StaticBgWarmer warmer(caches, s, sample_assets(78), 2, kRetro);
+    StaticBgWarmer warmer(caches, s, sample_assets(78), 2, kRetro, stats);
     while (!warmer.done()) warmer.step();
     ASSERT_EQ(caches.statics.size(), 2U);
     EXPECT_EQ(caches.statics.front().place, (BgPlace{5, 10}));

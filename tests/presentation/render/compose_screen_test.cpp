@@ -62,6 +62,7 @@ void expect_matches_golden(const FrameBuffer& frame, const std::string& name) {
 }
 
 TEST(ComposeScreen, FixtureScreenMatchesItsPictureInBothLooks) {
+    quorlix::enhance::UpscaleStats stats;
     FixtureScreen screen = fixture_screen();
     const core::SystemsState before = screen.state;
     // The screen is busy: a walking monster, the player swinging.
@@ -72,12 +73,14 @@ TEST(ComposeScreen, FixtureScreenMatchesItsPictureInBothLooks) {
     const FrameBuffer classic = compose(screen, 1, nullptr);
     expect_matches_golden(classic, "level1_screen0_classic.png");
 
-    enhance::HdAssetCache cache;
+    enhance::UpscaleStats cache_stats;
+
+    enhance::HdAssetCache cache{{}, {}, {}, false, &cache_stats};
     const FrameBuffer hd = compose(screen, 2, &cache);
     expect_matches_golden(hd, "level1_screen0_hd2_nearest.png");
     // At whole-pixel positions the HD path is the classic frame enlarged.
     EXPECT_EQ(hd.pixels,
-              quorlix::test::byte_copy(enhance::upscale_rgba(classic.pixels, 320, 200, 2, kRetro)));
+              quorlix::test::byte_copy(enhance::upscale_rgba(classic.pixels, 320, 200, 2, kRetro, stats)));
     EXPECT_EQ(screen.state.attack_phase, before.attack_phase);
 }
 

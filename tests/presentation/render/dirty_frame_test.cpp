@@ -33,7 +33,8 @@ struct Placed {
 
 // A scene of sprites over a busy background, drawn through HD targets.
 struct Scene {
-    enhance::HdAssetCache cache;
+    enhance::UpscaleStats cache_stats;
+    enhance::HdAssetCache cache{{}, {}, {}, false, &cache_stats};
     std::vector<formats::Rgb> palette = test_palette();
     std::vector<formats::Sprite> sprites = {solid_sprite(8, 6, 3), sprite_of({"1.2.", ".34.", "5..6"}),
                                             sprite_of({"77777", "7...7", "77777"})};

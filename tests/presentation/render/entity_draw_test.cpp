@@ -119,7 +119,8 @@ private:
     }
 
     FrameBuffer frame_ = make_frame(640, 400);
-    enhance::HdAssetCache cache_;
+    enhance::UpscaleStats upscale_;
+    enhance::HdAssetCache cache_{{}, {}, {}, false, &upscale_};
     std::vector<BlitRecord> log_;
     std::map<std::uint64_t, std::string> names_;
 };

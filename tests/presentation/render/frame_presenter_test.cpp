@@ -159,7 +159,8 @@ struct PresenterRig {
     std::unique_ptr<LevelSurface> surface;
     LevelRenderAssets assets;
     std::vector<formats::Sprite> glyphs = box_glyphs();
-    enhance::HdAssetCache cache;
+    enhance::UpscaleStats cache_stats;
+    enhance::HdAssetCache cache{{}, {}, {}, false, &cache_stats};
     core::SystemsState state;
     FramePresenter presenter;
 
@@ -217,11 +218,12 @@ TEST(FramePresenter, ScreenshotIsTakenBeforePresentingAndMatchesWhatIsShown) {
 }
 
 TEST(FramePresenter, HdFramesAreUpscaledOnUploadOrUploadedAtOutputSize) {
+    quorlix::enhance::UpscaleStats stats;
     PresenterRig p(640, 400, true, 2, {640, 400});
     REQUIRE_RIG(p.rig);
     FrameBuffer native = random_frame(320, 200, 93, 3);
-    const FrameBuffer expected{640, 400,
-                               test::byte_copy(enhance::upscale_rgba(native.pixels, 320, 200, 2, p.profile))};
+    const FrameBuffer expected{
+        640, 400, test::byte_copy(enhance::upscale_rgba(native.pixels, 320, 200, 2, p.profile, stats))};
     p.presenter.present(native, true, true);
     EXPECT_EQ(first_difference(read_output(p.rig.renderer()), expected), "");
     FrameBuffer big = random_frame(640, 400, 94);
@@ -472,6 +474,7 @@ TEST(FramePresenter, WidescreenHooksPlaceTheFrameBetweenBlackMargins) {
 }
 
 TEST(FramePresenter, HdWideCanvasGoesToTheWideTexture) {
+    quorlix::enhance::UpscaleStats stats;
     PresenterRig p(720, 400, true, 2, {720, 400});
     REQUIRE_RIG(p.rig);
     FakeWideLink link;
@@ -479,8 +482,8 @@ TEST(FramePresenter, HdWideCanvasGoesToTheWideTexture) {
     link.margin = 20;
     p.presenter.widescreen = &link;
     FrameBuffer canvas = random_frame(360, 200, 99, 2);
-    const FrameBuffer expected{720, 400,
-                               test::byte_copy(enhance::upscale_rgba(canvas.pixels, 360, 200, 2, p.profile))};
+    const FrameBuffer expected{
+        720, 400, test::byte_copy(enhance::upscale_rgba(canvas.pixels, 360, 200, 2, p.profile, stats))};
     EXPECT_TRUE(p.presenter.upload(canvas, nullptr));
     EXPECT_EQ(p.surface->wide_width, 360);
     p.presenter.finish(true, nullptr, true);

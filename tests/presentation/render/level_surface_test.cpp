@@ -196,6 +196,7 @@ TEST(DirtyUpload, WhenTheWholeFrameIsUploadedInstead) {
 }
 
 TEST(LevelSurfaceUpload, NativeFramesAreUpscaledOnUpload) {
+    quorlix::enhance::UpscaleStats stats;
     SdlRig rig(640, 400);
     REQUIRE_RIG(rig);
     const std::string profile = "smooth";
@@ -207,7 +208,7 @@ TEST(LevelSurfaceUpload, NativeFramesAreUpscaledOnUpload) {
     surface.upload(frame.pixels, 320, LevelSurface::Res::native);
     show_texture(rig.services().sharp, rig.renderer(), surface.texture, nullptr);
     FrameBuffer expected{640, 400,
-                         test::byte_copy(enhance::upscale_rgba(frame.pixels, 320, 200, 2, profile))};
+                         test::byte_copy(enhance::upscale_rgba(frame.pixels, 320, 200, 2, profile, stats))};
     EXPECT_EQ(first_difference(read_output(rig.renderer()), expected), "");
     // Already at output size: uploaded as it is.
     const FrameBuffer big = random_frame(640, 400, 13);

@@ -20,7 +20,8 @@ const std::string kRetro = "retro";  // nearest-neighbour at every factor
 
 struct HdFrame {
     FrameBuffer frame;
-    enhance::HdAssetCache cache;
+    enhance::UpscaleStats cache_stats;
+    enhance::HdAssetCache cache{{}, {}, {}, false, &cache_stats};
     RenderTarget target;
 
     HdFrame(int w, int h, int scale) : frame(make_frame(w * scale, h * scale)) {
@@ -302,6 +303,7 @@ TEST(SpriteBlit, KeyedBlitLeavesTheMostUsedColourOut) {
 // At whole-pixel positions the HD path with nearest scaling must give the
 // native frame enlarged with nearest scaling, for any sprites, offsets and clipping.
 TEST(SpriteBlit, HdNearestEqualsTheNativeFrameUpscaled) {
+    quorlix::enhance::UpscaleStats stats;
     std::mt19937 rng(20);
     const auto pal = test_palette();
     std::vector<formats::Sprite> sprites;
@@ -321,7 +323,8 @@ TEST(SpriteBlit, HdNearestEqualsTheNativeFrameUpscaled) {
                 native.pixels[i] = static_cast<std::uint8_t>(rng());
             for (std::size_t i = 3; i < native.pixels.size(); i += 4) native.pixels[i] = 255;
             HdFrame hd(64, 48, scale);
-            hd.frame.pixels = test::byte_copy(enhance::upscale_rgba(native.pixels, 64, 48, scale, kRetro));
+            hd.frame.pixels =
+                test::byte_copy(enhance::upscale_rgba(native.pixels, 64, 48, scale, kRetro, stats));
             hd.target.pixels = hd.frame.pixels.data();
             RenderTarget t = target_over(native);
             const int offset = static_cast<int>(rng() % 7) - 3;
@@ -342,8 +345,8 @@ TEST(SpriteBlit, HdNearestEqualsTheNativeFrameUpscaled) {
                     blit_sprite(hd.target, s, pal, x, y, mirror);
                 }
             }
-            ASSERT_EQ(hd.frame.pixels,
-                      quorlix::test::byte_copy(enhance::upscale_rgba(native.pixels, 64, 48, scale, kRetro)))
+            ASSERT_EQ(hd.frame.pixels, quorlix::test::byte_copy(enhance::upscale_rgba(native.pixels, 64, 48,
+                                                                                      scale, kRetro, stats)))
                 << "scale " << scale << " round " << round;
         }
     }

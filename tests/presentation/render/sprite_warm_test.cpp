@@ -41,7 +41,8 @@ TEST_F(SpriteWarm, WarmingBuildsEachDistinctPictureOnceAndTheBlitsFindThem) {
     const std::string profile = "retro";
     for (bool pool_on : {true, false}) {
         enhance::set_parallel_rows_enabled(pool_on);
-        enhance::HdAssetCache cache;
+        enhance::UpscaleStats cache_stats;
+        enhance::HdAssetCache cache{{}, {}, {}, false, &cache_stats};
         EXPECT_EQ(warm_hd_sprite_cache(cache, ten_sprites(), pal, 3, profile), 18U);
         EXPECT_EQ(enhance::parallel_rows_enabled(), pool_on);
         EXPECT_EQ(warm_hd_sprite_cache(cache, ten_sprites(), pal, 3, profile), 0U);
@@ -53,12 +54,12 @@ TEST_F(SpriteWarm, WarmingBuildsEachDistinctPictureOnceAndTheBlitsFindThem) {
         t.scale = 3;
         t.cache = &cache;
         t.scaler = &profile;
-        const std::uint64_t calls = enhance::shared_upscale_stats().calls();
+        const std::uint64_t calls = cache.counters().calls();
         for (const formats::Sprite& s : ten_sprites()) {
             blit_sprite(t, s, pal, 1.0F, 1.0F, false);
             blit_sprite(t, s, pal, 1.0F, 1.0F, true);
         }
-        EXPECT_EQ(enhance::shared_upscale_stats().calls(), calls);
+        EXPECT_EQ(cache.counters().calls(), calls);
         EXPECT_EQ(cache.assets.size(), 18U);
         EXPECT_EQ(cache.source_keys.size(), 20U);
     }
@@ -70,12 +71,14 @@ TEST_F(SpriteWarm, WarmedPicturesAreTheOnesTheBlitterWouldBuild) {
     const test_render::FixtureScreen screen = test_render::fixture_screen(1);
     const std::vector<formats::Sprite>& sprites = screen.assets.object_sprites;
     const std::string profile = "xbrz";
-    enhance::HdAssetCache warmed;
+    enhance::UpscaleStats warmed_stats;
+    enhance::HdAssetCache warmed{{}, {}, {}, false, &warmed_stats};
     enhance::set_parallel_rows_enabled(true);
     const std::size_t added = warm_hd_sprite_cache(warmed, sprites, screen.assets.palette, 2, profile);
     EXPECT_EQ(added, warmed.assets.size());
     EXPECT_GT(added, 0U);
-    enhance::HdAssetCache direct;
+    enhance::UpscaleStats direct_stats;
+    enhance::HdAssetCache direct{{}, {}, {}, false, &direct_stats};
     for (const formats::Sprite& s : sprites) {
         for (bool mirror : {false, true}) {
             const std::vector<std::uint8_t> rgba = sprite_to_rgba(s, screen.assets.palette, mirror);
@@ -89,7 +92,8 @@ TEST_F(SpriteWarm, WarmedPicturesAreTheOnesTheBlitterWouldBuild) {
 }
 
 TEST_F(SpriteWarm, ScaleOneAndEmptySetsWarmNothing) {
-    enhance::HdAssetCache cache;
+    enhance::UpscaleStats cache_stats;
+    enhance::HdAssetCache cache{{}, {}, {}, false, &cache_stats};
     const auto pal = test_palette();
     EXPECT_EQ(warm_hd_sprite_cache(cache, ten_sprites(), pal, 1, "retro"), 0U);
     const std::vector<formats::Sprite> empty = {formats::Sprite{0, 0, formats::kSpriteFivePlanes, {}}};
@@ -107,7 +111,8 @@ TEST_F(SpriteWarm, TheBackgroundWarmAddsWhatTheWarmsInTurnAdd) {
     const std::vector<formats::Sprite> all = ten_sprites();
     const std::vector<formats::Sprite> head(all.begin(), all.begin() + 4);
     for (const std::string profile : {"xbrz", "retro"}) {
-        enhance::HdAssetCache in_turn;
+        enhance::UpscaleStats in_turn_stats;
+        enhance::HdAssetCache in_turn{{}, {}, {}, false, &in_turn_stats};
         warm_hd_sprite_cache(in_turn, head, pal, 2, profile);
         enhance::HdAssetCache background = in_turn;
         const std::size_t held = in_turn.assets.size();
@@ -126,7 +131,8 @@ TEST_F(SpriteWarm, TheBackgroundWarmAddsWhatTheWarmsInTurnAdd) {
             EXPECT_EQ(found->second.height, asset.height);
         }
     }
-    enhance::HdAssetCache cache;
+    enhance::UpscaleStats cache_stats;
+    enhance::HdAssetCache cache{{}, {}, {}, false, &cache_stats};
     BackgroundSpriteWarm failing({ten_sprites()}, test_palette(), 2, "no-such-profile", cache);
     EXPECT_THROW(failing.finish(cache), std::invalid_argument);
     EXPECT_TRUE(cache.assets.empty());
@@ -136,7 +142,8 @@ TEST_F(SpriteWarm, TheBackgroundWarmAddsWhatTheWarmsInTurnAdd) {
 }
 
 TEST_F(SpriteWarm, AFailingUpscaleReachesTheCallerAndChangesNothing) {
-    enhance::HdAssetCache cache;
+    enhance::UpscaleStats cache_stats;
+    enhance::HdAssetCache cache{{}, {}, {}, false, &cache_stats};
     enhance::set_parallel_rows_enabled(true);
     EXPECT_THROW(warm_hd_sprite_cache(cache, ten_sprites(), test_palette(), 2, "no-such-profile"),
                  std::invalid_argument);

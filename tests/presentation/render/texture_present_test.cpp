@@ -233,6 +233,7 @@ TEST(ShowTexture, TargetOfAnotherRendererIsNotDestroyedThroughThisOne) {
 }
 
 TEST(UploadNativeFrame, ClassicAndUpscaledUploadsAgreeWithTheUpscaler) {
+    quorlix::enhance::UpscaleStats stats;
     for (const int scale : {1, 2, 3}) {
         SCOPED_TRACE(scale);
         SdlRig rig(320 * scale, 200 * scale);
@@ -241,13 +242,14 @@ TEST(UploadNativeFrame, ClassicAndUpscaledUploadsAgreeWithTheUpscaler) {
         SDL_Texture* texture = SDL_CreateTexture(rig.renderer(), SDL_PIXELFORMAT_ABGR8888,
                                                  SDL_TEXTUREACCESS_STREAMING, 320 * scale, 200 * scale);
         ASSERT_NE(texture, nullptr);
-        upload_native_frame(texture, frame, scale, "smooth");
+        upload_native_frame(texture, frame, scale, "smooth", stats);
         show_texture(rig.services().sharp, rig.renderer(), texture, nullptr);
         FrameBuffer expected = frame;
         if (scale >= 2) {
             expected.width = 320 * scale;
             expected.height = 200 * scale;
-            expected.pixels = test::byte_copy(enhance::upscale_rgba(frame.pixels, 320, 200, scale, "smooth"));
+            expected.pixels =
+                test::byte_copy(enhance::upscale_rgba(frame.pixels, 320, 200, scale, "smooth", stats));
         }
         EXPECT_EQ(first_difference(read_output(rig.renderer()), expected), "");
         SDL_DestroyTexture(texture);
@@ -256,7 +258,7 @@ TEST(UploadNativeFrame, ClassicAndUpscaledUploadsAgreeWithTheUpscaler) {
     REQUIRE_RIG(rig);
     SDL_Texture* texture =
         SDL_CreateTexture(rig.renderer(), SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING, 640, 400);
-    EXPECT_THROW(upload_native_frame(texture, make_frame(320, 200), 2, "no-such-profile"),
+    EXPECT_THROW(upload_native_frame(texture, make_frame(320, 200), 2, "no-such-profile", stats),
                  std::invalid_argument);
     SDL_DestroyTexture(texture);
 }

@@ -200,6 +200,7 @@ TEST(WideBg, EndWaterWithAZeroWidthTileEnds) {
 }
 
 TEST(WideBg, TheHdCacheKeysOnGenerationAndKeepsFour) {
+    quorlix::enhance::UpscaleStats stats;
     core::SystemsState s;
     s.level = 5;
     s.screen = 1;
@@ -209,18 +210,18 @@ TEST(WideBg, TheHdCacheKeysOnGenerationAndKeepsFour) {
     peek.generation = 1000;
     std::uint64_t k1 = 0;
     std::uint64_t k2 = 0;
-    const enhance::Rgba& first = get_static_wide_bg_hd(run_caches(), s, a, 2, kRetro, 10, peek, &k1);
+    const enhance::Rgba& first = get_static_wide_bg_hd(run_caches(), s, a, 2, kRetro, 10, peek, stats, &k1);
     EXPECT_EQ(first.size(), static_cast<std::size_t>(340 * 2) * 400 * 4);
     peek.generation = 1001;
-    get_static_wide_bg_hd(run_caches(), s, a, 2, kRetro, 10, peek, &k2);
+    get_static_wide_bg_hd(run_caches(), s, a, 2, kRetro, 10, peek, stats, &k2);
     EXPECT_NE(k1, k2);
     EXPECT_TRUE(in_cache(k1, 10));
     EXPECT_TRUE(in_cache(k2, 10));
     // A hit does not move an entry: three more push the first out.
-    get_static_wide_bg_hd(run_caches(), s, a, 2, kRetro, 10, WidePeek{.generation = 1000}, nullptr);
+    get_static_wide_bg_hd(run_caches(), s, a, 2, kRetro, 10, WidePeek{.generation = 1000}, stats, nullptr);
     for (std::uint64_t g : {1002, 1003, 1004}) {
         peek.generation = g;
-        get_static_wide_bg_hd(run_caches(), s, a, 2, kRetro, 10, peek, nullptr);
+        get_static_wide_bg_hd(run_caches(), s, a, 2, kRetro, 10, peek, stats, nullptr);
     }
     EXPECT_FALSE(in_cache(k1, 10));
     EXPECT_TRUE(in_cache(k2, 10));
@@ -230,18 +231,19 @@ TEST(WideBg, TheHdCacheKeysOnGenerationAndKeepsFour) {
     std::vector<std::uint8_t> native;
     peek.generation = 1004;
     compose_static_wide_bg_native(s, a, 10, nullptr, nullptr, nullptr, native, SeamTiles{});
-    EXPECT_EQ(get_static_wide_bg_hd(run_caches(), s, a, 2, kRetro, 10, peek, nullptr),
-              enhance::upscale_rgba(native, 340, 200, 2, kRetro));
+    EXPECT_EQ(get_static_wide_bg_hd(run_caches(), s, a, 2, kRetro, 10, peek, stats, nullptr),
+              enhance::upscale_rgba(native, 340, 200, 2, kRetro, stats));
 }
 
 TEST(WideBg, TheWarmerWorksInStepsOfAtLeast48Columns) {
+    quorlix::enhance::UpscaleStats stats;
     core::SystemsState s;
     s.level = 7;
     s.screen = 2;
     LevelRenderAssets a = plain_assets();
     a.tiles = {{2, 70, 30}};
     const WidePeek peek{.generation = 77001};
-    WideBgWarmer warmer(run_caches(), s, a, 2, kRetro, 40, peek);
+    WideBgWarmer warmer(run_caches(), s, a, 2, kRetro, 40, peek, stats);
     warmer.advance(0.0);
     EXPECT_EQ(warmer.cursor(), 0);
     warmer.advance(0.45);  // 180 of 400
@@ -256,26 +258,27 @@ TEST(WideBg, TheWarmerWorksInStepsOfAtLeast48Columns) {
     EXPECT_TRUE(warmer.done());
     ASSERT_TRUE(in_cache(warmer.key(), 40));
     std::uint64_t key = 0;
-    const enhance::Rgba cached = get_static_wide_bg_hd(run_caches(), s, a, 2, kRetro, 40, peek, &key);
+    const enhance::Rgba cached = get_static_wide_bg_hd(run_caches(), s, a, 2, kRetro, 40, peek, stats, &key);
     EXPECT_EQ(key, warmer.key());
     std::vector<std::uint8_t> native;
     compose_static_wide_bg_native(s, a, 40, nullptr, nullptr, nullptr, native, SeamTiles{});
-    EXPECT_EQ(cached, enhance::upscale_rgba(native, 400, 200, 2, kRetro));
+    EXPECT_EQ(cached, enhance::upscale_rgba(native, 400, 200, 2, kRetro, stats));
 
     // A second warmer of the same background is done at its first call.
-    WideBgWarmer again(run_caches(), s, a, 2, kRetro, 40, peek);
+    WideBgWarmer again(run_caches(), s, a, 2, kRetro, 40, peek, stats);
     again.advance(0.2);
     EXPECT_TRUE(again.done());
     EXPECT_EQ(again.cursor(), 0);
 }
 
 TEST(WideBg, AWarmerWhoseInputsChangedDiscardsItsWork) {
+    quorlix::enhance::UpscaleStats stats;
     core::SystemsState s;
     s.level = 7;
     s.screen = 3;
     LevelRenderAssets a = plain_assets();
     a.tiles = {{2, 90, 30}};
-    WideBgWarmer warmer(run_caches(), s, a, 2, kRetro, 20, WidePeek{.generation = 88001});
+    WideBgWarmer warmer(run_caches(), s, a, 2, kRetro, 20, WidePeek{.generation = 88001}, stats);
     warmer.advance(0.5);
     const std::uint64_t key = warmer.key();
     a.tiles[0].y = 31;

@@ -122,6 +122,7 @@ TEST_F(GameOverScreen, UnthrottledItPlaysTheSongWithoutWaitsAndFadesItAfterwards
 }
 
 TEST_F(GameOverScreen, TheScreenshotSwitchSavesOneFrameAndStopsTheSongAtOnce) {
+    quorlix::enhance::UpscaleStats stats;
     for (const auto& [scale, profile] :
          std::vector<std::tuple<int, std::string>>{{1, "native"}, {2, "retro"}}) {
         open(scale);
@@ -140,8 +141,8 @@ TEST_F(GameOverScreen, TheScreenshotSwitchSavesOneFrameAndStopsTheSongAtOnce) {
         const std::optional<test::RgbaImage> saved = test::read_png(shot);
         ASSERT_TRUE(saved.has_value());
         const FrameBuffer picture = game_over_picture();
-        EXPECT_EQ(saved->pixels,
-                  quorlix::test::byte_copy(enhance::upscale_rgba(picture.pixels, 320, 200, scale, profile)))
+        EXPECT_EQ(saved->pixels, quorlix::test::byte_copy(
+                                     enhance::upscale_rgba(picture.pixels, 320, 200, scale, profile, stats)))
             << scale;
         TearDown();
     }

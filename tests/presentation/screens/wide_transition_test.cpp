@@ -102,6 +102,7 @@ TEST(WideTransition, PanReachCoversTheWindowsPathWithTheUpscalersContext) {
 // Upscaling only the reached columns gives every window of the pan the same
 // pixels as upscaling the whole strip.
 TEST(WideTransition, PanOverTheReachedColumnsShowsWhatTheWholeStripWould) {
+    quorlix::enhance::UpscaleStats stats;
     constexpr int kStrip = 1280;
     constexpr int kRows = 6;
     constexpr int kFactor = 3;
@@ -128,8 +129,8 @@ TEST(WideTransition, PanOverTheReachedColumnsShowsWhatTheWholeStripWould) {
                         strip.data() + (static_cast<std::size_t>(row) * kStrip + reach.first) * 4U,
                         static_cast<std::size_t>(reach_width) * 4U);
         }
-        enhance::LazyUpscaler whole(strip, kStrip, kRows, kFactor, "xbrz");
-        enhance::LazyUpscaler part(reached, reach_width, kRows, kFactor, "xbrz");
+        enhance::LazyUpscaler whole(strip, kStrip, kRows, kFactor, "xbrz", stats);
+        enhance::LazyUpscaler part(reached, reach_width, kRows, kFactor, "xbrz", stats);
         for (int r = 1; r <= 12; ++r) {
             const int x = pan_window_x(r / 12.0, pan.outgoing, pan.incoming, 5, pan.margin, w);
             whole.ensure(x, x + w);

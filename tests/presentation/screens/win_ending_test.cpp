@@ -61,15 +61,17 @@ const WinEndingScene& fixture_scene() {
 
 // The scene with the caveman at y, composed whole without the canvas.
 std::vector<std::uint8_t> expected_picture(int y, int scale = 1, const std::string& profile = "native") {
+    quorlix::enhance::UpscaleStats stats;
     const WinEndingScene& scene = fixture_scene();
     if (scale == 1) {
         FrameBuffer frame = scene.background;
         blit_sprite(frame, scene.caveman, scene.palette, 64, y, false);
         return frame.pixels;
     }
-    enhance::HdAssetCache cache;
+    enhance::UpscaleStats cache_stats;
+    enhance::HdAssetCache cache{{}, {}, {}, false, &cache_stats};
     std::vector<std::uint8_t> pixels =
-        test::byte_copy(enhance::upscale_rgba(scene.background.pixels, 320, 200, scale, profile));
+        test::byte_copy(enhance::upscale_rgba(scene.background.pixels, 320, 200, scale, profile, stats));
     RenderTarget target;
     target.pixels = pixels.data();
     target.width = 320 * scale;

@@ -284,8 +284,9 @@ struct Hd {
 
 // The classic frame with its panel, upscaled twice, under the vector text.
 FrameBuffer hd_backdrop(const FrameBuffer& native) {
+    quorlix::enhance::UpscaleStats stats;
     FrameBuffer out = make_frame(640, 400);
-    out.pixels = quorlix::test::byte_copy(enhance::upscale_rgba(native.pixels, 320, 200, 2, "retro"));
+    out.pixels = quorlix::test::byte_copy(enhance::upscale_rgba(native.pixels, 320, 200, 2, "retro", stats));
     return out;
 }
 
