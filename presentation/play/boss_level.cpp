@@ -105,9 +105,7 @@ public:
           before_pass_(before_pass),
           input_hook_(input_hook),
           display_(pipe, options),
-          pacer_(pipe.services()) {
-        pacer_.unthrottled = options.unthrottled;
-    }
+          pacer_(pipe.services(), options.unthrottled) {}
 
     std::optional<LoopParts> start() override;
     PlayOutcome finish(bool started) override;

@@ -80,10 +80,9 @@ public:
           save_(save),
           input_hook_(input_hook),
           display_(pipe, options),
-          pacer_(pipe.services()) {
+          pacer_(pipe.services(), options.unthrottled) {
         level_data_.backgrounds = pipe.backgrounds;
         level_data_.hd_cache.stats = &pipe.services().upscale;
-        pacer_.unthrottled = options.unthrottled;
     }
 
     std::optional<LoopParts> start() override;

@@ -64,7 +64,10 @@ PacerClock PacerClock::sdl(RenderServices& services) {
     return clock;
 }
 
-TickPacer::TickPacer(RenderServices& services) : TickPacer(PacerClock::sdl(services)) {}
+TickPacer::TickPacer(RenderServices& services, bool unthrottled_run)
+    : TickPacer(PacerClock::sdl(services)) {
+    unthrottled = unthrottled_run;
+}
 
 TickPacer::TickPacer(PacerClock pacer_clock) : clock(std::move(pacer_clock)) {
     frequency = clock.frequency;

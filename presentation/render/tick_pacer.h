@@ -58,7 +58,8 @@ struct TickPacer {
     bool unthrottled = false;      // the owner's run waits for nothing: no grid is kept
     PacerClock clock;
 
-    explicit TickPacer(RenderServices& services);
+    // The game's pacer on SDL's counter; `unthrottled_run` as the run's switch says.
+    TickPacer(RenderServices& services, bool unthrottled_run);
     explicit TickPacer(PacerClock pacer_clock);
 
     // The deadline of the tick being played, in milliseconds on the pacer's
