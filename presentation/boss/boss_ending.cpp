@@ -8,53 +8,26 @@
 #include "presentation/diagnostics/frame_stats_report.h"
 #include "presentation/render/sprite_blit.h"
 #include "presentation/render/texture_present.h"
+#include "presentation/screens/fade.h"
 #include "presentation/screens/level_ending.h"
 
 namespace quorlix::presentation {
 namespace {
 
-const PaceClock& clock_of(BossEnding& e) {
-    if (!e.clock.now_ms) e.clock = boss_pace_clock();
-    return e.clock;
-}
-
 // One frame of a scene as a frame-statistics tick, closed however the frame ends.
 class VictoryTick {
 public:
-    explicit VictoryTick(FrameStats* stats) : stats_(stats) {
-        if (stats_ != nullptr) stats_->begin_tick();
-    }
-    ~VictoryTick() {
-        if (stats_ != nullptr) stats_->end_tick();
-    }
+    explicit VictoryTick(FrameStats& stats) : stats_(stats) { stats_.begin_tick(); }
+    ~VictoryTick() { stats_.end_tick(); }
     VictoryTick(const VictoryTick&) = delete;
     VictoryTick& operator=(const VictoryTick&) = delete;
 
 private:
-    FrameStats* stats_;
+    FrameStats& stats_;
 };
 
-bool poll(BossEnding& e) {
-    if (e.poll) return e.poll();
-    return poll_screen_events(e.surface != nullptr ? e.surface->window : nullptr);
-}
-
-void show(BossEnding& e, bool show_count) {
-    if (e.show) {
-        e.show(show_count);
-    } else if (e.presenter != nullptr) {
-        e.presenter->present_frame(show_count, true);
-    }
-}
-
-void stop(BossEnding& e) {
-    e.result->stop = 1;
-}
-
-// A target over the ending's frame: HD when the surface is and the frame is at its scale.
-RenderTarget ending_target(BossEnding& e) {
-    if (e.surface == nullptr) return target_over(*e.frame);
-    return hd_target(*e.frame, e.surface->hd, {e.surface->scale, e.cache, &e.surface->hd_profile});
+void stop(const BossEnding& e) {
+    e.result.stop = 1;
 }
 
 // The level-6 scene's background: the arena with the beaten boss's body and
@@ -68,9 +41,9 @@ std::vector<std::uint8_t> l6_background(const BossAssets& a) {
     return std::move(bg.pixels);
 }
 
-void wait_until(BossEnding& e, std::uint32_t start, std::uint32_t ms) {
+void wait_until(const BossEndingScreen& screen, const BossEnding& e, std::uint32_t start, std::uint32_t ms) {
     if (e.unthrottled) return;
-    const PaceClock& c = clock_of(e);
+    const PaceClock& c = screen.clock();
     const std::uint32_t spent = c.now_ms() - start;
     if (spent < ms) c.delay_ms(ms - spent);
 }
@@ -96,50 +69,50 @@ FrameBuffer fade_source(const FrameBuffer& frame, int scale) {
     return out;
 }
 
-void play_l2_victory(BossEnding& e, const BossEndingFight& f) {
-    systems::BossRun& run = *f.run;
-    while (e.result->stop == 0 && run.next_l2_victory_frame()) {
+void play_l2_victory(BossEndingScreen& screen, const BossEnding& e) {
+    systems::BossRun& run = e.run;
+    while (e.result.stop == 0 && run.next_l2_victory_frame()) {
         const VictoryTick stats_tick(e.stats);
-        const std::uint32_t start = clock_of(e).now_ms();
-        RenderTarget t = ending_target(e);
-        copy_arena_into(t, e.assets->arena_live);
-        render_l2_victory_sprites(t, *e.assets, run.fight().player, run.victory_tick());
-        if (!poll(e)) {
+        const std::uint32_t start = screen.clock().now_ms();
+        RenderTarget t = screen.frame_target();
+        copy_arena_into(t, e.assets.arena_live);
+        render_l2_victory_sprites(t, e.assets, run.fight().player, run.victory_tick());
+        if (!screen.poll()) {
             stop(e);
             break;
         }
-        show(e, false);
-        wait_until(e, start, kL2VictoryFrameMs);
+        screen.show(false, {});
+        wait_until(screen, e, start, kL2VictoryFrameMs);
     }
 }
 
-void play_l6_victory(BossEnding& e, const BossEndingFight& f) {
-    const std::vector<std::uint8_t> background = l6_background(*e.assets);
-    systems::BossRun& run = *f.run;
+void play_l6_victory(BossEndingScreen& screen, const BossEnding& e) {
+    const std::vector<std::uint8_t> background = l6_background(e.assets);
+    systems::BossRun& run = e.run;
     run.begin_l6_victory();
     const core::L6BossState& b = run.fight().l6;
     const core::BossPlayerState& p = run.fight().player;
-    const auto picture = [&](const core::BossPlayerState& shown_player, bool smoothed, float y) {
-        RenderTarget t = ending_target(e);
-        t.smooth = smoothed;
+    const auto picture = [&](const core::BossPlayerState& shown_player, const SmoothPos& drawn, float y) {
+        RenderTarget t = screen.frame_target();
+        t.smooth = drawn.active;
         t.player_x = static_cast<float>(shown_player.x);
         t.player_y = y;
-        render_l6_victory_frame(t, background, *e.assets, shown_player, b);
-        show(e, true);
+        render_l6_victory_frame(t, background, e.assets, shown_player, b);
+        screen.show(true, drawn);
     };
-    while (!run.l6_victory_done() && e.result->stop == 0) {
+    while (!run.l6_victory_done() && e.result.stop == 0) {
         const VictoryTick stats_tick(e.stats);
-        const std::uint32_t start = clock_of(e).now_ms();
-        const double started_ms = clock_of(e).precise();
-        if (!poll(e)) stop(e);  // this tick is still played
+        const std::uint32_t start = screen.clock().now_ms();
+        const double started_ms = screen.clock().precise();
+        if (!screen.poll()) stop(e);  // this tick is still played
 
         const systems::BossRun::Fall fall = run.step_l6_victory();
         const int y0 = fall.from;
         const int y1 = fall.to;
 
-        if (!f.smooth || y1 == y0 || f.pacer == nullptr) {
-            picture(p, false, static_cast<float>(p.y));
-            wait_until(e, start, e.frame_ms);
+        if (!e.smooth || y1 == y0) {
+            picture(p, {}, static_cast<float>(p.y));
+            wait_until(screen, e, start, static_cast<std::uint32_t>(e.frame_ms));
             continue;
         }
         // Each sub-frame draws a copy of the player at its in-between row.
@@ -150,56 +123,83 @@ void play_l6_victory(BossEnding& e, const BossEndingFight& f) {
                 between.y = y0 + static_cast<int>(std::lround(static_cast<double>(t) * (y1 - y0)));
                 shown = static_cast<float>(y0) + t * static_cast<float>(y1 - y0);
             }
-            if (f.smooth_pos != nullptr) *f.smooth_pos = {true, static_cast<float>(p.x), shown};
-            picture(between, true, shown);
+            picture(between, {true, static_cast<float>(p.x), shown}, shown);
         };
         // Vsync-paced sub-frames stop before the tick's end; the rest of it is waited out.
         const double deadline_ms = started_ms + static_cast<double>(e.frame_ms);
-        if (run_subframes(*f.pacer, e.unthrottled, clock_of(e), deadline_ms, subframe)) {
-            wait_until(e, start, e.frame_ms);
+        if (run_subframes(e.pacer, e.unthrottled, screen.clock(), deadline_ms, subframe)) {
+            wait_until(screen, e, start, static_cast<std::uint32_t>(e.frame_ms));
         }
-        if (f.smooth_pos != nullptr) f.smooth_pos->active = false;
     }
 }
 
-void play_boss_ending(BossEnding& e, const BossEndingFight& f, systems::ScoreTally& count) {
-    if (e.result == nullptr || e.result->advance == 0 || e.result->stop != 0) return;
-    if (f.animate) {
-        if (e.stats != nullptr && e.stats->enabled) e.stats->restart();
-        const int kind = f.run->fight().kind;
-        if (kind == 2) play_l2_victory(e, f);
-        if (kind == 6) play_l6_victory(e, f);
-        if (e.stats != nullptr) report_frame_stats(*e.stats, kind, "victory", e.unthrottled);
+void play_boss_ending(BossEndingScreen& screen, const BossEnding& e, systems::ScoreTally& count) {
+    if (e.result.advance == 0 || e.result.stop != 0) return;
+    if (e.animate) {
+        if (e.stats.enabled) e.stats.restart();
+        const int kind = e.run.fight().kind;
+        if (kind == 2) play_l2_victory(screen, e);
+        if (kind == 6) play_l6_victory(screen, e);
+        report_frame_stats(e.stats, kind, "victory", e.unthrottled);
     }
-    if (e.result->stop == 0 && e.frame != nullptr && e.present_fn) {
-        const int scale = e.surface != nullptr && e.surface->hd ? e.surface->scale : 1;
-        if (!fade_to_black(fade_source(*e.frame, scale), e.present_fn, {}, kBossFadeSteps)) stop(e);
+    if (e.result.stop == 0) {
+        const PresentFn present = [&screen](const FrameBuffer& picture) { return screen.present(picture); };
+        if (!fade_to_black(screen.fade_start(), present, {}, kBossFadeSteps)) stop(e);
     }
-    if (e.result->stop != 0) return;
-    if (e.surface != nullptr && e.surface->renderer != nullptr) {
+    if (e.result.stop != 0) return;
+    // Without its screen the tally cannot run, and the run ends as if it was quit.
+    if (!screen.play_tally(count)) {
+        e.result.stop = 1;
+        e.result.quit = 1;
+    }
+}
+
+BossViewEndingScreen::BossViewEndingScreen(BossView& view, const BossScene& shown, const GameOptions& options,
+                                           SdlAudio* audio)
+    : view_(view), shown_(shown), options_(options), audio_(audio), clock_(boss_pace_clock()) {}
+
+RenderTarget BossViewEndingScreen::frame_target() {
+    return view_.frame_target();
+}
+
+void BossViewEndingScreen::show(bool show_count, const SmoothPos&) {
+    view_.presenter.present_frame(shown_, show_count, true);
+}
+
+bool BossViewEndingScreen::poll() {
+    return poll_screen_events(view_.surface.window);
+}
+
+FrameBuffer BossViewEndingScreen::fade_start() {
+    const LevelSurface& surface = view_.surface;
+    return fade_source(view_.frame, surface.hd ? surface.scale : 1);
+}
+
+bool BossViewEndingScreen::present(const FrameBuffer& picture) {
+    return view_.screen(picture);
+}
+
+bool BossViewEndingScreen::play_tally(systems::ScoreTally& tally) {
+    LevelSurface& surface = view_.surface;
+    if (surface.renderer != nullptr) {
         int w = 0;
         int h = 0;
-        if (SDL_GetRendererOutputSize(e.surface->renderer, &w, &h) == 0 && w > 0 && h > 0) {
-            SDL_RenderSetLogicalSize(e.surface->renderer, w, h);
+        if (SDL_GetRendererOutputSize(surface.renderer, &w, &h) == 0 && w > 0 && h > 0) {
+            SDL_RenderSetLogicalSize(surface.renderer, w, h);
         }
     }
-    // Without its screen the tally cannot run, and the run ends as if it was quit.
-    const bool shown = e.tally_presenter != nullptr && e.tally_deps != nullptr &&
-                       play_level_tally({.screen = *e.tally_presenter,
-                                         .text_deps = *e.tally_deps,
-                                         .font = e.assets->glyphs,
-                                         .palette = e.assets->palette,
-                                         .present = e.present_fn,
-                                         .game_dir = e.game_dir,
-                                         .audio = e.audio,
-                                         .hd = e.surface != nullptr && e.surface->has_vector_text(),
-                                         .sfx = e.sfx,
-                                         .dump_folder = e.tally_dump},
-                                        count);
-    if (!shown) {
-        e.result->stop = 1;
-        e.result->quit = 1;
-    }
+    const PresentFn present = view_.screen.fn();
+    return play_level_tally({.screen = view_.screen,
+                             .text_deps = view_.text_deps,
+                             .font = shown_.assets.glyphs,
+                             .palette = shown_.assets.palette,
+                             .present = present,
+                             .game_dir = options_.game_dir,
+                             .audio = audio_,
+                             .hd = surface.has_vector_text(),
+                             .sfx = options_.sfx_backend != "none",
+                             .dump_folder = options_.dev.play.dump_tally},
+                            tally);
 }
 
 }  // namespace quorlix::presentation

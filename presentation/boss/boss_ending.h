@@ -6,27 +6,17 @@
 // closed. Main thread only; the waits block it (none when unthrottled).
 #pragma once
 
-#include <SDL.h>
-
 #include <cstdint>
-#include <functional>
-#include <string>
-#include <vector>
 
-#include "core/boss_state.h"
-#include "enhance/hd_asset_cache.h"
+#include "presentation/base/game_options.h"
 #include "presentation/boss/boss_assets.h"
 #include "presentation/boss/boss_fight.h"
-#include "presentation/boss/boss_ops.h"
-#include "presentation/boss/boss_presenter.h"
+#include "presentation/boss/boss_scene.h"
 #include "presentation/boss/boss_smooth.h"
 #include "presentation/boss/boss_view.h"
+#include "presentation/level/smooth_motion.h"
 #include "presentation/render/frame.h"
 #include "presentation/render/frame_stats.h"
-#include "presentation/render/level_surface.h"
-#include "presentation/render/screen_presenter.h"
-#include "presentation/screens/fade.h"
-#include "presentation/screens/text_screen.h"
 #include "systems/boss_run.h"
 #include "systems/score_tally.h"
 
@@ -38,52 +28,74 @@ inline constexpr std::uint32_t kL2VictoryFrameMs = 388;
 using systems::kL2VictoryFrames;
 inline constexpr int kBossFadeSteps = 18;
 
-struct BossEnding {
-    LevelSurface* surface = nullptr;
-    enhance::HdAssetCache* cache = nullptr;
-    BossArenaPresenter* presenter = nullptr;
-    ScreenPresenter* tally_presenter = nullptr;
-    const TextScreenDeps* tally_deps = nullptr;
-    PresentFn present_fn;  // presents a 320x200 frame; false when the window was closed
-    BossAssets* assets = nullptr;
-    FrameBuffer* frame = nullptr;  // the fight's frame at output scale
-    std::string shot_path;
-    std::uint32_t frame_ms = 55;
-    BossRunResult* result = nullptr;
-    SdlAudio* audio = nullptr;
-    std::string game_dir;
-    bool enhanced = false;
-    bool sfx = false;         // the tally plays its sound effect
-    OptionalText tally_dump;  // the "QUORLIX_DUMP_TALLY" switch
-    FrameStats* stats = nullptr;
-    bool unthrottled = false;  // the run waits for nothing
+// Where an ending shows itself. The game's is the fight's view on the window
+// (`BossViewEndingScreen`); tests record the pictures instead.
+class BossEndingScreen {
+public:
+    virtual ~BossEndingScreen() = default;
 
-    // How the scenes show the fight's frame and read the window; the boss
-    // loop leaves them empty (the presenter's 320-wide path and the window's
-    // events), tests record the pictures instead.
-    std::function<void(bool show_count)> show;
-    std::function<bool()> poll;  // false when the window is to close
-    PaceClock clock;             // empty: SDL's
+    // A target over the fight's frame at output scale, which the scenes draw into.
+    virtual RenderTarget frame_target() = 0;
+    // Shows the fight's frame (`show_count`: with the lives number); `drawn`
+    // is the player's drawn position of a smooth sub-frame (inactive: none).
+    virtual void show(bool show_count, const SmoothPos& drawn) = 0;
+    // Reads the window's events; false when the window is to close.
+    virtual bool poll() = 0;
+    // The 320x200 picture the fade to black starts from: the fight's frame.
+    virtual FrameBuffer fade_start() = 0;
+    // Presents one 320x200 picture of the fade; false when the window was closed.
+    virtual bool present(const FrameBuffer& picture) = 0;
+    // Plays the score tally on its screen; false when it could not run or the window was closed.
+    virtual bool play_tally(systems::ScoreTally& tally) = 0;
+    // The clock the scenes wait on.
+    virtual const PaceClock& clock() const = 0;
 };
 
-// What the ending borrows of the fight besides the record above. The run
-// steps the scenes' counters (and the level-6 fall); the ending draws them.
-struct BossEndingFight {
-    systems::BossRun* run = nullptr;
-    BossDrawer draw_victory_sprites;  // the fight operations' slot
+// The fight an ending plays on: the run steps the scenes' counters (and the
+// level-6 fall); the ending draws them from the assets.
+struct BossEnding {
+    systems::BossRun& run;
+    const BossAssets& assets;
+    BossRunResult& result;  // `stop` (and `quit`) are set when the window closes or the tally fails
+    FrameStats& stats;      // the fight's: each picture of a scene is a tick
+    SmoothPacer& pacer;     // paces the level-6 fall's sub-frames
+    int frame_ms = 55;
     bool smooth = false;
-    SmoothPacer* pacer = nullptr;
-    SmoothPos* smooth_pos = nullptr;
-    bool animate = true;  // play the scene (cleared for fixed-length scripted runs)
+    bool unthrottled = false;  // the run waits for nothing
+    bool animate = true;       // play the scene (cleared for fixed-length scripted runs)
 };
 
 // Nothing unless the fight was won and not stopped. Sets `stop` (and `quit`)
 // in the result when the window is closed or the tally fails.
-void play_boss_ending(BossEnding& ending, const BossEndingFight& fight, systems::ScoreTally& tally);
+void play_boss_ending(BossEndingScreen& screen, const BossEnding& ending, systems::ScoreTally& tally);
 
-// The two scenes, for tests: each shows its pictures through `ending.show`.
-void play_l2_victory(BossEnding& ending, const BossEndingFight& fight);
-void play_l6_victory(BossEnding& ending, const BossEndingFight& fight);
+// The two scenes, for tests: each shows its pictures through the screen.
+void play_l2_victory(BossEndingScreen& screen, const BossEnding& ending);
+void play_l6_victory(BossEndingScreen& screen, const BossEnding& ending);
+
+// The game's screen: the fight's view on the window. It shows the frame
+// through the view's arena presenter with the HUD of `shown` (the fight as
+// last drawn), and plays the tally on the view's screen with the options'
+// game folder, sound effects and dump switch.
+class BossViewEndingScreen final : public BossEndingScreen {
+public:
+    BossViewEndingScreen(BossView& view, const BossScene& shown, const GameOptions& options, SdlAudio* audio);
+
+    RenderTarget frame_target() override;
+    void show(bool show_count, const SmoothPos& drawn) override;
+    bool poll() override;
+    FrameBuffer fade_start() override;
+    bool present(const FrameBuffer& picture) override;
+    bool play_tally(systems::ScoreTally& tally) override;
+    const PaceClock& clock() const override { return clock_; }
+
+private:
+    BossView& view_;
+    const BossScene& shown_;
+    const GameOptions& options_;
+    SdlAudio* audio_;  // none without an audio device
+    PaceClock clock_;
+};
 
 // The 320x200 picture the classic fade starts from: the frame itself, or on
 // an HD frame every scale-th pixel of every scale-th row.

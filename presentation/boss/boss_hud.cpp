@@ -38,8 +38,8 @@ long long nearest(double v) {
     return static_cast<long long>(std::floor(v + 0.5));
 }
 
-std::string two_digits(const std::int32_t* lives) {
-    const int n = std::clamp<std::int32_t>(lives != nullptr ? *lives : 0, 0, 99);
+std::string two_digits(std::int32_t lives) {
+    const int n = std::clamp<std::int32_t>(lives, 0, 99);
     char text[8];
     std::snprintf(text, sizeof text, "%02d", n);
     return text;
@@ -145,14 +145,15 @@ std::uint64_t boss_hud_key(int lives, int energy, bool show_count, bool wide, in
     return h == 0 ? 1 : h;
 }
 
-void BossHud::draw_classic_lives(FrameBuffer& frame) const {
-    if (glyphs == nullptr || palette == nullptr || lives == nullptr) return;
-    const formats::Rgb colour = palette->size() >= 16 ? (*palette)[15] : formats::Rgb{0, 0, 0};
+void BossHud::draw_classic_lives(FrameBuffer& frame, const BossScene& scene) const {
+    const std::vector<formats::Sprite>& glyphs = scene.assets.glyphs;
+    const std::vector<formats::Rgb>& palette = scene.assets.palette;
+    const formats::Rgb colour = palette.size() >= 16 ? palette[15] : formats::Rgb{0, 0, 0};
     int x = 48;
-    for (const char c : two_digits(lives)) {
+    for (const char c : two_digits(scene.fight.player.lives)) {
         const int index = static_cast<unsigned char>(c) - 32;
-        if (index >= 0 && static_cast<std::size_t>(index) < glyphs->size()) {
-            const formats::Sprite& glyph = (*glyphs)[static_cast<std::size_t>(index)];
+        if (index >= 0 && static_cast<std::size_t>(index) < glyphs.size()) {
+            const formats::Sprite& glyph = glyphs[static_cast<std::size_t>(index)];
             draw_glyph(frame, glyph, colour, x, 8);
             x += glyph.width;
         } else {
@@ -161,25 +162,27 @@ void BossHud::draw_classic_lives(FrameBuffer& frame) const {
     }
 }
 
-void BossHud::draw_into(enhance::Canvas canvas, bool show_count, int x0, int game_width) const {
-    if (font == nullptr || !canvas.usable() || game_width <= 0) return;
+void BossHud::draw_into(enhance::Canvas canvas, enhance::HdText& font, const BossScene& scene,
+                        bool show_count, int x0, int game_width) const {
+    if (!canvas.usable() || game_width <= 0) return;
     const double sx = static_cast<double>(canvas.width) / game_width;
     const double sy = static_cast<double>(canvas.height) / kArenaH;
-    const FontSize size(*font, static_cast<int>(std::max<long long>(1, nearest(8.0 * sx))));
+    const FontSize size(font, static_cast<int>(std::max<long long>(1, nearest(8.0 * sx))));
     const int ty = static_cast<int>(nearest(8.0 * sy));
 
-    const std::string lives_text = show_count ? "LIVES: " + two_digits(lives) : std::string("LIVES:");
-    font->draw(canvas, static_cast<int>(nearest(x0 * sx)), ty, lives_text, kHudText);
+    const std::string lives_text =
+        show_count ? "LIVES: " + two_digits(scene.fight.player.lives) : std::string("LIVES:");
+    font.draw(canvas, static_cast<int>(nearest(x0 * sx)), ty, lives_text, kHudText);
 
     if (bar.bar_width == 0 || bar.bar_pixels.empty()) {
-        font->draw(canvas, static_cast<int>(nearest((x0 + 150) * sx)), ty, "ENERGY", kHudText);
+        font.draw(canvas, static_cast<int>(nearest((x0 + 150) * sx)), ty, "ENERGY", kHudText);
         return;
     }
     const auto X = [&](long long c) { return nearest(static_cast<double>(x0 + c) * sx); };
     const auto Y = [&](long long r) { return nearest(static_cast<double>(r) * sy); };
 
     enhance::fill_rect(canvas, X(bar.bar_x), Y(1), X(318), Y(7), kBarBack);
-    const int last = std::min(energy != nullptr ? *energy : bar.bar_x - 1, kBarLast);
+    const int last = std::min(bar_edge(scene.fight), kBarLast);
     const std::size_t width = static_cast<std::size_t>(bar.bar_width);
     for (int r = 1; r <= kBarRows; ++r) {
         for (int c = bar.bar_x; c <= last; ++c) {
@@ -195,8 +198,8 @@ void BossHud::draw_into(enhance::Canvas canvas, bool show_count, int x0, int gam
     enhance::fill_rect(canvas, X(bar.bar_x - 1), Y(0), X(bar.bar_x), Y(8), kBarFrame);
     enhance::fill_rect(canvas, X(318), Y(0), X(319), Y(8), kBarFrame);
 
-    const long long right = X(bar.bar_x - 1) - font->measure("ENERGY") - nearest(4.0 * sx);
-    font->draw(canvas, static_cast<int>(right), ty, "ENERGY", kHudText);
+    const long long right = X(bar.bar_x - 1) - font.measure("ENERGY") - nearest(4.0 * sx);
+    font.draw(canvas, static_cast<int>(right), ty, "ENERGY", kHudText);
 }
 
 }  // namespace quorlix::presentation

@@ -14,6 +14,7 @@
 #include "enhance/canvas.h"
 #include "enhance/hd_text.h"
 #include "formats/mat.h"
+#include "presentation/boss/boss_scene.h"
 #include "presentation/render/frame.h"
 
 namespace quorlix::presentation {
@@ -44,21 +45,21 @@ BossHudBar capture_boss_hud_bar(std::vector<std::uint8_t>& arena);
 std::uint64_t boss_hud_key(int lives, int energy, bool show_count, bool wide, int margin, int game_width,
                            const BossHudBar& bar);
 
+// The HUD of one fight: the energy bar cut out of its arena (none in the
+// classic look). What it shows of the fight comes with each drawing call.
 struct BossHud {
-    enhance::HdText* font = nullptr;  // the surface's vector font
     BossHudBar bar;
-    const std::int32_t* lives = nullptr;   // the player's lives counter
-    const std::int32_t* energy = nullptr;  // the boss's bar edge
-    const std::vector<formats::Sprite>* glyphs = nullptr;
-    const std::vector<formats::Rgb>* palette = nullptr;
 
-    // The lives number ("%02d" of lives clamped to 0-99) in the bitmap font at
-    // x 48, baseline row 8, palette colour 15 (black with a shorter palette).
-    void draw_classic_lives(FrameBuffer& frame) const;
+    // The lives number ("%02d" of the scene's lives clamped to 0-99) in the
+    // assets' bitmap font at x 48, baseline row 8, palette colour 15 (black
+    // with a shorter palette).
+    void draw_classic_lives(FrameBuffer& frame, const BossScene& scene) const;
 
-    // The vector HUD onto a canvas spanning `game_width` game pixels, the
-    // arena starting `x0` game pixels in (the widescreen margin, else 0).
-    void draw_into(enhance::Canvas canvas, bool show_count, int x0, int game_width) const;
+    // The vector HUD in `font` onto a canvas spanning `game_width` game
+    // pixels, the arena starting `x0` game pixels in (the widescreen margin,
+    // else 0): the scene's lives and the boss's bar edge.
+    void draw_into(enhance::Canvas canvas, enhance::HdText& font, const BossScene& scene, bool show_count,
+                   int x0, int game_width) const;
 };
 
 }  // namespace quorlix::presentation

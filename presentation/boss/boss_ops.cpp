@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "presentation/boss/boss_sprites.h"
+#include "presentation/boss/boss_tick.h"
 #include "presentation/input/frame_input.h"
 #include "presentation/input/gamepad.h"
 #include "presentation/input/input_devices.h"
@@ -50,67 +51,65 @@ std::string l6_text(const core::L6BossState& b) {
            ", hit reaction " + std::to_string(b.stun) + ", victory " + std::to_string(b.won);
 }
 
+void draw_kind_sprites(RenderTarget& t, const BossScene& s) {
+    const BossFight& f = s.fight;
+    if (f.kind == 2) {
+        render_l2_sprites(t, s.assets, f.player, f.l2);
+    } else if (f.kind == 4) {
+        render_l4_sprites(t, s.assets, f.player, f.l4);
+    } else {
+        render_l6_sprites(t, s.assets, f.player, f.l6);
+    }
+}
+
+void draw_marker(RenderTarget& t, const BossScene& s) {
+    draw_landing_marker(t, s.marker, s.assets, s.marker_fraction);
+}
+
 }  // namespace
 
 void draw_arena(RenderTarget& target, const BossAssets& assets) {
     copy_arena_into(target, assets.arena_live);
 }
 
-BossOps make_boss_ops(const BossFight& fight, const BossAssets& assets, const int& victory_tick) {
-    const BossFight* f = &fight;
-    const BossAssets* a = &assets;
-    const int* vt = &victory_tick;
-    BossOps ops;
-    if (fight.kind == 2) {
-        ops.draw_sprites = [f, a](RenderTarget& t) { render_l2_sprites(t, *a, f->player, f->l2); };
-        ops.draw_victory_sprites = [f, a, vt](RenderTarget& t) {
-            render_l2_victory_sprites(t, *a, f->player, *vt);
-        };
-    } else if (fight.kind == 4) {
-        ops.draw_sprites = [f, a](RenderTarget& t) { render_l4_sprites(t, *a, f->player, f->l4); };
-        ops.draw_victory_sprites = [f, a](RenderTarget& t) {
-            render_l4_victory_sprites(t, *a, f->player, f->l4);
-        };
-    } else {
-        ops.draw_sprites = [f, a](RenderTarget& t) { render_l6_sprites(t, *a, f->player, f->l6); };
-        ops.draw_victory_sprites = [f, a](RenderTarget& t) {
-            render_l6_victory_sprites(t, *a, f->player, f->l6);
-        };
-    }
-    BossDrawer sprites = ops.draw_sprites;
-    ops.draw_frame = [a, sprites](RenderTarget& t) {
-        draw_arena(t, *a);
-        sprites(t);
-    };
-    if (fight.kind == 4) {
-        // The ride-off shows the beaten boss inside the fight.
-        ops.draw_victory_frame = [f, a](RenderTarget& t) {
-            draw_arena(t, *a);
-            if (f->l4.phase >= 1 && f->l4.phase <= 99) {
-                render_l4_victory_sprites(t, *a, f->player, f->l4);
-            } else {
-                render_l4_sprites(t, *a, f->player, f->l4);
-            }
-        };
-    } else {
-        ops.draw_victory_frame = ops.draw_frame;
-    }
-    ops.state_word = [f] { return bar_edge(*f); };
-    ops.debug_text = [f] { return boss_debug_text(*f); };
-    return ops;
+void draw_boss_sprites(RenderTarget& target, const BossScene& scene) {
+    draw_kind_sprites(target, scene);
+    draw_marker(target, scene);
 }
 
-BossOps draw_after(BossOps ops, const BossDrawer& extra) {
-    const auto wrap = [&extra](BossDrawer own) -> BossDrawer {
-        return [own = std::move(own), extra](RenderTarget& t) {
-            own(t);
-            extra(t);
-        };
-    };
-    ops.draw_frame = wrap(std::move(ops.draw_frame));
-    ops.draw_sprites = wrap(std::move(ops.draw_sprites));
-    ops.draw_victory_frame = wrap(std::move(ops.draw_victory_frame));
-    return ops;
+void draw_boss_frame(RenderTarget& target, const BossScene& scene) {
+    draw_arena(target, scene.assets);
+    draw_boss_sprites(target, scene);
+}
+
+void draw_boss_running_frame(RenderTarget& target, const BossScene& scene) {
+    const BossFight& f = scene.fight;
+    if (f.kind != 4) {
+        draw_boss_frame(target, scene);
+        return;
+    }
+    draw_arena(target, scene.assets);
+    if (f.l4.phase >= 1 && f.l4.phase <= 99) {
+        render_l4_victory_sprites(target, scene.assets, f.player, f.l4);
+    } else {
+        render_l4_sprites(target, scene.assets, f.player, f.l4);
+    }
+    draw_marker(target, scene);
+}
+
+void draw_boss_victory_sprites(RenderTarget& target, const BossScene& scene) {
+    const BossFight& f = scene.fight;
+    if (f.kind == 2) {
+        render_l2_victory_sprites(target, scene.assets, f.player, scene.victory_tick);
+    } else if (f.kind == 4) {
+        render_l4_victory_sprites(target, scene.assets, f.player, f.l4);
+    } else {
+        render_l6_victory_sprites(target, scene.assets, f.player, f.l6);
+    }
+}
+
+bool boss_rides_off(const BossFight& fight) {
+    return fight.kind == 4 && fight.l4.phase > 0;
 }
 
 std::string boss_debug_text(const BossFight& fight) {

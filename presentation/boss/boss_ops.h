@@ -1,18 +1,18 @@
-// What differs between the three boss fights' drawing, gathered in six
-// operations the boss loop, the view, the bug report and the endings call by
-// role, and the small per-tick routines around them: the tick's inputs, the
-// positions of a smooth sub-frame, an extra drawer behind the drawing
-// operations and the arena's energy-bar upkeep. The fight's rules run in
-// systems::BossRun; these only read the fight.
+// What differs between the three boss fights' drawing, gathered in four
+// drawing calls over a const scene that the boss loop, the view, the bug
+// report and the endings make by role, and the small per-tick routines
+// around them: the tick's inputs, the positions of a smooth sub-frame and the
+// arena's energy-bar upkeep. The fight's rules run in systems::BossRun; these
+// only read the fight.
 #pragma once
 
-#include <functional>
 #include <string>
 
 #include "core/boss_state.h"
 #include "core/state.h"
 #include "presentation/boss/boss_assets.h"
 #include "presentation/boss/boss_fight.h"
+#include "presentation/boss/boss_scene.h"
 #include "presentation/input/frame_input.h"
 #include "presentation/input/replay.h"
 #include "presentation/render/frame.h"
@@ -20,24 +20,26 @@
 
 namespace quorlix::presentation {
 
-using BossDrawer = std::function<void(RenderTarget&)>;
+// A drawing call of a boss picture over its scene.
+using BossDraw = void (*)(RenderTarget& target, const BossScene& scene);
 
-struct BossOps {
-    BossDrawer draw_frame;          // the arena, then the kind's sprites
-    BossDrawer draw_sprites;        // the kind's sprites over someone else's picture
-    BossDrawer draw_victory_frame;  // the frame drawn while the fight runs (level 4's ride-off)
-    BossDrawer draw_victory_sprites;
-    std::function<int()> state_word;  // the kind's bar edge
-    std::function<std::string()> debug_text;
-};
+// The arena, then the kind's sprites and the landing marker (2, 4 or 6; any
+// other kind draws level 6's).
+void draw_boss_frame(RenderTarget& target, const BossScene& scene);
 
-// The operations of the fight's kind (2, 4 or 6; any other kind gets level
-// 6's). They keep references to the fight, the assets and the victory tick,
-// which must outlive them, and only read them.
-BossOps make_boss_ops(const BossFight& fight, const BossAssets& assets, const int& victory_tick);
+// The kind's sprites and the landing marker over someone else's picture.
+void draw_boss_sprites(RenderTarget& target, const BossScene& scene);
 
-// The same operations, each drawing one running `extra` after its own drawing.
-BossOps draw_after(BossOps ops, const BossDrawer& extra);
+// The frame drawn while the fight runs: level 4's shows the beaten boss
+// during the ride-off; the others are `draw_boss_frame`.
+void draw_boss_running_frame(RenderTarget& target, const BossScene& scene);
+
+// The kind's victory sprites (level 2's follow the scene's victory tick); no marker.
+void draw_boss_victory_sprites(RenderTarget& target, const BossScene& scene);
+
+// Whether the fight draws level 4's ride-off: its picture is built natively
+// from the arena and the victory sprites.
+bool boss_rides_off(const BossFight& fight);
 
 // One line describing the fight's phase (the bug report's "Phase").
 std::string boss_debug_text(const BossFight& fight);

@@ -1,5 +1,7 @@
 #include "presentation/boss/boss_report.h"
 
+#include "presentation/boss/boss_ops.h"
+
 namespace quorlix::presentation {
 
 core::SystemsState boss_report_state(const BossFight& fight) {
@@ -13,8 +15,8 @@ core::SystemsState boss_report_state(const BossFight& fight) {
     return state;
 }
 
-BugReport boss_bug_report(const BossFight& fight, const BossOps& ops, int tick, const BossAssets& assets,
-                          BossView& view, const FrameBuffer& frame, const BugAnnotations& answers,
+BugReport boss_bug_report(const BossFight& fight, int tick, const BossAssets& assets, const BossView& view,
+                          const FrameBuffer& frame, const BugAnnotations& answers,
                           const core::SystemsState& state) {
     BugReport report;
     report.state = &state;
@@ -24,8 +26,8 @@ BugReport boss_bug_report(const BossFight& fight, const BossOps& ops, int tick, 
     report.internal_level = fight.kind;
     report.annotations = answers;
     report.boss = true;
-    report.boss_health = ops.state_word ? ops.state_word() : 0;
-    report.boss_phase = ops.debug_text ? ops.debug_text() : std::string();
+    report.boss_health = bar_edge(fight);
+    report.boss_phase = boss_debug_text(fight);
     report.fight_frame = tick;
 
     const LevelSurface& surface = view.surface;
@@ -33,22 +35,20 @@ BugReport boss_bug_report(const BossFight& fight, const BossOps& ops, int tick, 
     report.display = read_display_info(surface.renderer, surface.window);
     report.display.hd = surface.hd;
     report.display.hd_scale = surface.scale;
-    if (view.deps.options != nullptr) {
-        report.display.aspect = view.deps.options->aspect;
-        report.places = report_places(*view.deps.options);
-    }
+    report.display.aspect = view.deps.options.aspect;
+    report.places = report_places(view.deps.options);
     report.display.widescreen_active = view.widescreen.active;
     report.display.ws_margin = view.widescreen.margin;
     report.display.wide_native_width = view.widescreen.wide_width;
     return report;
 }
 
-bool write_boss_report(const BossFight& fight, const BossOps& ops, int tick, const BossAssets& assets,
-                       BossView& view, const FrameBuffer& frame, const BugAnnotations& answers) {
+bool write_boss_report(const BossFight& fight, int tick, const BossScene& shown, BossView& view,
+                       const FrameBuffer& frame, const BugAnnotations& answers) {
     const core::SystemsState state = boss_report_state(fight);
-    const BugReport report = boss_bug_report(fight, ops, tick, assets, view, frame, answers, state);
+    const BugReport report = boss_bug_report(fight, tick, shown.assets, view, frame, answers, state);
     return write_bug_report_as_shown(report, view.surface.services.output, view.surface.renderer,
-                                     [&view] { view.presenter.present_any(true, false); });
+                                     [&view, &shown] { view.presenter.present_any(shown, true, false); });
 }
 
 }  // namespace quorlix::presentation

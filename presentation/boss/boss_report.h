@@ -5,7 +5,7 @@
 
 #include "presentation/boss/boss_assets.h"
 #include "presentation/boss/boss_fight.h"
-#include "presentation/boss/boss_ops.h"
+#include "presentation/boss/boss_scene.h"
 #include "presentation/boss/boss_view.h"
 #include "presentation/diagnostics/bug_report.h"
 #include "presentation/render/frame.h"
@@ -16,15 +16,16 @@ namespace quorlix::presentation {
 core::SystemsState boss_report_state(const BossFight& fight);
 
 // The report record of the fight at `tick`, describing `state` (the fight's
-// report state, which must outlive the record); the display facts are read
-// from the view's surface.
-BugReport boss_bug_report(const BossFight& fight, const BossOps& ops, int tick, const BossAssets& assets,
-                          BossView& view, const FrameBuffer& frame, const BugAnnotations& answers,
+// report state, which must outlive the record) and the sprites of `assets`;
+// the display facts are read from the view's surface.
+BugReport boss_bug_report(const BossFight& fight, int tick, const BossAssets& assets, const BossView& view,
+                          const FrameBuffer& frame, const BugAnnotations& answers,
                           const core::SystemsState& state);
 
-// Writes the report folder; the picture as shown is the arena put into the
-// renderer again by the view's presenter. False when it could not be written.
-bool write_boss_report(const BossFight& fight, const BossOps& ops, int tick, const BossAssets& assets,
-                       BossView& view, const FrameBuffer& frame, const BugAnnotations& answers);
+// Writes the report folder; the picture as shown is `shown` (the fight as
+// drawn) put into the renderer again by the view's presenter. False when it
+// could not be written.
+bool write_boss_report(const BossFight& fight, int tick, const BossScene& shown, BossView& view,
+                       const FrameBuffer& frame, const BugAnnotations& answers);
 
 }  // namespace quorlix::presentation

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "presentation/boss/boss_sprites.h"
 #include "presentation/render/smooth_present.h"
 #include "presentation/render/texture_present.h"
 #include "presentation/ui/settings_rules.h"
@@ -11,18 +10,9 @@
 namespace quorlix::presentation {
 namespace {
 
-const std::int32_t* energy_of(const BossFight& f) {
-    return f.kind == 2 ? &f.l2.energy : f.kind == 4 ? &f.l4.energy : &f.l6.energy;
-}
-
-BossHud make_hud(LevelSurface& surface, const BossViewDeps& deps) {
+BossHud make_hud(const LevelSurface& surface, const BossViewDeps& deps) {
     BossHud hud;
-    hud.font = &surface.text;
-    if (surface.has_vector_text()) hud.bar = capture_boss_hud_bar(deps.assets->arena_live);
-    hud.lives = &deps.fight->player.lives;
-    hud.energy = energy_of(*deps.fight);
-    hud.glyphs = &deps.assets->glyphs;
-    hud.palette = &deps.assets->palette;
+    if (surface.has_vector_text()) hud.bar = capture_boss_hud_bar(deps.assets.arena_live);
     return hud;
 }
 
@@ -32,16 +22,16 @@ FrameBuffer make_view_frame(const LevelSurface& surface) {
 
 SmoothPacer make_pacer(LevelSurface& surface, const BossViewDeps& deps) {
     const int refresh_hz = display_refresh_hz(surface.window);
-    const SubframeSetup setup = subframe_setup(text_or_null(deps.options->dev.play.smooth_subframes),
+    const SubframeSetup setup = subframe_setup(text_or_null(deps.options.dev.play.smooth_subframes),
                                                surface.services.smooth.subframes, refresh_hz);
     SmoothPacer p;
     p.tick_ms = deps.frame_delay;
     p.forecast = PresentForecast(1000.0 / refresh_hz);
     p.subframes = setup.count;
     p.explicit_count = setup.explicit_count;
-    p.vsync = smooth_try_enable_vsync(surface.services, surface.renderer,
-                                      deps.smooth != nullptr && *deps.smooth && !deps.options->unthrottled,
-                                      deps.options->dev.render.no_vsync);
+    p.vsync =
+        smooth_try_enable_vsync(surface.services, surface.renderer, deps.smooth && !deps.options.unthrottled,
+                                deps.options.dev.render.no_vsync);
     surface.set_refresh_wait(p.vsync);
     return p;
 }
@@ -65,60 +55,39 @@ BossView::BossView(LevelSurface& surface_in, const BossViewDeps& deps_in)
     : surface(surface_in),
       deps(deps_in),
       hud(make_hud(surface_in, deps_in)),
-      widescreen(surface_in, surface_in.hd && deps_in.options->aspect == "widescreen",
+      widescreen(surface_in, surface_in.hd && deps_in.options.aspect == "widescreen",
                  LogicalDims{surface_in.overlay_target.width, surface_in.overlay_target.height}),
       frame(make_view_frame(surface_in)),
       text_deps(text_screen_deps(surface_in, deps_in.frame_delay)),
-      pacer(make_pacer(surface_in, deps_in)) {
+      pacer(make_pacer(surface_in, deps_in)),
+      presenter(surface_in, widescreen, hud, frame, cache, deps_in.stats) {
     screen.surface = &surface;
     screen.frame_delay = static_cast<std::uint32_t>(deps.frame_delay);
-    screen.unthrottled = deps.options->unthrottled;
-    text_deps.unthrottled = deps.options->unthrottled;
+    screen.unthrottled = deps.options.unthrottled;
+    text_deps.unthrottled = deps.options.unthrottled;
     screen.present = [this](const FrameBuffer& f, bool present_now) {
         surface.upload(f.pixels, 320, LevelSurface::Res::native);
         surface.show(surface.texture, nullptr);
         if (present_now) surface.present();
     };
 
-    presenter.clean_bg = &deps.assets->arena_live;
-    presenter.draw_wide_sprites = deps.draw_sprites;
-    const BossFight* fight = deps.fight;
-    const BossAssets* assets = deps.assets;
-    presenter.use_native_frame = [fight] { return fight->kind == 4 && fight->l4.phase > 0; };
-    presenter.draw_native_frame = [fight, assets](RenderTarget& t) {
-        draw_arena(t, *assets);
-        render_l4_victory_sprites(t, *assets, fight->player, fight->l4);
-    };
-    presenter.draw_native_sprites = [fight, assets](RenderTarget& t) {
-        render_l4_victory_sprites(t, *assets, fight->player, fight->l4);
-    };
-    presenter.stats = deps.stats;
-    if (FrameStats* stats = deps.stats) {
-        surface.stats = stats;
-        surface.overlay.clear_ms = &stats->overlay_clear;
-        surface.overlay.upload_ms = &stats->overlay_upload;
-        surface.overlay.blit_ms = &stats->overlay_blit;
-        surface.overlay.scan_ms = &stats->overlay_hash;
-        surface.overlay.skipped = &stats->overlay_skipped;
-        surface.overlay.ms_per_count = stats->ms_per_count;
-        surface.overlay.timing = stats->enabled;
-    }
-    presenter.smooth = &smooth_pos.active;
-    presenter.smooth_x = &smooth_pos.x;
-    presenter.smooth_y = &smooth_pos.y;
-    presenter.surface = &surface;
-    presenter.widescreen = &widescreen;
-    presenter.hud = &hud;
-    presenter.frame = &frame;
+    FrameStats& stats = deps.stats;
+    surface.stats = &stats;
+    surface.overlay.clear_ms = &stats.overlay_clear;
+    surface.overlay.upload_ms = &stats.overlay_upload;
+    surface.overlay.blit_ms = &stats.overlay_blit;
+    surface.overlay.scan_ms = &stats.overlay_hash;
+    surface.overlay.skipped = &stats.overlay_skipped;
+    surface.overlay.ms_per_count = stats.ms_per_count;
+    surface.overlay.timing = stats.enabled;
     cache.stats = &surface.services.upscale;
-    presenter.cache = &cache;
 }
 
-RenderTarget BossView::frame_target() {
+RenderTarget BossView::frame_target(const SmoothPos& drawn) {
     RenderTarget t = hd_target(frame, surface.hd, {surface.scale, &cache, &surface.hd_profile});
-    t.smooth = smooth_pos.active;
-    t.player_x = smooth_pos.x;
-    t.player_y = smooth_pos.y;
+    t.smooth = drawn.active;
+    t.player_x = drawn.x;
+    t.player_y = drawn.y;
     return t;
 }
 

@@ -1,8 +1,9 @@
-// The boss fight's presentation bundle on its level surface: the HUD, the
+// The boss fight's presentation on its level surface: the HUD, the
 // widescreen record, an HD asset cache for the upscaled arena, the frame the
 // fight is drawn into, the screen presenter and text-screen needs of the
-// loading screen and the tally, the smooth sub-frame settings and the arena
-// presenter. One view per surface; main thread only.
+// loading screen and the tally, the smooth sub-frame pacing and the arena
+// presenter. What is drawn comes with each drawing call as a const scene.
+// One view per surface; main thread only.
 #pragma once
 
 #include <SDL.h>
@@ -12,16 +13,16 @@
 #include <string>
 
 #include "enhance/hd_asset_cache.h"
+#include "presentation/base/game_options.h"
 #include "presentation/boss/boss_assets.h"
 #include "presentation/boss/boss_fight.h"
 #include "presentation/boss/boss_hud.h"
 #include "presentation/boss/boss_ops.h"
 #include "presentation/boss/boss_presenter.h"
-#include "presentation/render/frame_stats.h"
-#include "presentation/base/game_options.h"
 #include "presentation/level/display.h"
 #include "presentation/level/smooth_motion.h"
 #include "presentation/render/frame.h"
+#include "presentation/render/frame_stats.h"
 #include "presentation/render/level_surface.h"
 #include "presentation/render/screen_presenter.h"
 #include "presentation/screens/text_screen.h"
@@ -40,15 +41,14 @@ struct SmoothPacer {
 // The refresh rate of the window's display; 60 when it cannot be told.
 int display_refresh_hz(SDL_Window* window);
 
-// What the loop hands the view, made once per fight.
+// What the loop lends the view, made once per fight; a view rebuilt in
+// place gets the same.
 struct BossViewDeps {
-    const GameOptions* options = nullptr;
-    BossAssets* assets = nullptr;
-    const BossFight* fight = nullptr;  // the fight as drawn
-    FrameStats* stats = nullptr;
-    BossDrawer draw_sprites;       // the fight operations' `draw_sprites`
-    const bool* smooth = nullptr;  // the loop's smooth flag
-    int frame_delay = 55;          // milliseconds per tick and per screen frame
+    const GameOptions& options;
+    BossAssets& assets;    // the HD look with a vector font cuts the energy bar out of its working arena
+    FrameStats& stats;     // the fight's
+    bool smooth = false;   // the loop's smooth flag: vsync is tried for it
+    int frame_delay = 55;  // milliseconds per tick and per screen frame
 };
 
 // The renderer logical size of a boss surface: none for "stretch", 4:3 for
@@ -72,13 +72,12 @@ public:
     ScreenPresenter screen;
     TextScreenDeps text_deps;
     SmoothPacer pacer;
-    SmoothPos smooth_pos;
     BossArenaPresenter presenter;
 
     // A render target over the view's frame: HD (the surface's scale, the
     // view's cache and profile) when the surface is HD and the frame is at its
-    // scale, else native; smoothing from the view's smooth position.
-    RenderTarget frame_target();
+    // scale, else native; smoothed to the player's `drawn` position when active.
+    RenderTarget frame_target(const SmoothPos& drawn = {});
 
     // Whether vector text is on (HD surface with its font).
     bool vector_text() const { return surface.has_vector_text(); }

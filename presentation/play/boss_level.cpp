@@ -66,11 +66,11 @@ void save_script_shot(std::string& path, const std::function<ImageSave(const std
     path.clear();
 }
 
-// Draws the fight once into the view's frame with the running-frame slot.
-void draw_view_frame(BossView& view, const BossOps& ops, FrameStats& stats) {
+// Draws the fight once into the view's frame as it runs.
+void draw_view_frame(BossView& view, const BossScene& scene, FrameStats& stats) {
     const FrameStats::Timer timer(stats.bucket(stats.scene), stats);
-    RenderTarget t = view.frame_target();
-    ops.draw_victory_frame(t);
+    RenderTarget t = view.frame_target(scene.smooth);
+    draw_boss_running_frame(t, scene);
 }
 
 void write_trace_line(std::FILE* file, int frame, const core::BossPlayerState& p, int energy) {
@@ -130,8 +130,9 @@ public:
 
 private:
     void redraw(FrameBuffer& frame) override {
+        show_fight(fight(), shown_);
         RenderTarget t = target_over(frame);
-        ops_.draw_frame(t);
+        draw_boss_frame(t, scene());
     }
     void present(const FrameBuffer& frame) override {
         surface().upload(frame.pixels, 320, LevelSurface::Res::native);
@@ -139,7 +140,9 @@ private:
         surface().present();
     }
     bool write(const FrameBuffer& frame, const BugAnnotations& answers) override {
-        return write_boss_report(fight(), ops_, tick(), assets_, view(), frame, answers);
+        show_fight(fight(), shown_);
+        const BossScene shown = scene();
+        return write_boss_report(fight(), tick(), shown, view(), frame, answers);
     }
     FormLook look() override {
         return {assets_.glyphs, menu_cursor_, menu_palette_, options_.unthrottled ? 0U : kFrameDelay};
@@ -178,13 +181,11 @@ private:
     std::optional<systems::BossRun> run_;
     // The fight as drawn: every drawing reads this copy, brought up to date
     // before it draws; a smooth sub-frame places its in-between positions
-    // here (and holds them while it draws), so the fight is only read.
+    // here, so the fight is only read.
     BossFight shown_;
-    bool holding_ = false;
     bool smooth_ = false;
-    float fraction_ = 1.0F;
-    BossDrawer marker_drawer_;
-    BossOps ops_;
+    float fraction_ = 1.0F;  // of the tick a smooth sub-frame shows
+    SmoothPos smooth_pos_;   // the player's drawn position while a sub-frame draws
     BossDisplay display_;
     std::optional<BossPause> pause_;
     std::optional<ReportFormService> form_;
@@ -198,24 +199,17 @@ private:
 
     const BossFight& fight() const { return run_->fight(); }
     int tick() const { return run_ ? run_->tick() : 0; }
-    BossOps make_ops();
+    // What every drawing of the fight reads: the fight as drawn, the marker
+    // at the sub-frame's fraction and the player's drawn position.
+    BossScene scene() const {
+        return {.fight = shown_,
+                .assets = assets_,
+                .victory_tick = run_->victory_tick(),
+                .marker = run_->marker(),
+                .marker_fraction = fraction_,
+                .smooth = smooth_pos_};
+    }
 };
-
-BossOps BossMode::make_ops() {
-    BossOps ops = make_boss_ops(fight(), assets_, run_->victory_tick());
-    const BossOps drawers = make_boss_ops(shown_, assets_, run_->victory_tick());
-    const auto shown_first = [this](BossDrawer draw) -> BossDrawer {
-        return [this, draw = std::move(draw)](RenderTarget& t) {
-            if (!holding_) show_fight(fight(), shown_);
-            draw(t);
-        };
-    };
-    ops.draw_frame = shown_first(drawers.draw_frame);
-    ops.draw_sprites = shown_first(drawers.draw_sprites);
-    ops.draw_victory_frame = shown_first(drawers.draw_victory_frame);
-    ops.draw_victory_sprites = shown_first(drawers.draw_victory_sprites);
-    return draw_after(std::move(ops), marker_drawer_);
-}
 
 std::optional<LoopParts> BossMode::start() {
     if (!load()) return std::nullopt;
@@ -262,19 +256,13 @@ bool BossMode::load() {
     run_options.force_l4_rideoff = hooks_.force_l4_rideoff;
     run_.emplace(make_boss_fight(level_, carried_.lives, carried_.score), run_options, carried_.rng);
     shown_ = fight();
-    marker_drawer_ = [this](RenderTarget& t) { draw_landing_marker(t, run_->marker(), assets_, fraction_); };
-    ops_ = make_ops();
 
-    display_.deps = std::make_unique<BossViewDeps>();
-    BossViewDeps& deps = *display_.deps;
-    deps.options = &options_;
-    deps.assets = &assets_;
-    deps.fight = &shown_;
-    deps.stats = &stats_;
-    deps.draw_sprites = [this](RenderTarget& t) { ops_.draw_sprites(t); };
-    deps.smooth = &smooth_;
-    deps.frame_delay = kFrameDelay;
-    display_.view = std::make_unique<BossView>(*display_.surface, deps);
+    display_.deps = std::make_unique<BossViewDeps>(BossViewDeps{.options = options_,
+                                                                .assets = assets_,
+                                                                .stats = stats_,
+                                                                .smooth = smooth_,
+                                                                .frame_delay = kFrameDelay});
+    display_.view = std::make_unique<BossView>(*display_.surface, *display_.deps);
 
     const bool loaded = show_level_loading(view().screen, view().text_deps, view().vector_text(),
                                            options_.dev.play.dump_loading, level_, assets_.glyphs,
@@ -322,7 +310,7 @@ void BossMode::after_events() {
     BossPause& pause = *pause_;
     if (hooks_.pause_shot && tick() == 60 && !pause.menu_open && pause.has_pause_screen &&
         pause.routing.open_screen(hooks_.pause_screen.c_str()) && hooks_.pause_midinterp) {
-        hold_mid_step(fight(), shown_, view().smooth_pos);
+        hold_mid_step(fight(), shown_, smooth_pos_);
     }
     if (pause.menu_open && !pause.menu.stack.empty() && !pause.dialog.open) {
         pause.flow.track_screen(pause.menu.current_screen());
@@ -338,8 +326,8 @@ bool BossMode::paused_turn() {
         running_ = false;
         return false;
     }
-    view().presenter.show_pause(ops_.draw_frame, ops_.draw_sprites, pause.menu, pause.dialog, assets_.glyphs,
-                                menu_cursor_, menu_palette_);
+    show_fight(fight(), shown_);
+    view().presenter.show_pause(scene(), pause.menu, pause.dialog, menu_cursor_, menu_palette_);
     SDL_Renderer* renderer = surface().renderer;
     if (hooks_.pause_shot) {
         if (!capture_renderer_output(renderer, *hooks_.pause_shot)) {
@@ -372,10 +360,11 @@ bool BossMode::rebuild_in_place() {
     restore_live_arena(fight(), assets_, !surface.has_vector_text());
     smooth_ = boss_smooth_motion(options_, hooks_);
     run_->set_smooth(smooth_);
+    display_.deps->smooth = smooth_;
+    smooth_pos_ = {};  // the new view draws whole pixels until the next sub-frame
     display_.view = std::make_unique<BossView>(surface, *display_.deps);
     std::fprintf(stderr, "display: rebuilt in place at scale %d%s (%u ms)\n", surface.scale,
                  audio_changed ? ", audio reopened" : "", static_cast<unsigned>(SDL_GetTicks() - start));
-    ops_ = make_ops();
     pause.refresh(pipe_);
     pause.rebuild_requested = false;
     pause.seed_target();
@@ -408,22 +397,25 @@ bool BossMode::present(double deadline_ms) {
         const auto subframe = [this](float t) {
             fraction_ = t;
             show_fight(fight(), shown_);
-            interpolate_fight(fight(), t, shown_, view().smooth_pos);
-            holding_ = true;
-            draw_view_frame(view(), ops_, stats_);
-            view().presenter.present_any(true, true);
-            holding_ = false;
+            interpolate_fight(fight(), t, shown_, smooth_pos_);
+            const BossScene shown = scene();
+            draw_view_frame(view(), shown, stats_);
+            view().presenter.present_any(shown, true, true);
         };
         tick_spent = run_subframes(view().pacer, options_.unthrottled, clock_, deadline_ms, subframe);
-        view().smooth_pos.active = false;
+        smooth_pos_.active = false;
         fraction_ = 1.0F;
     } else {
-        draw_view_frame(view(), ops_, stats_);
-        view().presenter.present_any(true, true);
+        show_fight(fight(), shown_);
+        const BossScene shown = scene();
+        draw_view_frame(view(), shown, stats_);
+        view().presenter.present_any(shown, true, true);
     }
 
-    save_script_shot(script_.pending_shot,
-                     [this](const std::string& path) { return view().presenter.capture_shot(path, true); });
+    if (!script_.pending_shot.empty()) show_fight(fight(), shown_);
+    save_script_shot(script_.pending_shot, [this](const std::string& path) {
+        return view().presenter.capture_shot(scene(), path, true);
+    });
     return tick_spent;
 }
 
@@ -434,13 +426,13 @@ void BossMode::after_present() {
         for (const std::string_view name : report.sounds.names()) audio->play_sfx(name);
     }
     show_fight(fight(), shown_);
-    if (capture_.trace) write_trace_line(capture_.trace.get(), tick(), fight().player, ops_.state_word());
+    if (capture_.trace) write_trace_line(capture_.trace.get(), tick(), fight().player, bar_edge(fight()));
     capture_.check_files();
 
     // The shot is taken with the tick counted and before the turn's end moves anything.
     const int counted = tick() + 1;
     if (!options_.play_shot.empty() && counted == options_.play_shot_frame) {
-        const ImageSave shot = view().presenter.capture_shot(options_.play_shot, hooks_.real_shot);
+        const ImageSave shot = view().presenter.capture_shot(scene(), options_.play_shot, hooks_.real_shot);
         play_shot_written(pipe_.outputs, options_.play_shot, static_cast<bool>(shot), shot.error);
         running_ = false;
     }
@@ -464,35 +456,24 @@ PlayOutcome BossMode::finish(bool started) {
     if (SdlAudio* audio = pipe_.sdl_audio(); audio != nullptr && !(won_fight && !scripted))
         audio->stop_music();
 
-    BossEnding ending;
-    ending.surface = &surface();
-    ending.cache = &view().cache;
-    ending.presenter = &view().presenter;
-    ending.tally_presenter = &view().screen;
-    ending.tally_deps = &view().text_deps;
-    ending.present_fn = view().screen.fn();
-    ending.assets = &assets_;
-    ending.frame = &view().frame;
-    ending.shot_path = options_.play_shot;
-    ending.frame_ms = kFrameDelay;
-    ending.result = &result_;
-    ending.audio = pipe_.sdl_audio();
-    ending.game_dir = options_.game_dir;
-    ending.tally_dump = options_.dev.play.dump_tally;
-    ending.enhanced = options_.enhanced;
-    ending.sfx = options_.sfx_backend != "none";
-    ending.stats = &stats_;
-    ending.unthrottled = options_.unthrottled;
-    BossEndingFight ending_fight;
-    ending_fight.run = &*run_;
-    ending_fight.draw_victory_sprites = ops_.draw_victory_sprites;
-    ending_fight.smooth = smooth_;
-    ending_fight.pacer = &view().pacer;
-    ending_fight.smooth_pos = &view().smooth_pos;
-    ending_fight.animate = options_.play_frames <= 0 && (options_.play_shot.empty() || hooks_.real_shot);
     // A won fight's tally counts on from the fight's lives and score.
     systems::ScoreTally tally(fight().kind, fight().player.lives, fight().player.score);
-    play_boss_ending(ending, ending_fight, tally);
+    // A failed rebuild leaves no view, and a stopped fight has no ending.
+    if (display_.view) {
+        const BossScene shown = scene();
+        BossViewEndingScreen screen(view(), shown, options_, pipe_.sdl_audio());
+        const BossEnding ending{
+            .run = *run_,
+            .assets = assets_,
+            .result = result_,
+            .stats = stats_,
+            .pacer = view().pacer,
+            .frame_ms = kFrameDelay,
+            .smooth = smooth_,
+            .unthrottled = options_.unthrottled,
+            .animate = options_.play_frames <= 0 && (options_.play_shot.empty() || hooks_.real_shot)};
+        play_boss_ending(screen, ending, tally);
+    }
     carried_.lives = tally.lives();
     carried_.score = tally.score();
     return {result_.result(), std::nullopt, 0};

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "presentation/boss/boss_sprites.h"
@@ -16,8 +17,8 @@ namespace {
 using namespace test_boss;
 
 // An ending with no window: every picture shown is kept with the fake
-// clock's time and the player's height.
-struct Recorder {
+// clock's time and the player's drawn height; the tally cannot run.
+struct Recorder final : BossEndingScreen {
     BossAssets assets = empty_sheets(72, 1, 1, 1, 1, 4);
     systems::BossRun run;
     // The fight as the run holds it; set up before a scene plays.
@@ -26,51 +27,57 @@ struct Recorder {
     BossRunResult result;
     std::uint64_t now = 0;
     systems::ScoreTally tally;
+    FrameStats stats;
     SmoothPacer pacer;
-    SmoothPos smooth_pos;
+    PaceClock pace{[this] { return static_cast<std::uint32_t>(now); },
+                   [this](std::uint32_t ms) { now += ms; }, [this] { return static_cast<double>(now); }};
     struct Shown {
         std::vector<std::uint8_t> pixels;
         std::uint64_t at;
         int player_y;
         bool show_count;
+        SmoothPos drawn;
     };
     std::vector<Shown> shown;
-    std::vector<std::vector<std::uint8_t>> presented;  // through the ending's present callback
+    std::vector<std::vector<std::uint8_t>> presented;  // the fade's pictures
+    std::function<bool()> on_poll = [] { return true; };
+    std::function<bool(const FrameBuffer&)> on_present = [](const FrameBuffer&) { return true; };
+    std::function<void()> on_show;
     BossEnding ending;
-    BossEndingFight ending_fight;
 
     explicit Recorder(int kind)
-        : run(make_boss_fight(kind, 3, 500), {}), fight(run.fight()), tally(kind, 3, 500) {
+        : run(make_boss_fight(kind, 3, 500), {}),
+          fight(run.fight()),
+          tally(kind, 3, 500),
+          ending{.run = run, .assets = assets, .result = result, .stats = stats, .pacer = pacer} {
         for (std::size_t i = 0; i < kArenaBytes; i += 4) assets.arena_live[i + 3] = 255;
         for (formats::Sprite& s : assets.boss_sprites) s = test_render::solid_sprite(3, 3, 1);
         assets.arena = assets.arena_live;
         fight.player = test::grounded_boss_player(100);
         fight.player.score = 500;
-        ending.assets = &assets;
-        ending.frame = &frame;
-        ending.result = &result;
-        // The player's drawn height: a smooth sub-frame's, else the fight's.
-        ending.show = [this](bool show_count) {
-            const int y = smooth_pos.active ? static_cast<int>(std::lround(smooth_pos.y)) : fight.player.y;
-            shown.push_back({frame.pixels, now, y, show_count});
-        };
-        ending.poll = [] { return true; };
-        ending.present_fn = [this](const FrameBuffer& f) {
-            presented.push_back(f.pixels);
-            return true;
-        };
-        ending.clock = {[this] { return static_cast<std::uint32_t>(now); },
-                        [this](std::uint32_t ms) { now += ms; }, [this] { return static_cast<double>(now); }};
-        ending_fight.run = &run;
-        ending_fight.pacer = &pacer;
-        ending_fight.smooth_pos = &smooth_pos;
         result.advance = 1;
     }
+
+    RenderTarget frame_target() override { return target_over(frame); }
+    // The player's drawn height: a smooth sub-frame's, else the fight's.
+    void show(bool show_count, const SmoothPos& drawn) override {
+        const int y = drawn.active ? static_cast<int>(std::lround(drawn.y)) : fight.player.y;
+        shown.push_back({frame.pixels, now, y, show_count, drawn});
+        if (on_show) on_show();
+    }
+    bool poll() override { return on_poll(); }
+    FrameBuffer fade_start() override { return frame; }
+    bool present(const FrameBuffer& picture) override {
+        presented.push_back(picture.pixels);
+        return on_present(picture);
+    }
+    bool play_tally(systems::ScoreTally&) override { return false; }
+    const PaceClock& clock() const override { return pace; }
 };
 
 TEST(BossVictoryScenes, LevelTwoShowsEighteenAlternatingPictures388MsApart) {
     Recorder r(2);
-    play_l2_victory(r.ending, r.ending_fight);
+    play_l2_victory(r, r.ending);
     ASSERT_EQ(r.shown.size(), 18U);
     for (std::size_t i = 0; i < r.shown.size(); ++i) {
         EXPECT_EQ(r.shown[i].at, 388U * i) << i;
@@ -93,8 +100,8 @@ TEST(BossVictoryScenes, LevelTwoShowsEighteenAlternatingPictures388MsApart) {
 TEST(BossVictoryScenes, AClosedWindowEndsTheLevelTwoSceneWithoutShowingThatPicture) {
     Recorder r(2);
     int polls = 0;
-    r.ending.poll = [&polls] { return ++polls < 5; };
-    play_l2_victory(r.ending, r.ending_fight);
+    r.on_poll = [&polls] { return ++polls < 5; };
+    play_l2_victory(r, r.ending);
     EXPECT_EQ(r.shown.size(), 4U);
     EXPECT_EQ(r.result.stop, 1);
 }
@@ -103,7 +110,7 @@ TEST(BossVictoryScenes, LevelSixFallsFifteenTicksThenStandsThirty) {
     Recorder r(6);
     r.fight.player.y = 100;
     r.ending.frame_ms = 55;
-    play_l6_victory(r.ending, r.ending_fight);
+    play_l6_victory(r, r.ending);
     ASSERT_EQ(r.shown.size(), 45U);
     for (int i = 0; i < 15; ++i) EXPECT_EQ(r.shown[static_cast<std::size_t>(i)].player_y, 104 + 4 * i) << i;
     for (std::size_t i = 15; i < 45; ++i) EXPECT_EQ(r.shown[i].player_y, 160) << i;
@@ -121,8 +128,8 @@ TEST(BossVictoryScenes, LevelSixAlreadyOnTheFloorPlaysThirtyTicks) {
     Recorder r(6);
     r.fight.player.y = 166;
     std::vector<int> frames;
-    r.ending.show = [&](bool) { frames.push_back(r.fight.l6.victory_frame); };
-    play_l6_victory(r.ending, r.ending_fight);
+    r.on_show = [&] { frames.push_back(r.fight.l6.victory_frame); };
+    play_l6_victory(r, r.ending);
     ASSERT_EQ(frames.size(), 30U);
     for (std::size_t i = 0; i < frames.size(); ++i) {
         // Ticks 4, 8, 12, .. (counted from 1) show the next frame.
@@ -134,17 +141,19 @@ TEST(BossVictoryScenes, SmoothFallsInSubFramesWithoutWaitsWhenUnthrottled) {
     Recorder r(6);
     r.ending.unthrottled = true;
     r.fight.player.y = 152;
-    r.ending_fight.smooth = true;
+    r.ending.smooth = true;
     r.pacer.subframes = 4;
-    play_l6_victory(r.ending, r.ending_fight);
+    play_l6_victory(r, r.ending);
     // Two falling ticks of four sub-frames (153..156, 157..160), then 30 on the floor.
     ASSERT_EQ(r.shown.size(), 8U + 30U);
     const std::vector<int> fall{153, 154, 155, 156, 157, 158, 159, 160};
     for (std::size_t i = 0; i < fall.size(); ++i) EXPECT_EQ(r.shown[i].player_y, fall[i]) << i;
     for (std::size_t i = 1; i < fall.size(); ++i) EXPECT_NE(r.shown[i].pixels, r.shown[i - 1].pixels) << i;
     EXPECT_EQ(r.now, 0U);
-    EXPECT_FALSE(r.smooth_pos.active);
-    EXPECT_FLOAT_EQ(r.smooth_pos.y, 160.0F);
+    // The sub-frames are drawn at their in-between rows, the ticks on the floor at whole pixels.
+    for (std::size_t i = 0; i < fall.size(); ++i) EXPECT_TRUE(r.shown[i].drawn.active) << i;
+    EXPECT_FLOAT_EQ(r.shown[fall.size() - 1].drawn.y, 160.0F);
+    for (std::size_t i = fall.size(); i < r.shown.size(); ++i) EXPECT_FALSE(r.shown[i].drawn.active) << i;
 }
 
 TEST(BossEnding, NothingUnlessWonAndNotStopped) {
@@ -152,7 +161,7 @@ TEST(BossEnding, NothingUnlessWonAndNotStopped) {
         Recorder r(2);
         r.result.advance = static_cast<std::uint8_t>(advance);
         r.result.stop = static_cast<std::uint8_t>(stop);
-        play_boss_ending(r.ending, r.ending_fight, r.tally);
+        play_boss_ending(r, r.ending, r.tally);
         EXPECT_TRUE(r.shown.empty());
         EXPECT_TRUE(r.presented.empty());
         EXPECT_EQ(r.result.quit, 0);
@@ -163,9 +172,9 @@ TEST(BossEnding, NothingUnlessWonAndNotStopped) {
 // the last frame to black; the tally comes next (here it cannot run).
 TEST(BossEnding, AnUnanimatedEndingFadesTheLastFrameThenRunsTheTally) {
     Recorder r(2);
-    r.ending_fight.animate = false;
+    r.ending.animate = false;
     for (std::size_t i = 0; i < r.frame.pixels.size(); ++i) r.frame.pixels[i] = i % 4 == 3 ? 255 : 200;
-    play_boss_ending(r.ending, r.ending_fight, r.tally);
+    play_boss_ending(r, r.ending, r.tally);
     EXPECT_TRUE(r.shown.empty());
     ASSERT_EQ(r.presented.size(), 19U);
     EXPECT_EQ(r.presented.front(), r.frame.pixels);
@@ -178,8 +187,8 @@ TEST(BossEnding, AnUnanimatedEndingFadesTheLastFrameThenRunsTheTally) {
 TEST(BossEnding, AClosedWindowDuringTheFadeStopsBeforeTheTally) {
     Recorder r(4);
     int presents = 0;
-    r.ending.present_fn = [&presents](const FrameBuffer&) { return ++presents < 3; };
-    play_boss_ending(r.ending, r.ending_fight, r.tally);
+    r.on_present = [&presents](const FrameBuffer&) { return ++presents < 3; };
+    play_boss_ending(r, r.ending, r.tally);
     EXPECT_EQ(presents, 3);
     EXPECT_EQ(r.result.stop, 1);
     EXPECT_EQ(r.result.quit, 0);

@@ -165,9 +165,19 @@ std::vector<std::pair<int, int>> runs_on_row(const FrameBuffer& f, int y, Rgb co
     return runs;
 }
 
+// A level-6 fight with `lives` and the boss's bar edge at `energy`.
+BossFight fight_with(int lives, int energy) {
+    BossFight f = make_boss_fight(6, lives, 0);
+    f.player.lives = lives;
+    f.l6.energy = energy;
+    return f;
+}
+
 TEST(BossHudClassic, LivesAreClampedToTwoDigitsAtColumn48) {
-    const std::vector<formats::Sprite> glyphs = digit_glyphs();
-    std::vector<Rgb> palette = test_render::test_palette();
+    BossAssets assets;
+    assets.glyphs = digit_glyphs();
+    assets.palette = test_render::test_palette();
+    const BossHud hud;
     struct Case {
         int lives;
         std::vector<std::pair<int, int>> runs;
@@ -176,40 +186,35 @@ TEST(BossHudClassic, LivesAreClampedToTwoDigitsAtColumn48) {
                                            {-3, {{48, 1}, {50, 1}}},
                                            {7, {{48, 1}, {50, 8}}},
                                            {42, {{48, 5}, {54, 3}}}}) {
-        const std::int32_t lives = c.lives;
-        BossHud hud;
-        hud.lives = &lives;
-        hud.glyphs = &glyphs;
-        hud.palette = &palette;
-        FrameBuffer f = make_frame(320, 200);
-        hud.draw_classic_lives(f);
-        EXPECT_EQ(runs_on_row(f, 7, palette[15]), c.runs) << c.lives;
+        const BossFight f = fight_with(c.lives, 317);
+        FrameBuffer frame = make_frame(320, 200);
+        hud.draw_classic_lives(frame, {.fight = f, .assets = assets});
+        EXPECT_EQ(runs_on_row(frame, 7, assets.palette[15]), c.runs) << c.lives;
     }
     // Fifteen colours: the digits are black.
-    const std::int32_t lives = 1;
-    std::vector<Rgb> short_palette(palette.begin(), palette.begin() + 15);
-    BossHud hud{nullptr, {}, &lives, nullptr, &glyphs, &short_palette};
+    const BossFight one = fight_with(1, 317);
+    BossAssets short_palette = assets;
+    short_palette.palette.resize(15);
     FrameBuffer f = make_frame(320, 200);
-    hud.draw_classic_lives(f);
+    hud.draw_classic_lives(f, {.fight = one, .assets = short_palette});
     EXPECT_EQ(runs_on_row(f, 7, Rgb{0, 0, 0}), (std::vector<std::pair<int, int>>{{48, 1}, {50, 2}}));
     // Without glyphs nothing is drawn.
-    hud.glyphs = nullptr;
+    BossAssets no_glyphs = assets;
+    no_glyphs.glyphs.clear();
     FrameBuffer g = make_frame(320, 200);
-    hud.draw_classic_lives(g);
+    hud.draw_classic_lives(g, {.fight = one, .assets = no_glyphs});
     EXPECT_EQ(g.pixels, make_frame(320, 200).pixels);
 }
 
 struct VectorHud {
     enhance::HdText font;  // no font loaded: only the bar and its frame are drawn
+    BossAssets assets;
     std::int32_t lives = 3;
     std::int32_t energy = 317;
     BossHud hud;
     std::vector<std::uint8_t> pixels;
 
     explicit VectorHud(int bar_x) {
-        hud.font = &font;
-        hud.lives = &lives;
-        hud.energy = &energy;
         hud.bar.bar_x = bar_x;
         hud.bar.bar_width = 318 - bar_x;
         for (int r = 0; r < 6; ++r) {
@@ -224,7 +229,8 @@ struct VectorHud {
         const int gw = 320 + 2 * margin;
         pixels.assign(static_cast<std::size_t>(gw * scale * 200 * scale * 4), 0);
         const enhance::Canvas c = enhance::canvas_over(pixels, gw * scale, 200 * scale);
-        hud.draw_into(c, true, margin, gw);
+        const BossFight f = fight_with(lives, energy);
+        hud.draw_into(c, font, {.fight = f, .assets = assets}, true, margin, gw);
         return c;
     }
 };

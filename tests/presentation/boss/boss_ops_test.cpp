@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "presentation/boss/boss_tick.h"
 #include "presentation/input/input_devices.h"
 #include "tests/presentation/boss/boss_sheet.h"
 #include "tests/support/boss_fixtures.h"
@@ -156,82 +157,90 @@ TEST(BossInputs, ReplaysGiveNothingBeforeTickOneAndDropDown) {
 }
 
 TEST(BossOps, DebugTextsAndStateWords) {
-    const int victory_tick = 0;
-    BossAssets a = empty_sheets(72);
     BossFight six = make_boss_fight(6, 3, 0);
-    EXPECT_EQ(make_boss_ops(six, a, victory_tick).debug_text(),
-              "frame 15, punch 0, hit reaction 0, victory 0");
+    EXPECT_EQ(boss_debug_text(six), "frame 15, punch 0, hit reaction 0, victory 0");
     BossFight two = make_boss_fight(2, 3, 0);
     two.l2.jaw = 2;
     two.l2.won = 1;
     two.l2.energy = 300;
-    BossOps ops2 = make_boss_ops(two, a, victory_tick);
-    EXPECT_EQ(ops2.debug_text(), "jaw 2, arm 0, stomp timer 40, won");
-    EXPECT_EQ(ops2.state_word(), 300);
+    EXPECT_EQ(boss_debug_text(two), "jaw 2, arm 0, stomp timer 40, won");
+    EXPECT_EQ(bar_edge(two), 300);
     BossFight four = make_boss_fight(4, 3, 0);
     four.l4.turn_anim = 2;
     four.l4.spring = 1;
     four.l4.phase = 3;
     four.l4.boss_x = -5;
-    EXPECT_EQ(make_boss_ops(four, a, victory_tick).debug_text(), "at (-5, 136), stun 2, spring 1, victory 3");
+    EXPECT_EQ(boss_debug_text(four), "at (-5, 136), stun 2, spring 1, victory 3");
 }
 
-// Every drawing operation runs the extra drawer last, on the same target;
-// the other operations are handed over unchanged.
-TEST(BossOps, DrawAfterRunsTheExtraDrawerBehindEachDrawingOperation) {
-    int victory_tick = 5;
+// Every drawing call but the victory sprites draws the scene's landing
+// marker last, over its own drawing: the picture with an active marker is
+// the picture without it with the marker drawn over.
+TEST(BossOps, TheLandingMarkerIsDrawnLastByEachDrawingCallButTheVictorySprites) {
     BossAssets a = empty_sheets(72, 1);
-    BossFight f = make_boss_fight(2, 3, 0);
-    f.player = test::grounded_boss_player(60);
-    int extra_calls = 0;
-    const BossOps ops = draw_after(make_boss_ops(f, a, victory_tick), [&](RenderTarget& t) {
-        ++extra_calls;
-        t.pixels[0] = 99;  // over the arena the operation copied first
-    });
-    FrameBuffer frame = make_frame(320, 200);
-    RenderTarget t = target_over(frame);
-    ops.draw_frame(t);
-    ops.draw_sprites(t);
-    ops.draw_victory_frame(t);
-    EXPECT_EQ(extra_calls, 3);
-    EXPECT_EQ(frame.pixels[0], 99);
-    ops.draw_victory_sprites(t);
-    EXPECT_EQ(extra_calls, 3);
-    EXPECT_EQ(ops.state_word(), 317);
+    a.player_sprites.assign(kLandingMarkerSprite + 1, test_render::solid_sprite(4, 4, 1));
+    a.backdrop_palette = a.palette;
+    for (const int kind : {2, 4, 6}) {
+        BossFight f = make_boss_fight(kind, 3, 0);
+        f.player = test::grounded_boss_player(60);
+        const BossScene plain{.fight = f, .assets = a, .victory_tick = 5};
+        BossScene marked{.fight = f, .assets = a, .victory_tick = 5, .marker = {true, 200, 40, 48}};
+        marked.marker_fraction = 0.5F;
+        struct Call {
+            BossDraw draw;
+            bool marker;
+        };
+        for (const Call& c : {Call{draw_boss_frame, true}, Call{draw_boss_sprites, true},
+                              Call{draw_boss_running_frame, true}, Call{draw_boss_victory_sprites, false}}) {
+            FrameBuffer with = make_frame(320, 200);
+            RenderTarget t = target_over(with);
+            c.draw(t, marked);
+            FrameBuffer expected = make_frame(320, 200);
+            RenderTarget e = target_over(expected);
+            c.draw(e, plain);
+            const std::vector<std::uint8_t> without = expected.pixels;
+            if (c.marker) draw_landing_marker(e, marked.marker, a, 0.5F);
+            EXPECT_EQ(with.pixels, expected.pixels) << kind;
+            EXPECT_EQ(with.pixels != without, c.marker) << kind;
+        }
+    }
 }
 
-// The level-2 victory sprites read the victory tick when they draw.
+// The level-2 victory sprites follow the scene's victory tick.
 TEST(BossOps, LevelTwoVictorySpritesFollowTheVictoryTick) {
-    int victory_tick = 1;
     BossAssets a = empty_sheets(72);
     BossFight f = make_boss_fight(2, 3, 0);
     f.player = test::grounded_boss_player(60);
-    const BossOps ops = make_boss_ops(f, a, victory_tick);
-    const auto odd =
-        drawn_sprites(a, [&](RenderTarget& t, const BossAssets&) { ops.draw_victory_sprites(t); });
+    const auto drawn_at = [&](int victory_tick) {
+        return drawn_sprites(a, [&](RenderTarget& t, const BossAssets& assets) {
+            draw_boss_victory_sprites(t, {.fight = f, .assets = assets, .victory_tick = victory_tick});
+        });
+    };
+    const auto odd = drawn_at(1);
     EXPECT_TRUE(std::find(odd.begin(), odd.end(), boss(39, 136, 168)) != odd.end());
-    victory_tick = 2;
-    const auto even =
-        drawn_sprites(a, [&](RenderTarget& t, const BossAssets&) { ops.draw_victory_sprites(t); });
+    const auto even = drawn_at(2);
     EXPECT_TRUE(std::find(even.begin(), even.end(), boss(38, 136, 170)) != even.end());
 }
 
-// Level 4's running frame shows the beaten boss during the ride-off only.
-TEST(BossOps, LevelFourVictoryFrameDuringTheRideOff) {
-    const int victory_tick = 0;
+// Level 4's running frame shows the beaten boss during the ride-off only,
+// which is when the presenter builds the ride-off natively.
+TEST(BossOps, LevelFourRunningFrameDuringTheRideOff) {
     BossAssets a = empty_sheets(72);
     BossFight f = make_boss_fight(4, 3, 0);
     f.player = test::grounded_boss_player(60);
-    const BossOps ops = make_boss_ops(f, a, victory_tick);
     const auto with_phase = [&](int phase) {
         f.l4.phase = phase;
-        const auto d =
-            drawn_sprites(a, [&](RenderTarget& t, const BossAssets&) { ops.draw_victory_frame(t); });
+        const auto d = drawn_sprites(a, [&](RenderTarget& t, const BossAssets& assets) {
+            draw_boss_running_frame(t, {.fight = f, .assets = assets});
+        });
         return std::find(d.begin(), d.end(), boss(28, 60, 166)) != d.end();  // the lifted player's sprite
     };
     EXPECT_FALSE(with_phase(0));
+    EXPECT_FALSE(boss_rides_off(f));
     EXPECT_TRUE(with_phase(1));
+    EXPECT_TRUE(boss_rides_off(f));
     EXPECT_FALSE(with_phase(100));
+    EXPECT_FALSE(boss_rides_off(make_boss_fight(2, 3, 0)));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "enhance/upscale.h"
 #include "presentation/boss/boss_presenter.h"
+#include "presentation/render/frame_stats.h"
 #include "tests/presentation/render/render_fixtures.h"
 #include "tests/presentation/render/sdl_rig.h"
 #include "tests/support/scoped_env.h"
@@ -26,14 +27,13 @@ struct BossWideRig {
     test_render::SdlRig rig{kWide * kScale, 200 * kScale};
     std::unique_ptr<LevelSurface> surface;
     std::unique_ptr<BossWidescreen> widescreen;
-    std::vector<std::uint8_t> arena = test_render::random_frame(320, 200, 7, 3).pixels;
-    std::vector<formats::Sprite> glyphs;
-    std::vector<formats::Rgb> palette = test_render::test_palette();
-    std::int32_t lives = 3;
-    std::int32_t energy = 300;
+    BossAssets assets;  // the live arena, the glyphs and the palette of the lives number
+    BossFight fight = make_boss_fight(6, 3, 0);
     BossHud hud;
     FrameBuffer frame = make_frame(320 * kScale, 200 * kScale);
-    BossArenaPresenter presenter;
+    enhance::HdAssetCache cache;
+    FrameStats stats;
+    std::unique_ptr<BossArenaPresenter> presenter;
 
     BossWideRig() {
         if (!rig.ok()) return;
@@ -43,22 +43,19 @@ struct BossWideRig {
             LogicalDims{kWide * kScale, 200 * kScale}, presentation::read_dev_switches());
         ::testing::internal::GetCapturedStderr();
         widescreen = std::make_unique<BossWidescreen>(*surface, true, LogicalDims{640, 400});
-        for (int c = 32; c < 128; ++c) glyphs.push_back(test_render::solid_sprite(6, 7, 1));
-        hud.glyphs = &glyphs;
-        hud.palette = &palette;
-        hud.lives = &lives;
-        hud.energy = &energy;
-        presenter.clean_bg = &arena;
-        presenter.surface = surface.get();
-        presenter.widescreen = widescreen.get();
-        presenter.hud = &hud;
-        presenter.frame = &frame;
+        assets.arena_live = test_render::random_frame(320, 200, 7, 3).pixels;
+        assets.palette = test_render::test_palette();
+        for (int c = 32; c < 128; ++c) assets.glyphs.push_back(test_render::solid_sprite(6, 7, 1));
+        fight.l6.energy = 300;
+        presenter = std::make_unique<BossArenaPresenter>(*surface, *widescreen, hud, frame, cache, stats);
     }
+
+    BossScene scene() const { return {.fight = fight, .assets = assets}; }
 
     // The arena with the lives number, widened and upscaled with nearest copies.
     FrameBuffer expected() const {
-        FrameBuffer native{320, 200, arena};
-        hud.draw_classic_lives(native);
+        FrameBuffer native{320, 200, assets.arena_live};
+        hud.draw_classic_lives(native, scene());
         std::vector<std::uint8_t> canvas;
         compose_widescreen(canvas, 40, native, nullptr, nullptr, boss_margin_fill());
         enhance::UpscaleStats stats;
@@ -72,20 +69,20 @@ TEST(BossWidescreen, TheArenaFillsTheWideCanvasAndFollowsTheLiveArena) {
     REQUIRE_RIG(r.rig);
     ASSERT_TRUE(r.widescreen->active);
     EXPECT_EQ(r.widescreen->wide_width, kWide);
-    r.presenter.present_any(true, true);
+    r.presenter->present_any(r.scene(), true, true);
     EXPECT_EQ(first_difference(read_output(r.rig.renderer()), r.expected()), "");
     // The energy bar drains in the live arena and a life is lost: both show.
     for (int x = 270; x < 300; ++x) {
-        for (int y = 0; y < 8; ++y) r.arena[(static_cast<std::size_t>(y) * 320 + x) * 4] ^= 0xFF;
+        for (int y = 0; y < 8; ++y) r.assets.arena_live[(static_cast<std::size_t>(y) * 320 + x) * 4] ^= 0xFF;
     }
-    r.lives = 2;
-    r.presenter.present_any(true, true);
+    r.fight.player.lives = 2;
+    r.presenter->present_any(r.scene(), true, true);
     EXPECT_EQ(first_difference(read_output(r.rig.renderer()), r.expected()), "");
-    EXPECT_EQ(r.presenter.wide_bg_builds, 2U);
-    r.presenter.present_any(true, true);
-    EXPECT_EQ(r.presenter.wide_bg_builds, 2U) << "an unchanged arena keeps its background";
+    EXPECT_EQ(r.presenter->wide_bg_builds(), 2U);
+    r.presenter->present_any(r.scene(), true, true);
+    EXPECT_EQ(r.presenter->wide_bg_builds(), 2U) << "an unchanged arena keeps its background";
     // The native path shows the same picture.
-    r.presenter.present_wide_native(FrameBuffer{320, 200, r.arena}, true, true, true);
+    r.presenter->present_wide_native(r.scene(), FrameBuffer{320, 200, r.assets.arena_live}, true, true, true);
     EXPECT_EQ(first_difference(read_output(r.rig.renderer()), r.expected()), "");
 }
 

@@ -1,0 +1,22 @@
+// What one boss picture is drawn from, lent read-only to every drawing call:
+// the fight as drawn, the arena's assets, the victory scene's tick, the
+// landing marker and the player's drawn position of a smooth sub-frame.
+// Nothing that draws keeps it past the call.
+#pragma once
+
+#include "presentation/boss/boss_assets.h"
+#include "presentation/boss/boss_fight.h"
+#include "systems/boss_run.h"
+
+namespace quorlix::presentation {
+
+struct BossScene {
+    const BossFight& fight;
+    const BossAssets& assets;
+    int victory_tick = 0;
+    systems::LandingMarker marker;  // the Enhanced look's marker; inactive: none
+    float marker_fraction = 1.0F;   // of the marker's rise between its last two heights
+    SmoothPos smooth;               // inactive: the fight's whole-pixel positions
+};
+
+}  // namespace quorlix::presentation
