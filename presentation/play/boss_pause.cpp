@@ -31,7 +31,8 @@ BossPause::BossPause(GameOptions& options_in, InputDevices& input, BossRunResult
     : model(load_menu_model(options_in.family, input.pad).value_or(MenuModel{})),
       has_pause_screen(model.find("pause_boss") != nullptr),
       menu(&model, &staging, actions()),
-      flow(model, staged, dialog, hooks(input)),
+      settings_(*this, input),
+      flow(model, staged, dialog, settings_),
       routing(menu, flow, staged, dialog, menu_open, input.pad),
       options_(options_in),
       input_(input),
@@ -65,24 +66,31 @@ std::map<std::string, std::function<void()>> BossPause::actions() {
     return map;
 }
 
-SettingsFlow::Hooks BossPause::hooks(InputDevices& input) {
-    SettingsFlow::Hooks h = staging_flow_hooks(staging, staged, input, &menu);
-    h.classify = [this](const std::string& key, const std::string& value) {
-        return boss_classify(staging, staged, key, value);
-    };
-    h.reseed = [this] { seed_target(); };
-    h.apply_change = [this](const StagedChange& change, ApplyTier) {
-        if (change.key == "aspect") {
-            target_aspect = change.new_value;
-        } else {
-            set_display_key(target, change.key, change.new_value);
-        }
-    };
-    h.finished = [this](bool some_rebuild) {
-        if (some_rebuild) rebuild_requested = true;
-    };
-    h.footer = pause_footer;
-    return h;
+BossPause::Settings::Settings(BossPause& pause, InputDevices& input)
+    : StagingSettings(pause.staging, pause.staged, input, &pause.menu), pause_(pause) {}
+
+std::optional<ApplyTier> BossPause::Settings::classify(const std::string& key, const std::string& value) {
+    return boss_classify(pause_.staging, pause_.staged, key, value);
+}
+
+void BossPause::Settings::reseed() {
+    pause_.seed_target();
+}
+
+void BossPause::Settings::apply_change(const StagedChange& change, ApplyTier) {
+    if (change.key == "aspect") {
+        pause_.target_aspect = change.new_value;
+    } else {
+        set_display_key(pause_.target, change.key, change.new_value);
+    }
+}
+
+void BossPause::Settings::finished(bool some_rebuild) {
+    if (some_rebuild) pause_.rebuild_requested = true;
+}
+
+std::string BossPause::Settings::footer(bool some_rebuild, bool some_next_launch) {
+    return pause_footer(some_rebuild, some_next_launch);
 }
 
 void BossPause::seed_target() {

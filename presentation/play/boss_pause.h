@@ -65,6 +65,25 @@ public:
     std::string target_aspect;
     bool rebuild_requested = false;
     Menu menu;
+
+private:
+    // The settings flow's owner: the shared staging part, the boss pause's
+    // classification and the display target it rebuilds to.
+    class Settings final : public StagingSettings {
+    public:
+        Settings(BossPause& pause, InputDevices& input);
+        std::optional<ApplyTier> classify(const std::string& key, const std::string& value) override;
+        void reseed() override;
+        void apply_change(const StagedChange& change, ApplyTier tier) override;
+        void finished(bool some_rebuild) override;
+        std::string footer(bool some_rebuild, bool some_next_launch) override;
+
+    private:
+        BossPause& pause_;
+    };
+    Settings settings_;
+
+public:
     SettingsFlow flow;
     bool menu_open = false;
     PauseRouting routing;
@@ -83,7 +102,6 @@ public:
 
 private:
     std::map<std::string, std::function<void()>> actions();
-    SettingsFlow::Hooks hooks(InputDevices& input);
 
     GameOptions& options_;
     InputDevices& input_;

@@ -88,7 +88,8 @@ PauseService::PauseService(const MenuModel* model, Loaded& loaded, const RunCapt
     : has_menu(model != nullptr),
       bindings(god, options, capture),
       menu(&model_or_empty(model), &bindings, actions()),
-      flow(model_or_empty(model), changes, dialog, hooks(input)),
+      settings_(*this, input),
+      flow(model_or_empty(model), changes, dialog, settings_),
       routing(menu, flow, changes, dialog, menu_open, input.pad),
       loaded_(loaded),
       capture_(capture),
@@ -127,23 +128,29 @@ std::map<std::string, std::function<void()>> PauseService::actions() {
     return map;
 }
 
-SettingsFlow::Hooks PauseService::hooks(InputDevices& input) {
-    SettingsFlow::Hooks h = staging_flow_hooks(bindings, changes, input, &menu);
-    h.reseed = [this] { rebuild_display_ = display_settings_of(options_); };
-    h.apply_change = [this](const StagedChange& change, ApplyTier tier) {
-        if (tier == ApplyTier::rebuild) {
-            set_display_key(rebuild_display_, change.key, change.new_value);
-            if (change.key == "enhanced") options_.enhanced = rebuild_display_.enhanced;
-        } else if (tier == ApplyTier::live && change.key == "hd_profile" &&
-                   bindings.live_hd_profile != nullptr) {
-            *bindings.live_hd_profile = change.new_value;
-        }
-    };
-    h.finished = [this](bool some_rebuild) {
-        if (some_rebuild) rebuild_requested_ = true;
-    };
-    h.footer = pause_footer;
-    return h;
+PauseService::Settings::Settings(PauseService& pause, InputDevices& input)
+    : StagingSettings(pause.bindings, pause.changes, input, &pause.menu), pause_(pause) {}
+
+void PauseService::Settings::reseed() {
+    pause_.rebuild_display_ = display_settings_of(pause_.options_);
+}
+
+void PauseService::Settings::apply_change(const StagedChange& change, ApplyTier tier) {
+    if (tier == ApplyTier::rebuild) {
+        set_display_key(pause_.rebuild_display_, change.key, change.new_value);
+        if (change.key == "enhanced") pause_.options_.enhanced = pause_.rebuild_display_.enhanced;
+    } else if (tier == ApplyTier::live && change.key == "hd_profile" &&
+               pause_.bindings.live_hd_profile != nullptr) {
+        *pause_.bindings.live_hd_profile = change.new_value;
+    }
+}
+
+void PauseService::Settings::finished(bool some_rebuild) {
+    if (some_rebuild) pause_.rebuild_requested_ = true;
+}
+
+std::string PauseService::Settings::footer(bool some_rebuild, bool some_next_launch) {
+    return pause_footer(some_rebuild, some_next_launch);
 }
 
 void PauseService::show_toast(bool ok, bool load, bool settings) {

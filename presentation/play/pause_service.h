@@ -121,6 +121,24 @@ public:
     SettingsSession changes;
     ConfirmDialog dialog;
     Menu menu;
+
+private:
+    // The settings flow's owner: the shared staging part, and the display
+    // the level loop rebuilds to.
+    class Settings final : public StagingSettings {
+    public:
+        Settings(PauseService& pause, InputDevices& input);
+        void reseed() override;
+        void apply_change(const StagedChange& change, ApplyTier tier) override;
+        void finished(bool some_rebuild) override;
+        std::string footer(bool some_rebuild, bool some_next_launch) override;
+
+    private:
+        PauseService& pause_;
+    };
+    Settings settings_;
+
+public:
     SettingsFlow flow;
     PauseRouting routing;
 
@@ -139,7 +157,6 @@ public:
 private:
     // The 14 actions of the "pause", "quit", "cheats" and "cheat_bonus" screens.
     std::map<std::string, std::function<void()>> actions();
-    SettingsFlow::Hooks hooks(InputDevices& input);
     void save_game();
     void load_game();
     void ask_exit();

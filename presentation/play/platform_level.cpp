@@ -432,11 +432,11 @@ bool PlatformMode::draw_tick(const systems::TurnReport& report) {
         const bool was_done = view().banner.suppressed;
         view().banner.suppressed = true;
         view().tick.ensure_frame();
-        const TransitionEnv env{diag_->draw_log_file.get(), kFrameMs, options_.smooth_motion, options_.unthrottled};
+        const TransitionEnv env{kFrameMs, options_.smooth_motion, options_.unthrottled};
         const bool wide_change = transition_runs_wide(view().transition, &view().wide);
         const bool window_open =
             play_screen_transition(level_data_, shown_state(), snapshot_, view().transition, view().presenter,
-                                   &view().wide, view().frame, hook_, env);
+                                   &view().wide, view().frame, hook_, env, diag_->draw_log_file.get());
         if (wide_change) level_data_.run.repeat_swing_step(object_sprites);
         view().banner.suppressed = was_done;
         if (!window_open) {

@@ -89,12 +89,25 @@ public:
     MainMenu& operator=(const MainMenu&) = delete;
 
     std::map<std::string, std::function<void()>> actions();
-    SettingsFlow::Hooks hooks();
     void poll();
     // The frame loop, until the menu ends.
     void run();
 
 private:
+    // The settings flow's owner: the shared staging part, the display the
+    // changes make, and an Apply that always rebuilds.
+    class Settings final : public StagingSettings {
+    public:
+        explicit Settings(MainMenu& owner);
+        void reseed() override;
+        void apply_change(const StagedChange& change, ApplyTier tier) override;
+        void finished(bool some_rebuild) override;
+        std::string footer(bool some_rebuild, bool some_next_launch) override;
+
+    private:
+        MainMenu& owner_;
+    };
+
     void script_step(std::string& pending_shot);
     void draw();
     void show_notice(const char* text);
@@ -119,6 +132,7 @@ private:
     Uint32 notice_until_ = 0;           // SDL tick; `notice_` shows before it
     Menu menu_;
     DisplaySettings display_;
+    Settings settings_;
     SettingsFlow flow_;
     std::string base_dir_;
     enhance::HdText text_;
@@ -137,7 +151,8 @@ MainMenu::MainMenu(TitlePresenter& presenter, const GameOptions& base, TitleChoi
       script_(script),
       automated_(automated),
       menu_(&model_, &bindings_, actions()),
-      flow_(model_, staging_, dialog_, hooks()),
+      settings_(*this),
+      flow_(model_, staging_, dialog_, settings_),
       base_dir_(sdl_base_dir()) {
     GameOptions& options = presenter_.options;
     bindings_.attach(
@@ -178,40 +193,47 @@ std::map<std::string, std::function<void()>> MainMenu::actions() {
     return map;
 }
 
-SettingsFlow::Hooks MainMenu::hooks() {
-    SettingsFlow::Hooks h = staging_flow_hooks(bindings_, staging_, presenter_.input, &menu_);
-    h.reseed = [this] { display_ = display_settings_of(presenter_.options); };
-    h.apply_change = [this](const StagedChange& change, ApplyTier) {
-        set_display_key(display_, change.key, change.new_value);
-    };
-    // Every Apply rebuilds, whatever its changes' tiers.
-    h.finished = [this](bool) {
-        GameOptions& options = presenter_.options;
-        const bool audio_changes =
-            display_.music_device != options.music_device || display_.sfx_backend != options.sfx_backend;
-        const int old_scale = presenter_.scale;
-        if (!presenter_.pipe.rebuild(display_, nullptr)) {
-            presenter_.quit = true;
+MainMenu::Settings::Settings(MainMenu& owner)
+    : StagingSettings(owner.bindings_, owner.staging_, owner.presenter_.input, &owner.menu_), owner_(owner) {}
+
+void MainMenu::Settings::reseed() {
+    owner_.display_ = display_settings_of(owner_.presenter_.options);
+}
+
+void MainMenu::Settings::apply_change(const StagedChange& change, ApplyTier) {
+    set_display_key(owner_.display_, change.key, change.new_value);
+}
+
+// Every Apply rebuilds, whatever its changes' tiers.
+void MainMenu::Settings::finished(bool) {
+    TitlePresenter& presenter = owner_.presenter_;
+    const DisplaySettings& display = owner_.display_;
+    GameOptions& options = presenter.options;
+    const bool audio_changes =
+        display.music_device != options.music_device || display.sfx_backend != options.sfx_backend;
+    const int old_scale = presenter.scale;
+    if (!presenter.pipe.rebuild(display, nullptr)) {
+        presenter.quit = true;
+        return;
+    }
+    owner_.bindings_.refresh(mix_balance_of(presenter.pipe.sdl_audio()), presenter.pipe.sdl_window(),
+                             options);
+    if (presenter.scale != old_scale) {
+        if (!presenter.create_texture()) {
+            report_failure("settings: title texture recreate failed: %s\n", SDL_GetError());
+            presenter.quit = true;
             return;
         }
-        bindings_.refresh(mix_balance_of(presenter_.pipe.sdl_audio()), presenter_.pipe.sdl_window(), options);
-        if (presenter_.scale != old_scale) {
-            if (!presenter_.create_texture()) {
-                report_failure("settings: title texture recreate failed: %s\n", SDL_GetError());
-                presenter_.quit = true;
-                return;
-            }
-            if (presenter_.hd)
-                text_.load(base_dir_, presenter_.scale, options.font_file,
-                           text_or_null(options.dev.enhance.font));
-        }
-        if (audio_changes) play_mdi(presenter_.pipe.sdl_audio(), music_, "INTRO.MDI");
-    };
-    h.footer = [](bool some_rebuild, bool some_next_launch) -> std::string {
-        if (some_rebuild || !some_next_launch) return "Apply settings now.";
-        return "Saved - takes effect on next launch.";
-    };
-    return h;
+        if (presenter.hd)
+            owner_.text_.load(owner_.base_dir_, presenter.scale, options.font_file,
+                              text_or_null(options.dev.enhance.font));
+    }
+    if (audio_changes) play_mdi(presenter.pipe.sdl_audio(), owner_.music_, "INTRO.MDI");
+}
+
+std::string MainMenu::Settings::footer(bool some_rebuild, bool some_next_launch) {
+    if (some_rebuild || !some_next_launch) return "Apply settings now.";
+    return "Saved - takes effect on next launch.";
 }
 
 void MainMenu::aspect_preview(const std::string& aspect) {

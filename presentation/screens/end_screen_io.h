@@ -19,6 +19,7 @@ namespace quorlix::presentation {
 
 // The presenting and waiting of a screen. Empty members take the program's
 // own: the session's `PresentOutput`, `SDL_Delay` and the high-resolution counter.
+// bundle: a clock seam tests replace to count frames and step time without sleeping
 struct ScreenClock {
     std::function<void(SDL_Renderer*)> present;
     std::function<void(int ms)> delay;

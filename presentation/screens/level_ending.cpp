@@ -27,7 +27,7 @@ bool play_level_tally(const LevelTally& tally, systems::ScoreTally& count) {
     return text_screen(
         tally.screen, tally.text_deps, tally.hd, tally.dump_folder, "tally", [&](const TextScreenHd& hooks) {
             const TextPage page = make_text_page(&tally.font, &tally.palette, &tally.present, hooks);
-            return show_score_tally(count, page, {tally.audio, tally.sfx});
+            return show_score_tally(count, page, tally.audio, tally.sfx);
         });
 }
 

@@ -19,6 +19,7 @@ namespace quorlix::presentation {
 class SdlAudio;
 
 // Where the tally's text screen is drawn and heard.
+// bundle: references a level's end lends for one call; the audio is none in a run without sound
 struct LevelTally {
     ScreenPresenter& screen;
     const TextScreenDeps& text_deps;

@@ -33,7 +33,8 @@ struct Kept {
 
 class StripBuilder {
 public:
-    StripBuilder(TransitionShellCtx& ctx, std::vector<std::uint8_t>& strip) : ctx_(ctx), strip_(strip) {}
+    StripBuilder(TransitionShell& shell, const WidescreenPresenter& wide, std::vector<std::uint8_t>& strip)
+        : shell_(shell), wide_(wide), strip_(strip) {}
 
     void copy_slot(int slot, const FrameBuffer& picture, bool mirrored) {
         if (picture.width != kSlot || picture.height != kHeight) return;
@@ -57,7 +58,7 @@ public:
 
     FrameBuffer compose(int screen, bool live) const {
         FrameBuffer out = make_frame(kSlot, kHeight);
-        ctx_.host.compose_static(screen, out, nullptr, nullptr, live, false);
+        shell_.host().compose_static(screen, out, nullptr, nullptr, live, false);
         return out;
     }
 
@@ -72,10 +73,10 @@ public:
     void mirror_slot(int slot, int screen) { copy_slot(slot, compose(screen, false), true); }
 
     void steady_margin_slot(int slot, int screen, bool left_side) {
-        const int m = ctx_.wide->margin;
+        const int m = wide_.margin;
         if (m <= 0) return;
         std::vector<std::uint8_t> wide;
-        ctx_.host.compose_wide_native(screen, m, ctx_.wide->fill_backdrop(), wide);
+        shell_.host().compose_wide_native(screen, m, wide_.fill_backdrop(), wide);
         const int w = kSlot + 2 * m;
         if (wide.size() != static_cast<std::size_t>(w) * kHeight * 4U) return;
         for (int y = 0; y < kHeight; ++y) {
@@ -93,7 +94,7 @@ public:
     // The mirror fallback of levels 1 and 5, with the backdrop's upper rows.
     void mirror_fallback(int slot, int screen) {
         mirror_slot(slot, screen);
-        if (ctx_.wide->has_backdrop) copy_rows(slot, ctx_.wide->backdrop, kBackdropRows);
+        if (wide_.has_backdrop) copy_rows(slot, wide_.backdrop, kBackdropRows);
     }
 
     RenderTarget target(int x_offset) {
@@ -171,24 +172,25 @@ public:
     bool any_span() const { return !spans_.empty(); }
 
 private:
-    TransitionShellCtx& ctx_;
+    TransitionShell& shell_;
+    const WidescreenPresenter& wide_;
     std::vector<std::uint8_t>& strip_;
     std::vector<Span> spans_;
 };
 
 }  // namespace
 
-std::vector<std::uint8_t> build_pan_strip(TransitionShellCtx& ctx, int outgoing, int incoming,
+std::vector<std::uint8_t> build_pan_strip(TransitionShell& shell, const WidescreenPresenter& wide,
+                                          const TransitionScene& scene, int outgoing, int incoming,
                                           const FrameBuffer& incoming_picture) {
     std::vector<std::uint8_t> strip(static_cast<std::size_t>(kStripWidth) * kHeight * 4U, 0);
-    if (ctx.wide == nullptr || ctx.state == nullptr) return strip;
-    const core::SystemsState& s = *ctx.state;
+    const core::SystemsState& s = scene.state;
     const int level = s.level;
     const int lo = std::min(outgoing, incoming);
-    StripBuilder b(ctx, strip);
+    StripBuilder b(shell, wide, strip);
     b.fill(1, lo, outgoing, incoming, incoming_picture);
     b.fill(2, lo + 1, outgoing, incoming, incoming_picture);
-    const PanNeighbours n = pan_neighbours(level, lo, s.in_secret != 0, ctx.screen_count);
+    const PanNeighbours n = pan_neighbours(level, lo, s.in_secret != 0, shell.values().screen_count);
     // Quirk: a missing neighbour of levels 1 and 5 is the screen mirrored under the backdrop's sky;
     // levels 3 and 7 take the steady margin fill instead.
     const bool mirrors = level == 1 || level == 5;
@@ -202,17 +204,17 @@ std::vector<std::uint8_t> build_pan_strip(TransitionShellCtx& ctx, int outgoing,
     }
     if (n.right >= 0) {
         b.fill(3, n.right, outgoing, incoming, incoming_picture);
-    } else if (level == 1 && lo + 1 == 18 && ctx.wide->has_backdrop) {
+    } else if (level == 1 && lo + 1 == 18 && wide.has_backdrop) {
         // Quirk: level 1 ends on screen 18 in open water, which the backdrop shows beyond it.
-        b.copy_rows(3, ctx.wide->backdrop, kHeight);
+        b.copy_rows(3, wide.backdrop, kHeight);
     } else if (mirrors) {
         b.mirror_fallback(3, lo + 1);
     } else {
         b.steady_margin_slot(3, lo + 1, false);
     }
     // Quirk: level 1's end water (screens 18 and 19) runs on into the strip's later slots.
-    if (level == 1 && lo >= 16 && lo <= 19 && ctx.assets != nullptr) {
-        continue_l1_end_water(s, *ctx.assets, (19 - lo) * kSlot, kStripWidth, strip);
+    if (level == 1 && lo >= 16 && lo <= 19) {
+        continue_l1_end_water(s, scene.assets, (19 - lo) * kSlot, kStripWidth, strip);
     }
 
     std::vector<std::pair<int, int>> entries{{1, lo}, {2, lo + 1}};
@@ -222,7 +224,7 @@ std::vector<std::uint8_t> build_pan_strip(TransitionShellCtx& ctx, int outgoing,
     for (const auto& [slot, screen] : entries) {
         Kept k{slot, {}};
         core::SystemsState scratch;
-        ctx.host.build_assets(screen, k.assets, scratch);
+        shell.host().build_assets(screen, k.assets, scratch);
         b.overhangs(k, true);
         b.overhangs(k, false);
         kept.push_back(std::move(k));

@@ -106,18 +106,18 @@ TallyInput read_tally_events() {
     return TallyInput::none;
 }
 
-bool show_score_tally(systems::ScoreTally& tally, const TextPage& page, TallyAudio audio) {
+bool show_score_tally(systems::ScoreTally& tally, const TextPage& page, SdlAudio* audio, bool sfx) {
     tally.begin();
     if (!page.hd() && (page.present == nullptr || !*page.present)) return false;
     TallyPage picture(tally, page);
     if (!picture.show() || !picture.hold()) return false;
     const std::optional<systems::TallySounds> sounds = count_down(tally, picture);
     if (!sounds || !picture.show()) return false;
-    if (audio.sfx && audio.audio != nullptr) {
-        for (const std::string_view name : sounds->names()) audio.audio->play_sfx(name);
+    if (sfx && audio != nullptr) {
+        for (const std::string_view name : sounds->names()) audio->play_sfx(name);
     }
     if (!picture.hold()) return false;
-    if (audio.audio != nullptr) audio.audio->fade_out_music();
+    if (audio != nullptr) audio->fade_out_music();
     return true;
 }
 

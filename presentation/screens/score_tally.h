@@ -13,11 +13,6 @@ namespace quorlix::presentation {
 
 class SdlAudio;
 
-struct TallyAudio {
-    SdlAudio* audio = nullptr;  // may be none
-    bool sfx = false;           // play the tally's sound effect
-};
-
 // What the tally makes of the pending events of one frame.
 enum class TallyInput { none, quit, skip };
 
@@ -29,8 +24,10 @@ TallyInput read_tally_events();
 // Begins `tally` (an odd level's life), then shows it counting one step a
 // picture; the count stays where it was when the tally ends early. True when
 // it ran to its end or was skipped; false when the program is to quit or a
-// present failed.
-bool show_score_tally(systems::ScoreTally& tally, const TextPage& page, TallyAudio audio);
+// present failed. The tally's sound effect plays on `audio` (none: a run
+// without sound) with `sfx`.
+bool show_score_tally(systems::ScoreTally& tally, const TextPage& page, SdlAudio* audio = nullptr,
+                      bool sfx = false);
 
 inline constexpr int kTallyHoldFrames = 72;
 

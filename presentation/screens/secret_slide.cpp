@@ -26,20 +26,20 @@ void draw_secret_arc(const SecretSlide& slide, RenderTarget& target, const Level
 }
 
 void play_secret_slide(Loaded& level, const core::SystemsState& shown, TransitionState& ts,
-                       FramePresenter& presenter, const FrameBuffer& level_frame, TransitionShellCtx& ctx,
-                       const BackgroundHook& hook) {
-    if (ts.use_wide && ts.slide_wide_ready && ctx.wide != nullptr) {
+                       FramePresenter& presenter, const FrameBuffer& level_frame, TransitionShell& shell,
+                       WidescreenPresenter* wide, const BackgroundHook& hook) {
+    if (ts.use_wide && ts.slide_wide_ready && wide != nullptr) {
         std::vector<std::uint8_t> incoming;
-        capture_wide_incoming(level, shown, *ctx.wide, hook, incoming);
-        play_transition_wide(ctx, ts.slide_wide, incoming, ts.kind, ts.dir);
+        capture_wide_incoming(level, shown, *wide, hook, incoming);
+        play_transition_wide(shell, *wide, {shown, level.assets}, ts.slide_wide, incoming, ts.kind, ts.dir);
         return;
     }
     FrameBuffer incoming = make_frame(level_frame.width, level_frame.height);
-    RenderTarget target = ctx.host.target(incoming);
+    RenderTarget target = shell.host().target(incoming);
     draw_background(target, shown, level.assets, hook);
     draw_entities(target, shown, level.assets, false);
     presenter.draw_hud_for(incoming);
-    play_transition(ctx, ts.frame, incoming, ts.kind, ts.dir);
+    play_transition(shell, {shown, level.assets}, ts.frame, incoming, ts.kind, ts.dir);
 }
 
 }  // namespace quorlix::presentation

@@ -13,12 +13,15 @@
 
 namespace quorlix::presentation {
 
+class WidescreenPresenter;
+
 // Draws the new screen from `shown` (background with `hook`, entities
 // without the player, the HUD) and plays the slide from the captured
-// outgoing picture.
+// outgoing picture: on the wide canvas of `wide` (or none) when the
+// outgoing one was captured there.
 void play_secret_slide(Loaded& level, const core::SystemsState& shown, TransitionState& ts,
-                       FramePresenter& presenter, const FrameBuffer& level_frame, TransitionShellCtx& ctx,
-                       const BackgroundHook& hook);
+                       FramePresenter& presenter, const FrameBuffer& level_frame, TransitionShell& shell,
+                       WidescreenPresenter* wide, const BackgroundHook& hook);
 
 // The player sprite of a secret exit at `pos` frames (frame index `frame`),
 // with its draw-log line when a log is open.

@@ -25,6 +25,7 @@ namespace quorlix::presentation {
 // What a text screen needs of its view: the surface it shows on (none: the
 // Classic look only, whose frames go through the screen presenter), and the
 // delay after each presented HD frame. Its window is polled for events.
+// bundle: a value the level's view keeps for each text screen; the surface is none in Classic-only tests
 struct TextScreenDeps {
     LevelSurface* surface = nullptr;
     int frame_ms = 55;
@@ -49,8 +50,7 @@ using RowsPresentFn = std::function<bool(const std::vector<std::uint8_t>& pictur
 using UpscaleFn = std::function<std::vector<std::uint8_t>(const std::vector<std::uint8_t>& picture)>;
 
 // A text screen's HD hooks; empty (no text, scale 1) in the Classic look.
-// Callbacks, being the simplest form: screen bodies test them for emptiness
-// to pick the Classic path, and copy them into their page by value.
+// bundle: screen bodies test the hooks for emptiness to pick the Classic path and copy them into their page
 struct TextScreenHd {
     enhance::HdText* text = nullptr;
     int scale = 1;
@@ -73,6 +73,7 @@ bool text_screen(ScreenPresenter& presenter, const TextScreenDeps& deps, bool hd
                  const std::function<bool(const TextScreenHd&)>& body);
 
 // The glyph-text page a screen body draws on.
+// bundle: a value copied into each screen body; tests draw pages without a present or without HD hooks
 struct TextPage {
     const std::vector<formats::Sprite>* glyphs = nullptr;  // glyph i draws character code i + 32
     const std::vector<formats::Rgb>* palette = nullptr;    // the text is entry 15

@@ -20,53 +20,53 @@ namespace quorlix::presentation {
 namespace {
 
 // One frame: present, dump, pace, poll.
-bool show_frame(TransitionShellCtx& ctx, FrameBuffer& work, TransitionKind kind) {
-    ctx.host.present(work);
-    if (ctx.dumps != nullptr)
-        dump_frame(ctx.dump_folder, "trans", static_cast<int>(kind), ctx.dumps->transition, work.pixels.data(),
-                   work.width, work.height);
-    return ctx.pace_and_poll();
+bool show_frame(TransitionShell& shell, FrameBuffer& work, TransitionKind kind) {
+    shell.host().present(work);
+    shell.dump("trans", static_cast<int>(kind), &DumpNumbers::transition, work.pixels.data(), work.width,
+               work.height);
+    return shell.pace_and_poll();
 }
 
-bool play_fade(TransitionShellCtx& ctx, FrameBuffer& work, const FrameBuffer& source, double t) {
+bool play_fade(TransitionShell& shell, FrameBuffer& work, const FrameBuffer& source, double t) {
     fade_rgba(work.pixels, source.pixels, t);
     work.width = source.width;
     work.height = source.height;
-    return show_frame(ctx, work, TransitionKind::fade);
+    return show_frame(shell, work, TransitionKind::fade);
 }
 
-void fade_counted(TransitionShellCtx& ctx, FrameBuffer& work, const FrameBuffer& out, const FrameBuffer& in) {
-    const int n = counted_fade_steps(ctx.smooth);
+void fade_counted(TransitionShell& shell, FrameBuffer& work, const FrameBuffer& out, const FrameBuffer& in) {
+    const int n = counted_fade_steps(shell.env().smooth);
     for (int k = 0; k <= n; ++k) {
-        if (!play_fade(ctx, work, out, static_cast<double>(k) / n)) return;
+        if (!play_fade(shell, work, out, static_cast<double>(k) / n)) return;
     }
     for (int k = n; k >= 0; --k) {
-        if (!play_fade(ctx, work, in, static_cast<double>(k) / n)) return;
+        if (!play_fade(shell, work, in, static_cast<double>(k) / n)) return;
     }
 }
 
-void fade_timed(TransitionShellCtx& ctx, FrameBuffer& work, const FrameBuffer& out, const FrameBuffer& in) {
+void fade_timed(TransitionShell& shell, FrameBuffer& work, const FrameBuffer& out, const FrameBuffer& in) {
     std::uint32_t start = SDL_GetTicks();
     for (double dark = 0.0; dark < 1.0;) {
         dark = timed_fade_ramp(SDL_GetTicks() - start);
-        if (!play_fade(ctx, work, out, dark)) return;
+        if (!play_fade(shell, work, out, dark)) return;
     }
     start = SDL_GetTicks();
     for (double ramp = 0.0; ramp < 1.0;) {
         ramp = timed_fade_ramp(SDL_GetTicks() - start);
-        if (!play_fade(ctx, work, in, 1.0 - ramp)) return;
+        if (!play_fade(shell, work, in, 1.0 - ramp)) return;
     }
 }
 
-void slide(TransitionShellCtx& ctx, FrameBuffer& work, const FrameBuffer& out, const FrameBuffer& in,
-           TransitionKind kind, char dir) {
-    const SlidePlan plan = slide_plan(kind, ctx.smooth);
+void slide(TransitionShell& shell, const TransitionScene& scene, FrameBuffer& work, const FrameBuffer& out,
+           const FrameBuffer& in, TransitionKind kind, char dir) {
+    const TransitionValues& v = shell.values();
+    const SlidePlan plan = slide_plan(kind, v.env.smooth);
     const int total = plan.total();
-    const bool timed = timed_transition(ctx.smooth, ctx.unthrottled);
+    const bool timed = timed_transition(v.env.smooth, v.env.unthrottled);
     const std::uint32_t total_ms =
-        transition_delay_ms(ctx.smooth, ctx.tick_ms) * static_cast<std::uint32_t>(total);
-    const SecretSlide arc = make_secret_slide(kind, ctx.slide_x0, ctx.slide_x1, ctx.slide_y1,
-                                              ctx.state != nullptr && ctx.state->facing_left != 0);
+        transition_delay_ms(v.env.smooth, v.env.tick_ms) * static_cast<std::uint32_t>(total);
+    const SecretSlide arc =
+        make_secret_slide(kind, v.slide_x0, v.slide_x1, v.slide_y1, scene.state.facing_left != 0);
     const std::uint32_t start = SDL_GetTicks();
     for (int m = 1;; ++m) {
         double p = 0.0;
@@ -85,11 +85,11 @@ void slide(TransitionShellCtx& ctx, FrameBuffer& work, const FrameBuffer& out, c
                           pasted_rect(work.width, work.height, in.width, in.height, at.in_x, at.in_y));
         paste_frame(work, out, at.out_x, at.out_y);
         paste_frame(work, in, at.in_x, at.in_y);
-        if (kind == TransitionKind::secret_exit && ctx.assets != nullptr) {
-            RenderTarget target = ctx.host.target(work);
-            draw_secret_arc(arc, target, *ctx.assets, pos, m, ctx.draw_log);
+        if (kind == TransitionKind::secret_exit) {
+            RenderTarget target = shell.host().target(work);
+            draw_secret_arc(arc, target, scene.assets, pos, m, shell.draw_log());
         }
-        if (!show_frame(ctx, work, kind)) return;
+        if (!show_frame(shell, work, kind)) return;
         if (timed ? p >= 1.0 : m >= total) return;
     }
 }
@@ -97,20 +97,20 @@ void slide(TransitionShellCtx& ctx, FrameBuffer& work, const FrameBuffer& out, c
 // A scroll or fade on the wide canvas: the panorama, or the wide player
 // between the captured outgoing canvas and the new screen widened.
 void play_wide_screen_change(Loaded& level, const core::SystemsState& s, const PrevFrame& prev,
-                             TransitionState& ts, TransitionShellCtx& ctx, const BackgroundHook& hook) {
-    WidescreenPresenter& wide = *ctx.wide;
+                             TransitionState& ts, TransitionShell& shell, WidescreenPresenter& wide,
+                             const BackgroundHook& hook) {
     const bool has_margins = wide.active && wide.shows_margins();
     FrameBuffer canvas = make_frame(320, 200);
     RenderTarget target = target_over(canvas);
     draw_background(target, s, level.assets, hook);
     draw_entities(target, s, level.assets, true);
-    if (ctx.ws_debug) {
+    if (shell.values().ws_debug) {
         std::fprintf(stderr, "[WS-TRANS] kind=%d dir=%c %d->%d cave=%d secret=%d => %s\n",
                      static_cast<int>(ts.kind), ts.dir, prev.screen, s.screen, s.in_cave, s.in_secret,
                      ts.panorama ? "panorama" : "legacy");
     }
     if (ts.panorama) {
-        play_panorama_wide(ctx, prev.screen, s.screen, canvas);
+        play_panorama_wide(shell, wide, {s, level.assets}, prev.screen, s.screen, canvas);
         return;
     }
     std::vector<std::uint8_t> incoming;
@@ -119,7 +119,7 @@ void play_wide_screen_change(Loaded& level, const core::SystemsState& s, const P
     } else {
         wide.wrap_wide_bezel(canvas, incoming);
     }
-    play_transition_wide(ctx, ts.wide, incoming, ts.kind, ts.dir);
+    play_transition_wide(shell, wide, {s, level.assets}, ts.wide, incoming, ts.kind, ts.dir);
 }
 
 }  // namespace
@@ -138,15 +138,32 @@ void release_transition_buffers(TransitionState& ts) {
     ts.slide_wide_ready = false;
 }
 
-bool TransitionShellCtx::pace_and_poll() {
-    if (!unthrottled) {
-        const std::uint32_t delay = transition_delay_ms(smooth, tick_ms);
+TransitionShell::TransitionShell(TransitionHost& host, SDL_Window* window, enhance::HdAssetCache& cache,
+                                 const std::string& hd_profile, DumpNumbers& dumps, std::FILE* draw_log,
+                                 const TransitionValues& values)
+    : host_(host),
+      window_(window),
+      cache_(cache),
+      hd_profile_(hd_profile),
+      dumps_(dumps),
+      draw_log_(draw_log),
+      values_(values) {}
+
+void TransitionShell::dump(const char* name, int kind, int DumpNumbers::*counter, const std::uint8_t* pixels,
+                           int width, int height) {
+    dump_frame(values_.dump_folder, name, kind, dumps_.*counter, pixels, width, height);
+}
+
+bool TransitionShell::pace_and_poll() {
+    if (!values_.env.unthrottled) {
+        const std::uint32_t delay = transition_delay_ms(values_.env.smooth, values_.env.tick_ms);
         const std::uint32_t now = SDL_GetTicks();
-        if (last_present_ms != 0 && now - last_present_ms < delay) SDL_Delay(delay - (now - last_present_ms));
-        last_present_ms = SDL_GetTicks();
+        if (last_present_ms_ != 0 && now - last_present_ms_ < delay)
+            SDL_Delay(delay - (now - last_present_ms_));
+        last_present_ms_ = SDL_GetTicks();
     }
-    if (poll_screen_events(window)) return true;
-    window_closed = true;
+    if (poll_screen_events(window_)) return true;
+    window_closed_ = true;
     return false;
 }
 
@@ -211,17 +228,17 @@ void paste_frame(FrameBuffer& dst, const FrameBuffer& src, int x, int y) {
     }
 }
 
-void play_transition(TransitionShellCtx& ctx, const FrameBuffer& outgoing, const FrameBuffer& incoming,
-                     TransitionKind kind, char dir) {
+void play_transition(TransitionShell& shell, const TransitionScene& scene, const FrameBuffer& outgoing,
+                     const FrameBuffer& incoming, TransitionKind kind, char dir) {
     FrameBuffer work = make_frame(outgoing.width, outgoing.height);
     if (kind == TransitionKind::fade) {
-        if (timed_transition(ctx.smooth, ctx.unthrottled)) {
-            fade_timed(ctx, work, outgoing, incoming);
+        if (timed_transition(shell.env().smooth, shell.env().unthrottled)) {
+            fade_timed(shell, work, outgoing, incoming);
         } else {
-            fade_counted(ctx, work, outgoing, incoming);
+            fade_counted(shell, work, outgoing, incoming);
         }
     } else if (kind != TransitionKind::none) {
-        slide(ctx, work, outgoing, incoming, kind, dir);
+        slide(shell, scene, work, outgoing, incoming, kind, dir);
     }
 }
 
@@ -254,34 +271,6 @@ void LevelTransitionHost::build_assets(int screen, LevelRenderAssets& assets, co
     build_surface_screen_assets(level_, screen, assets, state);
 }
 
-TransitionShellCtx make_transition_ctx(Loaded& level, FramePresenter& presenter, WidescreenPresenter* wide,
-                                       const TransitionState& ts, const TransitionEnv& env,
-                                       TransitionHost& host) {
-    TransitionShellCtx ctx(host);
-    LevelSurface* surface = presenter.surface;
-    ctx.window = surface != nullptr ? surface->window : nullptr;
-    ctx.draw_log = env.draw_log;
-    ctx.tick_ms = env.tick_ms;
-    ctx.smooth = env.smooth;
-    ctx.unthrottled = env.unthrottled;
-    ctx.scale = surface != nullptr ? surface->scale : 1;
-    ctx.hd_profile = surface != nullptr ? &surface->hd_profile : nullptr;
-    ctx.cache = &level.hd_cache;
-    ctx.state = &level.state();
-    ctx.assets = &level.assets;
-    ctx.screen_count = static_cast<int>(level.tiles.screens.size());
-    ctx.slide_x0 = ts.slide_x0;
-    ctx.slide_x1 = ts.slide_x1;
-    ctx.slide_y1 = ts.slide_y1;
-    ctx.wide = wide;
-    if (surface != nullptr) {
-        ctx.dump_folder = surface->switches.dump_transition;
-        ctx.dumps = &surface->services.dumps;
-        ctx.ws_debug = surface->switches.ws_debug;
-    }
-    return ctx;
-}
-
 bool transition_runs_wide(const TransitionState& ts, const WidescreenPresenter* wide) {
     const bool slide = ts.kind == TransitionKind::secret_enter || ts.kind == TransitionKind::secret_exit;
     return !slide && ts.use_wide && wide != nullptr;
@@ -289,20 +278,38 @@ bool transition_runs_wide(const TransitionState& ts, const WidescreenPresenter* 
 
 bool play_screen_transition(Loaded& level, const core::SystemsState& shown, const PrevFrame& prev,
                             TransitionState& ts, FramePresenter& presenter, WidescreenPresenter* wide,
-                            FrameBuffer& level_frame, const BackgroundHook& hook, const TransitionEnv& env) {
+                            FrameBuffer& level_frame, const BackgroundHook& hook, const TransitionEnv& env,
+                            std::FILE* draw_log) {
     LevelTransitionHost host(level, presenter);
-    TransitionShellCtx ctx = make_transition_ctx(level, presenter, wide, ts, env, host);
-    ctx.state = &shown;
+    LevelSurface* surface = presenter.surface;
+    TransitionValues values;
+    values.env = env;
+    values.scale = surface != nullptr ? surface->scale : 1;
+    values.screen_count = static_cast<int>(level.tiles.screens.size());
+    values.slide_x0 = ts.slide_x0;
+    values.slide_x1 = ts.slide_x1;
+    values.slide_y1 = ts.slide_y1;
+    // Without a surface there is nothing to dump and no profile: a numbering
+    // of its own that no frame advances.
+    const std::string no_profile;
+    DumpNumbers no_dumps;
+    if (surface != nullptr) {
+        values.dump_folder = surface->switches.dump_transition;
+        values.ws_debug = surface->switches.ws_debug;
+    }
+    TransitionShell shell(host, surface != nullptr ? surface->window : nullptr, level.hd_cache,
+                          surface != nullptr ? surface->hd_profile : no_profile,
+                          surface != nullptr ? surface->services.dumps : no_dumps, draw_log, values);
     if (ts.kind == TransitionKind::secret_enter || ts.kind == TransitionKind::secret_exit) {
-        play_secret_slide(level, shown, ts, presenter, level_frame, ctx, hook);
+        play_secret_slide(level, shown, ts, presenter, level_frame, shell, wide, hook);
     } else if (transition_runs_wide(ts, wide)) {
-        play_wide_screen_change(level, shown, prev, ts, ctx, hook);
+        play_wide_screen_change(level, shown, prev, ts, shell, *wide, hook);
     } else {
-        play_transition(ctx, ts.frame, level_frame, ts.kind, ts.dir);
+        play_transition(shell, {shown, level.assets}, ts.frame, level_frame, ts.kind, ts.dir);
     }
     ts.kind = TransitionKind::none;
     release_transition_buffers(ts);
-    return !ctx.window_closed;
+    return !shell.window_closed();
 }
 
 }  // namespace quorlix::presentation

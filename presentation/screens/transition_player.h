@@ -13,6 +13,8 @@
 
 namespace quorlix::presentation {
 
+class WidescreenPresenter;
+
 // The game's transition host: the level's frame presenter and surface
 // screens.
 class LevelTransitionHost final : public TransitionHost {
@@ -32,31 +34,28 @@ private:
     FramePresenter& presenter_;
 };
 
-// The context of one transition over the level, its frame presenter, its
-// widescreen presenter (or none) and the loop's environment, played through `host`.
-TransitionShellCtx make_transition_ctx(Loaded& level, FramePresenter& presenter, WidescreenPresenter* wide,
-                                       const TransitionState& ts, const TransitionEnv& env,
-                                       TransitionHost& host);
-
 // Whether the pending transition plays on the wide canvas (a scroll or fade
 // that draws the player on the new screen) of the level's widescreen presenter.
 bool transition_runs_wide(const TransitionState& ts, const WidescreenPresenter* wide);
 
 // Plays the pending transition (the level frame already shows the new
-// screen, composed with `hook` as its background pass) and resets the kind;
+// screen, composed with `hook` as its background pass, the secret exit's arc
+// logged to `draw_log` when one is open) and resets the kind;
 // false when the window was asked to close meanwhile.
 // The new screen's entities are drawn from `shown`: the level's state, or a
 // copy that shows a little more.
 bool play_screen_transition(Loaded& level, const core::SystemsState& shown, const PrevFrame& prev,
                             TransitionState& ts, FramePresenter& presenter, WidescreenPresenter* wide,
-                            FrameBuffer& level_frame, const BackgroundHook& hook, const TransitionEnv& env);
+                            FrameBuffer& level_frame, const BackgroundHook& hook, const TransitionEnv& env,
+                            std::FILE* draw_log);
 
 // One transition from the outgoing to the incoming picture, drawn into a
 // work frame of the outgoing picture's size (an incoming picture of another
-// size is placed clipped at the same offsets). Returns early, with the
-// context's `window_closed` set, when the window is asked to close.
-void play_transition(TransitionShellCtx& ctx, const FrameBuffer& outgoing, const FrameBuffer& incoming,
-                     TransitionKind kind, char dir);
+// size is placed clipped at the same offsets), the secret exit's arc drawn
+// from `scene`. Returns early, with the shell's `window_closed` set, when
+// the window is asked to close.
+void play_transition(TransitionShell& shell, const TransitionScene& scene, const FrameBuffer& outgoing,
+                     const FrameBuffer& incoming, TransitionKind kind, char dir);
 
 // Copies `src` into `dst` with its top-left corner at (x, y), clipped.
 void paste_frame(FrameBuffer& dst, const FrameBuffer& src, int x, int y);

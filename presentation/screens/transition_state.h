@@ -1,7 +1,7 @@
 // What a screen change hands to the transition that shows it, what the level
-// loop lends every transition, and the context each transition player runs
-// with: the level's drawing means, whether the window closed, and the frame loop's
-// pacing. Main thread only.
+// loop lends every transition, and the shell each transition player runs
+// in: the level's drawing means, whether the window closed, and the frame
+// loop's pacing. Main thread only.
 #pragma once
 
 #include <SDL.h>
@@ -21,8 +21,6 @@
 #include "presentation/screens/transition_rules.h"
 
 namespace quorlix::presentation {
-
-class WidescreenPresenter;
 
 // The pending transition of a level view: set by the screen change, played
 // and reset by `play_screen_transition` within the same tick.
@@ -52,9 +50,8 @@ TransitionState make_transition_state(int width, int height);
 // screen change draws them anew.
 void release_transition_buffers(TransitionState& ts);
 
-// What the level loop lends each transition: plain values, the log its own.
+// What the level loop lends each transition: its pacing and options.
 struct TransitionEnv {
-    std::FILE* draw_log = nullptr;  // the draw log, or none
     std::uint32_t tick_ms = 55;
     bool smooth = false;  // the options ask for smooth transitions
     bool unthrottled = false;  // the run waits for nothing
@@ -85,37 +82,66 @@ public:
     virtual void build_assets(int screen, LevelRenderAssets& assets, core::SystemsState& state) = 0;
 };
 
-// Everything a transition player needs of the level, built for one transition.
-struct TransitionShellCtx {
-    explicit TransitionShellCtx(TransitionHost& host_in) : host(host_in) {}
-
-    TransitionHost& host;
-    SDL_Window* window = nullptr;  // polled for events after every frame
-    bool window_closed = false;  // the window was asked to close: the transition ends early
-    std::FILE* draw_log = nullptr;
-    std::uint32_t tick_ms = 55;
-    bool smooth = false;
-    bool unthrottled = false;           // the run waits for nothing: frames are counted, not timed
-    std::uint32_t last_present_ms = 0;  // millisecond tick of the last paced frame; 0 none yet
+// The plain values of one transition: the loop's pacing, the surface's
+// scale and developer switches, the level's screen count and where the
+// secret exit's arc runs.
+struct TransitionValues {
+    TransitionEnv env;
     int scale = 1;
-    const std::string* hd_profile = nullptr;
-    enhance::HdAssetCache* cache = nullptr;
-    const core::SystemsState* state = nullptr;
-    const LevelRenderAssets* assets = nullptr;
     int screen_count = 0;
     int slide_x0 = 0;
     int slide_x1 = 0;
     int slide_y1 = 0;
-    // The level's widescreen presenter (the wide players run only while it is active).
-    WidescreenPresenter* wide = nullptr;
     OptionalText dump_folder;  // QUORLIX_DUMP_TRANSITION
-    DumpNumbers* dumps = nullptr;  // the session's numbering; none dumps nothing
     bool ws_debug = false;     // QUORLIX_WS_DEBUG
+};
+
+// What a transition draws over its pictures: the state shown and the
+// level's assets.
+struct TransitionScene {
+    const core::SystemsState& state;
+    const LevelRenderAssets& assets;
+};
+
+// The means of one transition over the level: the host it plays through,
+// the window polled after every frame (none when headless), the HD sprites,
+// the session's dump numbering and the draw log (or none). It keeps the
+// frame pacing and whether the window was asked to close.
+class TransitionShell {
+public:
+    TransitionShell(TransitionHost& host, SDL_Window* window, enhance::HdAssetCache& cache,
+                    const std::string& hd_profile, DumpNumbers& dumps, std::FILE* draw_log,
+                    const TransitionValues& values);
+
+    TransitionHost& host() const { return host_; }
+    const TransitionValues& values() const { return values_; }
+    const TransitionEnv& env() const { return values_.env; }
+    enhance::HdAssetCache& cache() const { return cache_; }
+    const std::string& hd_profile() const { return hd_profile_; }
+    std::FILE* draw_log() const { return draw_log_; }
+    // The window was asked to close: the transition ends early.
+    bool window_closed() const { return window_closed_; }
+
+    // Dumps a frame under the dump folder (when one is set), numbered by the
+    // session's `counter`; see `dump_frame`.
+    void dump(const char* name, int kind, int DumpNumbers::*counter, const std::uint8_t* pixels, int width,
+              int height);
 
     // After a presented frame: sleeps what is left of the frame delay
     // (unless unthrottled), then reads the window's events. False, with
     // `window_closed` set, when the window is to close.
     bool pace_and_poll();
+
+private:
+    TransitionHost& host_;
+    SDL_Window* window_;
+    enhance::HdAssetCache& cache_;
+    const std::string& hd_profile_;
+    DumpNumbers& dumps_;
+    std::FILE* draw_log_;
+    TransitionValues values_;
+    std::uint32_t last_present_ms_ = 0;  // millisecond tick of the last paced frame; 0 none yet
+    bool window_closed_ = false;
 };
 
 // Developer dump of a transition frame under `QUORLIX_DUMP_TRANSITION` (a

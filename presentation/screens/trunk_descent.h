@@ -48,9 +48,9 @@ public:
     LevelFrameSink& sink;
     const GameOptions& options;
     LevelFx& fx;
-    int tick_ms = 55;
-    LevelSurface* surface = nullptr;
-    WidescreenPresenter* wide = nullptr;
+    const int tick_ms;
+    LevelSurface* const surface;      // none in tests
+    WidescreenPresenter* const wide;  // none in tests
 };
 
 // Ticks of smoke the Enhanced descent leaves behind.

@@ -46,8 +46,12 @@ void paste(enhance::Rgba& dst, enhance::RgbaView src, int width, int height, int
 // and the presenter's warmer.
 class WidePlayer {
 public:
-    WidePlayer(TransitionShellCtx& ctx, WidescreenPresenter& wide)
-        : ctx_(ctx), wide_(wide), n_(wide.canvas_width), m_(std::max(1, ctx.scale)) {
+    WidePlayer(TransitionShell& shell, WidescreenPresenter& wide, const TransitionScene& scene)
+        : shell_(shell),
+          wide_(wide),
+          scene_(scene),
+          n_(wide.canvas_width),
+          m_(std::max(1, shell.values().scale)) {
         // Every frame writes all of it: a fade frame each pixel, a slide
         // frame the two pictures and black around them.
         work_.resize(static_cast<std::size_t>(n_) * m_ * kGameHeight * m_ * 4U);
@@ -75,10 +79,9 @@ public:
 
     bool show(TransitionKind kind) {
         wide_.present_transition(work_, true, true, true);
-        if (ctx_.dumps != nullptr)
-            dump_frame(ctx_.dump_folder, "wtrans", static_cast<int>(kind), ctx_.dumps->wide_transition,
-                       work_.data(), n_ * m_, kGameHeight * m_);
-        return ctx_.pace_and_poll();
+        shell_.dump("wtrans", static_cast<int>(kind), &DumpNumbers::wide_transition, work_.data(), n_ * m_,
+                    kGameHeight * m_);
+        return shell_.pace_and_poll();
     }
 
     bool fade_frame(const enhance::Rgba& source, double t) {
@@ -94,10 +97,12 @@ public:
     int scale() const { return m_; }
 
 private:
-    std::string profile() const { return ctx_.hd_profile != nullptr ? *ctx_.hd_profile : std::string{}; }
+    const std::string& profile() const { return shell_.hd_profile(); }
+    const TransitionEnv& env() const { return shell_.env(); }
 
-    TransitionShellCtx& ctx_;
+    TransitionShell& shell_;
     WidescreenPresenter& wide_;
+    const TransitionScene& scene_;
     int n_;
     int m_;
     enhance::Rgba work_;
@@ -118,7 +123,7 @@ void WidePlayer::fade(const enhance::Rgba& out, const std::vector<std::uint8_t>&
         done = n_;
         warm(1.0);
     };
-    if (timed_transition(ctx_.smooth, ctx_.unthrottled)) {
+    if (timed_transition(env().smooth, env().unthrottled)) {
         std::uint32_t start = SDL_GetTicks();
         for (double t = 0.0; t < 1.0;) {
             t = timed_fade_ramp(SDL_GetTicks() - start);
@@ -136,7 +141,7 @@ void WidePlayer::fade(const enhance::Rgba& out, const std::vector<std::uint8_t>&
         }
         return;
     }
-    const int n = counted_fade_steps(ctx_.smooth);
+    const int n = counted_fade_steps(env().smooth);
     for (int k = 0; k <= n; ++k) {
         const double t = static_cast<double>(k) / n;
         if (t > 0.0) {
@@ -153,14 +158,15 @@ void WidePlayer::fade(const enhance::Rgba& out, const std::vector<std::uint8_t>&
 
 void WidePlayer::slide(const enhance::Rgba& out, const enhance::Rgba& in, TransitionKind kind, char dir) {
     const bool scroll = kind == TransitionKind::scroll;
-    const SlidePlan plan = slide_plan(kind, ctx_.smooth);
-    const int total = scroll ? (ctx_.smooth ? 36 : 12) : plan.total();
+    const TransitionValues& v = shell_.values();
+    const SlidePlan plan = slide_plan(kind, v.env.smooth);
+    const int total = scroll ? (v.env.smooth ? 36 : 12) : plan.total();
     const int slide_frames = scroll ? total : plan.slide;
-    const bool timed = timed_transition(ctx_.smooth, ctx_.unthrottled);
+    const bool timed = timed_transition(v.env.smooth, v.env.unthrottled);
     const std::uint32_t total_ms =
-        transition_delay_ms(ctx_.smooth, ctx_.tick_ms) * static_cast<std::uint32_t>(total);
-    const SecretSlide arc = make_secret_slide(kind, ctx_.slide_x0, ctx_.slide_x1, ctx_.slide_y1,
-                                              ctx_.state != nullptr && ctx_.state->facing_left != 0);
+        transition_delay_ms(v.env.smooth, v.env.tick_ms) * static_cast<std::uint32_t>(total);
+    const SecretSlide arc =
+        make_secret_slide(kind, v.slide_x0, v.slide_x1, v.slide_y1, scene_.state.facing_left != 0);
     const std::uint32_t start = SDL_GetTicks();
     for (int i = 1;; ++i) {
         const double p = timed ? timed_slide_progress(SDL_GetTicks() - start, total_ms, total)
@@ -169,12 +175,11 @@ void WidePlayer::slide(const enhance::Rgba& out, const enhance::Rgba& in, Transi
         if (i >= 2) warm(p);
         const double a = std::min(scroll ? p : pos / slide_frames, 1.0);
         compose(out, in, slide_offsets(kind, dir, n_, kGameHeight, a));
-        if (kind == TransitionKind::secret_exit && ctx_.assets != nullptr &&
-            ctx_.assets->object_sprites.size() > kArcSprite) {
+        if (kind == TransitionKind::secret_exit && scene_.assets.object_sprites.size() > kArcSprite) {
             RenderTarget target = hd_target(work_.data(), n_ * m_, kGameHeight * m_,
-                                            {m_, ctx_.cache, ctx_.hd_profile}, wide_.margin);
+                                            {m_, &shell_.cache(), &shell_.hd_profile()}, wide_.margin);
             const SecretSlide::Point point = arc.point(pos, kWideArcDivisor);
-            blit_sprite(target, ctx_.assets->object_sprites[kArcSprite], ctx_.assets->palette,
+            blit_sprite(target, scene_.assets.object_sprites[kArcSprite], scene_.assets.palette,
                         static_cast<float>(point.x), static_cast<float>(point.y), arc.mirrored);
         }
         if (!show(kind)) return;
@@ -198,13 +203,13 @@ double wide_warm_progress(double p) {
     return p >= 1.0 ? 1.0 : (p - 0.15) / 0.6;
 }
 
-void play_transition_wide(TransitionShellCtx& ctx, const std::vector<std::uint8_t>& outgoing,
+void play_transition_wide(TransitionShell& shell, WidescreenPresenter& wide, const TransitionScene& scene,
+                          const std::vector<std::uint8_t>& outgoing,
                           const std::vector<std::uint8_t>& incoming, TransitionKind kind, char dir) {
-    if (ctx.wide == nullptr || kind == TransitionKind::none) return;
-    WidescreenPresenter& wide = *ctx.wide;
+    if (kind == TransitionKind::none) return;
     const std::size_t native = static_cast<std::size_t>(wide.canvas_width) * kGameHeight * 4U;
     if (outgoing.size() != native || incoming.size() != native) return;
-    WidePlayer player(ctx, wide);
+    WidePlayer player(shell, wide, scene);
     const enhance::Rgba out = player.upscale(outgoing);
     wide.start_bg_warm();
     if (kind == TransitionKind::fade) {
@@ -236,16 +241,16 @@ ColumnSpan pan_reach(int outgoing, int incoming, int lower, int margin, int wind
     return {first, std::max(first, end)};
 }
 
-void play_panorama_wide(TransitionShellCtx& ctx, int outgoing, int incoming,
-                        const FrameBuffer& incoming_picture) {
-    if (ctx.wide == nullptr) return;
-    WidescreenPresenter& wide = *ctx.wide;
+void play_panorama_wide(TransitionShell& shell, WidescreenPresenter& wide, const TransitionScene& scene,
+                        int outgoing, int incoming, const FrameBuffer& incoming_picture) {
+    const TransitionValues& v = shell.values();
     const int strip_width = 4 * kGameWidth;
-    const int m = std::max(1, ctx.scale);
+    const int m = std::max(1, v.scale);
     const int w = wide.canvas_width;
     const int lower = std::min(outgoing, incoming);
-    std::vector<std::uint8_t> strip = build_pan_strip(ctx, outgoing, incoming, incoming_picture);
-    if (ctx.window_closed) return;
+    std::vector<std::uint8_t> strip =
+        build_pan_strip(shell, wide, scene, outgoing, incoming, incoming_picture);
+    if (shell.window_closed()) return;
     // Only the columns the window passes over are upscaled and held: at x6 the
     // whole strip's upscale would be some 37 MB, a third of it never shown.
     const ColumnSpan reach = pan_reach(outgoing, incoming, lower, wide.margin, w);
@@ -256,15 +261,15 @@ void play_panorama_wide(TransitionShellCtx& ctx, int outgoing, int incoming,
                     strip.data() + (static_cast<std::size_t>(row) * strip_width + reach.first) * 4U,
                     static_cast<std::size_t>(reach_width) * 4U);
     }
-    const std::string profile = ctx.hd_profile != nullptr ? *ctx.hd_profile : std::string{};
-    enhance::LazyUpscaler lazy(reached, reach_width, kGameHeight, m, profile, wide.surface.services.upscale);
+    enhance::LazyUpscaler lazy(reached, reach_width, kGameHeight, m, shell.hd_profile(),
+                               wide.surface.services.upscale);
     // Each frame copies whole rows of the upscaled window into all of it.
     enhance::Rgba frame(static_cast<std::size_t>(w) * m * kGameHeight * m * 4U);
-    const int frames = ctx.smooth ? 36 : 12;
+    const int frames = v.env.smooth ? 36 : 12;
     wide.start_bg_warm();
-    const bool timed = timed_transition(ctx.smooth, ctx.unthrottled);
+    const bool timed = timed_transition(v.env.smooth, v.env.unthrottled);
     const std::uint32_t total_ms =
-        transition_delay_ms(ctx.smooth, ctx.tick_ms) * static_cast<std::uint32_t>(frames);
+        transition_delay_ms(v.env.smooth, v.env.tick_ms) * static_cast<std::uint32_t>(frames);
     const std::uint32_t start = SDL_GetTicks();
     for (int r = 1;; ++r) {
         const double p = timed ? timed_slide_progress(SDL_GetTicks() - start, total_ms, frames)
@@ -274,14 +279,14 @@ void play_panorama_wide(TransitionShellCtx& ctx, int outgoing, int incoming,
             if (wide.warmer->done()) wide.warmer.reset();
         }
         const int x = pan_window_x(p, outgoing, incoming, lower, wide.margin, w);
-        if (ctx.dump_folder && ctx.dumps != nullptr) {
+        if (v.dump_folder) {
             std::vector<std::uint8_t> window(static_cast<std::size_t>(w) * kGameHeight * 4U);
             for (int row = 0; row < kGameHeight; ++row) {
                 std::memcpy(window.data() + static_cast<std::size_t>(row) * w * 4U,
                             strip.data() + (static_cast<std::size_t>(row) * strip_width + x) * 4U,
                             static_cast<std::size_t>(w) * 4U);
             }
-            dump_frame(ctx.dump_folder, "ptrans", -1, ctx.dumps->panorama, window.data(), w, kGameHeight);
+            shell.dump("ptrans", -1, &DumpNumbers::panorama, window.data(), w, kGameHeight);
         }
         const int local = x - reach.first;
         lazy.ensure(local, local + w);
@@ -293,7 +298,7 @@ void play_panorama_wide(TransitionShellCtx& ctx, int outgoing, int incoming,
                         up.data() + row * up_row + static_cast<std::size_t>(local) * m * 4U, out_row);
         }
         wide.present_transition(frame, true, true, true);
-        if (!ctx.pace_and_poll()) return;
+        if (!shell.pace_and_poll()) return;
         if (timed ? p >= 1.0 : r >= frames) return;
     }
 }

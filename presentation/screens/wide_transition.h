@@ -13,6 +13,8 @@
 
 namespace quorlix::presentation {
 
+class WidescreenPresenter;
+
 // The lazily upscaled incoming picture of a wide fade: the source columns
 // (of `width`) that should be upscaled after `done` at fade-out progress `t`;
 // `done` itself when this frame does no work (less than 48 columns to go
@@ -24,9 +26,11 @@ int wide_fade_upscale_target(int done, int width, double t);
 double wide_warm_progress(double p);
 
 // Plays a scroll, fade or secret slide between two native wide canvases of
-// (320 + 2m) x 200 (m the presenter's margin). Returns early, with the
-// context's `window_closed` set, when the window is asked to close.
-void play_transition_wide(TransitionShellCtx& ctx, const std::vector<std::uint8_t>& outgoing,
+// (320 + 2m) x 200 (m the margin of `wide`, which presents them), the
+// secret exit's arc drawn from `scene`. Returns early, with the shell's
+// `window_closed` set, when the window is asked to close.
+void play_transition_wide(TransitionShell& shell, WidescreenPresenter& wide, const TransitionScene& scene,
+                          const std::vector<std::uint8_t>& outgoing,
                           const std::vector<std::uint8_t>& incoming, TransitionKind kind, char dir);
 
 // The panorama's outer screens beside the pair `lower`, `lower + 1` (-1 for
@@ -59,11 +63,12 @@ ColumnSpan pan_reach(int outgoing, int incoming, int lower, int margin, int wind
 // The 1280 x 200 native strip of the panorama between `outgoing` and
 // `incoming` (adjacent surface screens), the incoming one drawn from
 // `incoming_picture` (320 x 200, with the player).
-std::vector<std::uint8_t> build_pan_strip(TransitionShellCtx& ctx, int outgoing, int incoming,
+std::vector<std::uint8_t> build_pan_strip(TransitionShell& shell, const WidescreenPresenter& wide,
+                                          const TransitionScene& scene, int outgoing, int incoming,
                                           const FrameBuffer& incoming_picture);
 
 // Pans from `outgoing` to `incoming` along the level.
-void play_panorama_wide(TransitionShellCtx& ctx, int outgoing, int incoming,
-                        const FrameBuffer& incoming_picture);
+void play_panorama_wide(TransitionShell& shell, WidescreenPresenter& wide, const TransitionScene& scene,
+                        int outgoing, int incoming, const FrameBuffer& incoming_picture);
 
 }  // namespace quorlix::presentation

@@ -25,9 +25,9 @@ namespace {
 constexpr int kCavemanX = 64;
 constexpr std::uint64_t kBackgroundKey = 1;  // the background never changes
 
-void save_shot(SDL_Renderer* renderer, const char* path) {
+void save_shot(SDL_Renderer* renderer, const std::string& path) {
     if (!capture_renderer_output(renderer, path))
-        report_failure("ending: cannot save the screenshot to %s\n", path);
+        report_failure("ending: cannot save the screenshot to %s\n", path.c_str());
 }
 
 // The rise's events: Alt+Return toggles fullscreen, the back key skips the
@@ -91,8 +91,8 @@ void fade_out_ending(RenderServices& services, EndingCanvas& canvas, SDL_Rendere
         if (canvas.texture() != nullptr)
             SDL_UpdateTexture(canvas.texture(), nullptr, faded.data(), canvas.width() * 4);
         show_texture(services.sharp, renderer, canvas.texture(), nullptr);
-        if (switches.shot_path != nullptr && i == switches.shot_step) {
-            save_shot(renderer, switches.shot_path);
+        if (switches.shot_path && i == switches.shot_step) {
+            save_shot(renderer, *switches.shot_path);
             outcome.shot = true;
             return;
         }
@@ -107,8 +107,8 @@ void fade_out_ending(RenderServices& services, EndingCanvas& canvas, SDL_Rendere
 void black_end(RenderServices& services, SDL_Renderer* renderer, const EndingSwitches& switches,
                EndingOutcome& outcome, const ScreenClock& clock) {
     show_texture(services.sharp, renderer, nullptr, nullptr);
-    if (switches.shot_path != nullptr) {
-        save_shot(renderer, switches.shot_path);
+    if (switches.shot_path) {
+        save_shot(renderer, *switches.shot_path);
         outcome.shot = true;
     } else {
         clock.present_frame(services.output, renderer);
@@ -191,7 +191,7 @@ std::span<const std::uint8_t> EndingCanvas::last_frame() const {
 EndingSwitches EndingSwitches::from(const DevSwitches& switches) {
     EndingSwitches s;
     s.skip_step = ending_switch_value(text_or_null(switches.play.ending_skip), -1);
-    s.shot_path = text_or_null(switches.play.ending_shot);
+    s.shot_path = switches.play.ending_shot;
     s.shot_step = ending_switch_value(text_or_null(switches.play.ending_shot_frame), 0);
     s.no_vsync = switches.render.no_vsync;
     s.subframes_set = switches.play.smooth_subframes.has_value();
@@ -215,7 +215,7 @@ RiseStep rise_caveman(EndingCanvas& canvas, ScaledWindow& window, RenderServices
         canvas.show(y);
         show_texture(services.sharp, renderer, canvas.texture(), nullptr);
         if (switches.rise_shot() && step == switches.shot_step) {
-            save_shot(renderer, switches.shot_path);
+            save_shot(renderer, *switches.shot_path);
             outcome.shot = true;
             return RiseStep::stop;
         }

@@ -81,15 +81,14 @@ private:
 // The developer switches, read once per ending.
 struct EndingSwitches {
     int skip_step = -1;               // none below 0
-    const char* shot_path = nullptr;  // none when null
+    OptionalText shot_path;
     int shot_step = 0;
     bool no_vsync = false;       // QUORLIX_NO_VSYNC
     bool subframes_set = false;  // QUORLIX_SMOOTH_SUBFRAMES is set
 
-    // Points into `switches`, which must outlive the result.
     static EndingSwitches from(const DevSwitches& switches);
     // Whether the rise saves its screenshot: a path and no skip step.
-    bool rise_shot() const { return shot_path != nullptr && skip_step < 0; }
+    bool rise_shot() const { return shot_path && skip_step < 0; }
 };
 
 // How an ending went for the caller.

@@ -56,6 +56,7 @@ int vsync_subframe_limit(bool count_switch_set, int configured_subframes);
 using RiseFrame = std::function<RiseStep(int step, int y, int delay_ms)>;
 
 // The clock the vsync pacing reads and waits on.
+// bundle: a clock seam tests replace to step time without sleeping
 struct RiseClock {
     std::function<double()> now_ms;
     std::function<void(int ms)> delay;

@@ -15,6 +15,8 @@
 
 namespace quorlix::presentation {
 
+// The dialog's state while it is open.
+// bundle: the question's action is data held until the answer, and a callable is its plain form
 struct ConfirmDialog {
     bool open = false;
     std::uint8_t cursor = 1;  // 1 the left button ("No", "Apply"), 0 the right one

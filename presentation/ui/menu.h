@@ -49,6 +49,8 @@ struct MenuRow {
     int slot = -1;                   // the chosen slot on the current binding row
 };
 
+// The menu widget over a model, with its bindings and named actions.
+// bundle: the clock is a seam tests replace to step a capture's deadline; the rest is constructed
 struct Menu {
     using Clock = std::function<std::uint32_t()>;
 

@@ -184,15 +184,15 @@ std::vector<ValueCell> value_cells(const MenuRow& row, bool current, const MenuL
     if (!row.value) return cells;
     const Rgb base = !row.selectable || row.label == "Back" ? kHint : kValue;
     if (!row.alt) {
-        cells.push_back({&*row.value, layout.value_right, base});
+        cells.push_back({*row.value, layout.value_right, base});
         return cells;
     }
     const auto colour_of = [&](int slot, const std::string& text) {
         if (current && row.slot == slot) return kChosen;
         return text == "---" ? kHint : base;
     };
-    cells.push_back({&*row.value, layout.slot_right, colour_of(0, *row.value)});
-    cells.push_back({&*row.alt, layout.value_right, colour_of(1, *row.alt)});
+    cells.push_back({*row.value, layout.slot_right, colour_of(0, *row.value)});
+    cells.push_back({*row.alt, layout.value_right, colour_of(1, *row.alt)});
     return cells;
 }
 
@@ -224,7 +224,8 @@ void draw_menu(FrameBuffer& frame, const Menu& menu, const std::vector<formats::
         const int ry = l.rows_y + static_cast<int>(i) * l.pitch;
         draw_glyph_text(frame, glyphs, rows[i].label, l.label_x, ry, is_current ? kMenuCurrent : kMenuLabel);
         for (const ValueCell& cell : value_cells(rows[i], is_current, l)) {
-            draw_glyph_text(frame, glyphs, *cell.text, cell.right - glyph_text_width(glyphs, *cell.text), ry,
+            const std::string value(cell.text);
+            draw_glyph_text(frame, glyphs, value, cell.right - glyph_text_width(glyphs, value), ry,
                             cell.colour);
         }
     }
@@ -279,7 +280,7 @@ void draw_menu_vector(enhance::Canvas canvas, enhance::HdText& text, const Menu&
         if (is_current) draw_bone_cursor(canvas, static_cast<float>(text.px()), x, y);
         text.draw(canvas, x, y, rows[i].label, is_current ? kMenuCurrent : kMenuLabel);
         for (const ValueCell& cell : value_cells(rows[i], is_current, l)) {
-            text.draw(canvas, f.map_x(cell.right) - text.measure(*cell.text), y, *cell.text, cell.colour);
+            text.draw(canvas, f.map_x(cell.right) - text.measure(cell.text), y, cell.text, cell.colour);
         }
     }
     text.set_px(saved_px);

@@ -7,14 +7,15 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "enhance/canvas.h"
 #include "enhance/hd_text.h"
 #include "formats/mat.h"
-#include "presentation/ui/menu.h"
 #include "presentation/render/frame.h"
 #include "presentation/render/glyph.h"
+#include "presentation/ui/menu.h"
 
 namespace quorlix::presentation {
 
@@ -37,7 +38,7 @@ struct MenuLayout {
 
 // One value text of a row, drawn right-aligned.
 struct ValueCell {
-    const std::string* text = nullptr;  // into the row
+    std::string_view text;  // into the row
     int right = 0;
     Rgb colour;
 };

@@ -19,6 +19,7 @@ namespace quorlix::presentation {
 
 struct BgCaches;
 
+// bundle: the session's handles, re-read on every use since a rebuild replaces them; tests lend parts
 struct Pipeline {
     ScaledWindow* window = nullptr;
     std::unique_ptr<SdlAudio>* audio = nullptr;

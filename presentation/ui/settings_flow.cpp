@@ -165,12 +165,40 @@ std::vector<StagedChange> build_display_changes(
     return merge_button_layout(std::move(rows), changes, model, read_value);
 }
 
+void SettingsOwner::commit_key(const std::string&, const std::string&) {}
+
+std::optional<ApplyTier> SettingsOwner::classify(const std::string&, const std::string&) {
+    return std::nullopt;
+}
+
+void SettingsOwner::reseed() {}
+
+void SettingsOwner::apply_change(const StagedChange&, ApplyTier) {}
+
+void SettingsOwner::finished(bool) {}
+
+void SettingsOwner::revert(const StagedChange&) {}
+
+void SettingsOwner::back() {}
+
+std::string SettingsOwner::footer(bool, bool) {
+    return {};
+}
+
+bool SettingsOwner::reads_values() const {
+    return false;
+}
+
+std::string SettingsOwner::read_value(const std::string&) {
+    return {};
+}
+
 SettingsFlow::SettingsFlow(const MenuModel& model, SettingsSession& session, ConfirmDialog& dialog,
-                           Hooks hooks)
+                           SettingsOwner& owner)
     : model_(&model),
       session_(&session),
       dialog_(&dialog),
-      hooks_(std::move(hooks)),
+      owner_(&owner),
       subtree_(options_subtree_screens(model, "options")) {}
 
 void SettingsFlow::track_screen(const std::string& screen_id) {
@@ -185,15 +213,17 @@ void SettingsFlow::track_screen(const std::string& screen_id) {
     }
     bool some_rebuild = false;
     bool some_next_launch = false;
-    if (hooks_.classify) {
-        for (const StagedChange& change : session_->changes) {
-            const ApplyTier tier = hooks_.classify(change.key, change.new_value);
-            some_rebuild = some_rebuild || tier == ApplyTier::rebuild;
-            some_next_launch = some_next_launch || tier == ApplyTier::next_launch;
-        }
+    for (const StagedChange& change : session_->changes) {
+        const std::optional<ApplyTier> tier = owner_->classify(change.key, change.new_value);
+        if (!tier) continue;
+        some_rebuild = some_rebuild || *tier == ApplyTier::rebuild;
+        some_next_launch = some_next_launch || *tier == ApplyTier::next_launch;
     }
-    dialog_->changes = build_display_changes(session_->changes, *model_, hooks_.read_value);
-    dialog_->footer = hooks_.footer ? hooks_.footer(some_rebuild, some_next_launch) : std::string();
+    std::function<std::string(const std::string&)> read_value;
+    if (owner_->reads_values())
+        read_value = [this](const std::string& key) { return owner_->read_value(key); };
+    dialog_->changes = build_display_changes(session_->changes, *model_, read_value);
+    dialog_->footer = owner_->footer(some_rebuild, some_next_launch);
     dialog_->title = "Apply changes?";
     dialog_->open = true;
     dialog_->cursor = 1;
@@ -227,7 +257,7 @@ SettingsFlow::Result SettingsFlow::handle_key(Key key) {
         }
         if (key == Key::back) {
             close_dialog();
-            if (hooks_.back) hooks_.back();
+            owner_->back();
             return Result::back;
         }
         return Result::consumed;
@@ -244,47 +274,56 @@ SettingsFlow::Result SettingsFlow::handle_key(Key key) {
 }
 
 void SettingsFlow::apply_() {
-    if (hooks_.reseed) hooks_.reseed();
+    owner_->reseed();
     bool some_rebuild = false;
-    // The hooks may reach back into the session; walk a copy.
+    // The owner may reach back into the session; walk a copy.
     const std::vector<StagedChange> changes = session_->changes;
     for (const StagedChange& change : changes) {
-        if (hooks_.commit_key) hooks_.commit_key(change.key, change.new_value);
+        owner_->commit_key(change.key, change.new_value);
         const ApplyTier tier =
-            hooks_.classify ? hooks_.classify(change.key, change.new_value) : ApplyTier::next_launch;
+            owner_->classify(change.key, change.new_value).value_or(ApplyTier::next_launch);
         some_rebuild = some_rebuild || tier == ApplyTier::rebuild;
-        if (hooks_.apply_change) hooks_.apply_change(change, tier);
+        owner_->apply_change(change, tier);
     }
     session_->changes.clear();
-    if (hooks_.finished) hooks_.finished(some_rebuild);
+    owner_->finished(some_rebuild);
 }
 
 void SettingsFlow::discard() {
-    if (hooks_.revert) {
-        const std::vector<StagedChange> changes = session_->changes;
-        for (const StagedChange& change : changes) hooks_.revert(change);
-    }
+    const std::vector<StagedChange> changes = session_->changes;
+    for (const StagedChange& change : changes) owner_->revert(change);
     session_->changes.clear();
     close_dialog();
 }
 
-SettingsFlow::Hooks staging_flow_hooks(StagingBindings& bindings, SettingsSession& session,
-                                       InputDevices& devices, Menu* menu) {
-    SettingsFlow::Hooks hooks;
-    hooks.commit_key = [&bindings, &devices](const std::string& key, const std::string& value) {
-        bindings.persist_value(key, persisted_text(key, value));
-        devices.pad.apply_binding(key, value);
-        devices.keys.apply(key, value);
-    };
-    hooks.classify = [&bindings, &session](const std::string& key, const std::string& value) {
-        return classify_staged(bindings, session, key, value);
-    };
-    hooks.revert = [&bindings](const StagedChange& change) { bindings.revert(change); };
-    hooks.back = [menu] {
-        if (menu != nullptr) menu->open("options");
-    };
-    hooks.read_value = [&bindings](const std::string& key) { return bindings.get(key); };
-    return hooks;
+StagingSettings::StagingSettings(StagingBindings& bindings, SettingsSession& session, InputDevices& devices,
+                                 Menu* menu)
+    : bindings_(bindings), session_(session), devices_(devices), menu_(menu) {}
+
+void StagingSettings::commit_key(const std::string& key, const std::string& value) {
+    bindings_.persist_value(key, persisted_text(key, value));
+    devices_.pad.apply_binding(key, value);
+    devices_.keys.apply(key, value);
+}
+
+std::optional<ApplyTier> StagingSettings::classify(const std::string& key, const std::string& value) {
+    return classify_staged(bindings_, session_, key, value);
+}
+
+void StagingSettings::revert(const StagedChange& change) {
+    bindings_.revert(change);
+}
+
+void StagingSettings::back() {
+    if (menu_ != nullptr) menu_->open("options");
+}
+
+bool StagingSettings::reads_values() const {
+    return true;
+}
+
+std::string StagingSettings::read_value(const std::string& key) {
+    return bindings_.get(key);
 }
 
 }  // namespace quorlix::presentation

@@ -2,12 +2,14 @@
 // decision: leaving the options with changes staged opens "Apply changes?";
 // Apply commits them, Discard undoes them, Back returns to "options".
 //
-// What committing, classifying, applying and undoing mean comes from nine
-// hooks: `staging_flow_hooks` fills the five every owner shares, and each
-// owner (the title menu, the level pause, the boss pause) adds its own.
+// What committing, classifying, applying and undoing mean comes from the
+// flow's owner (the title menu, the level pause, the boss pause) through
+// `SettingsOwner`: `StagingSettings` does the five every owner shares, and
+// each owner adds its own.
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -22,21 +24,41 @@ struct InputDevices;
 
 class StagingBindings;
 
+// What the owner of a settings flow does with its decisions. Each default
+// does nothing: an owner overrides what it takes part in.
+class SettingsOwner {
+public:
+    virtual ~SettingsOwner() = default;
+
+    // Writes a committed value through.
+    virtual void commit_key(const std::string& key, const std::string& value);
+    // How a staged value takes effect; none: the dialog names no tier and
+    // every change applies as one for the next launch.
+    virtual std::optional<ApplyTier> classify(const std::string& key, const std::string& value);
+    // Before the changes apply: the owner's target settings afresh.
+    virtual void reseed();
+    virtual void apply_change(const StagedChange& change, ApplyTier tier);
+    // After every change applied: whether any of them needs a rebuild.
+    virtual void finished(bool some_rebuild);
+    // Undoes a discarded change.
+    virtual void revert(const StagedChange& change);
+    // Back from the dialog to the options.
+    virtual void back();
+    // The dialog's footer line.
+    virtual std::string footer(bool some_rebuild, bool some_next_launch);
+    // Whether the dialog reads the current values to merge its rows, and a
+    // current value.
+    virtual bool reads_values() const;
+    virtual std::string read_value(const std::string& key);
+
+protected:
+    SettingsOwner() = default;
+    SettingsOwner(const SettingsOwner&) = default;
+    SettingsOwner& operator=(const SettingsOwner&) = default;
+};
+
 class SettingsFlow {
 public:
-    // Any hook may be empty; an empty hook is skipped.
-    struct Hooks {
-        std::function<void(const std::string& key, const std::string& value)> commit_key;
-        std::function<ApplyTier(const std::string& key, const std::string& value)> classify;
-        std::function<void()> reseed;
-        std::function<void(const StagedChange& change, ApplyTier tier)> apply_change;
-        std::function<void(bool some_rebuild)> finished;
-        std::function<void(const StagedChange& change)> revert;
-        std::function<void()> back;
-        std::function<std::string(bool some_rebuild, bool some_next_launch)> footer;
-        std::function<std::string(const std::string& key)> read_value;
-    };
-
     // The dialog keys the menu key routing sends.
     enum class Key : int { none = 0, previous = 1, next = 2, confirm = 3, back = 4 };
     enum class Result : int {
@@ -48,8 +70,9 @@ public:
         answered = 5,  // a question was answered or closed
     };
 
-    // The model, session and dialog are borrowed and must outlive the flow.
-    SettingsFlow(const MenuModel& model, SettingsSession& session, ConfirmDialog& dialog, Hooks hooks);
+    // The model, session, dialog and owner are borrowed and must outlive the flow.
+    SettingsFlow(const MenuModel& model, SettingsSession& session, ConfirmDialog& dialog,
+                 SettingsOwner& owner);
 
     // Called each frame with the screen on top of the owner's menu while the
     // menu is open and no dialog shows.
@@ -67,7 +90,7 @@ private:
     const MenuModel* model_;
     SettingsSession* session_;
     ConfirmDialog* dialog_;
-    Hooks hooks_;
+    SettingsOwner* owner_;
     std::set<std::string> subtree_;
     bool in_options_ = false;
 };
@@ -75,11 +98,27 @@ private:
 // The screens reachable from `root` through submenu items, the root included.
 std::set<std::string> options_subtree_screens(const MenuModel& model, const std::string& root);
 
-// The shared hooks: commit (persist, then the live pad and key tables),
-// classify, revert, back (reopens "options" on `menu`) and read_value. The
-// four arguments must outlive the flow.
-SettingsFlow::Hooks staging_flow_hooks(StagingBindings& bindings, SettingsSession& session,
-                                       InputDevices& devices, Menu* menu);
+// The part every owner shares, over its staging bindings: commit (persist,
+// then the live pad and key tables), classify, revert, back (reopens
+// "options" on the menu, when there is one) and the current values. The
+// four arguments must outlive it.
+class StagingSettings : public SettingsOwner {
+public:
+    StagingSettings(StagingBindings& bindings, SettingsSession& session, InputDevices& devices, Menu* menu);
+
+    void commit_key(const std::string& key, const std::string& value) override;
+    std::optional<ApplyTier> classify(const std::string& key, const std::string& value) override;
+    void revert(const StagedChange& change) override;
+    void back() override;
+    bool reads_values() const override;
+    std::string read_value(const std::string& key) override;
+
+private:
+    StagingBindings& bindings_;
+    SettingsSession& session_;
+    InputDevices& devices_;
+    Menu* menu_;
+};
 
 // The dialog rows: each change with its item's label and the display texts
 // of its values, the two audio backends merged into one "Sound card" row and

@@ -47,6 +47,8 @@ struct SettingsSeed {
     int sfx_volume = -1;
 };
 
+// The staged values behind the options screens, previewed where cheap.
+// bundle: its previews follow the session's audio and window, which a rebuild replaces (`refresh`)
 class StagingBindings : public MenuBindings {
 public:
     StagingBindings() = default;

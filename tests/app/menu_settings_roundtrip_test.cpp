@@ -43,8 +43,8 @@ TEST(MenuSettingsRoundTrip, VolumesAndFullscreenSurviveARestart) {
     bindings.set("fullscreen", "1");
     const presentation::MenuModel model = presentation::built_in_menu_model();
     presentation::ConfirmDialog dialog;
-    presentation::SettingsFlow flow(model, session, dialog,
-                                    presentation::staging_flow_hooks(bindings, session, input, nullptr));
+    presentation::StagingSettings owner(bindings, session, input, nullptr);
+    presentation::SettingsFlow flow(model, session, dialog, owner);
     flow.apply_();
 
     const ConfigMap saved = load_config_file(test::host_places());

@@ -93,7 +93,7 @@ TEST(ScoreTally, LevelThreeWithTwoLivesEndsWithNineThousandAndThreeLives) {
     const PresentFn present = std::ref(rec);
     const TextPage page = make_text_page(&glyphs(), &palette(), &present, TextScreenHd{});
     ScoreTally tally(3, 2, 1000);
-    EXPECT_TRUE(show_score_tally(tally, page, {}));
+    EXPECT_TRUE(show_score_tally(tally, page));
     EXPECT_EQ(tally.lives(), 3);
     EXPECT_EQ(tally.score(), 9000);
     // show, 72 held, 250 bonus steps, 3 lives, show, 72 held.
@@ -102,8 +102,8 @@ TEST(ScoreTally, LevelThreeWithTwoLivesEndsWithNineThousandAndThreeLives) {
     Recorder even;
     const PresentFn even_present = std::ref(even);
     ScoreTally even_tally(2, 2, 0);
-    EXPECT_TRUE(show_score_tally(even_tally,
-                                 make_text_page(&glyphs(), &palette(), &even_present, TextScreenHd{}), {}));
+    EXPECT_TRUE(
+        show_score_tally(even_tally, make_text_page(&glyphs(), &palette(), &even_present, TextScreenHd{})));
     EXPECT_EQ(even_tally.lives(), 2);
     EXPECT_EQ(even_tally.score(), 7000);
 }
@@ -129,7 +129,7 @@ TEST(ScoreTally, ConfirmDuringTheBonusCountConvertsEverythingAtOnce) {
     };
     const PresentFn present = std::ref(rec);
     ScoreTally tally(3, 2, 1000);
-    EXPECT_TRUE(show_score_tally(tally, make_text_page(&glyphs(), &palette(), &present, TextScreenHd{}), {}));
+    EXPECT_TRUE(show_score_tally(tally, make_text_page(&glyphs(), &palette(), &present, TextScreenHd{})));
     EXPECT_EQ(tally.score(), 9000);
     EXPECT_EQ(tally.lives(), 3);
     ASSERT_EQ(rec.frames.size(), 1U + 72U + 130U + 1U + 72U);
@@ -150,7 +150,7 @@ TEST(ScoreTally, BackEndsTheHoldAndAltReturnDoesNot) {
     };
     const PresentFn present = std::ref(rec);
     ScoreTally tally(2, 0, 0);
-    EXPECT_TRUE(show_score_tally(tally, make_text_page(&glyphs(), &palette(), &present, TextScreenHd{}), {}));
+    EXPECT_TRUE(show_score_tally(tally, make_text_page(&glyphs(), &palette(), &present, TextScreenHd{})));
     // The first hold ran its 72 frames; Escape at frame 201 skipped the rest of the count.
     EXPECT_EQ(rec.frames.size(), 1U + 72U + 128U + 1U + 72U);
     EXPECT_EQ(tally.score(), 5000);
@@ -166,7 +166,7 @@ TEST(ScoreTally, ClosingTheWindowEndsTheTallyWithFalse) {
         const PresentFn present = std::ref(rec);
         ScoreTally tally(1, 1, 0);
         EXPECT_FALSE(
-            show_score_tally(tally, make_text_page(&glyphs(), &palette(), &present, TextScreenHd{}), {}));
+            show_score_tally(tally, make_text_page(&glyphs(), &palette(), &present, TextScreenHd{})));
         EXPECT_EQ(rec.frames.size(), static_cast<std::size_t>(at + 1)) << at;
         // The life is earned and the points counted so far are kept.
         EXPECT_EQ(tally.lives(), 2) << at;
@@ -174,8 +174,7 @@ TEST(ScoreTally, ClosingTheWindowEndsTheTallyWithFalse) {
     }
     // With nothing to draw on, the tally ends at once: the life is earned, no point counted.
     ScoreTally undrawn(1, 1, 0);
-    EXPECT_FALSE(
-        show_score_tally(undrawn, make_text_page(&glyphs(), &palette(), nullptr, TextScreenHd{}), {}));
+    EXPECT_FALSE(show_score_tally(undrawn, make_text_page(&glyphs(), &palette(), nullptr, TextScreenHd{})));
     EXPECT_EQ(std::make_pair(undrawn.lives(), undrawn.score()), std::make_pair(2, std::int64_t{0}));
 }
 
@@ -198,7 +197,7 @@ TEST(ScoreTally, EnhancedPresentsRowsOverNothingAndCapsTheScore) {
         return true;
     };
     ScoreTally tally(4, 0, 1234567);
-    EXPECT_TRUE(show_score_tally(tally, make_text_page(&glyphs(), &palette(), nullptr, hooks), {}));
+    EXPECT_TRUE(show_score_tally(tally, make_text_page(&glyphs(), &palette(), nullptr, hooks)));
     EXPECT_EQ(tally.score(), 1234567 + 5000);
     ASSERT_EQ(seen.size(), 1U + 72U + 250U + 1U + 72U);
     EXPECT_EQ(seen.front()[8].text, "999999");

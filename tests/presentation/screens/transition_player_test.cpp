@@ -19,20 +19,31 @@ using screens_test::pixel;
 using screens_test::solid;
 using Px = std::array<std::uint8_t, 4>;
 
-// A transition context over recorded frames, with no window and the frame
-// loops counting (unthrottled); there are no other screens to draw.
+// A transition shell over recorded frames, with no window and the frame
+// loops counting (unthrottled); there are no other screens to draw. Each
+// play builds the shell from the rig's values, as the level does per
+// transition.
 struct Rig final : TransitionHost {
     screens_test::Recorder rec;
     core::SystemsState state;
     LevelRenderAssets assets;
-    TransitionShellCtx ctx{*this};
+    enhance::HdAssetCache cache;
+    std::string profile;
+    DumpNumbers numbers;
+    std::FILE* draw_log = nullptr;
+    TransitionValues values;
+    bool window_closed = false;
 
     Rig() {
         screens_test::start_sdl_events();
         rec.drain = false;
-        ctx.unthrottled = true;
-        ctx.state = &state;
-        ctx.assets = &assets;
+        values.env.unthrottled = true;
+    }
+
+    void play(const FrameBuffer& out, const FrameBuffer& in, TransitionKind kind, char dir) {
+        TransitionShell shell(*this, nullptr, cache, profile, numbers, draw_log, values);
+        play_transition(shell, {state, assets}, out, in, kind, dir);
+        window_closed = shell.window_closed();
     }
 
     void present(FrameBuffer& f) override { rec(f); }
@@ -62,7 +73,7 @@ TEST(PlayTransition, ClassicFadeShowsNineteenFramesEachWayWithBlackTwice) {
     Rig rig;
     const FrameBuffer out = solid(320, 200, 180, 90, 36);
     const FrameBuffer in = solid(320, 200, 20, 200, 100);
-    play_transition(rig.ctx, out, in, TransitionKind::fade, 'R');
+    rig.play(out, in, TransitionKind::fade, 'R');
     const auto& f = rig.rec.frames;
     ASSERT_EQ(f.size(), 38U);
     EXPECT_EQ(pixel(f[0], 5, 5), (Px{180, 90, 36, 255}));
@@ -71,17 +82,17 @@ TEST(PlayTransition, ClassicFadeShowsNineteenFramesEachWayWithBlackTwice) {
     EXPECT_TRUE(screens_test::all_black(f[19]));
     EXPECT_EQ(pixel(f[28], 5, 5), (Px{10, 100, 50, 255}));
     EXPECT_EQ(f[37].pixels, in.pixels);
-    EXPECT_FALSE(rig.ctx.window_closed);
+    EXPECT_FALSE(rig.window_closed);
 }
 
 TEST(PlayTransition, SmoothButUnthrottledRunsCountThirtySevenFramesEachWay) {
     Rig rig;
-    rig.ctx.smooth = true;
-    play_transition(rig.ctx, solid(320, 200, 1, 2, 3), solid(320, 200, 4, 5, 6), TransitionKind::fade, 'L');
+    rig.values.env.smooth = true;
+    rig.play(solid(320, 200, 1, 2, 3), solid(320, 200, 4, 5, 6), TransitionKind::fade, 'L');
     EXPECT_EQ(rig.rec.frames.size(), 74U);
     Rig scroll;
-    scroll.ctx.smooth = true;
-    play_transition(scroll.ctx, columns(0), columns(1), TransitionKind::scroll, 'R');
+    scroll.values.env.smooth = true;
+    scroll.play(columns(0), columns(1), TransitionKind::scroll, 'R');
     EXPECT_EQ(scroll.rec.frames.size(), 36U);
 }
 
@@ -89,7 +100,7 @@ TEST(PlayTransition, ClassicScrollSlidesTwelveFramesAndEndsOnTheIncomingScreen) 
     Rig rig;
     const FrameBuffer out = columns(0);
     const FrameBuffer in = columns(9);
-    play_transition(rig.ctx, out, in, TransitionKind::scroll, 'R');
+    rig.play(out, in, TransitionKind::scroll, 'R');
     const auto& f = rig.rec.frames;
     ASSERT_EQ(f.size(), 12U);
     // Frame 3: the outgoing screen 80 pixels out to the left, the incoming one from x 240.
@@ -99,7 +110,7 @@ TEST(PlayTransition, ClassicScrollSlidesTwelveFramesAndEndsOnTheIncomingScreen) 
     EXPECT_EQ(f[11].pixels, in.pixels);
     // Moving the other way the incoming screen comes from the left.
     Rig left;
-    play_transition(left.ctx, out, in, TransitionKind::scroll, 'L');
+    left.play(out, in, TransitionKind::scroll, 'L');
     EXPECT_EQ(pixel(left.rec.frames[2], 80, 7), pixel(out, 0, 7));
     EXPECT_EQ(pixel(left.rec.frames[2], 79, 7), pixel(in, 319, 7));
 }
@@ -108,17 +119,17 @@ TEST(PlayTransition, SecretExitSlidesThirtyFramesThenJumpsTheArcWithItsDrawLog) 
     Rig rig;
     rig.assets.palette = test_render::test_palette();
     for (int k = 0; k < 4; ++k) rig.assets.object_sprites.push_back(test_render::solid_sprite(2, 2, 5));
-    rig.ctx.slide_x0 = 60;
-    rig.ctx.slide_x1 = 160;
-    rig.ctx.slide_y1 = 100;
+    rig.values.slide_x0 = 60;
+    rig.values.slide_x1 = 160;
+    rig.values.slide_y1 = 100;
     test::TempDir dir;
     const auto log_path = dir / "draw.log";
-    rig.ctx.draw_log = std::fopen(log_path.c_str(), "w");
-    ASSERT_NE(rig.ctx.draw_log, nullptr);
+    rig.draw_log = std::fopen(log_path.c_str(), "w");
+    ASSERT_NE(rig.draw_log, nullptr);
     const FrameBuffer out = solid(320, 200, 0, 0, 80);
     const FrameBuffer in = solid(320, 200, 0, 80, 0);
-    play_transition(rig.ctx, out, in, TransitionKind::secret_exit, 'R');
-    std::fclose(rig.ctx.draw_log);
+    rig.play(out, in, TransitionKind::secret_exit, 'R');
+    std::fclose(rig.draw_log);
     const auto& f = rig.rec.frames;
     ASSERT_EQ(f.size(), 56U);
     const formats::Rgb sprite = rig.assets.palette[5];
@@ -146,20 +157,19 @@ TEST(PlayTransition, AQuitRequestInTheFirstFadeFrameEndsItWithoutTheFadeIn) {
     rig.rec.after = [](int n) {
         if (n == 0) screens_test::push_quit();
     };
-    play_transition(rig.ctx, solid(320, 200, 9, 9, 9), solid(320, 200, 1, 1, 1), TransitionKind::fade, 'R');
+    rig.play(solid(320, 200, 9, 9, 9), solid(320, 200, 1, 1, 1), TransitionKind::fade, 'R');
     EXPECT_EQ(rig.rec.frames.size(), 1U);
-    EXPECT_TRUE(rig.ctx.window_closed);
+    EXPECT_TRUE(rig.window_closed);
 }
 
 TEST(PlayTransition, DumpedFramesReadBackThroughNetpbmAs320By200) {
     if (!test::have_tool("bmptopnm")) GTEST_SKIP() << "netpbm is not installed";
     test::TempDir dir;
     Rig rig;
-    DumpNumbers numbers;
+    DumpNumbers& numbers = rig.numbers;
     numbers.transition = 40;  // a session's earlier screen changes
-    rig.ctx.dump_folder = dir.path().string();
-    rig.ctx.dumps = &numbers;
-    play_transition(rig.ctx, columns(3), columns(200), TransitionKind::scroll, 'D');
+    rig.values.dump_folder = dir.path().string();
+    rig.play(columns(3), columns(200), TransitionKind::scroll, 'D');
     EXPECT_EQ(numbers.transition, 52);
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {

@@ -153,10 +153,10 @@ TEST(MenuValueCells, ColoursOfBindingSlotsAndReadouts) {
     std::vector<MenuRow> rows = menu.rows();
     std::vector<ValueCell> cells = value_cells(rows[0], true, l);
     ASSERT_EQ(cells.size(), 2U);
-    EXPECT_EQ(*cells[0].text, "A - bottom");
+    EXPECT_EQ(cells[0].text, "A - bottom");
     EXPECT_EQ(cells[0].right, l.slot_right);
     EXPECT_EQ(cells[0].colour, kValue);
-    EXPECT_EQ(*cells[1].text, "---");
+    EXPECT_EQ(cells[1].text, "---");
     EXPECT_EQ(cells[1].right, l.value_right);
     EXPECT_EQ(cells[1].colour, kChosen);
     menu.adjust(-1);

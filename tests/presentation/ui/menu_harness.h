@@ -59,8 +59,9 @@ inline std::string pause_footer(bool some_rebuild, bool some_next_launch) {
 
 // One menu owner as the title menu and the pauses assemble it: a model copy,
 // staging bindings attached to options, a staged-change list, a dialog, the
-// shared flow hooks plus a footer, and the menu, with input devices of its
-// own (the built-in keys and pad buttons).
+// shared staging owner plus a footer and a record of the applied changes,
+// and the menu, with input devices of its own (the built-in keys and pad
+// buttons).
 struct MenuRig {
     explicit MenuRig(const std::string& first_screen = "pause", GameOptions opts = {})
         : options(std::move(opts)),
@@ -76,12 +77,7 @@ struct MenuRig {
             },
             nullptr, &session, options, cards, input);
         bindings.live_hd_profile = &options.hd_profile;
-        SettingsFlow::Hooks hooks = staging_flow_hooks(bindings, session, input, &menu);
-        hooks.footer = pause_footer;
-        hooks.apply_change = [this](const StagedChange& change, ApplyTier tier) {
-            applied.emplace_back(change, tier);
-        };
-        flow = std::make_unique<SettingsFlow>(model, session, dialog, std::move(hooks));
+        flow = std::make_unique<SettingsFlow>(model, session, dialog, owner);
         menu.open(first_screen);
     }
     MenuRig(const MenuRig&) = delete;
@@ -121,6 +117,20 @@ struct MenuRig {
     ConfirmDialog dialog;
     StagingBindings bindings;
     Menu menu;
+
+    // The pause's footer; the applied changes recorded.
+    struct Owner final : StagingSettings {
+        explicit Owner(MenuRig& rig)
+            : StagingSettings(rig.bindings, rig.session, rig.input, &rig.menu), rig_(rig) {}
+        void apply_change(const StagedChange& change, ApplyTier tier) override {
+            rig_.applied.emplace_back(change, tier);
+        }
+        std::string footer(bool some_rebuild, bool some_next_launch) override {
+            return pause_footer(some_rebuild, some_next_launch);
+        }
+        MenuRig& rig_;
+    };
+    Owner owner{*this};
     std::unique_ptr<SettingsFlow> flow;
 };
 

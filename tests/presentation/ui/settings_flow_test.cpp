@@ -36,33 +36,36 @@ TEST(SettingsFlow, OptionsSubtreeOfTheBuiltInTree) {
     EXPECT_EQ(options_subtree_screens(loop, "a"), (std::set<std::string>{"a", "b"}));
 }
 
-// The flow over a recording set of hooks, without the staging bindings.
-struct Flow : ::testing::Test {
-    Flow() : flow(model, session, dialog, hooks()) {}
-    SettingsFlow::Hooks hooks() {
-        SettingsFlow::Hooks h;
-        h.commit_key = [this](const std::string& k, const std::string& v) {
-            calls.push_back("commit " + k + "=" + v);
-        };
-        h.classify = [](const std::string& k, const std::string&) {
-            return k == "render_scale" ? ApplyTier::rebuild
-                   : k == "autofire"   ? ApplyTier::next_launch
-                                       : ApplyTier::live;
-        };
-        h.reseed = [this] { calls.push_back("reseed"); };
-        h.apply_change = [this](const StagedChange& c, ApplyTier t) {
-            calls.push_back("apply " + c.key + " " + std::to_string(static_cast<int>(t)));
-        };
-        h.finished = [this](bool rebuild) { calls.push_back(rebuild ? "finished rebuild" : "finished"); };
-        h.revert = [this](const StagedChange& c) { calls.push_back("revert " + c.key + "=" + c.old_value); };
-        h.back = [this] { calls.push_back("back"); };
-        h.footer = [](bool r, bool n) { return std::string(r ? "R" : "-") + (n ? "N" : "-"); };
-        return h;
+// An owner that records every call, without the staging bindings.
+struct Recorder final : SettingsOwner {
+    void commit_key(const std::string& k, const std::string& v) override {
+        calls.push_back("commit " + k + "=" + v);
     }
+    std::optional<ApplyTier> classify(const std::string& k, const std::string&) override {
+        return k == "render_scale" ? ApplyTier::rebuild
+               : k == "autofire"   ? ApplyTier::next_launch
+                                   : ApplyTier::live;
+    }
+    void reseed() override { calls.push_back("reseed"); }
+    void apply_change(const StagedChange& c, ApplyTier t) override {
+        calls.push_back("apply " + c.key + " " + std::to_string(static_cast<int>(t)));
+    }
+    void finished(bool rebuild) override { calls.push_back(rebuild ? "finished rebuild" : "finished"); }
+    void revert(const StagedChange& c) override { calls.push_back("revert " + c.key + "=" + c.old_value); }
+    void back() override { calls.push_back("back"); }
+    std::string footer(bool r, bool n) override { return std::string(r ? "R" : "-") + (n ? "N" : "-"); }
+
+    std::vector<std::string> calls;
+};
+
+// The flow over the recording owner.
+struct Flow : ::testing::Test {
+    Flow() : flow(model, session, dialog, owner) {}
     MenuModel model = built_in_menu_model();
     SettingsSession session;
     ConfirmDialog dialog;
-    std::vector<std::string> calls;
+    Recorder owner;
+    std::vector<std::string>& calls = owner.calls;
     SettingsFlow flow;
 };
 
@@ -159,11 +162,13 @@ TEST_F(Flow, QuestionsAreAnsweredThroughTheSameKeys) {
     EXPECT_TRUE(calls.empty());
 }
 
-TEST(SettingsFlow, MissingHooksAreSkipped) {
+TEST(SettingsFlow, AnOwnerThatOverridesNothingTakesNoPart) {
     const MenuModel model = built_in_menu_model();
     SettingsSession session;
     ConfirmDialog dialog;
-    SettingsFlow flow(model, session, dialog, {});
+    struct Silent final : SettingsOwner {
+    } silent;
+    SettingsFlow flow(model, session, dialog, silent);
     session.stage("render_scale", "render_scale", "4", "3");
     session.stage("made_up", "Made up", "a", "b");
     flow.track_screen("video");
