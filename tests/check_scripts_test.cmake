@@ -37,6 +37,11 @@ int twice(int value) {
     return value * kTwo;
 }
 
+std::vector<int> pick(std::function<int()> choose = {}) {
+    static const std::function<int()> kZero = [] { return 0; };
+    return {choose ? choose() : kZero()};
+}
+
 }  // namespace quorlix::core
 ]])
 file(WRITE ${WORK}/globals_clean/presentation/render/frame.h [[
@@ -58,6 +63,9 @@ endfunction()
 globals_case(namespace_scope core/rng.cpp 3 "int g_seed = 1;")
 globals_case(function_static systems/tick.cpp 4 "int next_id() {\n    static int count = 0;\n    return ++count;\n}")
 globals_case(bare_cache enhance/hud.cpp 3 "int g_hits = 0;  // cache:")
+globals_case(namespace_callback presentation/render/hook.cpp 3 "std::function<void(const Frame&)> g_on_present;")
+globals_case(static_callback presentation/ui/menu.cpp 4
+             "void press() {\n    static std::map<int, std::function<void()>> actions;\n}")
 
 # Bundles: a record that says why it is the simplest form, a record of
 # references and a borrowed pointer set in the constructor pass.
