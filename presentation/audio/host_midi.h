@@ -18,7 +18,7 @@ namespace quorlix::presentation {
 
 // One client of the host's MIDI service. Each call throws a std::exception
 // with the service's message when it fails.
-// bundle: the host service's calls as one client: the seam tests replace to play without a MIDI service
+// bundle: the host service's calls as one client, a seam tests replace to play without the service
 struct MidiOutPort {
     std::function<unsigned()> port_count;
     std::function<std::string(unsigned index)> port_name;
