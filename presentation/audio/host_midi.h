@@ -18,6 +18,7 @@ namespace quorlix::presentation {
 
 // One client of the host's MIDI service. Each call throws a std::exception
 // with the service's message when it fails.
+// bundle: the host service's calls as one client, a seam tests replace to play without the service
 struct MidiOutPort {
     std::function<unsigned()> port_count;
     std::function<std::string(unsigned index)> port_name;
@@ -49,6 +50,7 @@ struct HostClockStep {
 };
 HostClockStep host_clock_step(std::int64_t last_ns, std::int64_t now_ns);
 
+// bundle: `factory_` makes the port client, a seam tests replace
 class HostMidiPlayer {
 public:
     explicit HostMidiPlayer(MidiOutFactory factory = rtmidi_out_port);

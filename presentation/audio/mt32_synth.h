@@ -26,6 +26,7 @@ struct Mt32ReportHandler {
 };
 extern const Mt32ReportHandler kSilentReportHandler;
 
+// bundle: the entry points of a library loaded at run time, or a test's own
 struct Mt32Api {
     std::function<Mt32Context*(Mt32ReportHandler handler, void* instance)> create;
     std::function<int(Mt32Context*, const char* path)> add_rom;  // negative: rejected

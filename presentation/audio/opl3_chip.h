@@ -20,6 +20,7 @@ using Opl3WriteHook = std::function<void(std::uint16_t reg, std::uint8_t value)>
 
 struct Opl3Emulator;  // the emulator's own chip state, kept out of this header
 
+// bundle: `write_hook` is the probe tests read the write order through; empty in play
 struct Opl3Chip {
     Opl3Chip();
     ~Opl3Chip();

@@ -19,7 +19,7 @@
 namespace quorlix::presentation {
 
 struct OplSfxDef {
-    const char* id = nullptr;  // e.g. "SFX_HIT"; points at constant text
+    std::string_view id;  // e.g. "SFX_HIT"; constant text
     std::array<int, 13> first_operator{};
     std::array<int, 13> second_operator{};
     int first_wave = 0;           // 0..3

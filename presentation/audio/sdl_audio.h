@@ -42,6 +42,7 @@ using SfxBank = std::map<std::string, SfxSamples, std::less<>>;
 
 // How the backends are started; the defaults reach the real libraries and the
 // host's MIDI service, tests put their own in.
+// bundle: how each backend starts: the real libraries by default, seams tests replace
 struct AudioBackends {
     std::function<std::unique_ptr<PcmMidiSynth>(const AudioSetup&, int rate)> start_mt32;
     std::function<std::unique_ptr<PcmMidiSynth>(const AudioSetup&, int rate)> start_soundfont;

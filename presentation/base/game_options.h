@@ -51,6 +51,7 @@ struct PlayConfig {
     std::string family = "desktop";  // the profile family: "desktop" or "handheld"
 };
 
+// bundle: a plain value copied into every run; its one callback saves a setting and borrows nothing
 struct GameOptions : PlayConfig {
     std::string game_dir;
     int start_level = 1;  // 0 shows the title, 1-7 a display level, 8 the win ending

@@ -62,6 +62,7 @@ struct DisplayInfo {
 };
 
 // What the writer needs. The state, frame and sprites are borrowed for the call.
+// bundle: a value filled for one write; the state, frame and sprites are borrowed for that call
 struct BugReport {
     const core::SystemsState* state = nullptr;              // a boss fight fills a default state
     const FrameBuffer* frame = nullptr;                     // 320x200 game pixels times a whole scale
@@ -104,6 +105,7 @@ const char* entity_type_name(int type);
 
 // What a report takes from outside: the moment it is written and the build
 // it was written by. Tests fix both.
+// bundle: seams tests replace; empty members take the real clock, build and disk
 struct ReportSeams {
     std::function<std::tm()> now;        // the local time; empty: the current second
     std::function<std::string()> build;  // empty: this build's identification

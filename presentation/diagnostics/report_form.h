@@ -36,6 +36,7 @@ inline constexpr std::array<std::string_view, 7> kReportTags = {"collision", "vi
 const std::string& report_template(std::string_view tag);
 
 // How the form's menu looks over the frozen level.
+// bundle: a value for one look; a level without a menu cursor has none to lend
 struct FormLook {
     const std::vector<formats::Sprite>& glyphs;          // index = character code - 32
     const formats::Sprite* cursor = nullptr;             // the menu cursor, when the level has one

@@ -82,6 +82,7 @@ struct PadSample {
 // The controller of one game session: its configuration, the one open
 // controller and the rebinding capture. The session owns it and hands it to
 // the menus and loops that read buttons; a test builds its own.
+// bundle: `pad` is the controller handle it owns, none while no controller is plugged in
 class Gamepad {
 public:
     Gamepad() = default;

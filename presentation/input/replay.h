@@ -93,6 +93,7 @@ struct InputRecorder {
 // recording that cannot be written is said once on
 // standard error and marked in the session's `RunOutputs` given to `open`
 // (none: only said); the run goes on.
+// bundle: `outputs_` is the session's failure record, given to `open`; runs without one only say failures
 struct RunCapture {
     InputReplay replay;
     FileHandle trace;

@@ -59,6 +59,7 @@ struct SequenceFlags {
 // the level, the quit flag and the
 // title save. `game_over_screen` and `win_ending` may set the quit flag (the
 // window was closed, or the ending saved its screenshot).
+// bundle: the sequence's callees, seams tests replace to walk the sequence without levels
 struct SequenceRunners {
     std::function<void(SequenceState&)> title;
     std::function<PlayOutcome(int, int, CarriedState&, const std::optional<SaveState>&)> platform;

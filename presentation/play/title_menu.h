@@ -57,6 +57,7 @@ TitleChoice run_title_menu(Pipeline& pipe, InputDevices& input, GameOptions& opt
 
 // What the intro and the menu present through: a streaming texture of the
 // picture at the HD scale, owned (destroyed on every way out).
+// bundle: owns its texture, made and remade at the HD scale
 struct TitlePresenter {
     // Everything handed in belongs to the game session and outlives the title.
     TitlePresenter(Pipeline& pipe_in, InputDevices& input_in, GameOptions& options_in, const bool& hd_in,

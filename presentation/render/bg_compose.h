@@ -162,6 +162,7 @@ struct SeamTiles {
 };
 
 // What the caller knows about the margins of a wide background.
+// bundle: a value for one compose; the neighbour frames are borrowed for it and absent at a level's edges
 struct WidePeek {
     const FrameBuffer* left = nullptr;  // the left neighbour's 320x200 static frame, or none
     int left_screen = -1;

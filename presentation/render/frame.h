@@ -57,6 +57,7 @@ inline constexpr int kClipOpen = 268435456;  // 2^28
 // drawing pass and is passed by reference, so a callee's change to a field
 // (the clip pair, `clip_bottom`) is seen by later draws of the same pass.
 // Clip values are output pixels; `x_offset` is game pixels.
+// bundle: a draw target for one pass whose HD parts are absent on a native target
 struct RenderTarget {
     std::uint8_t* pixels = nullptr;  // rows of width * 4 bytes
     int width = 0;
@@ -87,6 +88,7 @@ RenderTarget target_over(FrameBuffer& frame);
 
 // Where HD drawing takes its sprites from: output pixels per game pixel, the
 // upscaled copies and the HD profile's name.
+// bundle: the HD parts of a draw target, absent on a native one
 struct HdSource {
     int scale = 1;
     enhance::HdAssetCache* cache = nullptr;

@@ -22,6 +22,7 @@
 
 namespace quorlix::presentation {
 
+// bundle: the clocks are SDL's unless a test sets its own; tests that count no presents lend none
 class FrameStats {
 public:
     // 1000 / 18.2065: the DOS tick in milliseconds.

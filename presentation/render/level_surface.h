@@ -32,6 +32,7 @@ namespace quorlix::presentation {
 class FrameStats;
 
 // The level's quicksave toast, borrowed field by field from the loaded level.
+// bundle: borrowed field by field from the loaded level; a boss fight has no toast
 struct SaveToastRef {
     const bool* shown = nullptr;
     const bool* ok = nullptr;
@@ -55,6 +56,7 @@ struct SaveToastRef {
 // What a texture holds: the identity of the frame buffer whose pixels it
 // received whole (null when none), its pixel format, and with dirty
 // verification a copy of its bytes.
+// bundle: `source` is an identity to compare, never read through
 struct UploadState {
     const void* source = nullptr;
     Uint32 format = SDL_PIXELFORMAT_ABGR8888;
@@ -68,6 +70,7 @@ struct UploadState {
 
 // The renderer and the logical size the surface draws for; 0 by 0 is no
 // logical scaling. The overlay restores this size after drawing in output pixels.
+// bundle: the renderer of the surface that owns it, absent without a window in tests
 struct OverlayTarget {
     SDL_Renderer* renderer = nullptr;
     int width = 0;
@@ -93,6 +96,7 @@ std::int64_t rect_area(const DirtyRect& rect);
 void append_save_toast(enhance::EnhancedHudLayout& layout, const enhance::HdText& text,
                        const std::string& message, bool ok);
 
+// bundle: owns its textures; `stats` is the level's, lent once the level's view has made them
 struct LevelSurface {
     // How a frame given to `upload` is sized: in game pixels (upscaled on
     // upload at scale 2 or more) or already at output size.

@@ -17,6 +17,7 @@ namespace quorlix::presentation {
 // How the margins are filled. Build every instance with designated
 // initialisers: two bools and a float sit side by side, and a positional
 // list that swaps them would still compile.
+// bundle: a value for one fill; a level that shows no picture has no backdrop
 struct MarginFill {
     // Neighbour frames are used only for rows at or below this one; rows
     // above take the fallback.

@@ -26,6 +26,8 @@ std::string capture_file_name(const std::string& folder, const char* tag, int nu
 // capture is taken. True without saving otherwise.
 bool capture_gate_frame(SDL_Renderer* renderer, const char* folder, const char* tag, int& count);
 
+// bundle: one screen's presenting, built per screen; off a level there is no
+// surface, and `present` is the seam tests replace
 struct ScreenPresenter {
     LevelSurface* surface = nullptr;
     // Shows a finished 320x200 frame; presents only when the flag is set.

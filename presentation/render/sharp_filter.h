@@ -9,6 +9,7 @@
 
 namespace quorlix::presentation {
 
+// bundle: owns the cached render target, made on first use for the renderer named
 struct SharpFilterState {
     bool enabled = false;  // the output filter is "sharp"
     SDL_Renderer* renderer = nullptr;

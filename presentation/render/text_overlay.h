@@ -67,6 +67,7 @@ private:
     std::uint64_t start_ = 0;
 };
 
+// bundle: owns its texture; the statistics buckets are the level's, none without statistics
 struct TextOverlay {
     // Frame-statistics hooks (null when none): millisecond totals and the
     // count of frames shown again without an upload.

@@ -29,6 +29,7 @@ std::uint32_t sleep_before_deadline(double deadline, std::uint64_t now, std::uin
 
 // The clock, the sleep and the re-present the pacer works through; the
 // default runs on SDL, tests give their own.
+// bundle: seams tests replace: the clock, the sleep, the present and the refresh rate
 struct PacerClock {
     std::uint64_t frequency = 0;
     std::function<std::uint64_t()> now;

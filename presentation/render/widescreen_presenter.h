@@ -82,6 +82,7 @@ public:
 // with the things that move placed between two ticks) and the player's
 // in-between position.
 // A developer overlay over the game picture of the wide canvas, drawn last.
+// bundle: one developer overlay, a callback made for one present and dropped after it
 struct WideOverlay {
     // Draws onto the canvas at `scale` output pixels a game pixel, the game
     // picture starting `x_offset` output pixels from the left. A callback: one
@@ -92,6 +93,7 @@ struct WideOverlay {
     int bottom = 0;
 };
 
+// bundle: a value for one present; no developer overlay is none
 struct WideScene {
     const core::SystemsState& state;
     bool smooth = false;
@@ -103,6 +105,7 @@ struct WideScene {
 // The margin message printed when a widescreen look gets no margins.
 void print_no_margins_message(int width, int height);
 
+// bundle: `stats` is the level's, lent once the level's view has made them
 class WidescreenPresenter final : public WidescreenLink {
 public:
     // `aspect` is the options' aspect, read at every sync.

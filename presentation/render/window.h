@@ -36,6 +36,7 @@ struct WindowSpec {
 
 // The window and its renderer; the game session owns both and destroys the
 // renderer first.
+// bundle: owns its handles
 struct ScaledWindow {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;

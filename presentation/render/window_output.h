@@ -35,6 +35,7 @@ struct RendererCopy {
 };
 std::optional<RendererCopy> renderer_copy(SDL_Renderer* renderer, SDL_Texture* shown);
 
+// bundle: `surface_` and `shows_` are identities of what was last written, none before the first
 class WindowOutput {
 public:
     WindowOutput(PresentOutput& presents, SDL_Window* window, SDL_Renderer* renderer);
