@@ -17,7 +17,7 @@ namespace quorlix::presentation {
 // without the player, the HUD) and plays the slide from the captured
 // outgoing picture.
 void play_secret_slide(Loaded& level, const core::SystemsState& shown, TransitionState& ts,
-                       FramePresenter& presenter, const FrameBuffer& level_frame, TransitionShellCtx& ctx,
+                       LevelFrameSink& presenter, const FrameBuffer& level_frame, TransitionShellCtx& ctx,
                        const BackgroundHook& hook);
 
 // The player sprite of a secret exit at `pos` frames (frame index `frame`),

@@ -225,7 +225,7 @@ void play_transition(TransitionShellCtx& ctx, const FrameBuffer& outgoing, const
     }
 }
 
-LevelTransitionHost::LevelTransitionHost(Loaded& level, FramePresenter& presenter)
+LevelTransitionHost::LevelTransitionHost(Loaded& level, LevelFrameSink& presenter)
     : level_(level), presenter_(presenter) {}
 
 void LevelTransitionHost::present(FrameBuffer& frame) {
@@ -233,7 +233,7 @@ void LevelTransitionHost::present(FrameBuffer& frame) {
 }
 
 RenderTarget LevelTransitionHost::target(FrameBuffer& frame) {
-    const LevelSurface* surface = presenter_.surface;
+    const LevelSurface* surface = presenter_.level_surface();
     if (surface == nullptr) return hd_target(frame, false, {1, &level_.hd_cache, nullptr, level_.backgrounds});
     return hd_target(frame, surface->hd,
                      {surface->scale, &level_.hd_cache, &surface->hd_profile, level_.backgrounds});
@@ -254,11 +254,11 @@ void LevelTransitionHost::build_assets(int screen, LevelRenderAssets& assets, co
     build_surface_screen_assets(level_, screen, assets, state);
 }
 
-TransitionShellCtx make_transition_ctx(Loaded& level, FramePresenter& presenter, WidescreenPresenter* wide,
+TransitionShellCtx make_transition_ctx(Loaded& level, LevelFrameSink& presenter, WidescreenPresenter* wide,
                                        const TransitionState& ts, const TransitionEnv& env,
                                        TransitionHost& host) {
     TransitionShellCtx ctx(host);
-    LevelSurface* surface = presenter.surface;
+    LevelSurface* surface = presenter.level_surface();
     ctx.window = surface != nullptr ? surface->window : nullptr;
     ctx.draw_log = env.draw_log;
     ctx.tick_ms = env.tick_ms;
@@ -288,7 +288,7 @@ bool transition_runs_wide(const TransitionState& ts, const WidescreenPresenter* 
 }
 
 bool play_screen_transition(Loaded& level, const core::SystemsState& shown, const PrevFrame& prev,
-                            TransitionState& ts, FramePresenter& presenter, WidescreenPresenter* wide,
+                            TransitionState& ts, LevelFrameSink& presenter, WidescreenPresenter* wide,
                             FrameBuffer& level_frame, const BackgroundHook& hook, const TransitionEnv& env) {
     LevelTransitionHost host(level, presenter);
     TransitionShellCtx ctx = make_transition_ctx(level, presenter, wide, ts, env, host);

@@ -17,7 +17,7 @@ namespace quorlix::presentation {
 // screens.
 class LevelTransitionHost final : public TransitionHost {
 public:
-    LevelTransitionHost(Loaded& level, FramePresenter& presenter);
+    LevelTransitionHost(Loaded& level, LevelFrameSink& presenter);
     void present(FrameBuffer& frame) override;
     RenderTarget target(FrameBuffer& frame) override;
     void compose_static(int screen, FrameBuffer& out, LevelRenderAssets* keep,
@@ -29,12 +29,12 @@ public:
 
 private:
     Loaded& level_;
-    FramePresenter& presenter_;
+    LevelFrameSink& presenter_;
 };
 
 // The context of one transition over the level, its frame presenter, its
 // widescreen presenter (or none) and the loop's environment, played through `host`.
-TransitionShellCtx make_transition_ctx(Loaded& level, FramePresenter& presenter, WidescreenPresenter* wide,
+TransitionShellCtx make_transition_ctx(Loaded& level, LevelFrameSink& presenter, WidescreenPresenter* wide,
                                        const TransitionState& ts, const TransitionEnv& env,
                                        TransitionHost& host);
 
@@ -48,7 +48,7 @@ bool transition_runs_wide(const TransitionState& ts, const WidescreenPresenter* 
 // The new screen's entities are drawn from `shown`: the level's state, or a
 // copy that shows a little more.
 bool play_screen_transition(Loaded& level, const core::SystemsState& shown, const PrevFrame& prev,
-                            TransitionState& ts, FramePresenter& presenter, WidescreenPresenter* wide,
+                            TransitionState& ts, LevelFrameSink& presenter, WidescreenPresenter* wide,
                             FrameBuffer& level_frame, const BackgroundHook& hook, const TransitionEnv& env);
 
 // One transition from the outgoing to the incoming picture, drawn into a
