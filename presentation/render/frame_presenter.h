@@ -33,8 +33,7 @@ class HdText;
 namespace quorlix::presentation {
 
 // What the level view draws with a presented frame, from floors above this
-// one: the classic HUD, the power-up cheat picker and the level's banner. A
-// frame presenter without it draws none of them.
+// one: the classic HUD, the power-up cheat picker and the level's banner.
 class FrameDecor {
 public:
     virtual ~FrameDecor() = default;
@@ -51,7 +50,8 @@ public:
 };
 
 // What the frame presenter asks of the level's widescreen presenter, which
-// implements it; a frame presenter without one fills the whole output.
+// implements it; while the link says inactive the frame fills the whole
+// output.
 class WidescreenLink {
 public:
     virtual ~WidescreenLink() = default;
