@@ -19,14 +19,14 @@ LogicalDims no_logical_size(const GameOptions& options);
 
 template <class View, class Deps>
 struct Display {
-    Pipeline* pipeline = nullptr;
-    GameOptions* options = nullptr;
+    Pipeline& pipeline;
+    GameOptions& options;
     LogicalDims (*dims)(const GameOptions&) = no_logical_size;
     std::unique_ptr<LevelSurface> surface;
     std::unique_ptr<Deps> deps;
     std::unique_ptr<View> view;
 
-    Display(Pipeline& pipe, GameOptions& opts) : pipeline(&pipe), options(&opts) {}
+    Display(Pipeline& pipe, GameOptions& opts) : pipeline(pipe), options(opts) {}
     Display(const Display&) = delete;
     Display& operator=(const Display&) = delete;
     ~Display() {
@@ -38,11 +38,11 @@ struct Display {
     // A new surface for the current options; the old one goes only after the
     // new one exists.
     void open_surface() {
-        const bool hd = options->enhanced && options->hd_profile != "native";
-        const int scale = hd_scale_for(options->enhanced, options->hd_profile, options->render_scale);
-        auto fresh = std::make_unique<LevelSurface>(pipeline->services(), pipeline->sdl_window(),
-                                                    pipeline->renderer(), hd, scale, options->font_file,
-                                                    options->hd_profile, dims(*options), options->dev);
+        const bool hd = options.enhanced && options.hd_profile != "native";
+        const int scale = hd_scale_for(options.enhanced, options.hd_profile, options.render_scale);
+        auto fresh = std::make_unique<LevelSurface>(pipeline.services(), pipeline.sdl_window(),
+                                                    pipeline.renderer(), hd, scale, options.font_file,
+                                                    options.hd_profile, dims(options), options.dev);
         surface = std::move(fresh);
     }
 };

@@ -17,12 +17,16 @@
 #include "prepare/exe_tiles.h"
 #include "presentation/level/level_def.h"
 #include "presentation/render/bg_compose.h"
+#include "presentation/render/frame_presenter.h"
 #include "presentation/render/level_render_assets.h"
 #include "systems/level_run.h"
 #include "systems/spawn.h"
 
 namespace quorlix::presentation {
 
+// bundle: the one borrowed pointer, `backgrounds`, is null by design when a
+// level is loaded without a game session (tools and tests): its
+// backgrounds are then made anew; everything else is owned here.
 struct Loaded {
     // Drawable data; the screen-dependent members are replaced at every binding.
     LevelRenderAssets assets;
@@ -63,6 +67,11 @@ struct Loaded {
     const systems::ScreenStore& screen_store() const { return run.store(); }
     // Store key of the list now in `state().entities`; -1 when none.
     std::int32_t store_key() const { return run.bound_key(); }
+
+    // What a present draws from: the level's state (or `shown`, a copy that
+    // shows it a little differently), its drawable data and its font.
+    LevelFrameView frame_view() const { return {state(), assets, font}; }
+    LevelFrameView frame_view(const core::SystemsState& shown) const { return {shown, assets, font}; }
 };
 
 }  // namespace quorlix::presentation

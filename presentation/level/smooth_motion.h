@@ -77,6 +77,8 @@ void interpolate_positions(core::SystemsState& state, const LogicPositions& end,
                            float& player_fx, float& player_fy);
 
 // Clocks of the sub-frame pacing; the tick renderer passes SDL's.
+// bundle: a clock seam, passed per call: tests give a simulated clock
+// whose waits advance it, the game SDL's three calls.
 struct PaceClock {
     std::function<std::uint32_t()> now_ms;
     std::function<void(std::uint32_t)> delay_ms;

@@ -195,7 +195,7 @@ void TickRender::advance_once(const systems::ShownCounters& shown) {
     // The HUD was drawn before the level-start sign counted down.
     systems::ShownCounters hud = systems::ShownCounters::of(loaded.state());
     hud.intro_countdown = shown.intro_countdown;
-    presenter.draw_hud_for(frame, hud.over(loaded.state(), shown_scratch));
+    presenter.draw_hud_for(loaded.frame_view(hud.over(loaded.state(), shown_scratch)), frame);
 }
 
 void TickRender::draw_debug_overlays(const core::SystemsState& state) {
@@ -279,7 +279,7 @@ void TickRender::draw_subframe(int i, float t, bool snap, bool bubbles, const Lo
     t_target.player_x = smooth_x;
     t_target.player_y = smooth_y;
     draw_frame(t_target, fn, state);
-    presenter.draw_hud_for(frame, state);
+    presenter.draw_hud_for(loaded.frame_view(state), frame);
     fx.shown_bubbles.clear();
     draw_debug_overlays(state);
     present_frame(fn, WideScene{state, true, smooth_x, smooth_y, wide_overlay()});
@@ -316,7 +316,7 @@ void TickRender::present_frame(const BackgroundHook& fn, const WideScene& scene)
         presenter.present_composed(frame, unpresented_whole ? nullptr : &region, steady_layout);
         if (surface.dirty_verify) surface.verify_dirty(composer.reference_pixels(), 320);
     } else {
-        presenter.present(frame, true, true);
+        presenter.present(loaded.frame_view(), frame, true, true);
     }
     unpresented.clear();
     unpresented_whole = false;
@@ -330,7 +330,7 @@ ImageSave TickRender::capture_shot(const std::string& path, bool hd, SDL_Rendere
     }
     ensure_frame();
     if (hd || wide.active) {
-        presenter.present(frame, true, false);
+        presenter.present(loaded.frame_view(), frame, true, false);
         return capture_renderer_output(renderer, path);
     }
     return save_rgba_image(frame.pixels.data(), frame.width, frame.height, path);

@@ -39,14 +39,15 @@ int display_refresh(SDL_Window* window) {
 LevelView::LevelView(LevelSurface& surface_in, const LevelViewDeps& deps_in)
     : surface(surface_in),
       deps(deps_in),
-      wide(surface_in, deps_in.options->aspect, *this),
+      wide(surface_in, deps_in.options.aspect, *this),
       frame(make_frame(320 * surface_in.scale, 200 * surface_in.scale)),
-      banner(surface_in.text, deps_in.loaded->state(),
-             deps_in.options->dev.enhance.banner_fx.value_or(deps_in.options->banner_fx),
-             unthrottled_run(*deps_in.options), [] { return SDL_GetTicks(); }),
-      tick(*deps_in.loaded, surface_in, frame, *deps_in.fx, wide, presenter, *deps_in.diag, *deps_in.options) {
-    const GameOptions& options = *deps.options;
-    Loaded& level = *deps.loaded;
+      banner(surface_in.text, deps_in.loaded.state(),
+             deps_in.options.dev.enhance.banner_fx.value_or(deps_in.options.banner_fx),
+             unthrottled_run(deps_in.options), [] { return SDL_GetTicks(); }),
+      presenter(surface_in, wide, *this, deps_in.loaded.hd_cache, deps_in.diag.script.pending_shot),
+      tick(deps_in.loaded, surface_in, frame, deps_in.fx, wide, presenter, deps_in.diag, deps_in.options) {
+    const GameOptions& options = deps.options;
+    Loaded& level = deps.loaded;
 
     const int refresh_hz = display_refresh(surface.window);
     SubframeSetup setup = subframe_setup(text_or_null(options.dev.play.smooth_subframes),
@@ -65,11 +66,10 @@ LevelView::LevelView(LevelSurface& surface_in, const LevelViewDeps& deps_in)
     screen.surface = &surface;
     screen.present = [this](const FrameBuffer& f, bool show) {
         FrameBuffer copy = f;
-        presenter.present(copy, false, show);
+        present(copy, false, show);
     };
     screen.frame_delay = static_cast<std::uint32_t>(deps.frame_ms);
     screen.unthrottled = options.unthrottled;
-    present_screen = screen.fn();
     text_deps = text_screen_deps(surface, deps.frame_ms);
     text_deps.unthrottled = options.unthrottled;
 
@@ -84,17 +84,7 @@ LevelView::LevelView(LevelSurface& surface_in, const LevelViewDeps& deps_in)
     wide.update_cache();
     wide.load_backdrop();
 
-    presenter.surface = &surface;
-    presenter.widescreen = &wide;
-    presenter.assets = &level.assets;
-    presenter.glyphs = &level.font;
-    presenter.cache = &level.hd_cache;
-    presenter.state = &level.state();
-    presenter.pending_shot = &deps.diag->script.pending_shot;
-    presenter.decor = this;
-
-    FrameStats& stats = deps.diag->stats;
-    presenter.stats = &stats;
+    FrameStats& stats = deps.diag.stats;
     wide.stats = &stats;
     surface.stats = &stats;
     surface.overlay.clear_ms = &stats.overlay_clear;
@@ -114,10 +104,22 @@ LevelView::LevelView(LevelSurface& surface_in, const LevelViewDeps& deps_in)
     }
 }
 
+void LevelView::present(FrameBuffer& out, bool with_hud, bool present_now) {
+    presenter.present(deps.loaded.frame_view(), out, with_hud, present_now);
+}
+
+void LevelView::draw_level_hud(FrameBuffer& out, const core::SystemsState& shown) {
+    presenter.draw_hud_for(deps.loaded.frame_view(shown), out);
+}
+
+void LevelView::present_paused(const PausedOverlay& overlay, const std::string* shot) {
+    presenter.present_paused(deps.loaded.frame_view(), overlay, shot);
+}
+
 void LevelView::finish_sprite_warm() {
     if (!sprite_warm_) return;
     const std::unique_ptr<BackgroundSpriteWarm> warm = std::move(sprite_warm_);
-    Loaded& level = *deps.loaded;
+    Loaded& level = deps.loaded;
     const std::size_t made = warm->finish(level.hd_cache);
     if (surface.switches.frame_stats) {
         std::fprintf(stderr, "hd-warm: %zu upscales in %.1f ms (cache now %zu)\n", made, warm->thread_ms(),
@@ -126,53 +128,53 @@ void LevelView::finish_sprite_warm() {
 }
 
 const core::SystemsState& LevelView::state() const {
-    return deps.loaded->state();
+    return deps.loaded.state();
 }
 
 const LevelRenderAssets& LevelView::assets() const {
-    return deps.loaded->assets;
+    return deps.loaded.assets;
 }
 
 systems::MarginMonsters& LevelView::margin_monsters() {
-    return deps.loaded->run.margin_monsters();
+    return deps.loaded.run.margin_monsters();
 }
 
 enhance::HdAssetCache& LevelView::hd_cache() {
-    return deps.loaded->hd_cache;
+    return deps.loaded.hd_cache;
 }
 
 BgCaches* LevelView::backgrounds() {
-    return deps.loaded->backgrounds;
+    return deps.loaded.backgrounds;
 }
 
 int LevelView::level_number() const {
-    return deps.loaded->def.level;
+    return deps.loaded.def.level;
 }
 
 int LevelView::screen_count() const {
-    return static_cast<int>(deps.loaded->tiles.screens.size());
+    return static_cast<int>(deps.loaded.tiles.screens.size());
 }
 
 bool LevelView::picture_background() const {
-    return deps.loaded->def.show_background;
+    return deps.loaded.def.show_background;
 }
 
 void LevelView::render_screen(int screen, FrameBuffer& out, LevelRenderAssets* keep,
                               const std::vector<LevelRenderAssets::TileDraw>* extra, bool live_entities,
                               bool post_monsters) {
-    compose_surface_screen_static(*deps.loaded, screen, out, keep, extra, live_entities, post_monsters);
+    compose_surface_screen_static(deps.loaded, screen, out, keep, extra, live_entities, post_monsters);
 }
 
 std::vector<core::Entity> LevelView::spawn_monsters(int screen) {
-    return collect_spawn_post_monsters(*deps.loaded, screen);
+    return collect_spawn_post_monsters(deps.loaded, screen);
 }
 
 void LevelView::draw_effects(RenderTarget& target) {
-    deps.fx->draw(target, *deps.loaded);
+    deps.fx.draw(target, deps.loaded);
 }
 
 void LevelView::draw_overlays(enhance::Canvas canvas) {
-    if (!deps.overlay_open || !deps.overlay_open()) banner.draw(canvas);
+    if (!deps.cover.overlay_open()) banner.draw(canvas);
 }
 
 void LevelView::draw_hud(FrameBuffer& frame, const core::SystemsState& state,
@@ -182,48 +184,48 @@ void LevelView::draw_hud(FrameBuffer& frame, const core::SystemsState& state,
 }
 
 bool LevelView::picker_open() const {
-    return deps.picker->open;
+    return deps.picker.open;
 }
 
 void LevelView::draw_picker_native(FrameBuffer& frame) {
-    deps.picker->draw_native(frame, deps.loaded->font);
+    deps.picker.draw_native(frame, deps.loaded.font);
 }
 
 void LevelView::draw_picker_vector(enhance::Canvas canvas) {
-    deps.picker->draw_hd(canvas, surface.text);
+    deps.picker.draw_hd(canvas, surface.text);
 }
 
 std::uint64_t LevelView::overlay_value() {
     if (banner.suppressed) return formats::kGoldenRatio64;
     if (banner.ready_active && banner.now() - banner.ready_start < 2450) return 0;
-    if (enhance::food_banner_due(deps.loaded->state())) return 0;
+    if (enhance::food_banner_due(deps.loaded.state())) return 0;
     return formats::kGoldenRatio64;
 }
 
 TrunkDescentScene LevelView::descent() {
-    return TrunkDescentScene(presenter, *deps.options, *deps.fx, deps.frame_ms, &surface, &wide);
+    return TrunkDescentScene(*this, deps.options, deps.fx, deps.frame_ms, &surface, &wide);
 }
 
 void LevelView::redraw_frozen(FrameBuffer& native, bool god) const {
     // A copy: the frozen picture shows the level's god flag without writing it.
-    core::SystemsState state = deps.loaded->state();
+    core::SystemsState state = deps.loaded.state();
     state.god = god ? 1 : 0;
     RenderTarget target = target_over(native);
-    draw_background(target, state, deps.loaded->assets, {});
-    draw_entities(target, state, deps.loaded->assets, true);
+    draw_background(target, state, deps.loaded.assets, {});
+    draw_entities(target, state, deps.loaded.assets, true);
 }
 
 void LevelView::present_frozen(const FrameBuffer& native) {
     FrameBuffer copy = native;
-    presenter.present(copy, false, true);
+    present(copy, false, true);
 }
 
 FormLook LevelView::form_look() const {
     constexpr std::size_t kCursorSprite = 33;
-    const std::vector<formats::Sprite>& objects = deps.loaded->assets.object_sprites;
-    return {deps.loaded->font, objects.size() > kCursorSprite ? &objects[kCursorSprite] : nullptr,
-            &deps.loaded->assets.palette,
-            deps.options->unthrottled ? 0U : static_cast<std::uint32_t>(deps.frame_ms)};
+    const std::vector<formats::Sprite>& objects = deps.loaded.assets.object_sprites;
+    return {deps.loaded.font, objects.size() > kCursorSprite ? &objects[kCursorSprite] : nullptr,
+            &deps.loaded.assets.palette,
+            deps.options.unthrottled ? 0U : static_cast<std::uint32_t>(deps.frame_ms)};
 }
 
 bool LevelView::write_report(Loaded& level, const FrameBuffer& frame, const BugAnnotations& answers,
@@ -242,8 +244,8 @@ bool LevelView::write_report(Loaded& level, const FrameBuffer& frame, const BugA
     report.display = read_display_info(surface.renderer, surface.window);
     report.display.hd = surface.hd;
     report.display.hd_scale = surface.scale;
-    report.display.aspect = deps.options->aspect;
-    report.places = report_places(*deps.options);
+    report.display.aspect = deps.options.aspect;
+    report.places = report_places(deps.options);
     report.display.widescreen_active = wide.active;
     report.display.ws_margin = wide.active ? wide.margin : 0;
     report.display.wide_native_width = wide.active ? wide.canvas_width : 320;
@@ -255,7 +257,7 @@ bool LevelView::write_report(Loaded& level, const FrameBuffer& frame, const BugA
                                              return;
                                          }
                                          FrameBuffer copy = frame;
-                                         presenter.present(copy, true, false);
+                                         present(copy, true, false);
                                      });
 }
 

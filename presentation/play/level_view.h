@@ -6,21 +6,18 @@
 
 #include <SDL.h>
 
-#include <functional>
 #include <memory>
 #include <string>
 
 #include "enhance/banner.h"
-#include "presentation/diagnostics/report_form.h"
 #include "presentation/base/game_options.h"
-#include "presentation/level/level_fx.h"
+#include "presentation/diagnostics/report_form.h"
 #include "presentation/level/display.h"
+#include "presentation/level/level_fx.h"
 #include "presentation/level/level_hooks.h"
 #include "presentation/level/loaded.h"
 #include "presentation/level/smooth_motion.h"
-#include "presentation/ui/pipeline.h"
 #include "presentation/level/tick_render.h"
-#include "presentation/ui/cheat_picker.h"
 #include "presentation/render/frame.h"
 #include "presentation/render/frame_presenter.h"
 #include "presentation/render/level_surface.h"
@@ -31,24 +28,37 @@
 #include "presentation/screens/text_screen.h"
 #include "presentation/screens/transition_state.h"
 #include "presentation/screens/trunk_descent.h"
+#include "presentation/ui/cheat_picker.h"
+#include "presentation/ui/pipeline.h"
 
 namespace quorlix::presentation {
 
-// What the level loop hands to its view.
+// Whether something covers the level: the pause menu, the bug-report form
+// or the cheat picker. The level's banner waits under it.
+class LevelCover {
+public:
+    virtual ~LevelCover() = default;
+    virtual bool overlay_open() const = 0;
+};
+
+// What the level loop hands to its view; all of it the loop's, outliving
+// every view the display rebuilds from it.
 struct LevelViewDeps {
-    GameOptions* options = nullptr;
-    Loaded* loaded = nullptr;
-    LevelFx* fx = nullptr;
-    LevelDiag* diag = nullptr;
-    CheatPicker* picker = nullptr;
-    std::function<bool()> overlay_open;  // the pause menu, the bug-report form or the picker covers the level
+    GameOptions& options;
+    Loaded& loaded;
+    LevelFx& fx;
+    LevelDiag& diag;
+    CheatPicker& picker;
+    const LevelCover& cover;
     int frame_ms = 55;
 };
 
 // The view is the widescreen presenter's level (the level's other screens,
-// effects and banner on the wide canvas) and the frame presenter's decor (the
-// HUD, the cheat picker and the banner over a frame).
-class LevelView final : private WideLevel, private FrameDecor {
+// effects and banner on the wide canvas), the frame presenter's decor (the
+// HUD, the cheat picker and the banner over a frame), and the frame sink of
+// the scenes played inside the level tick, which it hands to the frame
+// presenter with the level's frame view.
+class LevelView final : public LevelFrameSink, private WideLevel, private FrameDecor {
 public:
     LevelView(LevelSurface& surface, const LevelViewDeps& deps);
     LevelView(const LevelView&) = delete;
@@ -62,9 +72,16 @@ public:
     FramePresenter presenter;
     TickRender tick;
     ScreenPresenter screen;
-    std::function<bool(const FrameBuffer&)> present_screen;
     TextScreenDeps text_deps;
     TransitionState transition;
+
+    // The level's frame with its HUD (see LevelFrameSink).
+    void present(FrameBuffer& frame, bool with_hud, bool present_now) override;
+    void draw_level_hud(FrameBuffer& frame, const core::SystemsState& shown) override;
+    LevelSurface* level_surface() override { return &surface; }
+    // The frozen level with what the pause shows over it (see
+    // FramePresenter::present_paused).
+    void present_paused(const PausedOverlay& overlay, const std::string* shot);
 
     // The level-3 trunk descent as this view shows it.
     TrunkDescentScene descent();

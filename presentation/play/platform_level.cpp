@@ -67,7 +67,7 @@ private:
 
 // A platform level as the play loop drives it; the bug-report form freezes
 // its level.
-class PlatformMode final : public LevelMode, private FrozenLevel {
+class PlatformMode final : public LevelMode, private FrozenLevel, private LevelCover {
 public:
     PlatformMode(GameOptions& options, int level, int internal, CarriedState& carried, Pipeline& pipe,
                  InputDevices& input, const std::optional<SaveState>& save, const LevelInputHook& input_hook)
@@ -228,22 +228,16 @@ bool PlatformMode::load() {
     stats_on_ = diag_->stats.enabled;
     diag_->script.load(options_.dev.play);
 
-    auto deps = std::make_unique<LevelViewDeps>();
-    deps->options = &options_;
-    deps->loaded = &level_data_;
-    deps->fx = &fx_;
-    deps->diag = diag_.get();
-    deps->picker = &picker_;
-    deps->overlay_open = [this] { return pause_->menu_open || form_->open || picker_.open; };
-    deps->frame_ms = kFrameMs;
-    display_.deps = std::move(deps);
+    const LevelCover& cover = *this;
+    display_.deps = std::make_unique<LevelViewDeps>(
+        LevelViewDeps{options_, level_data_, fx_, *diag_, picker_, cover, kFrameMs});
     display_.view = std::make_unique<LevelView>(surface(), *display_.deps);
 
     // The vector-text loading screen draws nothing through the level's HD
     // cache, so the sprites warm meanwhile; the other one may.
     if (!vector_text()) view().finish_sprite_warm();
     if (show_level_loading(view().screen, view().text_deps, vector_text(), options_.dev.play.dump_loading,
-                           level_, level_data_.font, level_data_.assets.palette, view().present_screen)) {
+                           level_, level_data_.font, level_data_.assets.palette, view().screen.fn())) {
         view().finish_sprite_warm();
         result_ = PlayResult::kStopped;
         play_level_music(pipe_.sdl_audio(), options_.game_dir, level_);
@@ -310,7 +304,7 @@ bool PlatformMode::paused_turn() {
     }
     level_data_.run.set_god(god_);
     const std::string* shot = diag_->hooks.pause_shot ? &*diag_->hooks.pause_shot : nullptr;
-    view().presenter.present_paused(pause_overlay(pause_->menu, pause_->dialog), shot);
+    view().present_paused(PauseMenuOverlay(pause_->menu, pause_->dialog), shot);
     if (shot != nullptr) {
         result_ = PlayResult::kQuit;
         return false;
@@ -391,8 +385,8 @@ bool PlatformMode::step() {
 bool PlatformMode::show_screen_change(const systems::TurnReport& report) {
     const GameHold hold(diag_->stats, pacer_);
     view().tick.ensure_frame();
-    if (change_screen(level_data_, snapshot_, report, view().transition, view().presenter, &view().wide,
-                      view().frame, options_.enhanced, view().descent())) {
+    if (change_screen(level_data_, snapshot_, report, view().transition, view(), &view().wide, view().frame,
+                      options_.enhanced, view().descent())) {
         return true;
     }
     running_ = false;
@@ -419,8 +413,8 @@ bool PlatformMode::draw_tick(const systems::TurnReport& report) {
     view().banner.arm_on_level_start();
     // What the tick's drawing counts down belongs to the tick's end.
     const std::size_t object_sprites = level_data_.assets.object_sprites.size();
-    const systems::ShownCounters shown =
-        level_data_.run.step_shown_counters(object_sprites, view().presenter.shows_hud());
+    const systems::ShownCounters shown = level_data_.run.step_shown_counters(
+        object_sprites, FramePresenter::shows_hud(level_data_.frame_view()));
 
     view().tick.compose(hook_, shown);
     view().tick.advance_once(shown);
@@ -435,7 +429,7 @@ bool PlatformMode::draw_tick(const systems::TurnReport& report) {
         const TransitionEnv env{kFrameMs, options_.smooth_motion, options_.unthrottled};
         const bool wide_change = transition_runs_wide(view().transition, &view().wide);
         const bool window_open =
-            play_screen_transition(level_data_, shown_state(), snapshot_, view().transition, view().presenter,
+            play_screen_transition(level_data_, shown_state(), snapshot_, view().transition, view(),
                                    &view().wide, view().frame, hook_, env, diag_->draw_log_file.get());
         if (wide_change) level_data_.run.repeat_swing_step(object_sprites);
         view().banner.suppressed = was_done;
@@ -506,7 +500,7 @@ void PlatformMode::leave() {
                                     .text_deps = view().text_deps,
                                     .font = level_data_.font,
                                     .palette = level_data_.assets.palette,
-                                    .present = view().present_screen,
+                                    .present = view().screen.fn(),
                                     .game_dir = options_.game_dir,
                                     .audio = pipe_.sdl_audio(),
                                     .hd = vector_text(),

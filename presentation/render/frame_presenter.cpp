@@ -29,11 +29,6 @@ using formats::Rgb;
 constexpr int kStartSignLeft = 132;
 constexpr int kStartSignRight = 133;
 
-const std::vector<formats::Sprite>& no_sprites() {
-    static const std::vector<formats::Sprite> none;
-    return none;
-}
-
 }  // namespace
 
 std::uint64_t hud_overlay_key(const enhance::EnhancedHudLayout& layout, std::uint64_t value) {
@@ -105,59 +100,54 @@ void hud_dirty_rects(const enhance::EnhancedHudLayout& layout, int scale, int ma
     for (const enhance::EnhancedHudLayout::Fill& fill : layout.fills) add(fill.x, fill.y, fill.w, fill.h);
 }
 
-bool FramePresenter::shows_hud() const {
-    return surface != nullptr && state != nullptr && assets != nullptr && decor != nullptr && glyphs != nullptr &&
-           !glyphs->empty();
-}
+FramePresenter::FramePresenter(LevelSurface& surface, WidescreenLink& widescreen, FrameDecor& decor,
+                               enhance::HdAssetCache& cache, std::string& pending_shot)
+    : surface_(surface), widescreen_(widescreen), decor_(decor), cache_(cache), pending_shot_(pending_shot) {}
 
-void FramePresenter::draw_hud_for(FrameBuffer& frame) {
-    if (state != nullptr) draw_hud_for(frame, *state);
-}
-
-void FramePresenter::draw_hud_for(FrameBuffer& frame, const core::SystemsState& shown) {
-    if (surface == nullptr || state == nullptr || assets == nullptr) return;
-    const std::vector<formats::Sprite>& font = glyphs != nullptr ? *glyphs : no_sprites();
-    if (!surface->hd) {
-        if (decor != nullptr) decor->draw_hud(frame, shown, font, assets->object_sprites, assets->palette, false);
-        if (surface->toast.active(SDL_GetTicks())) {
-            const bool ok = *surface->toast.ok;
-            const std::string message = surface->toast.message();
+void FramePresenter::draw_hud_for(const LevelFrameView& view, FrameBuffer& frame) {
+    const core::SystemsState& shown = view.state;
+    const LevelRenderAssets& assets = view.assets;
+    const std::vector<formats::Sprite>& font = view.glyphs;
+    if (!surface_.hd) {
+        decor_.draw_hud(frame, shown, font, assets.object_sprites, assets.palette, false);
+        if (surface_.toast.active(SDL_GetTicks())) {
+            const bool ok = *surface_.toast.ok;
+            const std::string message = surface_.toast.message();
             const int x = (320 - glyph_text_width(font, message)) / 2;
             draw_glyph_text(frame, font, message, x + 1, 41, Rgb{0, 0, 0});
             draw_glyph_text(frame, font, message, x, 40, ok ? Rgb{255, 255, 255} : Rgb{255, 85, 85});
         }
         return;
     }
-    for (std::size_t i = 3; i < scratch.pixels.size(); i += 4) scratch.pixels[i] = 255;
-    const bool vector = surface->has_vector_text();
-    if (decor != nullptr) decor->draw_hud(scratch, shown, font, assets->object_sprites, assets->palette, vector);
+    for (std::size_t i = 3; i < scratch_.pixels.size(); i += 4) scratch_.pixels[i] = 255;
+    const bool vector = surface_.has_vector_text();
+    decor_.draw_hud(scratch_, shown, font, assets.object_sprites, assets.palette, vector);
     if (vector || shown.intro_countdown < 2 || shown.intro_countdown > 17) return;
-    const int s = surface->scale;
-    RenderTarget target = hd_target(frame, cache != nullptr, {s, cache, &surface->hd_profile});
-    const std::vector<formats::Sprite>& objects = assets->object_sprites;
+    const int s = surface_.scale;
+    RenderTarget target = hd_target(frame, true, {s, &cache_, &surface_.hd_profile});
+    const std::vector<formats::Sprite>& objects = assets.object_sprites;
     if (objects.size() > static_cast<std::size_t>(kStartSignLeft)) {
-        blit_sprite(target, objects[kStartSignLeft], assets->palette, 128.0F, 100.0F, false);
+        blit_sprite(target, objects[kStartSignLeft], assets.palette, 128.0F, 100.0F, false);
     }
     if (objects.size() > static_cast<std::size_t>(kStartSignRight)) {
-        blit_sprite(target, objects[kStartSignRight], assets->palette, 162.0F, 97.0F, false);
+        blit_sprite(target, objects[kStartSignRight], assets.palette, 162.0F, 97.0F, false);
     }
 }
 
 bool FramePresenter::upload(FrameBuffer& frame, const enhance::EnhancedHudLayout* layout) {
-    if (surface == nullptr) return false;
-    const int s = surface->scale;
-    if (surface->hd) {
+    const int s = surface_.scale;
+    if (surface_.hd) {
         if (wide_active()) {
-            const int canvas = widescreen->link_canvas_width();
-            if (surface->wide_texture_for(canvas) != nullptr && frame.width == canvas &&
+            const int canvas = widescreen_.link_canvas_width();
+            if (surface_.wide_texture_for(canvas) != nullptr && frame.width == canvas &&
                 frame.height == 200) {
-                enhance::Rgba big = enhance::upscale_rgba(frame.pixels, canvas, 200, s, surface->hd_profile,
-                                                          surface->services.upscale);
+                enhance::Rgba big = enhance::upscale_rgba(frame.pixels, canvas, 200, s, surface_.hd_profile,
+                                                          surface_.services.upscale);
                 if (layout != nullptr) {
                     enhance::draw_enhanced_hud_bars(enhance::canvas_over(big, canvas * s, 200 * s), s,
                                                     *layout, wide_margin());
                 }
-                surface->upload(big, canvas, LevelSurface::Res::output);
+                surface_.upload(big, canvas, LevelSurface::Res::output);
                 return true;
             }
         }
@@ -166,43 +156,42 @@ bool FramePresenter::upload(FrameBuffer& frame, const enhance::EnhancedHudLayout
                 enhance::draw_enhanced_hud_bars(enhance::canvas_over(frame.pixels, frame.width, frame.height),
                                                 s, *layout, 0);
             }
-            surface->upload(frame.pixels, 320, LevelSurface::Res::output);
+            surface_.upload(frame.pixels, 320, LevelSurface::Res::output);
             return false;
         }
         enhance::Rgba big =
-            enhance::upscale_rgba(frame.pixels, 320, 200, s, surface->hd_profile, surface->services.upscale);
+            enhance::upscale_rgba(frame.pixels, 320, 200, s, surface_.hd_profile, surface_.services.upscale);
         if (layout != nullptr) {
             enhance::draw_enhanced_hud_bars(enhance::canvas_over(big, 320 * s, 200 * s), s, *layout, 0);
         }
-        surface->upload(big, 320, LevelSurface::Res::output);
+        surface_.upload(big, 320, LevelSurface::Res::output);
         return false;
     }
-    if (decor != nullptr && decor->picker_open()) decor->draw_picker_native(frame);
-    if (frame.width == 320) surface->upload(frame.pixels, 320, LevelSurface::Res::native);
+    if (decor_.picker_open()) decor_.draw_picker_native(frame);
+    if (frame.width == 320) surface_.upload(frame.pixels, 320, LevelSurface::Res::native);
     return false;
 }
 
 void FramePresenter::draw_overlay(const enhance::EnhancedHudLayout* layout, bool picker,
                                   const PausedFrame* paused, std::uint64_t key, bool wide) {
-    SDL_Renderer* renderer = surface->renderer;
-    TextOverlay& overlay = surface->overlay;
-    enhance::HdText& text = surface->text;
+    SDL_Renderer* renderer = surface_.renderer;
+    TextOverlay& overlay = surface_.overlay;
+    enhance::HdText& text = surface_.text;
     int width = 0;
     int height = 0;
     const bool draw = overlay.begin(renderer, text, width, height, key);
-    const LogicalDims target{surface->overlay_target.width, surface->overlay_target.height};
+    const LogicalDims target{surface_.overlay_target.width, surface_.overlay_target.height};
     if (!draw) {
         // A kept key shows the cached overlay; key 0 with nothing drawn shows nothing.
         if (key != 0) overlay.flush(renderer, target.width, target.height);
         return;
     }
-    const GameArea area =
-        fit_game_area(width, height, target, wide, surface->scale, wide_margin());
+    const GameArea area = fit_game_area(width, height, target, wide, surface_.scale, wide_margin());
     const enhance::Canvas canvas = overlay.canvas();
     if (layout != nullptr) {
         const int px = text.px();
         if (wide) {
-            widescreen->draw_wide_hud_text(canvas, *layout);
+            widescreen_.draw_wide_hud_text(canvas, *layout);
         } else {
             text.set_px(hud_text_px(area.width, area.height, 320));
             for (const enhance::EnhancedHudLayout::TextItem& item : layout->texts) {
@@ -211,39 +200,37 @@ void FramePresenter::draw_overlay(const enhance::EnhancedHudLayout* layout, bool
             }
         }
         text.set_px(px);
-        if (!wide && decor != nullptr) decor->draw_level_overlays(canvas);
+        if (!wide) decor_.draw_level_overlays(canvas);
     }
-    if (picker) decor->draw_picker_vector(canvas);
-    if (paused != nullptr && paused->overlay.draw_vector) paused->overlay.draw_vector(canvas, text, area);
+    if (picker) decor_.draw_picker_vector(canvas);
+    if (paused != nullptr) paused->overlay.draw_vector(canvas, text, area);
     overlay.flush(renderer, target.width, target.height);
 }
 
 void FramePresenter::finish(bool wide_uploaded, const enhance::EnhancedHudLayout* layout, bool present_now,
                             const PausedFrame* paused) {
-    if (surface == nullptr) return;
-    SDL_Renderer* renderer = surface->renderer;
+    SDL_Renderer* renderer = surface_.renderer;
     const bool wide = wide_active();
-    const int s = surface->scale;
+    const int s = surface_.scale;
     if (wide_uploaded) {
-        surface->show(surface->wide_texture_for(widescreen->link_canvas_width()), nullptr);
+        surface_.show(surface_.wide_texture_for(widescreen_.link_canvas_width()), nullptr);
     } else if (wide) {
         const SDL_Rect centre{s * wide_margin(), 0, s * 320, s * 200};
-        surface->show(surface->texture, &centre);
+        surface_.show(surface_.texture, &centre);
     } else {
-        surface->show(surface->texture, nullptr);
+        surface_.show(surface_.texture, nullptr);
     }
 
-    const bool vector = surface->has_vector_text();
-    const bool picker = vector && decor != nullptr && decor->picker_open();
-    const PausedFrame* shown =
-        vector && paused != nullptr && paused->overlay.open && paused->overlay.open() ? paused : nullptr;
+    const bool vector = surface_.has_vector_text();
+    const bool picker = vector && decor_.picker_open();
+    const PausedFrame* shown = vector && paused != nullptr && paused->overlay.open() ? paused : nullptr;
     const bool something = picker || shown != nullptr;
     if (vector && (layout != nullptr || something)) {
         std::uint64_t key = 0;
-        if (layout != nullptr && !something && widescreen != nullptr) {
-            key = widescreen->frame_overlay_key(*layout);
+        if (layout != nullptr && !something) {
+            key = widescreen_.frame_overlay_key(*layout);
             if (key != 0) {
-                key = fold_overlay_key(key, {surface->overlay_target.width, surface->overlay_target.height},
+                key = fold_overlay_key(key, {surface_.overlay_target.width, surface_.overlay_target.height},
                                        wide);
             }
         }
@@ -251,8 +238,8 @@ void FramePresenter::finish(bool wide_uploaded, const enhance::EnhancedHudLayout
     }
 
     std::string shot;
-    if (pending_shot != nullptr && !pending_shot->empty()) {
-        shot = *pending_shot;
+    if (!pending_shot_.empty()) {
+        shot = pending_shot_;
     } else if (paused != nullptr && paused->shot != nullptr) {
         shot = *paused->shot;
     }
@@ -261,79 +248,74 @@ void FramePresenter::finish(bool wide_uploaded, const enhance::EnhancedHudLayout
         if (!capture_renderer_output(renderer, shot)) {
             report_failure("quorlix: could not write the screenshot %s\n", shot.c_str());
         }
-        if (pending_shot != nullptr) pending_shot->clear();
+        pending_shot_.clear();
     }
-    if (present_now) surface->present();
+    if (present_now) surface_.present();
 }
 
-void FramePresenter::present(FrameBuffer& frame, bool with_hud, bool present_now) {
-    present_frame(frame, with_hud, present_now, nullptr);
+void FramePresenter::present(const LevelFrameView& view, FrameBuffer& frame, bool with_hud,
+                             bool present_now) {
+    present_frame(view, frame, with_hud, present_now, nullptr);
 }
 
-void FramePresenter::present_frame(FrameBuffer& frame, bool with_hud, bool present_now,
-                                   const PausedFrame* paused) {
-    if (surface == nullptr) return;
+void FramePresenter::present_frame(const LevelFrameView& view, FrameBuffer& frame, bool with_hud,
+                                   bool present_now, const PausedFrame* paused) {
     std::optional<enhance::EnhancedHudLayout> layout;
-    if (with_hud && state != nullptr) layout = surface->hud_layout(*state);
+    if (with_hud) layout = surface_.hud_layout(view.state);
     const enhance::EnhancedHudLayout* shown = layout ? &*layout : nullptr;
     const bool wide = upload(frame, shown);
     finish(wide, shown, present_now, paused);
 }
 
-void FramePresenter::present_steady(FrameBuffer& frame, std::vector<BlitRecord>& blit_log,
-                                    std::uint64_t key) {
-    if (surface == nullptr || state == nullptr) return;
-    if (widescreen != nullptr) widescreen->sync_output();
-    const int s = surface->scale;
-    const std::optional<enhance::EnhancedHudLayout> layout = surface->hud_layout(*state);
-    hud_rects.clear();
+void FramePresenter::present_steady(const LevelFrameView& view, FrameBuffer& frame,
+                                    std::vector<BlitRecord>& blit_log, std::uint64_t key) {
+    widescreen_.sync_output();
+    const int s = surface_.scale;
+    const std::optional<enhance::EnhancedHudLayout> layout = surface_.hud_layout(view.state);
+    hud_rects_.clear();
     if (layout) {
         enhance::draw_enhanced_hud_bars(enhance::canvas_over(frame.pixels, frame.width, frame.height), s,
                                         *layout, 0);
-        hud_dirty_rects(*layout, s, 0, frame.width, frame.height, hud_rects);
+        hud_dirty_rects(*layout, s, 0, frame.width, frame.height, hud_rects_);
     }
     const std::vector<DirtyRect>* region = nullptr;
-    if (surface->dirty_on() && have_previous && key == previous_key)
-        region = &diff.region(blit_log, hud_rects);
-    surface->upload_dirty(frame.pixels, 320, region, this);
-    std::swap(blit_log, diff.previous_log);
-    diff.previous_extras = hud_rects;
-    previous_key = key;
-    have_previous = true;
-    if (surface->dirty_verify) surface->verify_dirty(frame.pixels, 320);
+    if (surface_.dirty_on() && have_previous_ && key == previous_key_)
+        region = &diff_.region(blit_log, hud_rects_);
+    surface_.upload_dirty(frame.pixels, 320, region, this);
+    std::swap(blit_log, diff_.previous_log);
+    diff_.previous_extras = hud_rects_;
+    previous_key_ = key;
+    have_previous_ = true;
+    if (surface_.dirty_verify) surface_.verify_dirty(frame.pixels, 320);
     finish(false, layout ? &*layout : nullptr, true);
 }
 
 void FramePresenter::present_composed(FrameBuffer& frame, const std::vector<DirtyRect>* region,
                                       const std::optional<enhance::EnhancedHudLayout>& layout) {
-    if (surface == nullptr) return;
-    if (widescreen != nullptr) widescreen->sync_output();
+    widescreen_.sync_output();
     if (layout) {
         enhance::draw_enhanced_hud_bars(enhance::canvas_over(frame.pixels, frame.width, frame.height),
-                                        surface->scale, *layout, 0);
+                                        surface_.scale, *layout, 0);
     }
-    surface->upload_dirty(frame.pixels, 320, surface->dirty_on() ? region : nullptr, this);
+    surface_.upload_dirty(frame.pixels, 320, surface_.dirty_on() ? region : nullptr, this);
     // The steady path's own record no longer describes what the texture holds.
-    have_previous = false;
+    have_previous_ = false;
     finish(false, layout ? &*layout : nullptr, true);
 }
 
-void FramePresenter::present_paused(const PausedOverlay& overlay, const std::string* shot) {
-    if (surface == nullptr || state == nullptr || assets == nullptr) return;
-    if (widescreen != nullptr) widescreen->sync_output();
+void FramePresenter::present_paused(const LevelFrameView& view, const PausedOverlay& overlay,
+                                    const std::string* shot) {
+    widescreen_.sync_output();
     FrameBuffer frame = make_frame(320, 200);
     RenderTarget target = target_over(frame);
-    draw_background(target, *state, *assets, {});
-    draw_entities(target, *state, *assets, true);
-    if (widescreen != nullptr) {
-        FrameBuffer canvas;
-        if (widescreen->widen_paused(frame, canvas)) frame = std::move(canvas);
-    }
-    const bool glyph_text = !surface->has_vector_text();
-    const std::vector<formats::Sprite>& font = glyphs != nullptr ? *glyphs : no_sprites();
-    if (overlay.draw_native) overlay.draw_native(frame, font, glyph_text, *assets);
+    draw_background(target, view.state, view.assets, {});
+    draw_entities(target, view.state, view.assets, true);
+    FrameBuffer canvas;
+    if (widescreen_.widen_paused(frame, canvas)) frame = std::move(canvas);
+    const bool glyph_text = !surface_.has_vector_text();
+    overlay.draw_native(frame, view.glyphs, glyph_text, view.assets);
     const PausedFrame paused{overlay, shot};
-    present_frame(frame, true, true, &paused);
+    present_frame(view, frame, true, true, &paused);
 }
 
 }  // namespace quorlix::presentation

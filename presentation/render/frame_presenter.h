@@ -1,7 +1,7 @@
 // Putting a level frame on the game window. The frame presenter owns no
-// window: it uploads through the level's surface and reaches the level's
-// widescreen presenter, cheat picker, HUD and overlays through pointers and
-// callbacks the level view fills. Paths:
+// window: it is made over the level's surface, its widescreen link and its
+// decor (HUD, cheat picker, banner), and each call is handed what it draws
+// this frame as a `LevelFrameView`. Paths:
 // - `present`: upload the whole frame (upscaled as needed, with the enhanced
 //   HUD bars), show it, draw the vector-text overlay, present;
 // - `present_steady`: for HD frames drawn over an unchanged static
@@ -12,7 +12,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,11 +32,8 @@ class HdText;
 
 namespace quorlix::presentation {
 
-class FrameStats;
-
 // What the level view draws with a presented frame, from floors above this
-// one: the classic HUD, the power-up cheat picker and the level's banner. A
-// frame presenter without it draws none of them.
+// one: the classic HUD, the power-up cheat picker and the level's banner.
 class FrameDecor {
 public:
     virtual ~FrameDecor() = default;
@@ -54,7 +50,8 @@ public:
 };
 
 // What the frame presenter asks of the level's widescreen presenter, which
-// implements it; a frame presenter without one fills the whole output.
+// implements it; while the link says inactive the frame fills the whole
+// output.
 class WidescreenLink {
 public:
     virtual ~WidescreenLink() = default;
@@ -80,13 +77,28 @@ public:
 std::uint64_t hud_overlay_key(const enhance::EnhancedHudLayout& layout, std::uint64_t value);
 
 // Where a scene played inside the level tick shows its frames: the level's
-// frame presenter (or a test's recorder).
+// view, through its frame presenter (or a test's recorder).
 class LevelFrameSink {
 public:
     virtual ~LevelFrameSink() = default;
     // Shows one frame, with the enhanced HUD layout when asked; `present_now`
     // false leaves the picture in the renderer.
     virtual void present(FrameBuffer& frame, bool with_hud, bool present_now) = 0;
+    // The classic HUD of `shown` onto a frame of the level, as the frame
+    // presenter's `draw_hud_for` draws it; a recorder draws none.
+    virtual void draw_level_hud(FrameBuffer& /*frame*/, const core::SystemsState& /*shown*/) {}
+    // The surface the frames go to; a recorder has none, and scenes then draw
+    // at the native size without the HD cache.
+    virtual LevelSurface* level_surface() { return nullptr; }
+};
+
+// What one present draws from: the state shown (its HUD, or the frozen
+// level under a pause), the level's drawable data and its glyph font
+// (index = character code - 32). Each is read for the call only.
+struct LevelFrameView {
+    const core::SystemsState& state;
+    const LevelRenderAssets& assets;
+    const std::vector<formats::Sprite>& glyphs;
 };
 
 // The part of the overlay canvas that shows the 320x200 game area.
@@ -101,14 +113,18 @@ struct GameArea {
 
 // What a pause shows over the frozen level (its menu or a dialog), drawn by
 // the frame presenter without knowing what it is.
-struct PausedOverlay {
-    std::function<bool()> open;  // something shows over the level
-    // Onto the native frame: (frame, glyphs, glyph text rather than vector
-    // text, the level's sprites and palette).
-    std::function<void(FrameBuffer&, const std::vector<formats::Sprite>&, bool, const LevelRenderAssets&)>
-        draw_native;
+class PausedOverlay {
+public:
+    virtual ~PausedOverlay() = default;
+    // Something shows over the level.
+    virtual bool open() const = 0;
+    // Onto the native frame, in `glyphs` (as glyph text when `glyph_text`,
+    // else leaving the texts to `draw_vector`), with the level's sprites
+    // and palette.
+    virtual void draw_native(FrameBuffer& frame, const std::vector<formats::Sprite>& glyphs, bool glyph_text,
+                             const LevelRenderAssets& assets) const = 0;
     // As vector text over the overlay canvas, within the game area.
-    std::function<void(enhance::Canvas, enhance::HdText&, const GameArea&)> draw_vector;
+    virtual void draw_vector(enhance::Canvas canvas, enhance::HdText& text, const GameArea& area) const = 0;
 };
 
 // The game area fitted into a canvas with the aspect of the logical size
@@ -137,39 +153,36 @@ int hud_text_px(int area_width, int area_height, int across);
 void hud_dirty_rects(const enhance::EnhancedHudLayout& layout, int scale, int margin, int width, int height,
                      std::vector<DirtyRect>& out);
 
-struct FramePresenter final : LevelFrameSink {
-    LevelSurface* surface = nullptr;
-    WidescreenLink* widescreen = nullptr;  // the level's widescreen presenter; none without widescreen
-    const LevelRenderAssets* assets = nullptr;
-    const std::vector<formats::Sprite>* glyphs = nullptr;  // index = character code - 32
-    enhance::HdAssetCache* cache = nullptr;
-    const core::SystemsState* state = nullptr;
-    std::string* pending_shot = nullptr;  // emptied once the shot is taken
-    FrameDecor* decor = nullptr;  // the level view; none yet
-    FrameStats* stats = nullptr;  // the level's frame statistics; none yet
-    FrameBuffer scratch = make_frame(320, 200);  // the HD surface's native HUD layer
-    BlitDiff diff;
-    std::uint64_t previous_key = 0;
-    bool have_previous = false;
-    std::vector<DirtyRect> hud_rects;
+// The services are the level view's and outlive the presenter: the surface
+// it uploads through, the widescreen presenter (an inactive link without
+// widescreen), the decor drawn with a frame, the level's HD cache and the
+// script's pending screenshot path (emptied once the shot is taken).
+class FramePresenter {
+public:
+    FramePresenter(LevelSurface& surface, WidescreenLink& widescreen, FrameDecor& decor,
+                   enhance::HdAssetCache& cache, std::string& pending_shot);
+    FramePresenter(const FramePresenter&) = delete;
+    FramePresenter& operator=(const FramePresenter&) = delete;
 
-    // The classic HUD onto the frame (and, classic, the quicksave toast); on
-    // an HD surface into the scratch layer, with the level-start sign on the
-    // frame when there is no vector font. `shown` is the state the HUD
-    // shows, the level's own when not given.
-    void draw_hud_for(FrameBuffer& frame);
-    void draw_hud_for(FrameBuffer& frame, const core::SystemsState& shown);
+    // The classic HUD of `view.state` onto the frame (and, classic, the
+    // quicksave toast); on an HD surface into the scratch layer, with the
+    // level-start sign on the frame when there is no vector font.
+    void draw_hud_for(const LevelFrameView& view, FrameBuffer& frame);
     // Whether `draw_hud_for` draws the game's HUD (which keeps the food
     // count in its bar's range, see systems::clamp_food_to_hud).
-    bool shows_hud() const;
+    static bool shows_hud(const LevelFrameView& view) { return !view.glyphs.empty(); }
+    // The HD surface's native HUD layer `draw_hud_for` draws into.
+    const FrameBuffer& hud_layer() const { return scratch_; }
 
-    // The full path; `present_now` false leaves the picture in the renderer.
-    void present(FrameBuffer& frame, bool with_hud, bool present_now) override;
+    // The full path, the enhanced HUD laid out from `view.state`;
+    // `present_now` false leaves the picture in the renderer.
+    void present(const LevelFrameView& view, FrameBuffer& frame, bool with_hud, bool present_now);
 
     // The steady path. On return `blit_log` holds the previous frame's log,
     // which the caller clears before drawing the next frame; `key` names the
     // background the scene was drawn on.
-    void present_steady(FrameBuffer& frame, std::vector<BlitRecord>& blit_log, std::uint64_t key);
+    void present_steady(const LevelFrameView& view, FrameBuffer& frame, std::vector<BlitRecord>& blit_log,
+                        std::uint64_t key);
 
     // The steady path for a frame its owner composed over the unchanged
     // static background: `region` is what changed since the frame's previous
@@ -178,9 +191,9 @@ struct FramePresenter final : LevelFrameSink {
     void present_composed(FrameBuffer& frame, const std::vector<DirtyRect>* region,
                           const std::optional<enhance::EnhancedHudLayout>& layout);
 
-    // The frozen level with what the pause shows over it; a non-empty shot
-    // path receives the presented picture.
-    void present_paused(const PausedOverlay& overlay, const std::string* shot);
+    // The frozen level of `view` with what the pause shows over it; a
+    // non-empty shot path receives the presented picture.
+    void present_paused(const LevelFrameView& view, const PausedOverlay& overlay, const std::string* shot);
 
     // Frame to texture; true when a wide canvas went into the wide texture.
     bool upload(FrameBuffer& frame, const enhance::EnhancedHudLayout* layout);
@@ -198,11 +211,23 @@ struct FramePresenter final : LevelFrameSink {
                 const PausedFrame* paused = nullptr);
 
 private:
-    bool wide_active() const { return widescreen != nullptr && widescreen->is_active(); }
-    int wide_margin() const { return widescreen != nullptr ? widescreen->margin_pixels() : 0; }
-    void present_frame(FrameBuffer& frame, bool with_hud, bool present_now, const PausedFrame* paused);
+    bool wide_active() const { return widescreen_.is_active(); }
+    int wide_margin() const { return widescreen_.margin_pixels(); }
+    void present_frame(const LevelFrameView& view, FrameBuffer& frame, bool with_hud, bool present_now,
+                       const PausedFrame* paused);
     void draw_overlay(const enhance::EnhancedHudLayout* layout, bool picker, const PausedFrame* paused,
                       std::uint64_t key, bool wide);
+
+    LevelSurface& surface_;
+    WidescreenLink& widescreen_;
+    FrameDecor& decor_;
+    enhance::HdAssetCache& cache_;
+    std::string& pending_shot_;
+    FrameBuffer scratch_ = make_frame(320, 200);  // the HD surface's native HUD layer
+    BlitDiff diff_;
+    std::uint64_t previous_key_ = 0;
+    bool have_previous_ = false;
+    std::vector<DirtyRect> hud_rects_;
 };
 
 }  // namespace quorlix::presentation

@@ -18,10 +18,10 @@ constexpr std::int32_t kSecretExitY = 138;
 
 // The outgoing picture redrawn at its own size without the player: the
 // level's assets and entities still belong to the screen being left.
-void redraw_outgoing(Loaded& level, FramePresenter& presenter, const WidescreenPresenter* wide,
+void redraw_outgoing(Loaded& level, LevelFrameSink& presenter, const WidescreenPresenter* wide,
                      FrameBuffer& frame, const BackgroundHook& hook, const core::SystemsState& state) {
     std::fill(frame.pixels.begin(), frame.pixels.end(), std::uint8_t{0});
-    const LevelSurface* surface = presenter.surface;
+    const LevelSurface* surface = presenter.level_surface();
     // While the wide canvas is shown the 4:3 background of the screen being
     // left is drawn once here and never again: it is not kept.
     BgCaches* backgrounds =
@@ -32,7 +32,7 @@ void redraw_outgoing(Loaded& level, FramePresenter& presenter, const WidescreenP
                                        {surface->scale, &level.hd_cache, &surface->hd_profile, backgrounds});
     draw_background(target, state, level.assets, hook);
     draw_entities(target, state, level.assets, false);
-    presenter.draw_hud_for(frame, state);
+    presenter.draw_level_hud(frame, state);
 }
 
 // The margin fill of the wide canvases a screen change captures.
@@ -113,8 +113,8 @@ void capture_wide_outgoing(Loaded& level, const core::SystemsState& before, cons
 }
 
 bool change_screen(Loaded& level, const PrevFrame& prev, const systems::TurnReport& turn, TransitionState& ts,
-                   FramePresenter& presenter, WidescreenPresenter* wide, const FrameBuffer& shown, bool enhanced,
-                   const TrunkDescentScene& descent) {
+                   LevelFrameSink& presenter, WidescreenPresenter* wide, const FrameBuffer& shown,
+                   bool enhanced, const TrunkDescentScene& descent) {
     // The turn has made the change; the outgoing pictures are drawn from the
     // state it began with (the old screen's entities), the rest from now.
     const core::SystemsState& s = level.run.before_change();

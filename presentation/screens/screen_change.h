@@ -22,8 +22,8 @@ namespace quorlix::presentation {
 // presenter, none without one. False when the window was asked to close
 // during the trunk descent.
 bool change_screen(Loaded& level, const PrevFrame& prev, const systems::TurnReport& turn, TransitionState& ts,
-                   FramePresenter& presenter, WidescreenPresenter* wide, const FrameBuffer& shown, bool enhanced,
-                   const TrunkDescentScene& descent);
+                   LevelFrameSink& presenter, WidescreenPresenter* wide, const FrameBuffer& shown,
+                   bool enhanced, const TrunkDescentScene& descent);
 
 // The outgoing picture of a scroll or fade as a native wide canvas in
 // `ts.wide` (the kind already set, the old screen's drawing still bound):

@@ -26,7 +26,7 @@ void draw_secret_arc(const SecretSlide& slide, RenderTarget& target, const Level
 }
 
 void play_secret_slide(Loaded& level, const core::SystemsState& shown, TransitionState& ts,
-                       FramePresenter& presenter, const FrameBuffer& level_frame, TransitionShell& shell,
+                       LevelFrameSink& presenter, const FrameBuffer& level_frame, TransitionShell& shell,
                        WidescreenPresenter* wide, const BackgroundHook& hook) {
     if (ts.use_wide && ts.slide_wide_ready && wide != nullptr) {
         std::vector<std::uint8_t> incoming;
@@ -38,7 +38,7 @@ void play_secret_slide(Loaded& level, const core::SystemsState& shown, Transitio
     RenderTarget target = shell.host().target(incoming);
     draw_background(target, shown, level.assets, hook);
     draw_entities(target, shown, level.assets, false);
-    presenter.draw_hud_for(incoming);
+    presenter.draw_level_hud(incoming, level.state());
     play_transition(shell, {shown, level.assets}, ts.frame, incoming, ts.kind, ts.dir);
 }
 

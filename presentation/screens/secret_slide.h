@@ -20,7 +20,7 @@ class WidescreenPresenter;
 // outgoing picture: on the wide canvas of `wide` (or none) when the
 // outgoing one was captured there.
 void play_secret_slide(Loaded& level, const core::SystemsState& shown, TransitionState& ts,
-                       FramePresenter& presenter, const FrameBuffer& level_frame, TransitionShell& shell,
+                       LevelFrameSink& presenter, const FrameBuffer& level_frame, TransitionShell& shell,
                        WidescreenPresenter* wide, const BackgroundHook& hook);
 
 // The player sprite of a secret exit at `pos` frames (frame index `frame`),

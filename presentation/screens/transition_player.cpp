@@ -242,7 +242,7 @@ void play_transition(TransitionShell& shell, const TransitionScene& scene, const
     }
 }
 
-LevelTransitionHost::LevelTransitionHost(Loaded& level, FramePresenter& presenter)
+LevelTransitionHost::LevelTransitionHost(Loaded& level, LevelFrameSink& presenter)
     : level_(level), presenter_(presenter) {}
 
 void LevelTransitionHost::present(FrameBuffer& frame) {
@@ -250,7 +250,7 @@ void LevelTransitionHost::present(FrameBuffer& frame) {
 }
 
 RenderTarget LevelTransitionHost::target(FrameBuffer& frame) {
-    const LevelSurface* surface = presenter_.surface;
+    const LevelSurface* surface = presenter_.level_surface();
     if (surface == nullptr) return hd_target(frame, false, {1, &level_.hd_cache, nullptr, level_.backgrounds});
     return hd_target(frame, surface->hd,
                      {surface->scale, &level_.hd_cache, &surface->hd_profile, level_.backgrounds});
@@ -277,11 +277,11 @@ bool transition_runs_wide(const TransitionState& ts, const WidescreenPresenter* 
 }
 
 bool play_screen_transition(Loaded& level, const core::SystemsState& shown, const PrevFrame& prev,
-                            TransitionState& ts, FramePresenter& presenter, WidescreenPresenter* wide,
+                            TransitionState& ts, LevelFrameSink& presenter, WidescreenPresenter* wide,
                             FrameBuffer& level_frame, const BackgroundHook& hook, const TransitionEnv& env,
                             std::FILE* draw_log) {
     LevelTransitionHost host(level, presenter);
-    LevelSurface* surface = presenter.surface;
+    LevelSurface* surface = presenter.level_surface();
     TransitionValues values;
     values.env = env;
     values.scale = surface != nullptr ? surface->scale : 1;

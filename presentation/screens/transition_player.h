@@ -19,7 +19,7 @@ class WidescreenPresenter;
 // screens.
 class LevelTransitionHost final : public TransitionHost {
 public:
-    LevelTransitionHost(Loaded& level, FramePresenter& presenter);
+    LevelTransitionHost(Loaded& level, LevelFrameSink& presenter);
     void present(FrameBuffer& frame) override;
     RenderTarget target(FrameBuffer& frame) override;
     void compose_static(int screen, FrameBuffer& out, LevelRenderAssets* keep,
@@ -31,7 +31,7 @@ public:
 
 private:
     Loaded& level_;
-    FramePresenter& presenter_;
+    LevelFrameSink& presenter_;
 };
 
 // Whether the pending transition plays on the wide canvas (a scroll or fade
@@ -45,7 +45,7 @@ bool transition_runs_wide(const TransitionState& ts, const WidescreenPresenter* 
 // The new screen's entities are drawn from `shown`: the level's state, or a
 // copy that shows a little more.
 bool play_screen_transition(Loaded& level, const core::SystemsState& shown, const PrevFrame& prev,
-                            TransitionState& ts, FramePresenter& presenter, WidescreenPresenter* wide,
+                            TransitionState& ts, LevelFrameSink& presenter, WidescreenPresenter* wide,
                             FrameBuffer& level_frame, const BackgroundHook& hook, const TransitionEnv& env,
                             std::FILE* draw_log);
 

@@ -11,29 +11,29 @@ constexpr std::size_t kMenuPointer = 33;
 
 }  // namespace
 
-PausedOverlay pause_overlay(const Menu& menu, const ConfirmDialog& dialog) {
-    PausedOverlay overlay;
-    overlay.open = [&menu, &dialog] { return dialog.open || !menu.stack.empty(); };
-    overlay.draw_native = [&menu, &dialog](FrameBuffer& frame, const std::vector<formats::Sprite>& font,
-                                           bool glyph_text, const LevelRenderAssets& assets) {
-        if (dialog.open) {
-            draw_confirm(frame, dialog, font, true, glyph_text);
-        } else if (!menu.stack.empty()) {
-            const std::vector<formats::Sprite>& objects = assets.object_sprites;
-            const formats::Sprite* pointer = objects.size() > kMenuPointer ? &objects[kMenuPointer] : nullptr;
-            draw_menu(frame, menu, font, true, glyph_text, pointer, &assets.palette);
-        }
-    };
-    overlay.draw_vector = [&menu, &dialog](enhance::Canvas canvas, enhance::HdText& text,
-                                           const GameArea& area) {
-        const MenuFrame game_frame{area.x, area.y, area.width, area.height};
-        if (dialog.open) {
-            draw_confirm_vector(canvas, text, dialog, game_frame);
-        } else if (!menu.stack.empty()) {
-            draw_menu_vector(canvas, text, menu, 0.0F, game_frame);
-        }
-    };
-    return overlay;
+bool PauseMenuOverlay::open() const {
+    return dialog_.open || !menu_.stack.empty();
+}
+
+void PauseMenuOverlay::draw_native(FrameBuffer& frame, const std::vector<formats::Sprite>& glyphs,
+                                   bool glyph_text, const LevelRenderAssets& assets) const {
+    if (dialog_.open) {
+        draw_confirm(frame, dialog_, glyphs, true, glyph_text);
+    } else if (!menu_.stack.empty()) {
+        const std::vector<formats::Sprite>& objects = assets.object_sprites;
+        const formats::Sprite* pointer = objects.size() > kMenuPointer ? &objects[kMenuPointer] : nullptr;
+        draw_menu(frame, menu_, glyphs, true, glyph_text, pointer, &assets.palette);
+    }
+}
+
+void PauseMenuOverlay::draw_vector(enhance::Canvas canvas, enhance::HdText& text,
+                                   const GameArea& area) const {
+    const MenuFrame game_frame{area.x, area.y, area.width, area.height};
+    if (dialog_.open) {
+        draw_confirm_vector(canvas, text, dialog_, game_frame);
+    } else if (!menu_.stack.empty()) {
+        draw_menu_vector(canvas, text, menu_, 0.0F, game_frame);
+    }
 }
 
 }  // namespace quorlix::presentation

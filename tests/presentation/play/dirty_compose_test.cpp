@@ -30,6 +30,11 @@ const std::string kFont = std::string(QUORLIX_SOURCE_DIR) + "/assets/fonts/Freck
 const std::string kReplay =
     std::string(QUORLIX_SOURCE_DIR) + "/tests/presentation/level/replays/level1_walk.jsonl";
 
+// No pause menu, form or picker over the level.
+struct NothingCovers final : LevelCover {
+    bool overlay_open() const override { return false; }
+};
+
 // With QUORLIX_DIRTY_VERIFY every frame that could take a dirty path is
 // composed whole as well and compared with what the texture received.
 TEST(DirtyCompose, EveryFrameOfAPlayedLevelEqualsAWholeComposition) {
@@ -106,13 +111,8 @@ TEST(DirtyCompose, TheUndrawnFrameIsDrawnWhenReadAsItWouldHaveBeen) {
         LevelFx fx;
         LevelDiag diag(presentation::read_dev_switches().play);
         CheatPicker picker;
-        LevelViewDeps deps;
-        deps.options = &options;
-        deps.loaded = &level;
-        deps.fx = &fx;
-        deps.diag = &diag;
-        deps.picker = &picker;
-        LevelView view(surface, deps);
+        const NothingCovers cover;
+        LevelView view(surface, LevelViewDeps{options, level, fx, diag, picker, cover});
         ASSERT_TRUE(view.wide.active);
         core::SystemsState& s = level.state();
         for (int tick = 0; tick < 12; ++tick) {

@@ -13,6 +13,7 @@
 #include "presentation/render/entity_draw.h"
 #include "presentation/ui/confirm_draw.h"
 #include "presentation/ui/pause_overlay.h"
+#include "tests/presentation/render/presenter_fakes.h"
 #include "tests/presentation/render/render_fixtures.h"
 #include "tests/presentation/render/sdl_rig.h"
 #include "tests/support/byte_copy.h"
@@ -26,6 +27,8 @@ namespace {
 namespace fs = std::filesystem;
 using test::ScopedEnv;
 using test::TempDir;
+using test_render::FakeDecor;
+using test_render::FakeWideLink;
 using test_render::first_difference;
 using test_render::random_frame;
 using test_render::read_output;
@@ -118,40 +121,6 @@ std::vector<formats::Sprite> box_glyphs() {
     return glyphs;
 }
 
-// A widescreen link that answers what a test sets, and counts syncs.
-struct FakeWideLink final : WidescreenLink {
-    bool active = false;
-    int margin = 0;
-    int syncs = 0;
-    std::function<std::uint64_t(const enhance::EnhancedHudLayout&)> key = [](const auto&) { return 0; };
-
-    bool is_active() const override { return active; }
-    int margin_pixels() const override { return margin; }
-    void sync_output() override { ++syncs; }
-    std::uint64_t frame_overlay_key(const enhance::EnhancedHudLayout& layout) const override { return key(layout); }
-    void draw_wide_hud_text(enhance::Canvas, const enhance::EnhancedHudLayout&) override {}
-    bool widen_paused(const FrameBuffer&, FrameBuffer&) const override { return false; }
-};
-
-// A level view's decor whose HUD and classic picker are the test's hooks.
-struct FakeDecor final : FrameDecor {
-    std::function<void(FrameBuffer&, const core::SystemsState&, const std::vector<formats::Sprite>&,
-                       const std::vector<formats::Sprite>&, const std::vector<formats::Rgb>&, bool)>
-        hud = [](auto&&...) {};
-    bool open = false;
-    std::function<void(FrameBuffer&)> picker = [](FrameBuffer&) {};
-
-    void draw_hud(FrameBuffer& f, const core::SystemsState& s, const std::vector<formats::Sprite>& g,
-                  const std::vector<formats::Sprite>& o, const std::vector<formats::Rgb>& pal,
-                  bool vector) override {
-        hud(f, s, g, o, pal, vector);
-    }
-    bool picker_open() const override { return open; }
-    void draw_picker_native(FrameBuffer& f) override { picker(f); }
-    void draw_picker_vector(enhance::Canvas) override {}
-    void draw_level_overlays(enhance::Canvas) override {}
-};
-
 // A presenter over a surface on a headless window, the level data its own.
 struct PresenterRig {
     SdlRig rig;
@@ -162,7 +131,10 @@ struct PresenterRig {
     enhance::UpscaleStats cache_stats;
     enhance::HdAssetCache cache{{}, {}, {}, false, &cache_stats};
     core::SystemsState state;
-    FramePresenter presenter;
+    FakeWideLink link;  // inactive: no widescreen
+    FakeDecor decor;
+    std::string pending_shot;
+    std::optional<FramePresenter> presenter;
 
     PresenterRig(int width, int height, bool hd, int scale, LogicalDims logical) : rig(width, height) {
         if (!rig.ok()) return;
@@ -180,12 +152,14 @@ struct PresenterRig {
         for (int i = 0; i < 134; ++i) assets.object_sprites.push_back(test_render::solid_sprite(3, 3, 1));
         assets.object_sprites[132] = test_render::solid_sprite(6, 4, 2);
         assets.object_sprites[133] = test_render::solid_sprite(5, 5, 4);
-        presenter.surface = surface.get();
-        presenter.assets = &assets;
-        presenter.glyphs = &glyphs;
-        presenter.cache = &cache;
-        presenter.state = &state;
+        presenter.emplace(*surface, link, decor, cache, pending_shot);
     }
+
+    LevelFrameView view() const { return {state, assets, glyphs}; }
+    void present(FrameBuffer& frame, bool with_hud, bool present_now) {
+        presenter->present(view(), frame, with_hud, present_now);
+    }
+    void draw_hud(FrameBuffer& frame) { presenter->draw_hud_for(view(), frame); }
 };
 
 TEST(FramePresenter, ClassicFrameReadBackEqualsTheFrameScaledByTheWholeFactor) {
@@ -193,7 +167,7 @@ TEST(FramePresenter, ClassicFrameReadBackEqualsTheFrameScaledByTheWholeFactor) {
     REQUIRE_RIG(p.rig);
     const FrameBuffer original = random_frame(320, 200, 91);
     FrameBuffer frame = original;
-    p.presenter.present(frame, true, true);
+    p.present(frame, true, true);
     EXPECT_EQ(first_difference(read_output(p.rig.renderer()), scaled_by(original, 3)), "");
     EXPECT_EQ(first_difference(frame, original), "") << "the classic path uploads the frame unchanged";
 }
@@ -202,10 +176,10 @@ TEST(FramePresenter, ScreenshotIsTakenBeforePresentingAndMatchesWhatIsShown) {
     PresenterRig p(640, 400, false, 1, {320, 200});
     REQUIRE_RIG(p.rig);
     const TempDir dir;
-    std::string pending = (dir / "shot.png").string();
-    p.presenter.pending_shot = &pending;
+    std::string& pending = p.pending_shot;
+    pending = (dir / "shot.png").string();
     FrameBuffer frame = random_frame(320, 200, 92);
-    p.presenter.present(frame, true, false);
+    p.present(frame, true, false);
     EXPECT_TRUE(pending.empty()) << "the pending shot is emptied once taken";
     const std::optional<test::RgbaImage> shot = test::read_png(dir / "shot.png");
     ASSERT_TRUE(shot.has_value());
@@ -213,7 +187,7 @@ TEST(FramePresenter, ScreenshotIsTakenBeforePresentingAndMatchesWhatIsShown) {
     EXPECT_EQ(first_difference(FrameBuffer{shot->width, shot->height, shot->pixels}, shown), "");
     EXPECT_EQ(first_difference(shown, scaled_by(frame, 2)), "");
     // No pending shot: nothing more is written.
-    p.presenter.present(frame, true, true);
+    p.present(frame, true, true);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 
@@ -224,11 +198,11 @@ TEST(FramePresenter, HdFramesAreUpscaledOnUploadOrUploadedAtOutputSize) {
     FrameBuffer native = random_frame(320, 200, 93, 3);
     const FrameBuffer expected{
         640, 400, test::byte_copy(enhance::upscale_rgba(native.pixels, 320, 200, 2, p.profile, stats))};
-    p.presenter.present(native, true, true);
+    p.present(native, true, true);
     EXPECT_EQ(first_difference(read_output(p.rig.renderer()), expected), "");
     FrameBuffer big = random_frame(640, 400, 94);
     const FrameBuffer copy = big;
-    p.presenter.present(big, true, true);
+    p.present(big, true, true);
     EXPECT_EQ(first_difference(read_output(p.rig.renderer()), copy), "");
 }
 
@@ -240,7 +214,7 @@ TEST(FramePresenter, ClassicToastInItsColoursWithAShadow) {
     std::uint32_t until = SDL_GetTicks() + 60000;
     p.surface->toast = {&shown, &ok, &until};
     FrameBuffer frame = make_frame(320, 200);
-    p.presenter.draw_hud_for(frame);
+    p.draw_hud(frame);
     // "Save failed": 11 glyphs of width 4, so x = (320 - 44) / 2 = 138; rows 34-39.
     EXPECT_TRUE(test_render::is_colour(frame, 138, 34, {255, 85, 85}));
     EXPECT_TRUE(test_render::is_colour(frame, 181, 39, {255, 85, 85}));
@@ -253,14 +227,14 @@ TEST(FramePresenter, ClassicToastInItsColoursWithAShadow) {
 
     ok = true;
     FrameBuffer saved = make_frame(320, 200);
-    p.presenter.draw_hud_for(saved);
+    p.draw_hud(saved);
     // "Saved": 5 glyphs, x = 150.
     EXPECT_TRUE(test_render::is_colour(saved, 150, 34, {255, 255, 255}));
     EXPECT_TRUE(test_render::is_colour(saved, 170, 40, {0, 0, 0}));
 
     until = SDL_GetTicks();
     FrameBuffer later = make_frame(320, 200);
-    p.presenter.draw_hud_for(later);
+    p.draw_hud(later);
     EXPECT_EQ(test_render::drawn_rows(later), test_render::Span{}) << "gone once its end has come";
 }
 
@@ -275,27 +249,25 @@ TEST(FramePresenter, HudHookGetsTheFrameOrTheHdScratchLayer) {
         PresenterRig p(640, 400, hd, hd ? 2 : 1, {320 * (hd ? 2 : 1), 200 * (hd ? 2 : 1)});
         REQUIRE_RIG(p.rig);
         Seen seen;
-        FakeDecor decor;
-        p.presenter.decor = &decor;
-        decor.hud =
-            [&](FrameBuffer& f, const core::SystemsState& s, const std::vector<formats::Sprite>& g,
-                const std::vector<formats::Sprite>& o, const std::vector<formats::Rgb>& pal, bool vector) {
-                seen.frame = &f;
-                seen.vector = vector;
-                ++seen.calls;
-                EXPECT_EQ(&s, &p.state);
-                EXPECT_EQ(&g, &p.glyphs);
-                EXPECT_EQ(&o, &p.assets.object_sprites);
-                EXPECT_EQ(&pal, &p.assets.palette);
-            };
+        p.decor.hud = [&](FrameBuffer& f, const core::SystemsState& s, const std::vector<formats::Sprite>& g,
+                          const std::vector<formats::Sprite>& o, const std::vector<formats::Rgb>& pal,
+                          bool vector) {
+            seen.frame = &f;
+            seen.vector = vector;
+            ++seen.calls;
+            EXPECT_EQ(&s, &p.state);
+            EXPECT_EQ(&g, &p.glyphs);
+            EXPECT_EQ(&o, &p.assets.object_sprites);
+            EXPECT_EQ(&pal, &p.assets.palette);
+        };
         p.state.intro_countdown = 0;
         FrameBuffer frame = make_frame(320 * (hd ? 2 : 1), 200 * (hd ? 2 : 1));
-        p.presenter.draw_hud_for(frame);
+        p.draw_hud(frame);
         EXPECT_EQ(seen.calls, 1);
         EXPECT_FALSE(seen.vector) << "no vector font here";
-        EXPECT_EQ(seen.frame, hd ? &p.presenter.scratch : &frame);
+        EXPECT_EQ(seen.frame, hd ? &p.presenter->hud_layer() : &frame);
         if (hd) {
-            EXPECT_EQ(p.presenter.scratch.pixels[3], 255) << "the scratch layer is made opaque";
+            EXPECT_EQ(p.presenter->hud_layer().pixels[3], 255) << "the scratch layer is made opaque";
         }
     }
 }
@@ -313,11 +285,11 @@ TEST(FramePresenter, LevelStartSignOnHdSurfacesWithoutVectorText) {
         SCOPED_TRACE(c.countdown);
         p.state.intro_countdown = c.countdown;
         FrameBuffer hd_frame = make_frame(640, 400);
-        p.presenter.draw_hud_for(hd_frame);
+        p.draw_hud(hd_frame);
         EXPECT_EQ(test_render::is_colour(hd_frame, 2 * 128 + 3, 2 * 100 + 2, left), c.drawn);
         EXPECT_EQ(test_render::is_colour(hd_frame, 2 * 162 + 4, 2 * 97 + 4, right), c.drawn);
         FrameBuffer native = make_frame(320, 200);
-        p.presenter.draw_hud_for(native);
+        p.draw_hud(native);
         EXPECT_EQ(test_render::is_colour(native, 128, 100, left), c.drawn);
         EXPECT_EQ(test_render::is_colour(native, 166, 101, right), c.drawn);
         if (c.drawn) {
@@ -328,7 +300,7 @@ TEST(FramePresenter, LevelStartSignOnHdSurfacesWithoutVectorText) {
     p.assets.object_sprites.resize(132);
     p.state.intro_countdown = 9;
     FrameBuffer native = make_frame(320, 200);
-    p.presenter.draw_hud_for(native);
+    p.draw_hud(native);
     EXPECT_EQ(test_render::drawn_rows(native), test_render::Span{});
 }
 
@@ -340,7 +312,7 @@ TEST(FramePresenter, LevelStartSignNeverWithVectorText) {
     ASSERT_TRUE(p.surface->has_vector_text());
     p.state.intro_countdown = 9;
     FrameBuffer frame = make_frame(640, 400);
-    p.presenter.draw_hud_for(frame);
+    p.draw_hud(frame);
     EXPECT_EQ(test_render::drawn_rows(frame), test_render::Span{});
 }
 
@@ -353,7 +325,7 @@ TEST(FramePresenter, SteadyPathUploadsOnlyWhatChangedWhileTheKeyHolds) {
     FrameBuffer frame = random_frame(640, 400, 95, 6);
     std::vector<BlitRecord> log{{1, 10, 10, {20, 20, 60, 60}}, {2, 100, 80, {200, 160, 260, 220}}};
     const std::vector<BlitRecord> first_log = log;
-    p.presenter.present_steady(frame, log, 7);
+    p.presenter->present_steady(p.view(), frame, log, 7);
     EXPECT_TRUE(log.empty()) << "the caller gets the previous frame's (empty) log back";
     EXPECT_EQ(p.surface->partial, 0U);
     EXPECT_EQ(first_difference(read_output(p.rig.renderer()), frame), "");
@@ -370,7 +342,7 @@ TEST(FramePresenter, SteadyPathUploadsOnlyWhatChangedWhileTheKeyHolds) {
     copy_rect({200, 160, 260, 220});
     copy_rect({300, 160, 360, 220});
     log = {{1, 10, 10, {20, 20, 60, 60}}, {2, 150, 80, {300, 160, 360, 220}}};
-    p.presenter.present_steady(frame, log, 7);
+    p.presenter->present_steady(p.view(), frame, log, 7);
     EXPECT_EQ(log, first_log);
     EXPECT_EQ(p.surface->partial, 1U);
     EXPECT_EQ(p.surface->mismatches, 0U);
@@ -378,13 +350,13 @@ TEST(FramePresenter, SteadyPathUploadsOnlyWhatChangedWhileTheKeyHolds) {
 
     // Another background: the whole frame.
     log = {{1, 10, 10, {20, 20, 60, 60}}};
-    p.presenter.present_steady(frame, log, 8);
+    p.presenter->present_steady(p.view(), frame, log, 8);
     EXPECT_EQ(p.surface->partial, 1U);
     // The full path wrote the texture in between: the next steady frame is whole too.
     FrameBuffer other = random_frame(640, 400, 97);
-    p.presenter.present(other, true, true);
+    p.present(other, true, true);
     log = {{1, 10, 10, {20, 20, 60, 60}}};
-    p.presenter.present_steady(frame, log, 8);
+    p.presenter->present_steady(p.view(), frame, log, 8);
     EXPECT_EQ(p.surface->partial, 1U);
     EXPECT_EQ(p.surface->mismatches, 0U);
     EXPECT_EQ(p.surface->checked, 4U);
@@ -406,7 +378,7 @@ TEST(FramePresenter, PausedLevelAloneAndWithADialog) {
     ConfirmDialog dialog;
     const TempDir dir;
     const std::string shot = (dir / "paused.png").string();
-    p.presenter.present_paused(pause_overlay(menu, dialog), &shot);
+    p.presenter->present_paused(p.view(), PauseMenuOverlay(menu, dialog), &shot);
     const FrameBuffer alone = read_output(p.rig.renderer());
     EXPECT_EQ(first_difference(alone, scaled_by(frozen, 2)), "");
     const std::optional<test::RgbaImage> png = test::read_png(shot);
@@ -415,49 +387,90 @@ TEST(FramePresenter, PausedLevelAloneAndWithADialog) {
     // The shot belongs to that one present, not to the next.
     std::filesystem::remove(shot);
     FrameBuffer again = frozen;
-    p.presenter.present(again, false, true);
+    p.present(again, false, true);
     EXPECT_FALSE(std::filesystem::exists(shot));
 
     dialog.ask("Quit to the title?", [] {});
-    p.presenter.present_paused(pause_overlay(menu, dialog), nullptr);
+    p.presenter->present_paused(p.view(), PauseMenuOverlay(menu, dialog), nullptr);
     FrameBuffer with_dialog = frozen;
     draw_confirm(with_dialog, dialog, p.glyphs, true, true);
     EXPECT_EQ(first_difference(read_output(p.rig.renderer()), scaled_by(with_dialog, 2)), "");
     EXPECT_NE(first_difference(with_dialog, frozen), "");
 }
 
+// A pause overlay that records what the presenter asks of it.
+struct RecordingOverlay final : PausedOverlay {
+    bool shows = false;
+    mutable int natives = 0;
+    mutable int vectors = 0;
+    mutable bool glyph_text = false;
+    mutable const std::vector<formats::Sprite>* glyphs = nullptr;
+    mutable const LevelRenderAssets* assets = nullptr;
+
+    bool open() const override { return shows; }
+    void draw_native(FrameBuffer&, const std::vector<formats::Sprite>& g, bool glyph,
+                     const LevelRenderAssets& a) const override {
+        ++natives;
+        glyph_text = glyph;
+        glyphs = &g;
+        assets = &a;
+    }
+    void draw_vector(enhance::Canvas, enhance::HdText&, const GameArea&) const override { ++vectors; }
+};
+
+// The overlay draws onto every frozen frame from the frame view it is
+// handed, as glyph text without a vector font; its vector text goes over
+// the frame only while it is open.
+TEST(FramePresenter, PausedOverlayDrawsFromTheFrameViewAndItsVectorTextOnlyWhileOpen) {
+    for (const bool vector : {false, true}) {
+        SCOPED_TRACE(vector ? "vector font" : "no vector font");
+        const ScopedEnv font("QUORLIX_FONT",
+                             vector ? std::optional<std::string>(std::string(QUORLIX_SOURCE_DIR) +
+                                                                 "/assets/fonts/NotoSans-Regular.ttf")
+                                    : std::nullopt);
+        PresenterRig p(640, 400, true, 2, {640, 400});
+        REQUIRE_RIG(p.rig);
+        ASSERT_EQ(p.surface->has_vector_text(), vector);
+        RecordingOverlay overlay;
+        p.presenter->present_paused(p.view(), overlay, nullptr);
+        EXPECT_EQ(overlay.natives, 1);
+        EXPECT_EQ(overlay.glyph_text, !vector);
+        EXPECT_EQ(overlay.glyphs, &p.glyphs);
+        EXPECT_EQ(overlay.assets, &p.assets);
+        EXPECT_EQ(overlay.vectors, 0) << "nothing shows over the level";
+        overlay.shows = true;
+        p.presenter->present_paused(p.view(), overlay, nullptr);
+        EXPECT_EQ(overlay.natives, 2);
+        EXPECT_EQ(overlay.vectors, vector ? 1 : 0);
+    }
+}
+
 TEST(FramePresenter, ClassicPickerHookOnlyWhileThePickerIsOpen) {
     PresenterRig p(320, 200, false, 1, {320, 200});
     REQUIRE_RIG(p.rig);
     int drawn = 0;
-    FakeDecor decor;
-    decor.picker = [&](FrameBuffer& f) {
+    p.decor.picker = [&](FrameBuffer& f) {
         ++drawn;
         f.pixels[0] = 250;
     };
     FrameBuffer frame = make_frame(320, 200);
-    p.presenter.present(frame, true, true);
-    EXPECT_EQ(drawn, 0) << "no decor: no picker";
-    p.presenter.decor = &decor;
-    p.presenter.present(frame, true, true);
-    EXPECT_EQ(drawn, 0);
-    decor.open = true;
-    p.presenter.present(frame, true, true);
+    p.present(frame, true, true);
+    EXPECT_EQ(drawn, 0) << "a closed picker is not drawn";
+    p.decor.open = true;
+    p.present(frame, true, true);
     EXPECT_EQ(drawn, 1);
     EXPECT_EQ(read_output(p.rig.renderer()).pixels[0], 250);
 }
 
 TEST(FramePresenter, WidescreenHooksPlaceTheFrameBetweenBlackMargins) {
-    // Without hooks the frame fills the output; with an active canvas the
-    // 320-wide texture goes between the margins.
+    // With an active canvas the 320-wide texture goes between the margins.
     PresenterRig p(360, 200, false, 1, {0, 0});
     REQUIRE_RIG(p.rig);
     FrameBuffer frame = random_frame(320, 200, 98);
-    FakeWideLink link;
+    FakeWideLink& link = p.link;
     link.active = true;
     link.margin = 20;
-    p.presenter.widescreen = &link;
-    p.presenter.present(frame, true, true);
+    p.present(frame, true, true);
     const FrameBuffer out = read_output(p.rig.renderer());
     for (int y = 0; y < 200; y += 11) {
         for (int x : {0, 19, 340, 359}) {
@@ -469,7 +482,7 @@ TEST(FramePresenter, WidescreenHooksPlaceTheFrameBetweenBlackMargins) {
     }
     MenuModel model;
     Menu menu(&model, nullptr);
-    p.presenter.present_paused(pause_overlay(menu, ConfirmDialog{}), nullptr);
+    p.presenter->present_paused(p.view(), PauseMenuOverlay(menu, ConfirmDialog{}), nullptr);
     EXPECT_EQ(link.syncs, 1) << "the paused path follows the window first";
 }
 
@@ -477,20 +490,19 @@ TEST(FramePresenter, HdWideCanvasGoesToTheWideTexture) {
     quorlix::enhance::UpscaleStats stats;
     PresenterRig p(720, 400, true, 2, {720, 400});
     REQUIRE_RIG(p.rig);
-    FakeWideLink link;
+    FakeWideLink& link = p.link;
     link.active = true;
     link.margin = 20;
-    p.presenter.widescreen = &link;
     FrameBuffer canvas = random_frame(360, 200, 99, 2);
     const FrameBuffer expected{
         720, 400, test::byte_copy(enhance::upscale_rgba(canvas.pixels, 360, 200, 2, p.profile, stats))};
-    EXPECT_TRUE(p.presenter.upload(canvas, nullptr));
+    EXPECT_TRUE(p.presenter->upload(canvas, nullptr));
     EXPECT_EQ(p.surface->wide_width, 360);
-    p.presenter.finish(true, nullptr, true);
+    p.presenter->finish(true, nullptr, true);
     EXPECT_EQ(first_difference(read_output(p.rig.renderer()), expected), "");
     // A frame that is not the canvas goes to the 320-wide texture.
     FrameBuffer narrow = random_frame(320, 200, 100);
-    EXPECT_FALSE(p.presenter.upload(narrow, nullptr));
+    EXPECT_FALSE(p.presenter->upload(narrow, nullptr));
 }
 
 }  // namespace
@@ -519,32 +531,30 @@ TEST(FramePresenterOverlay, HudTextIsRedrawnEveryFrameWithoutAKeyAndReusedWithOn
     p.surface->overlay.skipped = &skipped;
     p.surface->overlay.timing = true;
 
-    // No widescreen presenter to give a key: drawn again every frame.
-    p.presenter.present(frame, true, true);
+    // An inactive link gives no key: drawn again every frame.
+    p.present(frame, true, true);
     const FrameBuffer first = read_output(p.rig.renderer());
     EXPECT_GT(label_pixels(first), 100) << "the HUD labels are drawn as vector text";
-    p.presenter.present(frame, true, true);
+    p.present(frame, true, true);
     EXPECT_FALSE(p.surface->overlay.reuse);
     EXPECT_EQ(first_difference(read_output(p.rig.renderer()), first), "");
 
     // With a key: the second frame shows the kept overlay without drawing it.
     int asked = 0;
-    FakeWideLink link;
-    link.key = [&](const enhance::EnhancedHudLayout&) {
+    p.link.key = [&](const enhance::EnhancedHudLayout&) {
         ++asked;
         return std::uint64_t{0x9e3779b97f4a7c15ULL};
     };
-    p.presenter.widescreen = &link;
-    p.presenter.present(frame, true, true);
+    p.present(frame, true, true);
     EXPECT_FALSE(p.surface->overlay.reuse);
-    p.presenter.present(frame, true, true);
+    p.present(frame, true, true);
     EXPECT_TRUE(p.surface->overlay.reuse);
     EXPECT_EQ(asked, 2);
     EXPECT_EQ(first_difference(read_output(p.rig.renderer()), first), "");
     EXPECT_GE(skipped, 1U);
 
     // Without the HUD nothing is drawn over the frame.
-    p.presenter.present(frame, false, true);
+    p.present(frame, false, true);
     EXPECT_EQ(label_pixels(read_output(p.rig.renderer())), 0);
 }
 

@@ -29,6 +29,7 @@
 
 #include "presentation/render/frame_presenter.h"
 #include "presentation/render/window.h"
+#include "tests/presentation/render/presenter_fakes.h"
 #include "tests/presentation/render/sdl_rig.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
@@ -201,13 +202,15 @@ TEST(RealWindow, ClassicFrameShowsScaledInAnX11Window) {
                                  presentation::read_dev_switches());
             LevelRenderAssets assets;
             core::SystemsState state;
-            FramePresenter presenter;
-            presenter.surface = &surface;
-            presenter.assets = &assets;
-            presenter.state = &state;
+            const std::vector<formats::Sprite> no_glyphs;
+            test_render::FakeWideLink no_widescreen;
+            test_render::FakeDecor no_decor;
+            enhance::HdAssetCache cache;
+            std::string no_shot;
+            FramePresenter presenter(surface, no_widescreen, no_decor, cache, no_shot);
             const FrameBuffer original = random_frame(320, 200, 2024, 2);
             FrameBuffer frame = original;
-            presenter.present(frame, true, true);
+            presenter.present({state, assets, no_glyphs}, frame, true, true);
             const FrameBuffer expected = scaled_by(original, 4);
             EXPECT_EQ(first_difference(read_output(made.renderer), expected), "");
 

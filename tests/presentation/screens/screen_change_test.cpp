@@ -31,7 +31,7 @@ FrameBuffer outgoing_reference(const Loaded& level) {
 
 // The screen change as the level loop makes it: the turn changes the screen
 // the state asks for, then the screens floor shows it.
-void change(Loaded& level, const PrevFrame& prev, TransitionState& ts, FramePresenter& presenter,
+void change(Loaded& level, const PrevFrame& prev, TransitionState& ts, LevelFrameSink& presenter,
             const FrameBuffer& shown, bool enhanced, screens_test::CountingSink* descent_frames = nullptr) {
     screens_test::CountingSink unseen;
     GameOptions options;
@@ -56,7 +56,7 @@ void raise_transients(core::SystemsState& s) {
 
 TEST(ChangeScreen, WalkingOffTheRightEdgeScrollsAndBindsTheNextScreen) {
     Loaded level = load(1, 0);
-    FramePresenter presenter;
+    screens_test::CountingSink presenter;  // no surface: drawn at the native size
     TransitionState ts = make_transition_state(320, 200);
     auto& s = level.state();
     s.x = 296;
@@ -90,7 +90,7 @@ TEST(ChangeScreen, WalkingOffTheRightEdgeScrollsAndBindsTheNextScreen) {
 TEST(ChangeScreen, TheWarpAndTheRequestFadeFromTheShownFrame) {
     for (int which = 0; which < 2; ++which) {
         Loaded level = load(3, 9);
-        FramePresenter presenter;
+        screens_test::CountingSink presenter;
         TransitionState ts = make_transition_state(320, 200);
         auto& s = level.state();
         const PrevFrame prev = PrevFrame::of(s);
@@ -136,7 +136,7 @@ TEST(ChangeScreen, LeavingASecretRoomDrawsTheRoomWithThePlayerWhereHeLeftIt) {
     draw_background(target, room, level.assets, {});
     draw_entities(target, room, level.assets, false);
 
-    FramePresenter presenter;
+    screens_test::CountingSink presenter;
     TransitionState ts = make_transition_state(320, 200);
     change(level, prev, ts, presenter, make_frame(320, 200), true);
 
@@ -170,7 +170,7 @@ TEST(ChangeScreen, LevelThreeSeventeenToEighteenRunsTheDescentInstead) {
     s.screen = 18;
     s.screen_changed = 1;
     screens_test::CountingSink descent;
-    FramePresenter presenter;
+    screens_test::CountingSink presenter;
     TransitionState ts = make_transition_state(320, 200);
     ts.kind = TransitionKind::fade;
     change(level, prev, ts, presenter, make_frame(320, 200), false, &descent);
@@ -191,7 +191,7 @@ TEST(ChangeScreen, TheOutgoingFrameAndFarBackgroundsAreHeldOnlyWhileUseful) {
     store_static_bg(caches, 1, {1}, {1, 0});
     store_static_bg(caches, 2, {2}, {1, 9});
     store_static_bg(caches, 3, {3}, {1, 2});
-    FramePresenter presenter;
+    screens_test::CountingSink presenter;
     TransitionState ts = make_transition_state(320, 200);
     EXPECT_TRUE(ts.frame.pixels.empty());
     auto& s = level.state();
