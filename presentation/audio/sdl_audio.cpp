@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <string_view>
 
 #include "presentation/audio/fluid_synth.h"
 #include "presentation/audio/midi_stepper.h"
@@ -114,6 +115,8 @@ SdlAudio::SdlAudio(const AudioSetup& setup, const AudioBackends& backends)
 }
 
 SdlAudio::~SdlAudio() {
+    // The loading thread fills this object's bank.
+    wait_for_sfx();
     if (host_active) host.stop();
     // Waits for a watch call in progress; none starts afterwards.
     if (watch_installed) SDL_DelEventWatch(audio_device_watch, this);
@@ -130,6 +133,16 @@ SdlAudio::~SdlAudio() {
     }
     print_stats();
     if (sdl_audio_started_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+bool SdlAudio::leave_open_for_exit() {
+    const char* driver = SDL_GetCurrentAudioDriver();
+    if (!sdl_audio_started_ || driver == nullptr || std::string_view(driver) != "dummy") return false;
+    if (watch_installed) SDL_DelEventWatch(audio_device_watch, this);
+    watch_installed = false;
+    if (const SDL_AudioDeviceID id = device.exchange(0); id != 0) SDL_PauseAudioDevice(id, 1);
+    sdl_audio_started_ = false;
+    return true;
 }
 
 SDL_AudioDeviceID SdlAudio::open_output_device() {
@@ -280,6 +293,7 @@ void SdlAudio::stop_music() {
 }
 
 SfxBank SdlAudio::bank() const {
+    wait_for_sfx();
     const std::lock_guard<std::mutex> lock(mutex);
     return *bank_;
 }

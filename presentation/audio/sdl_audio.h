@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -83,6 +84,11 @@ public:
     void play_sfx(std::string_view id);
     // Resamples one VOC block into the bank (unless a synthesised rendition stays).
     void load_sfx(const std::string& id, const formats::VocAudio& block);
+    // Runs `load` (which fills the bank through `load_sfx` and reports its
+    // own failures) on its own thread while the caller goes on. Whatever
+    // reads the bank waits for it first, so no effect is missed for being
+    // early.
+    void load_sfx_meanwhile(std::function<void(SdlAudio&)> load);
 
     bool has_music() const { return opl != nullptr || synth != nullptr || host_active; }
     SfxBank bank() const;
@@ -122,6 +128,14 @@ public:
     std::uint64_t capture_t0 = 0;
     bool capture_capped = false;
 
+    // For the process's end, before the object goes: with SDL's dummy driver,
+    // which plays nowhere, the device is stopped (no callback runs after
+    // this) but left open and SDL's audio left running, since closing it
+    // would only wait out the two buffers SDL lets a real device drain. True
+    // then, and the caller shuts down SDL's other parts only; false, and
+    // nothing changed, for a real device.
+    bool leave_open_for_exit();
+
     // The device-removal watch: closes the lost device and opens the default
     // one again. Called in the thread SDL reports the removal from.
     void on_device_removed();
@@ -135,6 +149,7 @@ private:
     void print_stats() const;
     SDL_AudioDeviceID open_output_device();
     void reopen_device();  // with device_mutex_ held
+    void wait_for_sfx() const;
 
     AudioBackends backends_;
     bool unthrottled_ = false;  // the run waits for nothing: fades end at once
@@ -144,6 +159,8 @@ private:
     // built is left for the constructor, once the device runs.
     std::atomic<bool> removal_pending_{false};
     bool sdl_audio_started_ = false;
+    // The bank's loading thread, when one runs; only the main thread waits.
+    mutable std::future<void> sfx_loading_;
 };
 
 // The game's digitised effects, read through `lookup` (null for an absent

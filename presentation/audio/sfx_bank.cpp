@@ -1,8 +1,12 @@
 #include "presentation/audio/sfx_bank.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <future>
 #include <numbers>
+#include <unordered_map>
 
 #include "presentation/audio/opl_sfx.h"
 #include "presentation/audio/sdl_audio.h"
@@ -43,22 +47,62 @@ void downsample(std::span<const std::uint8_t> s, std::uint64_t a, std::uint64_t 
     }
 }
 
+// One output sample's taps: the weights of the input samples from c - 15 to
+// c + 16 around its position's whole part c, and their sum. A tap exactly 16
+// samples away has no weight and is left out.
+struct SincTaps {
+    std::array<double, 2 * kSincHalfWidth> weight{};
+    std::uint32_t live = 0;  // bit k: tap k counts
+    double total = 0;
+};
+
+// A tap's distance t = x - h is (x - c) + (c - h), rounded once, so the taps
+// depend only on the exact fraction x - c. Rates with a large common divisor
+// bring the same fractions back throughout (8000 to 48000 Hz: six in each
+// power-of-two range of x), so each fraction's weights are computed once;
+// where few come back, the table stops growing and the rest are computed in
+// place. Either way every sample is what the plain sum gives.
+constexpr std::size_t kMaxCachedFractions = 4096;
+
+SincTaps sinc_taps(double x, std::int64_t c) {
+    SincTaps taps;
+    for (int k = 0; k < 2 * kSincHalfWidth; ++k) {
+        const double t = x - static_cast<double>(c - (kSincHalfWidth - 1) + k);
+        if (std::abs(t) >= kSincHalfWidth) continue;
+        const double w = blackman_sinc(t);
+        taps.weight[static_cast<std::size_t>(k)] = w;
+        taps.live |= 1U << k;
+        taps.total += w;
+    }
+    return taps;
+}
+
 void upsample(std::span<const std::uint8_t> s, std::uint64_t a, std::uint64_t b,
               std::span<std::int16_t> out) {
     const auto n = static_cast<std::int64_t>(s.size());
+    std::unordered_map<std::uint64_t, SincTaps> cache;
     for (std::uint64_t i = 0; i < out.size(); ++i) {
         const double x = static_cast<double>(i) * static_cast<double>(a) / static_cast<double>(b);
         const auto c = static_cast<std::int64_t>(x);
-        double sum = 0;
-        double weights = 0;
-        for (std::int64_t h = c - (kSincHalfWidth - 1); h <= c + kSincHalfWidth; ++h) {
-            const double t = x - static_cast<double>(h);
-            if (std::abs(t) >= kSincHalfWidth) continue;
-            const double w = blackman_sinc(t);
-            sum += w * widen(s[static_cast<std::size_t>(std::clamp<std::int64_t>(h, 0, n - 1))]);
-            weights += w;
+        const auto fraction = std::bit_cast<std::uint64_t>(x - static_cast<double>(c));
+        const SincTaps* taps = nullptr;
+        SincTaps fresh;
+        if (const auto it = cache.find(fraction); it != cache.end()) {
+            taps = &it->second;
+        } else if (cache.size() < kMaxCachedFractions) {
+            taps = &cache.emplace(fraction, sinc_taps(x, c)).first->second;
+        } else {
+            fresh = sinc_taps(x, c);
+            taps = &fresh;
         }
-        const double v = weights == 0 ? 0.0 : sum / weights;
+        double sum = 0;
+        for (int k = 0; k < 2 * kSincHalfWidth; ++k) {
+            if ((taps->live & (1U << k)) == 0) continue;
+            const std::int64_t h = c - (kSincHalfWidth - 1) + k;
+            sum += taps->weight[static_cast<std::size_t>(k)] *
+                   widen(s[static_cast<std::size_t>(std::clamp<std::int64_t>(h, 0, n - 1))]);
+        }
+        const double v = taps->total == 0 ? 0.0 : sum / taps->total;
         out[i] = static_cast<std::int16_t>(std::nearbyint(std::clamp(v, -32768.0, 32767.0)));
     }
 }
@@ -166,8 +210,20 @@ void SdlAudio::load_sfx(const std::string& id, const formats::VocAudio& block) {
     bank_ = std::move(bank);
 }
 
+void SdlAudio::load_sfx_meanwhile(std::function<void(SdlAudio&)> load) {
+    wait_for_sfx();
+    sfx_loading_ = std::async(std::launch::async, [this, load = std::move(load)] { load(*this); });
+}
+
+void SdlAudio::wait_for_sfx() const {
+    if (!sfx_loading_.valid()) return;
+    sfx_loading_.wait();
+    sfx_loading_ = {};
+}
+
 void SdlAudio::play_sfx(std::string_view id) {
     if (device == 0 || sfx_off) return;
+    wait_for_sfx();
     const std::lock_guard<std::mutex> lock(mutex);
     const auto it = bank_->find(id);
     if (it == bank_->end()) return;

@@ -80,10 +80,16 @@ GameSession::~GameSession() = default;
 
 void GameSession::shut_down() {
     close_window();
-    // The audio device closes while SDL still runs.
+    // The audio device closes while SDL still runs, unless it plays nowhere
+    // and is left to the process's end.
+    const bool audio_left_open = audio != nullptr && audio->leave_open_for_exit();
     audio.reset();
     input.pad.shut_down();
-    SDL_Quit();
+    if (audio_left_open) {
+        SDL_QuitSubSystem(SDL_WasInit(0) & ~static_cast<Uint32>(SDL_INIT_AUDIO));
+    } else {
+        SDL_Quit();
+    }
 }
 
 void GameSession::close_window() {
@@ -110,15 +116,18 @@ void GameSession::open_audio() {
     audio = std::make_unique<SdlAudio>(setup);
     audio->set_mix_balance(options.enhanced, volume_gain(options.music_volume),
                            volume_gain(options.sfx_volume));
-    try {
-        const prepare::GameArchives archives(base.game_dir);
-        load_sfx_bank(*audio, [&archives](const std::string& name) -> const std::vector<std::uint8_t>* {
-            const auto it = archives.members.find(name);
-            return it == archives.members.end() ? nullptr : &it->second;
-        });
-    } catch (const std::exception& e) {
-        report_failure("audio: SFX bank not loaded (%s)\n", e.what());
-    }
+    // Resampled while the window and the loading screen come up.
+    audio->load_sfx_meanwhile([game_dir = base.game_dir](SdlAudio& sfx) {
+        try {
+            const prepare::GameArchives archives(game_dir);
+            load_sfx_bank(sfx, [&archives](const std::string& name) -> const std::vector<std::uint8_t>* {
+                const auto it = archives.members.find(name);
+                return it == archives.members.end() ? nullptr : &it->second;
+            });
+        } catch (const std::exception& e) {
+            report_failure("audio: SFX bank not loaded (%s)\n", e.what());
+        }
+    });
 }
 
 ScaledWindow GameSession::create_window(int window_scale, WindowIconDecode* icon) {

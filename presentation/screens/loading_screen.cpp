@@ -37,28 +37,14 @@ bool classic(const std::string& second, const TextPage& page) {
 bool vector(const std::string& second, const TextPage& page) {
     const std::vector<HdTextRow> rows = {{kFirstRow, kFirstLine, HdTextRow::centred},
                                          {kSecondRow, second, HdTextRow::centred}};
-    std::vector<std::uint8_t> black(320 * 200 * 4, 0);
-    for (std::size_t i = 3; i < black.size(); i += 4) black[i] = 255;
-    const std::vector<std::uint8_t> background = page.upscale(black);
+    // The background is black, which every profile upscales to black and
+    // every fade keeps: the present's empty picture, which shows black
+    // without an upscale or a window-sized upload for each frame.
+    const std::vector<std::uint8_t> black;
     const int width = 320 * page.scale;
     const int height = 200 * page.scale;
-    // A fade keeps black opaque pixels as they are: over a black background
-    // every faded frame is the background itself.
-    const bool unfaded = fade_keeps(background);
-    std::vector<std::uint8_t> work;
-    const auto faded = [&](int step) -> const std::vector<std::uint8_t>& {
-        if (unfaded) return background;
-        fade_rgba(work, background, static_cast<double>(step) / kScreenFadeSteps);
-        return work;
-    };
-    for (int s = kScreenFadeSteps; s >= 0; --s) {
-        if (!page.present_rows(faded(s), width, height, rows)) return false;
-    }
-    for (int i = 0; i < kHoldFrames; ++i) {
-        if (!page.present_rows(background, width, height, rows)) return false;
-    }
-    for (int j = 0; j <= kScreenFadeSteps; ++j) {
-        if (!page.present_rows(faded(j), width, height, rows)) return false;
+    for (int i = 0; i < 2 * (kScreenFadeSteps + 1) + kHoldFrames; ++i) {
+        if (!page.present_rows(black, width, height, rows)) return false;
     }
     return true;
 }

@@ -171,6 +171,23 @@ TEST(UpscaleRgba, NoThreeXFormUsesScale3xAndSaysSoOnce) {
     }
 }
 
+// Screens with a black background show it as black without upscaling it.
+TEST(UpscaleRgba, EveryProfileUpscalesOpaqueBlackToOpaqueBlack) {
+    Rgba black(20U * 12U * 4U, 0);
+    for (std::size_t i = 3; i < black.size(); i += 4) black[i] = 255;
+    UpscaleStats stats;
+    for (const Scaler& row : kScalers) {
+        for (int factor = 2; factor <= 6; ++factor) {
+            const Rgba up = upscale_rgba(black, 20, 12, factor, row.name, stats);
+            ASSERT_EQ(up.size(), black.size() * static_cast<std::size_t>(factor * factor)) << row.name;
+            for (std::size_t i = 0; i < up.size(); i += 4) {
+                ASSERT_EQ(up[i] | up[i + 1] | up[i + 2], 0) << row.name << " x" << factor << " at " << i / 4;
+                ASSERT_EQ(up[i + 3], 255) << row.name << " x" << factor << " at " << i / 4;
+            }
+        }
+    }
+}
+
 TEST(UpscaleRgba, CountsTimeAndLogsWhileLogIsOn) {
     const Rgba src = pattern(8, 8);
     UpscaleStats stats;

@@ -174,6 +174,8 @@ TEST(AudioDevice, TheDiskDriverWritesWhatTheMixerPlays) {
         audio.play_music(test::demo_mdi_song(), 2);
         const std::uint64_t started = audio.callbacks.load();
         ASSERT_TRUE(wait_for_callbacks(audio, started + 20));
+        EXPECT_FALSE(audio.leave_open_for_exit());  // a device that plays somewhere drains
+        EXPECT_NE(audio.device.load(), 0U);
     }
     const std::vector<std::uint8_t> bytes = prepare::slurp_file(raw);
     ASSERT_GE(bytes.size(), 20U * 512 * 4);
@@ -181,6 +183,25 @@ TEST(AudioDevice, TheDiskDriverWritesWhatTheMixerPlays) {
     for (std::size_t i = 0; i + 1 < bytes.size() && !audible; i += 2)
         audible = static_cast<std::int16_t>(bytes[i] | bytes[i + 1] << 8) != 0;
     EXPECT_TRUE(audible);
+}
+
+// At the process's end the dummy driver's device, which plays nowhere, is
+// stopped and left open rather than waited on to drain.
+TEST(AudioDevice, AtTheEndTheDummyDriversDeviceIsStoppedAndLeftOpen) {
+    test::ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+    {
+        SdlAudio audio(device_setup("opl"), no_synths());
+        ASSERT_NE(audio.device.load(), 0U);
+        ASSERT_TRUE(wait_for_callbacks(audio, 2));
+        ASSERT_TRUE(audio.leave_open_for_exit());
+        EXPECT_EQ(audio.device.load(), 0U);
+        EXPECT_FALSE(audio.watch_installed);
+        const std::uint64_t stopped = audio.callbacks.load();
+        SDL_Delay(3 * 512 * 1000 / 22050);  // three buffers' time
+        EXPECT_EQ(audio.callbacks.load(), stopped);
+    }
+    EXPECT_NE(SDL_WasInit(SDL_INIT_AUDIO), 0U);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 TEST(AudioCapture, TheRunIsWrittenAsAWavWithItsSyncFileAndTheStatsLine) {

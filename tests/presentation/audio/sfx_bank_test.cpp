@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "presentation/audio/sdl_audio.h"
@@ -34,6 +36,54 @@ TEST(SfxResample, UpsamplingByWindowedSincKeepsTheLengthRatioAndRampsBothEnds) {
     EXPECT_EQ(flat[5999 - 96], (200 - 128) * 256);
     // Every sixth output sample sits on an input sample.
     for (std::size_t i = 204; i < 5800; i += 6) ASSERT_NEAR(out[i], (in[i / 6] - 128) * 256, 1) << i;
+}
+
+// The windowed-sinc upsampler written out plainly: every tap's weight
+// computed where it is used.
+std::vector<std::int16_t> plain_upsample(const std::vector<std::uint8_t>& s, int from_rate, int to_rate) {
+    const auto n = static_cast<std::int64_t>(s.size());
+    const std::size_t count = s.size() * static_cast<std::size_t>(to_rate) / static_cast<std::size_t>(from_rate);
+    std::vector<std::int16_t> out(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const double x = static_cast<double>(i) * from_rate / to_rate;
+        const auto c = static_cast<std::int64_t>(x);
+        double sum = 0;
+        double weights = 0;
+        for (std::int64_t h = c - 15; h <= c + 16; ++h) {
+            const double t = x - static_cast<double>(h);
+            const double a = std::abs(t);
+            if (a >= 16) continue;
+            const double sinc = t == 0 ? 1.0 : std::sin(M_PI * t) / (M_PI * t);
+            const double w = (0.42 + 0.5 * std::cos(M_PI * a / 16) + 0.08 * std::cos(2 * M_PI * a / 16)) * sinc;
+            sum += w * ((s[static_cast<std::size_t>(std::clamp<std::int64_t>(h, 0, n - 1))] - 128) * 256);
+            weights += w;
+        }
+        const double v = weights == 0 ? 0.0 : sum / weights;
+        out[i] = static_cast<std::int16_t>(std::nearbyint(std::clamp(v, -32768.0, 32767.0)));
+    }
+    const std::size_t ramp = std::min(count / 2, static_cast<std::size_t>(to_rate) / 500);
+    for (std::size_t i = 0; i < ramp; ++i) {
+        const double g = static_cast<double>(i) / static_cast<double>(ramp);
+        out[i] = static_cast<std::int16_t>(out[i] * g);
+        out[count - 1 - i] = static_cast<std::int16_t>(out[count - 1 - i] * g);
+    }
+    return out;
+}
+
+TEST(SfxResample, UpsamplingGivesThePlainSumsSamplesWhetherFractionsRepeatOrNot) {
+    std::vector<std::uint8_t> in(3000);
+    std::uint32_t seed = 12345;
+    for (std::uint8_t& v : in) {
+        seed = seed * 1103515245U + 12345U;
+        v = static_cast<std::uint8_t>(seed >> 24);
+    }
+    // Six fractions a period; 640; and one that never repeats within the
+    // input, past the table's size.
+    for (const auto& [a, b] : {std::pair{8000, 48000}, std::pair{11025, 48000}, std::pair{11111, 48000},
+                               std::pair{22050, 44100}, std::pair{3, 48000}}) {
+        const std::vector<std::uint8_t> part(in.begin(), in.begin() + (a == 3 ? 5 : 3000));
+        EXPECT_EQ(resample_voc(part, a, b), plain_upsample(part, a, b)) << a << " to " << b;
+    }
 }
 
 TEST(SfxResample, DownsamplingInterpolatesLinearlyWithShorterRamps) {
@@ -138,6 +188,24 @@ TEST(SfxBankLoad, DigitisedEffectsFillTheBankFromTheArchivesLookup) {
                                }),
                  std::runtime_error);
     EXPECT_EQ(audio.bank().size(), 1U);  // what came before the bad file stays
+}
+
+// Loaded on its own thread, the bank is the one loaded in place, and reading
+// it waits for the thread.
+TEST(SfxBankLoad, ABankLoadedMeanwhileIsTheOneLoadedInPlace) {
+    const std::vector<std::uint8_t> hit = test::voc_file({test::voc_sound_block(0x83, sine(900, 37))});
+    const std::vector<std::uint8_t> bonus = test::voc_file({test::voc_sound_block(0xA6, sine(700, 11))});
+    const auto lookup = [&](const std::string& name) -> const std::vector<std::uint8_t>* {
+        return name == "MASSUE2.VOC" ? &hit : name == "BONUS.VOC" ? &bonus : nullptr;
+    };
+    SdlAudio in_place(offline("sb-dac"), test::fake_backends(false, false, std::make_shared<test::FakePorts>()));
+    load_sfx_bank(in_place, lookup);
+    SdlAudio meanwhile(offline("sb-dac"), test::fake_backends(false, false, std::make_shared<test::FakePorts>()));
+    meanwhile.load_sfx_meanwhile([&](SdlAudio& audio) { load_sfx_bank(audio, lookup); });
+    const SfxBank want = in_place.bank();
+    const SfxBank got = meanwhile.bank();
+    ASSERT_EQ(got.size(), 2U);
+    for (const auto& [id, samples] : want) EXPECT_EQ(*got.at(id), *samples) << id;
 }
 
 }  // namespace

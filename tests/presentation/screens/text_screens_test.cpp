@@ -115,7 +115,7 @@ TEST(LoadingScreen, EnhancedFadesOnlyTheBackgroundUnderFullColourRows) {
         EXPECT_EQ(c.rows, rows);
         EXPECT_EQ(c.width, 640);
         EXPECT_EQ(c.height, 400);
-        EXPECT_EQ(c.picture.size(), 640U * 400U * 4U);
+        EXPECT_TRUE(c.picture.empty());  // black, shown without an upload
     }
     // Without a loaded font the page falls back to the glyphs.
     enhance::HdText none;
