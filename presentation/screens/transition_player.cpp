@@ -287,12 +287,20 @@ bool transition_runs_wide(const TransitionState& ts, const WidescreenPresenter* 
     return !slide && ts.use_wide && wide != nullptr;
 }
 
+bool transition_on_wide_canvas(const TransitionState& ts, const WidescreenPresenter* wide) {
+    const bool slide = ts.kind == TransitionKind::secret_enter || ts.kind == TransitionKind::secret_exit;
+    return ts.use_wide && wide != nullptr && (!slide || ts.slide_wide_ready);
+}
+
 bool play_screen_transition(Loaded& level, const core::SystemsState& shown, const PrevFrame& prev,
                             TransitionState& ts, FramePresenter& presenter, WidescreenPresenter* wide,
                             FrameBuffer& level_frame, const BackgroundHook& hook, const TransitionEnv& env) {
     LevelTransitionHost host(level, presenter);
     TransitionShellCtx ctx = make_transition_ctx(level, presenter, wide, ts, env, host);
     ctx.state = &shown;
+    // Freed before the wide players take their own canvases: at 6x it is
+    // some 9 MB that the peak would otherwise hold.
+    if (transition_on_wide_canvas(ts, wide)) ts.frame.pixels = {};
     if (ts.kind == TransitionKind::secret_enter || ts.kind == TransitionKind::secret_exit) {
         play_secret_slide(level, shown, ts, presenter, level_frame, ctx, hook);
     } else if (transition_runs_wide(ts, wide)) {

@@ -105,6 +105,24 @@ TEST(WidescreenView, HdWidePathEqualsTheNativePathUpscaled) {
     }
 }
 
+// The upscaled wide backgrounds are keyed on the neighbours' generation, so a
+// rebuild of the neighbour frames drops them all; the background made anew
+// after it gives the same picture.
+TEST(WidescreenView, ANeighbourRebuildDropsTheWideBackgroundsAndChangesNoPixel) {
+    WideRig r(2);
+    ASSERT_TRUE(r.ok());
+    BgCaches caches;
+    r.level.backgrounds = &caches;
+    const FrameBuffer before = r.shown();
+    ASSERT_EQ(caches.wides.size(), 1U);
+    const std::uint64_t old_key = caches.wides.front().key;
+    r.wide->update_cache();
+    EXPECT_TRUE(caches.wides.empty());
+    EXPECT_EQ(first_difference(r.shown(), before), "");
+    ASSERT_EQ(caches.wides.size(), 1U);
+    EXPECT_NE(caches.wides.front().key, old_key);
+}
+
 // Incremental HD frames against a whole composition, and the HUD text
 // overlay against a redraw whenever its key claims nothing changed.
 TEST(WidescreenView, IncrementalFramesEqualAWholeComposition) {
