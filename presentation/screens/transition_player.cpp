@@ -19,6 +19,11 @@ namespace quorlix::presentation {
 
 namespace {
 
+// Gives the buffer's memory back: assigning `{}` would only empty it.
+void free_pixels(std::vector<std::uint8_t>& pixels) {
+    std::vector<std::uint8_t>().swap(pixels);
+}
+
 // One frame: present, dump, pace, poll.
 bool show_frame(TransitionShellCtx& ctx, FrameBuffer& work, TransitionKind kind) {
     ctx.host.present(work);
@@ -132,9 +137,9 @@ TransitionState make_transition_state(int width, int height) {
 }
 
 void release_transition_buffers(TransitionState& ts) {
-    ts.frame.pixels = {};
-    ts.wide = {};
-    ts.slide_wide = {};
+    free_pixels(ts.frame.pixels);
+    free_pixels(ts.wide);
+    free_pixels(ts.slide_wide);
     ts.slide_wide_ready = false;
 }
 
@@ -300,7 +305,7 @@ bool play_screen_transition(Loaded& level, const core::SystemsState& shown, cons
     ctx.state = &shown;
     // Freed before the wide players take their own canvases: at 6x it is
     // some 9 MB that the peak would otherwise hold.
-    if (transition_on_wide_canvas(ts, wide)) ts.frame.pixels = {};
+    if (transition_on_wide_canvas(ts, wide)) free_pixels(ts.frame.pixels);
     if (ts.kind == TransitionKind::secret_enter || ts.kind == TransitionKind::secret_exit) {
         play_secret_slide(level, shown, ts, presenter, level_frame, ctx, hook);
     } else if (transition_runs_wide(ts, wide)) {
