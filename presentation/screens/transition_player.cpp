@@ -303,9 +303,14 @@ bool play_screen_transition(Loaded& level, const core::SystemsState& shown, cons
     LevelTransitionHost host(level, presenter);
     TransitionShellCtx ctx = make_transition_ctx(level, presenter, wide, ts, env, host);
     ctx.state = &shown;
-    // Freed before the wide players take their own canvases: at 6x it is
-    // some 9 MB that the peak would otherwise hold.
-    if (transition_on_wide_canvas(ts, wide)) free_pixels(ts.frame.pixels);
+    // Given back before the wide players take their own canvases, which the
+    // peak would otherwise hold besides (at 6x some 9 and 14 MB): the 4:3
+    // outgoing picture, not shown, and the wide frame's composer, which
+    // composes the new screen whole anyway.
+    if (transition_on_wide_canvas(ts, wide)) {
+        free_pixels(ts.frame.pixels);
+        wide->frame = DirtyFrame{};
+    }
     if (ts.kind == TransitionKind::secret_enter || ts.kind == TransitionKind::secret_exit) {
         play_secret_slide(level, shown, ts, presenter, level_frame, ctx, hook);
     } else if (transition_runs_wide(ts, wide)) {
