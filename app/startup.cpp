@@ -17,6 +17,7 @@
 #include "enhance/row_pool.h"
 #include "formats/whole_number.h"
 #include "prepare/game_files.h"
+#include "presentation/base/picture_memory.h"
 
 namespace quorlix::app {
 
@@ -119,6 +120,7 @@ std::string panel_line(presentation::PanelSize panel) {
 }
 
 int run(int argc, const char* const* argv) {
+    presentation::keep_picture_memory_in_heap();
     const presentation::DevSwitches switches = presentation::read_dev_switches();
     enhance::set_upscale_threads_switch(presentation::text_or_null(switches.enhance.upscale_threads));
     remove_legacy_cache_dir(switches.startup.cache_dir, switches.host);

@@ -34,6 +34,7 @@
 #include <string_view>
 #include <vector>
 
+#include "presentation/base/picture_memory.h"
 #include "presentation/input/input_devices.h"
 #include "presentation/play/game_sequence.h"
 #include "presentation/play/platform_level.h"
@@ -128,6 +129,8 @@ int run_case(char** argv) {
     const Case c{std::atoi(argv[2]), std::atoi(argv[3]) != 0, argv[4]};
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // As the game sets it at its start.
+    keep_picture_memory_in_heap();
     if (!init_sdl_video(0)) return 1;
     const double spent = run_level(c, argv[6], std::atoi(argv[5]));
     SDL_Quit();

@@ -340,7 +340,7 @@ void TickRender::warm_ahead(double deadline_ms) {
     const core::SystemsState& state = loaded.state();
     if (!surface.hd || scale < 2 || state.screen_changed != 0) return;
     // The wide canvas draws from its own background: the 4:3 one is not shown.
-    if (pending) return;
+    if (pending || wide_shows_screen()) return;
     const double spent = ms_since(compose_start);
     if (spent + warm_ms + 2.0 > kWarmLimitMs) return;
     // Nor past the tick's deadline, which the next tick would pay for.

@@ -425,7 +425,9 @@ bool PlatformMode::draw_tick(const systems::TurnReport& report) {
         // The banner keeps a done flag it already had.
         const bool was_done = view().banner.suppressed;
         view().banner.suppressed = true;
-        view().tick.ensure_frame();
+        // A transition on the wide canvas does not read the level frame,
+        // which stays pending until something does.
+        if (!transition_on_wide_canvas(view().transition, &view().wide)) view().tick.ensure_frame();
         const TransitionEnv env{kFrameMs, options_.smooth_motion, options_.unthrottled};
         const bool wide_change = transition_runs_wide(view().transition, &view().wide);
         const bool window_open =

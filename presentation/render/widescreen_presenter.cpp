@@ -153,6 +153,9 @@ void WidescreenPresenter::update_cache() {
     ++cache_generation;
     // A warmer still reading the old lists would only be discarded at its end.
     warmer.reset();
+    // The wide backgrounds are keyed on the generation: none made before this
+    // one can be hit again, and at 6x each holds some 14 MB.
+    if (BgCaches* backgrounds = level.backgrounds(); backgrounds != nullptr) backgrounds->wides.clear();
     has_left = has_right = false;
     left_screen = right_screen = -1;
     left_seam_tiles.clear();

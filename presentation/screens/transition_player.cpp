@@ -19,6 +19,11 @@ namespace quorlix::presentation {
 
 namespace {
 
+// Gives the buffer's memory back: assigning `{}` would only empty it.
+void free_pixels(std::vector<std::uint8_t>& pixels) {
+    std::vector<std::uint8_t>().swap(pixels);
+}
+
 // One frame: present, dump, pace, poll.
 bool show_frame(TransitionShell& shell, FrameBuffer& work, TransitionKind kind) {
     shell.host().present(work);
@@ -132,9 +137,9 @@ TransitionState make_transition_state(int width, int height) {
 }
 
 void release_transition_buffers(TransitionState& ts) {
-    ts.frame.pixels = {};
-    ts.wide = {};
-    ts.slide_wide = {};
+    free_pixels(ts.frame.pixels);
+    free_pixels(ts.wide);
+    free_pixels(ts.slide_wide);
     ts.slide_wide_ready = false;
 }
 
@@ -276,6 +281,11 @@ bool transition_runs_wide(const TransitionState& ts, const WidescreenPresenter* 
     return !slide && ts.use_wide && wide != nullptr;
 }
 
+bool transition_on_wide_canvas(const TransitionState& ts, const WidescreenPresenter* wide) {
+    const bool slide = ts.kind == TransitionKind::secret_enter || ts.kind == TransitionKind::secret_exit;
+    return ts.use_wide && wide != nullptr && (!slide || ts.slide_wide_ready);
+}
+
 bool play_screen_transition(Loaded& level, const core::SystemsState& shown, const PrevFrame& prev,
                             TransitionState& ts, LevelFrameSink& presenter, WidescreenPresenter* wide,
                             FrameBuffer& level_frame, const BackgroundHook& hook, const TransitionEnv& env,
@@ -300,6 +310,14 @@ bool play_screen_transition(Loaded& level, const core::SystemsState& shown, cons
     TransitionShell shell(host, surface != nullptr ? surface->window : nullptr, level.hd_cache,
                           surface != nullptr ? surface->hd_profile : no_profile,
                           surface != nullptr ? surface->services.dumps : no_dumps, draw_log, values);
+    // Given back before the wide players take their own canvases, which the
+    // peak would otherwise hold besides (at 6x some 9 and 14 MB): the 4:3
+    // outgoing picture, not shown, and the wide frame's composer, which
+    // composes the new screen whole anyway.
+    if (transition_on_wide_canvas(ts, wide)) {
+        free_pixels(ts.frame.pixels);
+        wide->frame = DirtyFrame{};
+    }
     if (ts.kind == TransitionKind::secret_enter || ts.kind == TransitionKind::secret_exit) {
         play_secret_slide(level, shown, ts, presenter, level_frame, shell, wide, hook);
     } else if (transition_runs_wide(ts, wide)) {

@@ -38,6 +38,10 @@ private:
 // that draws the player on the new screen) of the level's widescreen presenter.
 bool transition_runs_wide(const TransitionState& ts, const WidescreenPresenter* wide);
 
+// Whether the pending transition, of any kind, shows only wide canvases: the
+// level frame and the 4:3 outgoing picture are then not read.
+bool transition_on_wide_canvas(const TransitionState& ts, const WidescreenPresenter* wide);
+
 // Plays the pending transition (the level frame already shows the new
 // screen, composed with `hook` as its background pass, the secret exit's arc
 // logged to `draw_log` when one is open) and resets the kind;

@@ -16,6 +16,7 @@
 #include "presentation/level/offscreen.h"
 #include "presentation/level/screen_binding.h"
 #include "presentation/render/frame_stats.h"
+#include "presentation/screens/transition_player.h"
 #include "presentation/screens/trunk_descent.h"
 #include "tests/presentation/play/wide_rig.h"
 // After the views: the key actions' names would hide the report type.
@@ -102,6 +103,56 @@ TEST(WidescreenView, HdWidePathEqualsTheNativePathUpscaled) {
             testing::play_turn(r->level, right);
             r->level.run.margin_monsters().step(r->level.state());
         }
+    }
+}
+
+// The upscaled wide backgrounds are keyed on the neighbours' generation, so a
+// rebuild of the neighbour frames drops them all; the background made anew
+// after it gives the same picture.
+TEST(WidescreenView, ANeighbourRebuildDropsTheWideBackgroundsAndChangesNoPixel) {
+    WideRig r(2);
+    ASSERT_TRUE(r.ok());
+    BgCaches caches;
+    r.level.backgrounds = &caches;
+    const FrameBuffer before = r.shown();
+    ASSERT_EQ(caches.wides.size(), 1U);
+    const std::uint64_t old_key = caches.wides.front().key;
+    r.wide->update_cache();
+    EXPECT_TRUE(caches.wides.empty());
+    EXPECT_EQ(first_difference(r.shown(), before), "");
+    ASSERT_EQ(caches.wides.size(), 1U);
+    EXPECT_NE(caches.wides.front().key, old_key);
+}
+
+// Which transitions show only wide canvases, so that neither the level frame
+// nor the 4:3 outgoing picture is needed for them.
+TEST(WidescreenView, TransitionsOnTheWideCanvasAreKnownBeforeTheyPlay) {
+    WideRig r(2);
+    ASSERT_TRUE(r.ok());
+    struct Case {
+        TransitionKind kind;
+        bool use_wide;
+        bool slide_ready;
+        bool presenter;
+        bool wide;
+    };
+    const Case cases[] = {
+        {TransitionKind::scroll, true, false, true, true},
+        {TransitionKind::fade, true, false, true, true},
+        {TransitionKind::scroll, false, false, true, false},
+        {TransitionKind::fade, true, false, false, false},
+        {TransitionKind::secret_enter, true, true, true, true},
+        {TransitionKind::secret_exit, true, true, true, true},
+        {TransitionKind::secret_enter, true, false, true, false},
+        {TransitionKind::secret_exit, false, true, true, false},
+    };
+    for (const Case& c : cases) {
+        TransitionState ts;
+        ts.kind = c.kind;
+        ts.use_wide = c.use_wide;
+        ts.slide_wide_ready = c.slide_ready;
+        EXPECT_EQ(transition_on_wide_canvas(ts, c.presenter ? r.wide.get() : nullptr), c.wide)
+            << static_cast<int>(c.kind) << " " << c.use_wide << " " << c.slide_ready << " " << c.presenter;
     }
 }
 

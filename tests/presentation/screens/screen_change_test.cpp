@@ -208,10 +208,13 @@ TEST(ChangeScreen, TheOutgoingFrameAndFarBackgroundsAreHeldOnlyWhileUseful) {
     std::vector<std::uint64_t> kept;
     for (const StaticBgEntry& e : caches.statics) kept.push_back(e.key);
     EXPECT_EQ(kept, (std::vector<std::uint64_t>{3, 1}));
+    ts.wide.resize(64);
+    ts.slide_wide.resize(64);
     release_transition_buffers(ts);
-    EXPECT_TRUE(ts.frame.pixels.empty());
-    EXPECT_TRUE(ts.wide.empty());
-    EXPECT_TRUE(ts.slide_wide.empty());
+    // Emptied is not enough: the memory itself goes back.
+    EXPECT_EQ(ts.frame.pixels.capacity(), 0U);
+    EXPECT_EQ(ts.wide.capacity(), 0U);
+    EXPECT_EQ(ts.slide_wide.capacity(), 0U);
     EXPECT_EQ(std::make_pair(ts.frame.width, ts.frame.height), std::make_pair(320, 200));
 }
 
