@@ -71,15 +71,7 @@ BossView::BossView(LevelSurface& surface_in, const BossViewDeps& deps_in)
         if (present_now) surface.present();
     };
 
-    FrameStats& stats = deps.stats;
-    surface.stats = &stats;
-    surface.overlay.clear_ms = &stats.overlay_clear;
-    surface.overlay.upload_ms = &stats.overlay_upload;
-    surface.overlay.blit_ms = &stats.overlay_blit;
-    surface.overlay.scan_ms = &stats.overlay_hash;
-    surface.overlay.skipped = &stats.overlay_skipped;
-    surface.overlay.ms_per_count = stats.ms_per_count;
-    surface.overlay.timing = stats.enabled;
+    surface.count_into(deps.stats);
     cache.stats = &surface.services.upscale;
 }
 

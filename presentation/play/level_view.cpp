@@ -84,16 +84,8 @@ LevelView::LevelView(LevelSurface& surface_in, const LevelViewDeps& deps_in)
     wide.update_cache();
     wide.load_backdrop();
 
-    FrameStats& stats = deps.diag.stats;
-    wide.stats = &stats;
-    surface.stats = &stats;
-    surface.overlay.clear_ms = &stats.overlay_clear;
-    surface.overlay.upload_ms = &stats.overlay_upload;
-    surface.overlay.blit_ms = &stats.overlay_blit;
-    surface.overlay.scan_ms = &stats.overlay_hash;
-    surface.overlay.skipped = &stats.overlay_skipped;
-    surface.overlay.ms_per_count = stats.ms_per_count;
-    surface.overlay.timing = stats.enabled;
+    wide.stats = &deps.diag.stats;
+    surface.count_into(deps.diag.stats);
     surface.toast = {&level.toast_shown, &level.toast_ok, &level.toast_until, &level.toast_load,
                      &level.toast_settings};
 

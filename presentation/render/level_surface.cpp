@@ -162,6 +162,17 @@ SDL_Texture*& LevelSurface::texture_slot(int width) {
     return width == 320 ? texture : wide_texture;
 }
 
+void LevelSurface::count_into(FrameStats& frame_stats) {
+    stats = &frame_stats;
+    overlay.clear_ms = &frame_stats.overlay_clear;
+    overlay.upload_ms = &frame_stats.overlay_upload;
+    overlay.blit_ms = &frame_stats.overlay_blit;
+    overlay.scan_ms = &frame_stats.overlay_hash;
+    overlay.skipped = &frame_stats.overlay_skipped;
+    overlay.ms_per_count = frame_stats.ms_per_count;
+    overlay.timing = frame_stats.enabled;
+}
+
 void LevelSurface::put_rect(SDL_Texture* target, const UploadState& state, const SDL_Rect& area,
                             const std::uint8_t* pixels, int pitch) {
     void* out = nullptr;

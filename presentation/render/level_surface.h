@@ -147,6 +147,10 @@ struct LevelSurface {
     LevelSurface(const LevelSurface&) = delete;
     LevelSurface& operator=(const LevelSurface&) = delete;
 
+    // From now on the surface and its text overlay count into `frame_stats`,
+    // the statistics of the level or fight drawn on it.
+    void count_into(FrameStats& frame_stats);
+
     // A whole frame of `width` game pixels by 200: the main texture for 320,
     // the wide texture (made or remade to that width) for any other width.
     void upload(std::span<const std::uint8_t> rgba, int width, Res res);
