@@ -170,7 +170,7 @@ void WidescreenPresenter::present_fast(const BackgroundHook& behind, const enhan
 
     double copy_seconds = 0.0;
     const std::vector<DirtyRect>* region = frame.compose(
-        DirtyFrame::Background{bg, key, w, h}, make_target, draw, hud_rects, !behind && surface.dirty_on(),
+        DirtyFrame::Background{bg, key, w, h}, make_target, draw, hud_rects, surface.dirty_on(),
         stats != nullptr && stats->enabled ? &copy_seconds : nullptr);
     if (stats != nullptr && stats->enabled) stats->bg_copy += copy_seconds * 1000.0;
     bars(frame.frame());
