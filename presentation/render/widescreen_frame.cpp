@@ -246,7 +246,12 @@ void WidescreenPresenter::show_wide_with_hud(const enhance::EnhancedHudLayout* l
     SDL_Renderer* renderer = surface.renderer;
     if (renderer == nullptr) return;
     surface.show(active ? surface.wide_texture_for(canvas_width) : nullptr, nullptr);
-    if (layout == nullptr) return;
+    show_hud_text(layout);
+}
+
+void WidescreenPresenter::show_hud_text(const enhance::EnhancedHudLayout* layout) {
+    SDL_Renderer* renderer = surface.renderer;
+    if (renderer == nullptr || layout == nullptr) return;
     const std::uint64_t key = overlay_key(*layout, out_w, out_h);
     int width = 0;
     int height = 0;
