@@ -42,6 +42,22 @@ std::uint32_t texture_word(const std::uint8_t* p, bool packed) {
            (static_cast<std::uint32_t>(p[1]) << 8) | p[2];
 }
 
+// The words of RGBA bytes packed in place.
+void pack_words(std::uint32_t* words, int count) {
+    if constexpr (std::endian::native == std::endian::little) {
+        for (int i = 0; i < count; ++i) {
+            const std::uint32_t word = words[i];
+            words[i] = (word & 0xFF00FF00U) | ((word & 0xFFU) << 16) | ((word >> 16) & 0xFFU);
+        }
+    } else {
+        for (int i = 0; i < count; ++i) {
+            std::uint8_t p[4];
+            std::memcpy(p, &words[i], 4);
+            words[i] = texture_word(p, true);
+        }
+    }
+}
+
 template <bool Packed>
 void copy_rgba_columns(std::uint32_t inc, const std::uint8_t* in, int first, std::uint32_t* out, int count) {
     if (!Packed && inc == 0x10000U) {
@@ -174,11 +190,9 @@ void stretch_rgba_rect(const StretchPlan& plan, const RgbaRows& picture, std::ui
             continue;
         }
         const std::uint8_t* in = picture.pixels + static_cast<std::size_t>(sy - picture.first_row) * row_bytes;
-        if (picture.packed) {
-            copy_rgba_columns<true>(plan.inc_x, in, ox, row, w);
-        } else {
-            copy_rgba_columns<false>(plan.inc_x, in, ox, row, w);
-        }
+        copy_rgba_columns<false>(plan.inc_x, in, ox, row, w);
+        // Packed afterwards in a pass of its own, which the compiler vectorises.
+        if (picture.packed) pack_words(row, w);
         last_sy = sy;
         last_row = row;
     }
