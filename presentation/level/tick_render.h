@@ -85,6 +85,7 @@ struct TickRender {
     std::uint64_t base_key = 0;
     // While the wide canvas is shown the 4:3 frame is not drawn; what it
     // would have been drawn from is kept, and `ensure_frame` draws it.
+    // bundle: a copy of one frame's inputs, its background pass among them.
     struct PendingFrame {
         core::SystemsState state;
         LevelFx fx;

@@ -47,6 +47,7 @@ void stretch_rect(const StretchPlan& plan, const std::uint32_t* texture, int tex
 // A picture of RGBA bytes the texture's size, or some of its rows, as the
 // texture would hold it after an upload (`copy_rgba_rows`): each pixel's
 // bytes as they are, or packed (A << 24) | (R << 16) | (G << 8) | B.
+// bundle: a view of borrowed rows, like a span; no pixels is no picture.
 struct RgbaRows {
     const std::uint8_t* pixels = nullptr;  // row `first_row` of the picture
     int pitch = 0;                         // pixels per row
