@@ -87,8 +87,8 @@ bool TickRender::steady(const BackgroundHook& fn) const {
     return partial_paths_allowed() && !wide_shows_screen() && !top_rows_rebuilt;
 }
 
-bool TickRender::deferrable(const BackgroundHook& fn) const {
-    return partial_paths_allowed() && wide_shows_screen() && surface.hd && !fn;
+bool TickRender::deferrable() const {
+    return partial_paths_allowed() && wide_shows_screen() && surface.hd;
 }
 
 void TickRender::compose_steady(const RenderTarget& base, const BackgroundHook& fn,
@@ -153,8 +153,8 @@ void TickRender::compose_steady(const RenderTarget& base, const BackgroundHook& 
 }
 
 void TickRender::draw_frame(RenderTarget& t, const BackgroundHook& fn, const core::SystemsState& state) {
-    if (deferrable(fn)) {
-        pending = PendingFrame{state, fx, t.smooth, t.player_x, t.player_y};
+    if (deferrable()) {
+        pending = PendingFrame{state, fx, fn, t.smooth, t.player_x, t.player_y};
         frame_is_composers = false;
         steady_composed = false;
         return;
@@ -173,13 +173,17 @@ void TickRender::draw_frame(RenderTarget& t, const BackgroundHook& fn, const cor
 
 void TickRender::ensure_frame() {
     if (!pending) return;
-    const PendingFrame drawn = std::move(*pending);
+    PendingFrame drawn = std::move(*pending);
     pending.reset();
     RenderTarget t = target();
     t.smooth = drawn.smooth;
     t.player_x = drawn.player_x;
     t.player_y = drawn.player_y;
-    draw_background(t, drawn.state, loaded.assets, {});
+    // The bubble pass reads the sub-frame's bubbles through the level's
+    // effects: those of the frame put off stand there while it is drawn.
+    std::swap(fx.shown_bubbles, drawn.fx.shown_bubbles);
+    draw_background(t, drawn.state, loaded.assets, drawn.hook);
+    std::swap(fx.shown_bubbles, drawn.fx.shown_bubbles);
     draw_entities(t, drawn.state, loaded.assets, true);
     drawn.fx.draw(t, drawn.state, loaded.assets);
 }
@@ -229,6 +233,7 @@ bool TickRender::present(const core::SystemsState& shown, const PrevFrame& prev,
         draw_debug_overlays(state);
         present_frame(fn, WideScene{state, false, 0.0F, 0.0F, wide_overlay()});
         write_draw_log_line(diag.draw_log_file.get(), tick_no, 0, state);
+        if (pending && pending->hook) ensure_frame();
         warm_ahead(deadline_ms);
         return false;
     }
@@ -248,6 +253,9 @@ bool TickRender::present(const core::SystemsState& shown, const PrevFrame& prev,
         pace_timer_subframes(subframes, frame_ms, unthrottled, sdl_pace_clock(), draw);
     }
     fx.t = 1.0F;
+    // A frame with a background pass reads the level's bubbles, which the
+    // next turn moves: drawn once for the tick instead of once per sub-frame.
+    if (pending && pending->hook) ensure_frame();
     warm_ahead(deadline_ms);
     return vsync_paced;
 }

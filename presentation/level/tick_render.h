@@ -85,9 +85,11 @@ struct TickRender {
     std::uint64_t base_key = 0;
     // While the wide canvas is shown the 4:3 frame is not drawn; what it
     // would have been drawn from is kept, and `ensure_frame` draws it.
+    // bundle: a copy of one frame's inputs, its background pass among them.
     struct PendingFrame {
         core::SystemsState state;
         LevelFx fx;
+        BackgroundHook hook;  // reads the level's bubbles: drawn before the next turn
         bool smooth = false;
         float player_x = 0.0F;
         float player_y = 0.0F;
@@ -144,8 +146,8 @@ private:
     // the scene); `t` carries the smooth placement.
     void compose_steady(const RenderTarget& t, const BackgroundHook& fn, const core::SystemsState& state);
     // Whether the frame's drawing may be put off: the wide canvas shows the
-    // screen and nothing else draws into the frame.
-    bool deferrable(const BackgroundHook& fn) const;
+    // screen and no debug overlay draws into the frame.
+    bool deferrable() const;
     // Draws the frame of `state` through `t` (whole, or steady), or puts it off.
     void draw_frame(RenderTarget& t, const BackgroundHook& fn, const core::SystemsState& state);
     void draw_subframe(int i, float t, bool snap, bool bubbles, const LogicPositions& end,

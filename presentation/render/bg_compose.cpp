@@ -149,12 +149,11 @@ void draw_bg_base(RenderTarget& target, const core::SystemsState& state, const L
         }
         const std::size_t bytes =
             static_cast<std::size_t>(target.width) * static_cast<std::size_t>(target.height) * 4U;
-        for (std::size_t i = 0; i < bytes; i += 4) {
-            target.pixels[i] = fill.r;
-            target.pixels[i + 1] = fill.g;
-            target.pixels[i + 2] = fill.b;
-            target.pixels[i + 3] = 255;
-        }
+        // One 4-byte pattern through a local pointer: byte stores through the
+        // target's field reload it at every byte (a window-sized frame at x6).
+        const std::uint8_t pixel[4] = {fill.r, fill.g, fill.b, 255};
+        std::uint8_t* const out = target.pixels;
+        for (std::size_t i = 0; i < bytes; i += 4) std::memcpy(out + i, pixel, 4);
     }
     if (!assets.top_strip.empty() &&
         (state.in_cave != 0 || state.in_secret != 0 || !assets.show_background)) {

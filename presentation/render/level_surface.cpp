@@ -316,6 +316,22 @@ void LevelSurface::show(SDL_Texture* shown, const SDL_Rect* dest) {
     show_texture(services.sharp, renderer, shown, dest);
 }
 
+bool LevelSurface::show_rgba(int width, RgbaRows picture, RgbaRows patch, int patch_end) {
+    if (!writes_window() || width <= 0) return false;
+    UploadState* state = nullptr;
+    SDL_Texture* shown = texture_for(width, state);
+    if (shown == nullptr || !window_output->show_rgba(shown, picture, patch, patch_end, overlay.blended))
+        return false;
+    // The texture no longer holds what the window shows, nor an earlier
+    // state of any frame.
+    state->source = nullptr;
+    state->unshown.clear();
+    state->unshown_whole = true;
+    state->shadow_valid = false;
+    output_shows = nullptr;
+    return true;
+}
+
 void LevelSurface::present() {
     if (window_output != nullptr && window_output->holds_frame()) {
         const bool changed = overlay.uploads != overlay_uploads_seen;

@@ -182,6 +182,17 @@ struct LevelSurface {
     // stretched to the whole output by the program.
     void show(SDL_Texture* shown, const SDL_Rect* dest);
 
+    // On the cpu path straight into the window surface: `show` of the
+    // texture of `width` game pixels as an upload of `picture` (RGBA bytes,
+    // at output size) would leave it, rows [patch.first_row, patch_end) from
+    // `patch`. The texture keeps what it held; its next upload is whole.
+    // False when the path does not apply: the caller uploads and shows.
+    bool show_rgba(int width, RgbaRows picture, RgbaRows patch, int patch_end);
+    // The cpu path writes the window surface itself (where the formats allow).
+    bool writes_window() const {
+        return software && !services.sharp.enabled && window_output != nullptr && window_direct;
+    }
+
     // Presents the frame: on the cpu path, when its picture went straight
     // into the window surface, by sending the window what changed; otherwise
     // `present_output`.

@@ -1,6 +1,7 @@
 #include "presentation/render/output_stretch.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -26,6 +27,45 @@ void copy_columns(std::uint32_t inc, const std::uint32_t* in, int first, std::ui
     }
     std::uint64_t pos = inc / 2 + static_cast<std::uint64_t>(first) * inc;
     for (int i = 0; i < count; ++i, pos += inc) out[i] = in[pos >> 16];
+}
+
+// The texture word of one RGBA pixel: the bytes as they are, or packed.
+std::uint32_t texture_word(const std::uint8_t* p, bool packed) {
+    std::uint32_t word = 0;
+    std::memcpy(&word, p, 4);
+    if (!packed) return word;
+    if constexpr (std::endian::native == std::endian::little) {
+        // Red and blue swap places.
+        return (word & 0xFF00FF00U) | ((word & 0xFFU) << 16) | ((word >> 16) & 0xFFU);
+    }
+    return (static_cast<std::uint32_t>(p[3]) << 24) | (static_cast<std::uint32_t>(p[0]) << 16) |
+           (static_cast<std::uint32_t>(p[1]) << 8) | p[2];
+}
+
+// The words of RGBA bytes packed in place.
+void pack_words(std::uint32_t* words, int count) {
+    if constexpr (std::endian::native == std::endian::little) {
+        for (int i = 0; i < count; ++i) {
+            const std::uint32_t word = words[i];
+            words[i] = (word & 0xFF00FF00U) | ((word & 0xFFU) << 16) | ((word >> 16) & 0xFFU);
+        }
+    } else {
+        for (int i = 0; i < count; ++i) {
+            std::uint8_t p[4];
+            std::memcpy(p, &words[i], 4);
+            words[i] = texture_word(p, true);
+        }
+    }
+}
+
+template <bool Packed>
+void copy_rgba_columns(std::uint32_t inc, const std::uint8_t* in, int first, std::uint32_t* out, int count) {
+    if (!Packed && inc == 0x10000U) {
+        std::memcpy(out, in + static_cast<std::size_t>(first) * 4U, static_cast<std::size_t>(count) * 4U);
+        return;
+    }
+    std::uint64_t pos = inc / 2 + static_cast<std::uint64_t>(first) * inc;
+    for (int i = 0; i < count; ++i, pos += inc) out[i] = texture_word(in + (pos >> 16) * 4U, Packed);
 }
 
 }  // namespace
@@ -131,42 +171,74 @@ void stretch_rect(const StretchPlan& plan, const std::uint32_t* texture, int tex
     }
 }
 
-namespace {
-
-// Fills what lies outside the stretched picture on output row `y`; true when
-// the picture covers part of the row.
-bool fill_row_outside(const StretchPlan& plan, std::uint32_t* row, int y, std::uint32_t fill) {
-    if (y < plan.dest.y0 || y >= plan.dest.y1) {
-        std::fill(row, row + plan.out_w, fill);
-        return false;
+void stretch_rgba_rect(const StretchPlan& plan, const RgbaRows& picture, std::uint32_t* output,
+                       int output_pitch, DirtyRect src) {
+    src.y0 = std::max(src.y0, picture.first_row);
+    const DirtyRect out = stretch_cover(plan, src);
+    if (out.empty() || picture.pixels == nullptr) return;
+    const int ox = out.x0 - plan.dest.x0;
+    const int oy = out.y0 - plan.dest.y0;
+    const int w = out.x1 - out.x0;
+    const std::size_t row_bytes = static_cast<std::size_t>(picture.pitch) * 4U;
+    std::uint32_t* row = output + static_cast<std::ptrdiff_t>(out.y0) * output_pitch + out.x0;
+    int last_sy = -1;
+    const std::uint32_t* last_row = nullptr;
+    for (int j = 0; j < out.y1 - out.y0; ++j, row += output_pitch) {
+        const int sy = stretch_source(plan.inc_y, oy + j);
+        if (sy == last_sy) {
+            std::memcpy(row, last_row, static_cast<std::size_t>(w) * 4U);
+            continue;
+        }
+        const std::uint8_t* in = picture.pixels + static_cast<std::size_t>(sy - picture.first_row) * row_bytes;
+        copy_rgba_columns<false>(plan.inc_x, in, ox, row, w);
+        // Packed afterwards in a pass of its own, which the compiler vectorises.
+        if (picture.packed) pack_words(row, w);
+        last_sy = sy;
+        last_row = row;
     }
-    std::fill(row, row + plan.dest.x0, fill);
-    std::fill(row + plan.dest.x1, row + plan.out_w, fill);
-    return true;
 }
 
-}  // namespace
+void stretch_area(const StretchPlan& plan, const std::uint32_t* texture, int texture_pitch,
+                  std::uint32_t* output, int output_pitch, DirtyRect area, std::uint32_t fill) {
+    if (!plan.valid) return;
+    area = {std::max(area.x0, 0), std::max(area.y0, 0), std::min(area.x1, plan.out_w),
+            std::min(area.y1, plan.out_h)};
+    if (area.empty()) return;
+    const DirtyRect& dest = plan.dest;
+    // The columns of the area inside the picture; the rest is bars.
+    const int c0 = std::max(area.x0, dest.x0);
+    const int c1 = std::min(area.x1, dest.x1);
+    for (int y = area.y0; y < area.y1; ++y) {
+        std::uint32_t* row = output + static_cast<std::ptrdiff_t>(y) * output_pitch;
+        if (y < dest.y0 || y >= dest.y1 || c0 >= c1) {
+            std::fill(row + area.x0, row + area.x1, fill);
+            continue;
+        }
+        std::fill(row + area.x0, row + c0, fill);
+        std::fill(row + c1, row + area.x1, fill);
+        const std::uint32_t* in =
+            texture +
+            static_cast<std::ptrdiff_t>(stretch_source(plan.inc_y, y - dest.y0)) * texture_pitch;
+        copy_columns(plan.inc_x, in, c0 - dest.x0, row + c0, c1 - c0);
+    }
+}
 
 void fill_outside(const StretchPlan& plan, std::uint32_t* output, int output_pitch, std::uint32_t fill) {
     if (!plan.valid) return;
-    for (int y = 0; y < plan.out_h; ++y)
-        fill_row_outside(plan, output + static_cast<std::ptrdiff_t>(y) * output_pitch, y, fill);
+    for (int y = 0; y < plan.out_h; ++y) {
+        std::uint32_t* row = output + static_cast<std::ptrdiff_t>(y) * output_pitch;
+        if (y < plan.dest.y0 || y >= plan.dest.y1) {
+            std::fill(row, row + plan.out_w, fill);
+            continue;
+        }
+        std::fill(row, row + plan.dest.x0, fill);
+        std::fill(row + plan.dest.x1, row + plan.out_w, fill);
+    }
 }
 
 void stretch_rows(const StretchPlan& plan, const std::uint32_t* texture, int texture_pitch,
                   std::uint32_t* output, int output_pitch, int y0, int y1, std::uint32_t fill) {
-    if (!plan.valid) return;
-    y0 = std::max(y0, 0);
-    y1 = std::min(y1, plan.out_h);
-    const int dw = plan.dest.x1 - plan.dest.x0;
-    for (int y = y0; y < y1; ++y) {
-        std::uint32_t* row = output + static_cast<std::ptrdiff_t>(y) * output_pitch;
-        if (!fill_row_outside(plan, row, y, fill)) continue;
-        const std::uint32_t* in =
-            texture +
-            static_cast<std::ptrdiff_t>(stretch_source(plan.inc_y, y - plan.dest.y0)) * texture_pitch;
-        copy_columns(plan.inc_x, in, 0, row + plan.dest.x0, dw);
-    }
+    stretch_area(plan, texture, texture_pitch, output, output_pitch, {0, y0, plan.out_w, y1}, fill);
 }
 
 }  // namespace quorlix::presentation

@@ -44,11 +44,31 @@ DirtyRect stretch_cover(const StretchPlan& plan, DirtyRect src);
 void stretch_rect(const StretchPlan& plan, const std::uint32_t* texture, int texture_pitch,
                   std::uint32_t* output, int output_pitch, DirtyRect src);
 
+// A picture of RGBA bytes the texture's size, or some of its rows, as the
+// texture would hold it after an upload (`copy_rgba_rows`): each pixel's
+// bytes as they are, or packed (A << 24) | (R << 16) | (G << 8) | B.
+// bundle: a view of borrowed rows, like a span; no pixels is no picture.
+struct RgbaRows {
+    const std::uint8_t* pixels = nullptr;  // row `first_row` of the picture
+    int pitch = 0;                         // pixels per row
+    int first_row = 0;
+    bool packed = false;
+};
+
+// `stretch_rect` from such a picture instead of the texture: writes exactly
+// the pixels of `stretch_cover(plan, src)`, where `src` lies in its rows.
+void stretch_rgba_rect(const StretchPlan& plan, const RgbaRows& picture, std::uint32_t* output,
+                       int output_pitch, DirtyRect src);
+
 // Fills the output outside the destination (the bars) with `fill`.
 void fill_outside(const StretchPlan& plan, std::uint32_t* output, int output_pitch, std::uint32_t fill);
 
-// Writes the output rows [y0, y1) (clamped to the output) as the whole
-// stretch with its bars in `fill` has them, and no other row.
+// Writes the output pixels of `area` (clamped to the output) as the whole
+// stretch with its bars in `fill` has them, and no other pixel.
+void stretch_area(const StretchPlan& plan, const std::uint32_t* texture, int texture_pitch,
+                  std::uint32_t* output, int output_pitch, DirtyRect area, std::uint32_t fill);
+
+// `stretch_area` of the output rows [y0, y1).
 void stretch_rows(const StretchPlan& plan, const std::uint32_t* texture, int texture_pitch,
                   std::uint32_t* output, int output_pitch, int y0, int y1, std::uint32_t fill);
 

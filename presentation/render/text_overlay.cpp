@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <tuple>
 
 #include "presentation/render/texture_present.h"
 
@@ -130,6 +131,76 @@ void add_row_runs(std::vector<RowRun>& into, std::span<const RowRun> more) {
     into = std::move(joined);
 }
 
+namespace {
+
+constexpr int kColumnBlock = 32;
+constexpr int kBridgedBlocks = 2;
+constexpr std::size_t kRectLimit = 64;
+
+bool any_drawn(const std::uint8_t* bytes, std::size_t count) {
+    std::uint8_t seen = 0;
+    for (std::size_t i = 0; i < count; ++i) seen |= bytes[i];
+    return seen != 0;
+}
+
+}  // namespace
+
+std::vector<DirtyRect> overlay_rects(std::span<const std::uint8_t> pixels, int width,
+                                     std::span<const RowRun> runs) {
+    std::vector<DirtyRect> rects;
+    if (width <= 0) return rects;
+    const int blocks = (width + kColumnBlock - 1) / kColumnBlock;
+    const std::size_t row_bytes = static_cast<std::size_t>(width) * 4U;
+    std::vector<std::uint8_t> used(static_cast<std::size_t>(blocks));
+    for (const RowRun& run : runs) {
+        std::fill(used.begin(), used.end(), 0);
+        for (int y = std::max(run.first, 0); y < run.end; ++y) {
+            const std::size_t at = static_cast<std::size_t>(y) * row_bytes;
+            if (at + row_bytes > pixels.size()) break;
+            const std::uint8_t* row = pixels.data() + at;
+            for (int b = 0; b < blocks; ++b) {
+                if (used[static_cast<std::size_t>(b)] != 0) continue;
+                const int x0 = b * kColumnBlock;
+                const int x1 = std::min(width, x0 + kColumnBlock);
+                const std::size_t from = static_cast<std::size_t>(x0) * 4U;
+                if (any_drawn(row + from, static_cast<std::size_t>(x1 - x0) * 4U))
+                    used[static_cast<std::size_t>(b)] = 1;
+            }
+        }
+        for (int b = 0; b < blocks;) {
+            if (used[static_cast<std::size_t>(b)] == 0) {
+                ++b;
+                continue;
+            }
+            const int first = b;
+            int last = b;
+            for (int next = b + 1; next < blocks && next - last <= kBridgedBlocks + 1; ++next) {
+                if (used[static_cast<std::size_t>(next)] != 0) last = next;
+            }
+            rects.push_back({first * kColumnBlock, run.first, std::min(width, (last + 1) * kColumnBlock), run.end});
+            b = last + 1;
+        }
+    }
+    return rects;
+}
+
+void add_rects(std::vector<DirtyRect>& into, std::span<const DirtyRect> more) {
+    for (const DirtyRect& r : more) {
+        if (!r.empty()) into.push_back(r);
+    }
+    const auto order = [](const DirtyRect& a, const DirtyRect& b) {
+        return std::tie(a.y0, a.x0, a.y1, a.x1) < std::tie(b.y0, b.x0, b.y1, b.x1);
+    };
+    std::sort(into.begin(), into.end(), order);
+    into.erase(std::unique(into.begin(), into.end()), into.end());
+    if (into.size() <= kRectLimit) return;
+    DirtyRect box = into.front();
+    for (const DirtyRect& r : into) {
+        box = {std::min(box.x0, r.x0), std::min(box.y0, r.y0), std::max(box.x1, r.x1), std::max(box.y1, r.y1)};
+    }
+    into.assign(1, box);
+}
+
 OvTimer::OvTimer(double* total, double ms_per_count, bool on)
     : total_(total), ms_per_count_(ms_per_count), on_(on && total != nullptr) {
     if (on_) start_ = SDL_GetPerformanceCounter();
@@ -183,6 +254,7 @@ void TextOverlay::ensure(SDL_Renderer* renderer, int new_width, int new_height) 
     width = new_width;
     height = new_height;
     uploaded = false;
+    copy_rects.clear();
     rows_now.assign(static_cast<std::size_t>(std::max(height, 0)), 0);
     rows_uploaded.assign(static_cast<std::size_t>(std::max(height, 0)), 0);
     rows_touched.assign(static_cast<std::size_t>(std::max(height, 0)), 0);
@@ -240,6 +312,7 @@ void TextOverlay::flush(SDL_Renderer* renderer, int logical_width, int logical_h
         rows_uploaded = rows_now;
         uploaded = true;
         ++uploads;
+        copy_rects = overlay_rects(pixels, width, blit_runs(rows_uploaded));
     }
     blit_rows(renderer, logical_width, logical_height);
 }
@@ -248,12 +321,11 @@ void TextOverlay::blit_rows(SDL_Renderer* renderer, int logical_width, int logic
     if (renderer == nullptr || texture == nullptr) return;
     const OvTimer timer(blit_ms, ms_per_count, timing);
     const LogicalScalingOff output_pixels(renderer, LogicalDims{logical_width, logical_height});
-    const std::vector<RowRun> runs = blit_runs(rows_uploaded);
-    for (const RowRun& run : runs) {
-        const SDL_Rect rect{0, run.first, width, run.end - run.first};
+    for (const DirtyRect& r : copy_rects) {
+        const SDL_Rect rect{r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0};
         SDL_RenderCopy(renderer, texture, &rect, &rect);
     }
-    add_row_runs(blended, runs);
+    add_rects(blended, copy_rects);
 }
 
 }  // namespace quorlix::presentation

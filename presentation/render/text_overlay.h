@@ -2,7 +2,7 @@
 // into its RGBA buffer through `canvas()`, which marks the rows they touch;
 // the overlay reads only those rows to find the ones that hold drawn pixels,
 // uploads only the rows that changed into an alpha-blended streaming texture
-// and copies the drawn row runs onto the output. A caller's content key that
+// and copies the drawn parts of its row runs onto the output. A caller's content key that
 // did not change skips the drawing, the scan and the upload: the previous
 // overlay is shown again.
 //
@@ -19,6 +19,7 @@
 
 #include "enhance/canvas.h"
 #include "enhance/hd_text.h"
+#include "presentation/render/frame.h"
 
 namespace quorlix::presentation {
 
@@ -51,6 +52,17 @@ std::vector<RowRun> blit_runs(const std::vector<std::uint8_t>& rows_uploaded);
 // Adds `more` to the sorted, disjoint runs of `into`, joining runs that
 // overlap or touch.
 void add_row_runs(std::vector<RowRun>& into, std::span<const RowRun> more);
+
+// The rectangles of a `width`-wide overlay copied onto the output: for each
+// of `runs`, the stretches of 32-column blocks holding a drawn (non-zero)
+// byte in any of its rows, gaps of up to two blocks bridged. Copying all-zero
+// pixels leaves the output as it was, so these show what the whole runs do.
+std::vector<DirtyRect> overlay_rects(std::span<const std::uint8_t> pixels, int width,
+                                     std::span<const RowRun> runs);
+
+// Adds `more` to `into`, kept sorted and without repeats; past 64 they
+// become their bounding box.
+void add_rects(std::vector<DirtyRect>& into, std::span<const DirtyRect> more);
 
 // Adds the scope's elapsed time to a millisecond total when on.
 class OvTimer {
@@ -91,10 +103,12 @@ struct TextOverlay {
     // row of `pixels` is all zero.
     std::vector<std::uint8_t> rows_touched;
     std::vector<std::uint8_t> pixels;  // width * height RGBA
-    // The output rows the overlay was blended over since its owner last
-    // took them (sorted, disjoint), and the uploads made so far: the cpu
-    // path's window output cleans those rows and sends them when they changed.
-    std::vector<RowRun> blended;
+    // The rectangles the uploaded overlay is copied through (`overlay_rects`).
+    std::vector<DirtyRect> copy_rects;
+    // The output rectangles the overlay was blended over since its owner
+    // last took them (`add_rects`), and the uploads made so far: the cpu
+    // path's window output cleans those and sends them when they changed.
+    std::vector<DirtyRect> blended;
     std::uint64_t uploads = 0;
     SDL_Texture* texture = nullptr;
     int width = 0;
@@ -115,7 +129,7 @@ struct TextOverlay {
     // Scans, uploads what changed and shows the overlay; the logical size is
     // the renderer's to restore afterwards (0 by 0 for none).
     void flush(SDL_Renderer* renderer, int logical_width, int logical_height);
-    // Copies the drawn row runs of the texture onto the output.
+    // Copies the drawn parts of the texture onto the output.
     void blit_rows(SDL_Renderer* renderer, int logical_width, int logical_height);
 
     enhance::Canvas canvas() { return enhance::canvas_over(pixels, width, height, rows_touched); }

@@ -170,7 +170,7 @@ void WidescreenPresenter::present_fast(const BackgroundHook& behind, const enhan
 
     double copy_seconds = 0.0;
     const std::vector<DirtyRect>* region = frame.compose(
-        DirtyFrame::Background{bg, key, w, h}, make_target, draw, hud_rects, !behind && surface.dirty_on(),
+        DirtyFrame::Background{bg, key, w, h}, make_target, draw, hud_rects, surface.dirty_on(),
         stats != nullptr && stats->enabled ? &copy_seconds : nullptr);
     if (stats != nullptr && stats->enabled) stats->bg_copy += copy_seconds * 1000.0;
     bars(frame.frame());
@@ -246,7 +246,12 @@ void WidescreenPresenter::show_wide_with_hud(const enhance::EnhancedHudLayout* l
     SDL_Renderer* renderer = surface.renderer;
     if (renderer == nullptr) return;
     surface.show(active ? surface.wide_texture_for(canvas_width) : nullptr, nullptr);
-    if (layout == nullptr) return;
+    show_hud_text(layout);
+}
+
+void WidescreenPresenter::show_hud_text(const enhance::EnhancedHudLayout* layout) {
+    SDL_Renderer* renderer = surface.renderer;
+    if (renderer == nullptr || layout == nullptr) return;
     const std::uint64_t key = overlay_key(*layout, out_w, out_h);
     int width = 0;
     int height = 0;

@@ -173,6 +173,12 @@ public:
                             const core::SystemsState& state);
     // Uploads, shows and (with `present_now`) presents one wide transition canvas.
     void present_transition(std::span<std::uint8_t> canvas, bool with_hud, bool upscaled, bool present_now);
+    // The same for an upscaled canvas that stays as it is, read from `pixels`
+    // in rows of `pitch` pixels, with the HUD: only the rows the HUD's bars
+    // reach are copied (into `band`), or all of it (into `whole`) where the
+    // picture cannot go straight to the window.
+    void present_transition_view(const std::uint8_t* pixels, int pitch, std::vector<std::uint8_t>& band,
+                                 std::vector<std::uint8_t>& whole);
 
     // Presents the current level state on the wide canvas; `behind` is drawn
     // between the background and the tiles (the fluid bubbles).
@@ -184,6 +190,8 @@ public:
     // Content key of the HUD text overlay; 0 redraws it every time.
     std::uint64_t overlay_key(const enhance::EnhancedHudLayout& layout, int a, int b) const;
     void show_wide_with_hud(const enhance::EnhancedHudLayout* layout);
+    // The HUD's vector text over what was shown.
+    void show_hud_text(const enhance::EnhancedHudLayout* layout);
     // Presents the renderer.
     void flip();
 
@@ -204,6 +212,9 @@ private:
                       const WideScene& scene);
     void set_clips(RenderTarget& target, int t, const core::SystemsState& state) const;
     void set_logical(int width, int height);
+    // `present_transition`; `noted` when the present was already counted.
+    void present_canvas(std::span<std::uint8_t> canvas, bool with_hud, bool upscaled, bool present_now,
+                        bool noted);
     MarginFill frame_fill() const;
 };
 

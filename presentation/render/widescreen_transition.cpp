@@ -2,6 +2,7 @@
 // 320-wide frames into wide canvases and presenting the canvases.
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -119,12 +120,54 @@ void WidescreenPresenter::reapply_seam_bands(std::vector<std::uint8_t>& canvas, 
     }
 }
 
+namespace {
+
+// Draws the HUD's bars over a canvas of `rows` rows of `w` output pixels
+// (the top of a `canvas_width`-wide canvas at `s`, or all of it): over the
+// whole width when they stay inside the game picture's columns, else on a
+// copy of the game picture's part, put back.
+void draw_transition_bars(std::span<std::uint8_t> shown, int w, int rows, int s, int margin,
+                          const enhance::EnhancedHudLayout& layout) {
+    if (enhance::hud_bars_within(layout, kGameWidth)) {
+        enhance::draw_enhanced_hud_bars(enhance::canvas_over(shown, w, rows), s, layout, margin);
+        return;
+    }
+    const int cw = kGameWidth * s;
+    // Overwritten whole by the copy below.
+    enhance::Rgba scratch(static_cast<std::size_t>(cw) * rows * 4U);
+    const std::size_t src_row = static_cast<std::size_t>(w) * 4U;
+    const std::size_t dst_row = static_cast<std::size_t>(cw) * 4U;
+    const std::size_t offset = static_cast<std::size_t>(s * margin) * 4U;
+    for (int y = 0; y < rows; ++y)
+        std::memcpy(scratch.data() + y * dst_row, shown.data() + y * src_row + offset, dst_row);
+    enhance::draw_enhanced_hud_bars(enhance::canvas_over(scratch, cw, rows), s, layout, 0);
+    for (int y = 0; y < rows; ++y)
+        std::memcpy(shown.data() + y * src_row + offset, scratch.data() + y * dst_row, dst_row);
+}
+
+// The output rows below which the bars draw nothing.
+int bars_end(const enhance::EnhancedHudLayout& layout, int s) {
+    int end = 0;
+    for (const auto& box : layout.boxes) end = std::max(end, s * (box.y + box.h));
+    for (const auto& fill : layout.fills) {
+        if (fill.w > 0 && fill.h > 0) end = std::max(end, s * (fill.y + fill.h));
+    }
+    return end;
+}
+
+}  // namespace
+
 void WidescreenPresenter::present_transition(std::span<std::uint8_t> canvas, bool with_hud, bool upscaled,
                                              bool present_now) {
+    present_canvas(canvas, with_hud, upscaled, present_now, false);
+}
+
+void WidescreenPresenter::present_canvas(std::span<std::uint8_t> canvas, bool with_hud, bool upscaled,
+                                         bool present_now, bool noted) {
     const int s = surface.scale;
     std::optional<FrameStats::Timer> whole;
     if (stats != nullptr) {
-        stats->note_present();
+        if (!noted) stats->note_present();
         stats->held = true;
         whole.emplace(stats->bucket(stats->present), *stats);
     }
@@ -141,34 +184,73 @@ void WidescreenPresenter::present_transition(std::span<std::uint8_t> canvas, boo
 
     std::optional<enhance::EnhancedHudLayout> layout;
     if (with_hud) layout = surface.hud_layout(level.state());
-    if (layout && enhance::hud_bars_within(*layout, kGameWidth)) {
-        enhance::draw_enhanced_hud_bars(enhance::canvas_over(shown, w, h), s, *layout, margin);
-    } else if (layout) {
-        // The bars stay inside the game picture: drawn on a copy of its part, then put back.
-        const int cw = kGameWidth * s;
-        // Overwritten whole by the copy below.
-        enhance::Rgba scratch(static_cast<std::size_t>(cw) * h * 4U);
-        const std::size_t src_row = static_cast<std::size_t>(w) * 4U;
-        const std::size_t dst_row = static_cast<std::size_t>(cw) * 4U;
-        const std::size_t offset = static_cast<std::size_t>(s * margin) * 4U;
-        for (int y = 0; y < h; ++y)
-            std::memcpy(scratch.data() + y * dst_row, shown.data() + y * src_row + offset, dst_row);
-        enhance::draw_enhanced_hud_bars(enhance::canvas_over(scratch, cw, h), s, *layout, 0);
-        for (int y = 0; y < h; ++y)
-            std::memcpy(shown.data() + y * src_row + offset, scratch.data() + y * dst_row, dst_row);
-    }
+    if (layout) draw_transition_bars(shown, w, h, s, margin, *layout);
     if (const char* folder = text_or_null(surface.switches.wide_transition_dump)) {
         char name[64];
         std::snprintf(name, sizeof name, "/wpresent_%04d.png", surface.services.dumps.wide_present++);
         save_rgba_image(shown.data(), w, h, std::string(folder) + name);
     }
+    bool direct = false;
     {
         std::optional<FrameStats::Timer> timer;
         if (stats != nullptr) timer.emplace(stats->bucket(stats->upload), *stats);
-        surface.upload(shown, canvas_width, LevelSurface::Res::output);
+        // Every transition frame is new whole: on the cpu path it goes
+        // straight into the window instead of through the texture.
+        direct = active && surface.show_rgba(canvas_width, RgbaRows{shown.data(), w}, {}, 0);
+        if (!direct) surface.upload(shown, canvas_width, LevelSurface::Res::output);
     }
-    show_wide_with_hud(layout ? &*layout : nullptr);
+    if (direct) {
+        std::optional<FrameStats::Timer> timer;
+        if (stats != nullptr) timer.emplace(stats->bucket(stats->scene), *stats);
+        show_hud_text(layout ? &*layout : nullptr);
+    } else {
+        show_wide_with_hud(layout ? &*layout : nullptr);
+    }
     if (present_now) flip();
+}
+
+void WidescreenPresenter::present_transition_view(const std::uint8_t* pixels, int pitch,
+                                                  std::vector<std::uint8_t>& band,
+                                                  std::vector<std::uint8_t>& whole) {
+    const int s = surface.scale;
+    const int w = canvas_width * s;
+    const int h = kGameHeight * s;
+    const std::optional<enhance::EnhancedHudLayout> layout = surface.hud_layout(level.state());
+    const bool dumped = text_or_null(surface.switches.wide_transition_dump) != nullptr;
+    const bool direct =
+        active && !dumped && surface.writes_window() && (!layout || enhance::hud_bars_within(*layout, kGameWidth));
+    if (direct) {
+        std::optional<FrameStats::Timer> timer;
+        if (stats != nullptr) {
+            stats->note_present();
+            stats->held = true;
+            timer.emplace(stats->bucket(stats->present), *stats);
+        }
+        // The bars go over a copy of the rows they reach; the rest is read in place.
+        const int rows = layout ? std::clamp(bars_end(*layout, s), 0, h) : 0;
+        band.resize(static_cast<std::size_t>(w) * rows * 4U);
+        for (int y = 0; y < rows; ++y) {
+            std::memcpy(band.data() + static_cast<std::size_t>(y) * w * 4U,
+                        pixels + static_cast<std::size_t>(y) * pitch * 4U, static_cast<std::size_t>(w) * 4U);
+        }
+        if (layout && rows > 0) draw_transition_bars(band, w, rows, s, margin, *layout);
+        if (surface.show_rgba(canvas_width, RgbaRows{pixels, pitch},
+                              RgbaRows{rows > 0 ? band.data() : nullptr, w}, rows)) {
+            {
+                std::optional<FrameStats::Timer> scene;
+                if (stats != nullptr) scene.emplace(stats->bucket(stats->scene), *stats);
+                show_hud_text(layout ? &*layout : nullptr);
+            }
+            flip();
+            return;
+        }
+    }
+    whole.resize(static_cast<std::size_t>(w) * h * 4U);
+    for (int y = 0; y < h; ++y) {
+        std::memcpy(whole.data() + static_cast<std::size_t>(y) * w * 4U,
+                    pixels + static_cast<std::size_t>(y) * pitch * 4U, static_cast<std::size_t>(w) * 4U);
+    }
+    present_canvas(whole, true, true, true, direct);
 }
 
 }  // namespace quorlix::presentation

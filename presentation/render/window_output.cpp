@@ -91,18 +91,56 @@ std::optional<RendererCopy> renderer_copy(SDL_Renderer* renderer, SDL_Texture* s
     return RendererCopy{plan, format};
 }
 
-bool WindowOutput::show(SDL_Texture* shown, std::span<const DirtyRect> unshown, bool unshown_whole,
-                        std::vector<RowRun>& blended) {
-    frame_ = false;
-    if (window_ == nullptr || renderer_ == nullptr || shown == nullptr) return false;
+SDL_Surface* WindowOutput::target_for(SDL_Texture* shown, StretchPlan& plan, Uint32& format) {
+    if (window_ == nullptr || renderer_ == nullptr || shown == nullptr) return nullptr;
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
-    if (surface == nullptr) return false;
+    if (surface == nullptr) return nullptr;
     const std::optional<RendererCopy> copy = renderer_copy(renderer_, shown);
     // The texture's pixels go into the surface as they are.
     if (!copy || copy->format != surface->format->format || copy->plan.out_w != surface->w ||
         copy->plan.out_h != surface->h)
-        return false;
-    const StretchPlan& plan = copy->plan;
+        return nullptr;
+    plan = copy->plan;
+    format = copy->format;
+    return surface;
+}
+
+bool WindowOutput::show_rgba(SDL_Texture* shown, RgbaRows picture, RgbaRows patch, int patch_end,
+                             std::vector<DirtyRect>& blended) {
+    frame_ = false;
+    StretchPlan plan;
+    Uint32 format = 0;
+    SDL_Surface* surface = target_for(shown, plan, format);
+    if (surface == nullptr || picture.pixels == nullptr) return false;
+    SDL_RenderFlush(renderer_);
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
+    auto* out = static_cast<std::uint32_t*>(surface->pixels);
+    const int out_pitch = surface->pitch / 4;
+    picture.packed = patch.packed = format != SDL_PIXELFORMAT_ABGR8888;
+    fill_outside(plan, out, out_pitch, SDL_MapRGBA(surface->format, 0, 0, 0, 255));
+    stretch_rgba_rect(plan, picture, out, out_pitch, {0, 0, plan.src_w, plan.src_h});
+    if (patch.pixels != nullptr)
+        stretch_rgba_rect(plan, patch, out, out_pitch, {0, patch.first_row, plan.src_w, patch_end});
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    written_.clear();
+    restored_.clear();
+    blended.clear();
+    send_whole_ = true;
+    surface_ = surface;
+    shows_ = nullptr;
+    plan_ = plan;
+    whole_ = false;
+    frame_ = true;
+    return true;
+}
+
+bool WindowOutput::show(SDL_Texture* shown, std::span<const DirtyRect> unshown, bool unshown_whole,
+                        std::vector<DirtyRect>& blended) {
+    frame_ = false;
+    StretchPlan plan;
+    Uint32 format = 0;
+    SDL_Surface* surface = target_for(shown, plan, format);
+    if (surface == nullptr) return false;
     const int tex_w = plan.src_w;
     const int tex_h = plan.src_h;
     const bool whole = whole_ || unshown_whole || surface != surface_ || shown != shows_ ||
@@ -132,11 +170,9 @@ bool WindowOutput::show(SDL_Texture* shown, std::span<const DirtyRect> unshown, 
             stretch_rect(plan, in, in_pitch / 4, out, out_pitch, r);
             add(stretch_cover(plan, r));
         }
-        // The rows the overlay was blended over become clean again.
-        for (const RowRun& run : blended) {
-            stretch_rows(plan, in, in_pitch / 4, out, out_pitch, run.first, run.end, black);
-        }
-        add_row_runs(restored_, blended);
+        // What the overlay was blended over becomes clean again.
+        for (const DirtyRect& r : blended) stretch_area(plan, in, in_pitch / 4, out, out_pitch, r, black);
+        add_rects(restored_, blended);
     }
     blended.clear();
     SDL_UnlockTexture(shown);
@@ -149,24 +185,25 @@ bool WindowOutput::show(SDL_Texture* shown, std::span<const DirtyRect> unshown, 
     return true;
 }
 
-void WindowOutput::present(std::span<const RowRun> overlay_rows, bool overlay_changed) {
+void WindowOutput::present(std::span<const DirtyRect> overlay, bool overlay_changed) {
     frame_ = false;
-    const std::vector<RowRun> rows(overlay_rows.begin(), overlay_rows.end());
-    // The overlay blended again as it was over the rows it was cleaned from
-    // leaves those rows as the window holds them.
-    const bool overlay_same = !overlay_changed && rows == overlay_rows_ && restored_ == overlay_rows_;
+    const std::vector<DirtyRect> blended(overlay.begin(), overlay.end());
+    // The overlay blended again as it was over what it was cleaned from
+    // leaves those pixels as the window holds them.
+    const bool overlay_same = !overlay_changed && blended == overlay_ && restored_ == overlay_;
     std::vector<SDL_Rect> rects;
     if (!send_whole_) {
         int width = 0;
         int height = 0;
         SDL_GetRendererOutputSize(renderer_, &width, &height);
-        rects.reserve(written_.size() + restored_.size() + rows.size());
+        rects.reserve(written_.size() + restored_.size() + blended.size());
         for (const DirtyRect& r : written_) rects.push_back(to_sdl(r));
         if (!overlay_same) {
-            std::vector<RowRun> changed = restored_;
-            add_row_runs(changed, rows);
-            for (const RowRun& run : changed) {
-                const DirtyRect r{0, std::max(run.first, 0), width, std::min(run.end, height)};
+            std::vector<DirtyRect> changed = restored_;
+            add_rects(changed, blended);
+            for (const DirtyRect& c : changed) {
+                const DirtyRect r{std::max(c.x0, 0), std::max(c.y0, 0), std::min(c.x1, width),
+                                  std::min(c.y1, height)};
                 if (!r.empty()) rects.push_back(to_sdl(r));
             }
         }
@@ -176,7 +213,7 @@ void WindowOutput::present(std::span<const RowRun> overlay_rows, bool overlay_ch
     sent_ = std::move(rects);
     if (verify) check_sent();
     presents_seen_ = presents_.presents();
-    overlay_rows_ = rows;
+    overlay_ = blended;
     written_.clear();
     restored_.clear();
     send_whole_ = false;

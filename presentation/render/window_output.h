@@ -2,8 +2,8 @@
 // straight into the window's surface (the surface SDL's software renderer
 // draws into too) and sent to the window as the rectangles that changed
 // instead of the whole surface. Between presents the surface holds the
-// stretched picture with the text overlay blended over some rows; those rows
-// are stretched again before the next picture, so the overlay is always
+// stretched picture with the text overlay blended over some rectangles;
+// those are stretched again before the next picture, so the overlay is always
 // blended over clean pixels. Whatever may have drawn into the surface or
 // lost the window's content since this output's last present (a present of
 // anyone else, a new or resized surface, an exposed, shown or restored
@@ -44,22 +44,30 @@ public:
     WindowOutput& operator=(const WindowOutput&) = delete;
 
     // Stretches into the window surface what changed of `shown` (the texture
-    // rectangles `unshown`, or all of it with `unshown_whole`) and the rows
-    // the overlay was blended over (`blended`, emptied). False when the path does not apply (no
+    // rectangles `unshown`, or all of it with `unshown_whole`) and the output
+    // rectangles the overlay was blended over (`blended`, emptied). False when the path does not apply (no
     // surface, a surface or texture format other than the texture's own 32
     // bits, a renderer whose layout differs from the plan): the caller then
     // shows the texture through the renderer and `holds_frame` stays false.
     bool show(SDL_Texture* shown, std::span<const DirtyRect> unshown, bool unshown_whole,
-              std::vector<RowRun>& blended);
+              std::vector<DirtyRect>& blended);
+
+    // `show` of a picture that is not in `shown`: the RGBA bytes an upload
+    // would put there (its size), with the rows from `patch.first_row` to
+    // `patch_end` taken from `patch` (none without pixels). The whole
+    // picture is written; `shown` is left behind it, so the next `show` of
+    // it is whole.
+    bool show_rgba(SDL_Texture* shown, RgbaRows picture, RgbaRows patch, int patch_end,
+                   std::vector<DirtyRect>& blended);
 
     // The picture of the frame being drawn went through `show`.
     bool holds_frame() const { return frame_; }
 
     // Sends the frame: what `show` wrote that the window does not hold yet
-    // and the overlay's rows when they changed. `overlay_rows` are the rows
-    // the text overlay blended this frame; `overlay_changed` says whether it
-    // was uploaded again since the last present.
-    void present(std::span<const RowRun> overlay_rows, bool overlay_changed);
+    // and the overlay's rectangles when they changed. `overlay` are the
+    // rectangles the text overlay blended this frame (`add_rects`);
+    // `overlay_changed` says whether it was uploaded again since the last present.
+    void present(std::span<const DirtyRect> overlay, bool overlay_changed);
 
     // The next picture is stretched and sent whole.
     void invalidate() { whole_ = true; }
@@ -96,9 +104,9 @@ private:
     const SDL_Texture* shows_ = nullptr;  // the texture last stretched
     StretchPlan plan_;
     std::uint64_t presents_seen_ = 0;   // `presents_`' count after this output's last present
-    std::vector<RowRun> overlay_rows_;  // blended over the surface at the last present
-    std::vector<DirtyRect> written_;    // written since the last present, not sent yet
-    std::vector<RowRun> restored_;      // overlay rows written clean since the last present
+    std::vector<DirtyRect> overlay_;   // blended over the surface at the last present
+    std::vector<DirtyRect> written_;   // written since the last present, not sent yet
+    std::vector<DirtyRect> restored_;  // overlay rectangles written clean since the last present
     RefreshTimeline refresh_;
     bool sent_whole_ = false;
     std::vector<SDL_Rect> sent_;
@@ -107,6 +115,8 @@ private:
     std::uint64_t stale_ = 0;
 
     void check_sent();
+    // The window surface and the stretch of `shown` onto it, when the path applies.
+    SDL_Surface* target_for(SDL_Texture* shown, StretchPlan& plan, Uint32& format);
 };
 
 }  // namespace quorlix::presentation

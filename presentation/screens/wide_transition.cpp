@@ -263,8 +263,11 @@ void play_panorama_wide(TransitionShell& shell, WidescreenPresenter& wide, const
     }
     enhance::LazyUpscaler lazy(reached, reach_width, kGameHeight, m, shell.hd_profile(),
                                wide.surface.services.upscale);
-    // Each frame copies whole rows of the upscaled window into all of it.
-    enhance::Rgba frame(static_cast<std::size_t>(w) * m * kGameHeight * m * 4U);
+    // Each frame is read in place from the upscaled strip; only the rows
+    // under the HUD's bars (or, where the picture cannot go straight to the
+    // window, all of it) are copied.
+    std::vector<std::uint8_t> band;
+    std::vector<std::uint8_t> frame;
     const int frames = v.env.smooth ? 36 : 12;
     wide.start_bg_warm();
     const bool timed = timed_transition(v.env.smooth, v.env.unthrottled);
@@ -291,13 +294,8 @@ void play_panorama_wide(TransitionShell& shell, WidescreenPresenter& wide, const
         const int local = x - reach.first;
         lazy.ensure(local, local + w);
         const enhance::Rgba& up = lazy.output();
-        const std::size_t up_row = static_cast<std::size_t>(reach_width) * m * 4U;
-        const std::size_t out_row = static_cast<std::size_t>(w) * m * 4U;
-        for (int row = 0; row < kGameHeight * m; ++row) {
-            std::memcpy(frame.data() + row * out_row,
-                        up.data() + row * up_row + static_cast<std::size_t>(local) * m * 4U, out_row);
-        }
-        wide.present_transition(frame, true, true, true);
+        wide.present_transition_view(up.data() + static_cast<std::size_t>(local) * m * 4U, reach_width * m,
+                                     band, frame);
         if (!shell.pace_and_poll()) return;
         if (timed ? p >= 1.0 : r >= frames) return;
     }

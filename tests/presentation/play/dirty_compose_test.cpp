@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <memory>
 #include <regex>
 #include <string>
 
@@ -86,66 +87,112 @@ TEST(DirtyCompose, EveryFrameOfAPlayedLevelEqualsAWholeComposition) {
     }
 }
 
-// The 4:3 frame is not drawn while the wide canvas shows the level; read
-// later (after the level moved on, as by a screen change), it is drawn from
-// the state of the sub-frame it belongs to.
-TEST(DirtyCompose, TheUndrawnFrameIsDrawnWhenReadAsItWouldHaveBeen) {
-    const test::ScopedEnv font("QUORLIX_FONT", kFont);
-    const test::ScopedEnv margin("QUORLIX_WS_FORCE_MARGIN", "40");
-    {
-        test_render::SdlRig rig(800, 400);
-        REQUIRE_RIG(rig);
-        Loaded level;
-        ASSERT_TRUE(load_level(fixture_folder(), level, 1, 1));
+// A level view on a wide window whose canvas shows the level, over level 1.
+struct WideView {
+    test::ScopedEnv font{"QUORLIX_FONT", kFont};
+    test::ScopedEnv margin{"QUORLIX_WS_FORCE_MARGIN", "40"};
+    test_render::SdlRig rig{800, 400};
+    Loaded level;
+    GameOptions options;
+    std::unique_ptr<LevelSurface> surface;
+    LevelFx fx;
+    LevelDiag diag{presentation::read_dev_switches().play};
+    CheatPicker picker;
+    const NothingCovers cover;
+    std::unique_ptr<LevelView> view;
+
+    // False (with a failure reported) when it cannot be made.
+    bool make() {
+        if (!rig.ok()) return false;
+        EXPECT_TRUE(load_level(fixture_folder(), level, 1, 1));
         level.hd_cache.stats = &rig.services().upscale;
-        GameOptions options;
         options.enhanced = true;
         options.hd_profile = "retro";
         options.render_scale = 2;
         options.aspect = "widescreen";
         options.smooth_motion = true;
         options.unthrottled = true;
-        LevelSurface surface(rig.services(), rig.window(), rig.renderer(), true, 2, "FreckleFace-Regular.ttf",
-                             options.hd_profile, {800, 400}, presentation::read_dev_switches());
-        ASSERT_TRUE(surface.has_vector_text());
-        LevelFx fx;
-        LevelDiag diag(presentation::read_dev_switches().play);
-        CheatPicker picker;
-        const NothingCovers cover;
-        LevelView view(surface, LevelViewDeps{options, level, fx, diag, picker, cover});
-        ASSERT_TRUE(view.wide.active);
-        core::SystemsState& s = level.state();
-        for (int tick = 0; tick < 12; ++tick) {
-            const PrevFrame prev = PrevFrame::of(s);
-            testing::play_turn(
-                level,
-                core::FrameInputs{.right = 1, .attack = static_cast<std::uint8_t>(tick % 5 == 0 ? 1 : 0)});
-            const systems::ShownCounters shown = systems::ShownCounters::of(s);
-            view.tick.compose({}, shown);
-            view.tick.advance_once(shown);
-            view.tick.present(s, prev, {}, false, tick, std::numeric_limits<double>::infinity());
-        }
-        ASSERT_TRUE(view.wide.shows_margins());
-        for (const std::uint8_t byte : view.frame.pixels) ASSERT_EQ(byte, 0) << "the frame was drawn";
+        surface = std::make_unique<LevelSurface>(rig.services(), rig.window(), rig.renderer(), true, 2,
+                                                 "FreckleFace-Regular.ttf", options.hd_profile,
+                                                 LogicalDims{800, 400}, presentation::read_dev_switches());
+        EXPECT_TRUE(surface->has_vector_text());
+        view = std::make_unique<LevelView>(*surface, LevelViewDeps{options, level, fx, diag, picker, cover});
+        EXPECT_TRUE(view->wide.active);
+        return !::testing::Test::HasFailure();
+    }
 
-        // The last sub-frame as the 4:3 path draws it.
+    // Plays a tick and presents it with sub-frames, `hook` as the background's extra pass.
+    void tick(int n, const BackgroundHook& hook) {
+        core::SystemsState& s = level.state();
+        const PrevFrame prev = PrevFrame::of(s);
+        testing::play_turn(level,
+                           core::FrameInputs{.right = 1, .attack = static_cast<std::uint8_t>(n % 5 == 0 ? 1 : 0)});
+        const systems::ShownCounters shown = systems::ShownCounters::of(s);
+        view->tick.compose(hook, shown);
+        view->tick.advance_once(shown);
+        view->tick.present(s, prev, hook, false, n, std::numeric_limits<double>::infinity());
+    }
+
+    // The last sub-frame as the 4:3 path draws it.
+    FrameBuffer last_subframe(const BackgroundHook& hook) {
         FrameBuffer expected = make_frame(640, 400);
         RenderTarget t = target_over(expected);
         t.scale = 2;
         t.cache = &level.hd_cache;
-        t.scaler = &surface.hd_profile;
+        t.scaler = &surface->hd_profile;
         t.smooth = true;
-        t.player_x = view.tick.smooth_x;
-        t.player_y = view.tick.smooth_y;
-        const core::SystemsState& last = view.tick.subframe_view;
-        draw_background(t, last, level.assets, {});
+        t.player_x = view->tick.smooth_x;
+        t.player_y = view->tick.smooth_y;
+        const core::SystemsState& last = view->tick.subframe_view;
+        draw_background(t, last, level.assets, hook);
         draw_entities(t, last, level.assets, true);
         fx.draw(t, last, level.assets);
-
-        testing::play_turn(level, core::FrameInputs{.right = 1});
-        view.tick.ensure_frame();
-        EXPECT_EQ(test_render::first_difference(view.frame, expected), "");
+        return expected;
     }
+};
+
+// The 4:3 frame is not drawn while the wide canvas shows the level; read
+// later (after the level moved on, as by a screen change), it is drawn from
+// the state of the sub-frame it belongs to.
+TEST(DirtyCompose, TheUndrawnFrameIsDrawnWhenReadAsItWouldHaveBeen) {
+    WideView w;
+    ASSERT_TRUE(w.make());
+    for (int tick = 0; tick < 12; ++tick) w.tick(tick, {});
+    ASSERT_TRUE(w.view->wide.shows_margins());
+    for (const std::uint8_t byte : w.view->frame.pixels) ASSERT_EQ(byte, 0) << "the frame was drawn";
+    const FrameBuffer expected = w.last_subframe({});
+    testing::play_turn(w.level, core::FrameInputs{.right = 1});
+    w.view->tick.ensure_frame();
+    EXPECT_EQ(test_render::first_difference(w.view->frame, expected), "");
+}
+
+// With a background pass (the bubbles, which the next turn moves), the
+// frame is drawn once by the end of its tick, as its last sub-frame shows
+// it, and a reader after the next turn finds it so.
+TEST(DirtyCompose, AFrameWithABackgroundPassIsDrawnByTheEndOfItsTick) {
+    WideView w;
+    ASSERT_TRUE(w.make());
+    int shade = 0;
+    const BackgroundHook hook = [&shade](RenderTarget& t) {
+        for (int y = 20; y < 40; ++y) {
+            for (int x = 0; x < 80; ++x) {
+                std::uint8_t* p = t.pixels + (static_cast<std::size_t>(y) * t.width + x) * 4U;
+                p[0] = static_cast<std::uint8_t>(shade);
+                p[3] = 255;
+            }
+        }
+    };
+    for (int tick = 0; tick < 12; ++tick) {
+        shade = 10 + 7 * tick;
+        w.tick(tick, hook);
+    }
+    ASSERT_TRUE(w.view->wide.shows_margins());
+    const FrameBuffer expected = w.last_subframe(hook);
+    EXPECT_EQ(test_render::first_difference(w.view->frame, expected), "");
+    shade = 200;
+    testing::play_turn(w.level, core::FrameInputs{.right = 1});
+    w.view->tick.ensure_frame();
+    EXPECT_EQ(test_render::first_difference(w.view->frame, expected), "");
 }
 
 }  // namespace

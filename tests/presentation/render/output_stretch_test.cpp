@@ -141,12 +141,13 @@ TEST(OutputStretch, TheCoverIsThePreimageOfTheRectangle) {
     EXPECT_FALSE(plan_stretch(0, 200, 640, 400, 0, 0, false).valid);
 }
 
-// Rows stretched again (the cpu path cleans the rows the text overlay was
-// blended over) are exactly the whole stretch's rows, bars included, and no
-// other row is written.
-TEST(OutputStretch, StretchedRowsAreTheWholeStretchsRowsAndNoOthers) {
+// Areas stretched again (the cpu path cleans what the text overlay was
+// blended over) are exactly the whole stretch's pixels there, bars included,
+// and nothing else is written: whole rows and rectangles of columns.
+TEST(OutputStretch, StretchedAreasAreTheWholeStretchsPixelsAndNoOthers) {
     std::mt19937 rng(11);
     constexpr std::uint32_t kUntouched = 0xDEADBEEFU;
+    constexpr int kAllColumns = -1;
     for (const Shape& s : kShapes) {
         SCOPED_TRACE(s.name);
         const StretchPlan plan =
@@ -154,25 +155,36 @@ TEST(OutputStretch, StretchedRowsAreTheWholeStretchsRowsAndNoOthers) {
         ASSERT_TRUE(plan.valid);
         const std::vector<std::uint32_t> tex = random_pixels(s.tex_w, s.tex_h, rng);
         const std::vector<std::uint32_t> whole = whole_stretch(plan, tex);
-        // A bar row (where there is one), the first and last rows, one row,
-        // rows past both edges, and an empty range.
-        const struct {
-            int y0, y1;
-        } ranges[] = {{0, 1},
-                      {std::max(0, plan.dest.y0 - 2), plan.dest.y0 + 3},
-                      {s.out_h / 3, s.out_h / 3 + 57},
-                      {s.out_h - 5, s.out_h + 9},
-                      {-4, 2},
-                      {40, 40}};
-        for (const auto& range : ranges) {
+        // Whole rows: a bar row (where there is one), the first and last
+        // rows, one row, rows past both edges, and an empty range. Then
+        // columns: across the left bar's edge, inside the picture, across
+        // the right edge and past it, and empty.
+        const DirtyRect areas[] = {{kAllColumns, 0, 0, 1},
+                                   {kAllColumns, std::max(0, plan.dest.y0 - 2), 0, plan.dest.y0 + 3},
+                                   {kAllColumns, s.out_h / 3, 0, s.out_h / 3 + 57},
+                                   {kAllColumns, s.out_h - 5, 0, s.out_h + 9},
+                                   {kAllColumns, -4, 0, 2},
+                                   {kAllColumns, 40, 0, 40},
+                                   {plan.dest.x0 - 3, plan.dest.y0 - 1, plan.dest.x0 + 29, plan.dest.y0 + 20},
+                                   {s.out_w / 3, s.out_h / 2, s.out_w / 3 + 65, s.out_h / 2 + 33},
+                                   {plan.dest.x1 - 7, s.out_h - 12, s.out_w + 40, s.out_h + 3},
+                                   {-8, 5, 3, 9},
+                                   {50, 10, 50, 30}};
+        for (const DirtyRect& area : areas) {
             std::vector<std::uint32_t> out(whole.size(), kUntouched);
-            stretch_rows(plan, tex.data(), s.tex_w, out.data(), s.out_w, range.y0, range.y1, 0);
+            const bool rows = area.x0 == kAllColumns;
+            if (rows) {
+                stretch_rows(plan, tex.data(), s.tex_w, out.data(), s.out_w, area.y0, area.y1, 0);
+            } else {
+                stretch_area(plan, tex.data(), s.tex_w, out.data(), s.out_w, area, 0);
+            }
             for (int y = 0; y < s.out_h; ++y) {
-                const bool inside = y >= range.y0 && y < range.y1;
                 for (int x = 0; x < s.out_w; ++x) {
+                    const bool inside = y >= area.y0 && y < area.y1 && (rows || (x >= area.x0 && x < area.x1));
                     const std::size_t at = static_cast<std::size_t>(y) * s.out_w + x;
                     ASSERT_EQ(out[at], inside ? whole[at] : kUntouched)
-                        << "rows " << range.y0 << ".." << range.y1 << " at " << x << "," << y;
+                        << "area " << area.x0 << "," << area.y0 << ".." << area.x1 << "," << area.y1 << " at "
+                        << x << "," << y;
                 }
             }
         }
@@ -227,6 +239,61 @@ TEST(OutputStretch, TheSurfaceShowsWhatTheRendererWould) {
             ASSERT_EQ(ours.pixels, sdl.pixels) << "round " << round;
         }
     }
+}
+
+// A picture sent straight to the window surface, with a band of rows taken
+// from a patch, shows what uploading the patched picture would; the texture
+// left behind it is uploaded whole next, so a partial upload after it still
+// shows what the renderer would.
+TEST(OutputStretch, APictureSentStraightToTheWindowIsWhatItsUploadWouldShow) {
+    test_render::SdlRig rig(1280, 540);
+    REQUIRE_RIG(rig);
+    const std::string profile = "nearest";
+    LevelSurface surface(rig.services(), rig.window(), rig.renderer(), false, 2, "", profile, {948, 400});
+    ASSERT_TRUE(surface.writes_window());
+    set_logical_size(rig.renderer(), {948, 400}, 2);
+    std::mt19937 rng(9);
+    const auto random_frame = [&rng] {
+        std::vector<std::uint8_t> frame(static_cast<std::size_t>(948) * 400 * 4);
+        for (std::uint8_t& b : frame) b = static_cast<std::uint8_t>(rng());
+        return frame;
+    };
+    const int key = 0;
+    SDL_Texture* wide = surface.wide_texture_for(474);
+    surface.upload_dirty(random_frame(), 474, nullptr, &key);
+    surface.show(wide, nullptr);
+    surface.present();
+
+    std::vector<std::uint8_t> picture = random_frame();
+    const std::vector<std::uint8_t> band = random_frame();  // rows 30 to 75 of it are the patch
+    const std::size_t row = static_cast<std::size_t>(948) * 4;
+    ASSERT_TRUE(surface.show_rgba(474, RgbaRows{picture.data(), 948}, RgbaRows{band.data() + 30 * row, 948, 30},
+                                  75));
+    const FrameBuffer ours = test_render::read_output(rig.renderer());
+    surface.present();
+    std::copy_n(band.begin() + 30 * row, 45 * row, picture.begin() + 30 * row);
+    surface.upload(picture, 474, LevelSurface::Res::output);
+    show_texture(rig.services().sharp, rig.renderer(), wide, nullptr);
+    ASSERT_EQ(ours.pixels, test_render::read_output(rig.renderer()).pixels);
+
+    // The texture held an older frame meanwhile: the next upload of the
+    // frame buffer it received is whole, whatever the rectangles say.
+    surface.upload_dirty(random_frame(), 474, nullptr, &key);
+    surface.show_rgba(474, RgbaRows{picture.data(), 948}, {}, 0);
+    surface.present();
+    std::vector<std::uint8_t> next = random_frame();
+    const std::vector<DirtyRect> rects{{10, 10, 20, 20}};
+    surface.upload_dirty(next, 474, &rects, &key);
+    surface.show(wide, nullptr);
+    ASSERT_TRUE(surface.window_output->holds_frame());
+    const FrameBuffer after = test_render::read_output(rig.renderer());
+    surface.present();
+    show_texture(rig.services().sharp, rig.renderer(), wide, nullptr);
+    const FrameBuffer sdl = test_render::read_output(rig.renderer());
+    EXPECT_EQ(after.pixels, sdl.pixels);
+    surface.upload(next, 474, LevelSurface::Res::output);
+    show_texture(rig.services().sharp, rig.renderer(), wide, nullptr);
+    EXPECT_EQ(after.pixels, test_render::read_output(rig.renderer()).pixels) << "the texture holds the frame";
 }
 
 }  // namespace

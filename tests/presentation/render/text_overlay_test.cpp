@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -104,6 +105,61 @@ TEST(OverlayRows, ScanOfTheMarkedRowsAgreesWithTheWholeScan) {
     std::vector<std::uint8_t> rows;
     scan_rows(pixels, 3, 4, rows, nullptr, &marked);
     EXPECT_EQ(rows, flags(4, {}));
+}
+
+TEST(OverlayRows, CopiedRectanglesHoldEveryDrawnPixelInBridgedColumnBlocks) {
+    // 200 wide: six whole 32-column blocks and 8 columns more.
+    constexpr int kWidth = 200;
+    constexpr int kHeight = 30;
+    struct Case {
+        const char* what;
+        std::vector<int> columns;  // drawn in row 12
+        std::vector<DirtyRect> rects;
+    };
+    const Case cases[] = {
+        {"one pixel", {40}, {{32, 10, 64, 20}}},
+        {"a gap of two blocks is bridged", {0, 100}, {{0, 10, 128, 20}}},
+        {"a gap of three is not", {0, 130}, {{0, 10, 32, 20}, {128, 10, 160, 20}}},
+        {"the last block ends at the width", {199}, {{192, 10, 200, 20}}},
+        {"nothing drawn", {}, {}},
+    };
+    const RowRun run{10, 20};
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> pixels(static_cast<std::size_t>(kWidth) * kHeight * 4, 0);
+        for (const int x : c.columns) pixels[(static_cast<std::size_t>(12) * kWidth + x) * 4 + 3] = 1;
+        EXPECT_EQ(overlay_rects(pixels, kWidth, std::span(&run, 1)), c.rects) << c.what;
+    }
+    // Random sparse text: every drawn byte lies in a rectangle of its run.
+    std::mt19937 rng(8);
+    for (int round = 0; round < 20; ++round) {
+        std::vector<std::uint8_t> pixels(static_cast<std::size_t>(kWidth) * kHeight * 4, 0);
+        for (int n = 0; n < 12; ++n) pixels[rng() % pixels.size()] = static_cast<std::uint8_t>(1 + rng() % 255);
+        std::vector<std::uint8_t> rows;
+        scan_rows(pixels, kWidth, kHeight, rows, nullptr);
+        const std::vector<RowRun> runs = blit_runs(rows);
+        const std::vector<DirtyRect> rects = overlay_rects(pixels, kWidth, runs);
+        for (std::size_t i = 0; i < pixels.size(); ++i) {
+            if (pixels[i] == 0) continue;
+            const int x = static_cast<int>(i / 4 % kWidth);
+            const int y = static_cast<int>(i / 4 / kWidth);
+            ASSERT_TRUE(std::any_of(rects.begin(), rects.end(), [&](const DirtyRect& r) {
+                const bool whole_run = std::any_of(runs.begin(), runs.end(), [&](const RowRun& u) {
+                    return u.first == r.y0 && u.end == r.y1;
+                });
+                return whole_run && x >= r.x0 && x < r.x1 && y >= r.y0 && y < r.y1;
+            })) << round << " at " << x << "," << y;
+        }
+    }
+}
+
+TEST(OverlayRows, AddedRectanglesStaySortedWithoutRepeatsAndJoinPastTheLimit) {
+    std::vector<DirtyRect> into{{0, 10, 5, 12}};
+    add_rects(into, std::vector<DirtyRect>{{3, 2, 4, 3}, {0, 10, 5, 12}, {7, 7, 7, 9}});
+    EXPECT_EQ(into, (std::vector<DirtyRect>{{3, 2, 4, 3}, {0, 10, 5, 12}}));
+    std::vector<DirtyRect> many;
+    for (int i = 0; i < 65; ++i) many.push_back({i, i, i + 2, i + 1});
+    add_rects(into, many);
+    EXPECT_EQ(into, (std::vector<DirtyRect>{{0, 0, 66, 65}}));
 }
 
 // Paints opaque bars on the given rows of the overlay, through its canvas.
@@ -276,6 +332,47 @@ TEST(TextOverlay, VerifyReportsAKeyThatMissedAnInput) {
         ASSERT_EQ(o.shown_rows(), range(first, first + 10)) << i;
     }
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+// Copied through its rectangles, the overlay leaves the output exactly as a
+// copy of the whole overlay texture does, over any picture.
+TEST(TextOverlay, TheCopiedRectanglesShowWhatTheWholeOverlayWould) {
+    OverlayRig o;
+    REQUIRE_RIG(o.rig);
+    SDL_Renderer* r = o.rig.renderer();
+    std::mt19937 rng(23);
+    std::vector<std::uint8_t> picture(static_cast<std::size_t>(320) * 200 * 4);
+    for (std::uint8_t& b : picture) b = static_cast<std::uint8_t>(rng());
+    SDL_Texture* under = SDL_CreateTexture(r, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, 320, 200);
+    ASSERT_NE(under, nullptr);
+    SDL_UpdateTexture(under, nullptr, picture.data(), 320 * 4);
+    int w = 0;
+    int h = 0;
+    for (std::uint64_t key = 1; key <= 3; ++key) {
+        ASSERT_TRUE(o.overlay.begin(r, o.text, w, h, key));
+        // Pieces of text far apart on the same rows, and half-transparent edges.
+        const enhance::Canvas canvas = o.overlay.canvas();
+        for (int piece = 0; piece < 3; ++piece) {
+            const int x0 = static_cast<int>(rng() % 300U);
+            const int y0 = static_cast<int>(rng() % 190U);
+            for (int y = y0; y < y0 + 8; ++y) {
+                for (int x = x0; x < std::min(320, x0 + 15); ++x) {
+                    std::uint8_t* p = canvas.at(x, y);
+                    p[0] = static_cast<std::uint8_t>(rng());
+                    p[3] = static_cast<std::uint8_t>(x == x0 ? 100 : 255);
+                }
+            }
+        }
+        SDL_RenderCopy(r, under, nullptr, nullptr);
+        o.overlay.flush(r, 0, 0);
+        const FrameBuffer ours = read_output(r);
+        SDL_RenderCopy(r, under, nullptr, nullptr);
+        SDL_RenderCopy(r, o.overlay.texture, nullptr, nullptr);
+        const FrameBuffer whole = read_output(r);
+        ASSERT_EQ(ours.pixels, whole.pixels) << "key " << key;
+        EXPECT_LT(o.overlay.copy_rects.size(), 4U) << "the pieces' blocks, not whole rows";
+    }
+    SDL_DestroyTexture(under);
 }
 
 TEST(TextOverlay, NoRendererNoOverlay) {
