@@ -9,6 +9,7 @@
 #include "presentation/base/base_dir.h"
 #include "presentation/base/failure.h"
 #include "presentation/render/dirty_rects.h"
+#include "presentation/render/frame_stats.h"
 #include "presentation/render/present_output.h"
 #include "presentation/render/sharp_filter.h"
 #include "presentation/render/texture_format.h"
