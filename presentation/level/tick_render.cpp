@@ -246,17 +246,21 @@ bool TickRender::present(const core::SystemsState& shown, const PrevFrame& prev,
     const auto draw = [&](int i, float t) { draw_subframe(i, t, snap, bubbles, end, fn, tick_no); };
     const bool unthrottled = options.unthrottled;
     const bool vsync_paced = vsync && !unthrottled;
+    const PaceClock clock = sdl_pace_clock();
+    VsyncTick paced;
     if (vsync_paced) {
-        pace_vsync_subframes(deadline_ms, frame_ms, forecast, explicit_subframes, subframes, sdl_pace_clock(),
-                             draw);
+        paced = pace_vsync_subframes(deadline_ms, frame_ms, forecast, explicit_subframes, subframes, clock, draw);
     } else {
-        pace_timer_subframes(subframes, frame_ms, unthrottled, sdl_pace_clock(), draw);
+        pace_timer_subframes(subframes, frame_ms, unthrottled, clock, draw);
     }
     fx.t = 1.0F;
     // A frame with a background pass reads the level's bubbles, which the
     // next turn moves: drawn once for the tick instead of once per sub-frame.
     if (pending && pending->hook) ensure_frame();
     warm_ahead(deadline_ms);
+    // What the tick still did after its last present counts against that
+    // present: an overrun it caused is spared in later ticks.
+    if (vsync_paced && paced.presents > 1) forecast.note_overrun(clock.precise() - deadline_ms);
     return vsync_paced;
 }
 

@@ -26,7 +26,12 @@ double PresentForecast::next_ms() const {
 }
 
 bool PresentForecast::fits(double now, double deadline) const {
-    return now + next_ms() <= deadline;
+    return now + next_ms() + spare_ms_ <= deadline;
+}
+
+void PresentForecast::note_overrun(double ms) {
+    const double cap = refresh_ms_ / 2.0;
+    if (ms > 0.0 && ms <= cap) spare_ms_ = std::min(cap, spare_ms_ + ms);
 }
 
 std::uint32_t RefreshTimeline::interval_for(int refresh_hz) {

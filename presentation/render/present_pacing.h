@@ -27,6 +27,14 @@ double next_tick_deadline(double deadline, double now, double period);
 // A present that took longer than a whole tick paid for a one-off stall (a
 // new screen's upscale, a moment without the CPU), not for presenting: it
 // does not thin out the next ticks' presents.
+//
+// A refresh waited for by sleeping (the software renderer's simulated one,
+// the cpu path's timeline) wakes a little late, by an amount that varies from
+// one present to the next, and a duration measured from one late wake to the
+// next does not show it; nor do the durations show the tick's own work after
+// its last present. So a tick whose last present was expected to fit can end
+// a few milliseconds past its deadline. Such an overrun is added to a spare
+// that later presents must leave before the deadline.
 class PresentForecast {
 public:
     static constexpr std::size_t kRemembered = 8;
@@ -39,9 +47,16 @@ public:
     // Whether a present started at `now` is expected to end by `deadline`
     // (both in milliseconds on one clock).
     bool fits(double now, double deadline) const;
+    // The tick, whose last present the forecast let through, ended `ms` past
+    // the deadline with the spare it had: that much more is spared from then
+    // on, up to half a refresh in all. An overrun of more than half a refresh
+    // is a missed refresh or a stall, which the durations already tell.
+    void note_overrun(double ms);
+    double spare_ms() const { return spare_ms_; }
 
 private:
     double refresh_ms_;
+    double spare_ms_ = 0.0;
     std::array<double, kRemembered> recent_{};
     std::size_t next_slot_ = 0;
 };

@@ -25,6 +25,7 @@ struct SimDisplay {
     double work_ms;       // the tick's game step and composition
     double work_jitter;   //
     double vsync_jitter;  // the refresh itself early or late by up to this much
+    int late_at_most = 0;  // ticks past their deadline before the forecast has learnt the jitter
 };
 
 // One clock in microseconds for the pacer and the sub-frames; a present
@@ -107,12 +108,17 @@ TEST(SubframeGrid, TicksStayOnTheGridWhateverTheRefresh) {
         {"30 Hz", 30.0, 3.0, 0.0, 2.0, 0.0, 0.0},
         {"60 Hz with jitter everywhere", 60.0, 2.0, 12.0, 1.0, 8.0, 0.5},
         {"144 Hz with jitter", 144.0, 1.0, 3.0, 1.0, 8.0, 0.3},
+        // A refresh waited for by sleeping (the software renderer's, the cpu
+        // path's) wakes late by a varying amount that the durations between
+        // two late wakes do not show; the forecast spares the overruns it has
+        // seen (without that, 4 ticks here are late).
+        {"a 16 ms refresh waited for by a sleep", 62.5, 3.0, 0.0, 2.0, 0.0, 6.0, 2},
     };
     for (const SimDisplay& d : displays) {
         SCOPED_TRACE(d.name);
         Simulation sim(d);
         const Paced run = play(sim, 1001);
-        EXPECT_EQ(run.late, 0);
+        EXPECT_LE(run.late, d.late_at_most);
         // 1000 periods from the first tick's start to the last's.
         EXPECT_NEAR((run.ticks - 1) / run.seconds, kTicksPerSecond, 0.01);
         EXPECT_GE(run.presents, 1.0);

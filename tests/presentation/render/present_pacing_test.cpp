@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <vector>
 
 namespace quorlix::presentation {
 namespace {
@@ -54,6 +55,33 @@ TEST(PresentPacing, TheForecastIsTheRefreshOrTheLongestRecentPresent) {
     EXPECT_TRUE(fresh.fits(100.0, 100.0 + kRefresh));
     EXPECT_FALSE(fresh.fits(100.0, 100.0 + kRefresh - 0.01));
     EXPECT_DOUBLE_EQ(PresentForecast(0.0).next_ms(), kRefresh) << "an unknown refresh counts as 60 Hz";
+}
+
+// A tick that ended past its deadline after a present the forecast let
+// through leaves that much more spare before later deadlines, up to half a
+// refresh; a missed refresh or a stall teaches nothing.
+TEST(PresentPacing, TheForecastSparesWhatTicksOverranByAfterItsPresents) {
+    constexpr double kRefresh = 1000.0 / 60.0;
+    struct Case {
+        std::vector<double> overruns;
+        double spare;
+    };
+    const Case cases[] = {
+        {{}, 0.0},
+        {{1.5}, 1.5},
+        {{2.5, 1.0}, 3.5},
+        {{0.0, -3.0}, 0.0},
+        {{kRefresh / 2.0 + 0.1, 30.0}, 0.0},
+        {{1.0, 40.0, 2.0}, 3.0},
+        {{5.0, 5.0}, kRefresh / 2.0},
+    };
+    for (const Case& c : cases) {
+        PresentForecast forecast(kRefresh);
+        for (const double ms : c.overruns) forecast.note_overrun(ms);
+        EXPECT_DOUBLE_EQ(forecast.spare_ms(), c.spare) << c.overruns.size();
+        EXPECT_TRUE(forecast.fits(100.0, 100.0 + kRefresh + c.spare));
+        EXPECT_FALSE(forecast.fits(100.0, 100.0 + kRefresh + c.spare - 0.01));
+    }
 }
 
 // The timeline SDL's software renderer keeps once its vsync is switched on
