@@ -19,8 +19,9 @@ bool run_subframes(SmoothPacer& pacer, bool unthrottled, const PaceClock& clock,
         pace_timer_subframes(pacer.subframes, pacer.tick_ms, unthrottled, clock, draw);
         return false;
     }
-    pace_vsync_subframes(deadline_ms, pacer.tick_ms, pacer.forecast, pacer.explicit_count, pacer.subframes,
-                         clock, draw);
+    const VsyncTick paced = pace_vsync_subframes(deadline_ms, pacer.tick_ms, pacer.forecast, pacer.explicit_count,
+                                                 pacer.subframes, clock, draw);
+    note_tick_overrun(pacer.forecast, paced, clock.precise(), deadline_ms);
     return true;
 }
 

@@ -136,12 +136,15 @@ void pace_timer_subframes(int subframes, int frame_ms, bool unthrottled, const P
     }
 }
 
+void note_tick_overrun(PresentForecast& forecast, const VsyncTick& tick, double now, double deadline_ms) {
+    if (tick.presents > 1) forecast.note_overrun(now - deadline_ms);
+}
+
 VsyncTick pace_vsync_subframes(double deadline_ms, int frame_ms, PresentForecast& forecast,
                                bool explicit_count, int subframes, const PaceClock& clock,
                                const std::function<void(int, float)>& draw) {
     VsyncTick tick;
     const double start = clock.precise();
-    double now = start;
     for (int i = 0;; ++i) {
         const double began = clock.precise();
         const double elapsed = began - start;
@@ -150,7 +153,7 @@ VsyncTick pace_vsync_subframes(double deadline_ms, int frame_ms, PresentForecast
                             : 1.0F;
         draw(i + 1, t);
         ++tick.presents;
-        now = clock.precise();
+        const double now = clock.precise();
         forecast.note(now - began);
         tick.late = now > deadline_ms;
         // Stop before a present that would end past the deadline: the tick
@@ -159,9 +162,6 @@ VsyncTick pace_vsync_subframes(double deadline_ms, int frame_ms, PresentForecast
         if (i > 62) break;
         if (explicit_count && i + 1 >= subframes) break;
     }
-    // The first present is made whatever it costs; a later one was let
-    // through by the forecast, which learns from its overrun.
-    if (tick.late && tick.presents > 1) forecast.note_overrun(now - deadline_ms);
     return tick;
 }
 

@@ -101,6 +101,11 @@ struct VsyncTick {
     bool late = false;  // the last present ended past the tick's deadline
 };
 
+// At the end of a vsync-paced tick's work (`now`): an overrun of the
+// deadline after presents the forecast let through (all but the first, which
+// is made whatever it costs) teaches the forecast its spare.
+void note_tick_overrun(PresentForecast& forecast, const VsyncTick& tick, double now, double deadline_ms);
+
 // Draws sub-frames paced by the renderer's vsync (each draw presents and
 // waits) as long as the next present is expected to end by the tick's
 // deadline (`deadline_ms` on the clock's `precise`): at least one, at most

@@ -260,7 +260,7 @@ bool TickRender::present(const core::SystemsState& shown, const PrevFrame& prev,
     warm_ahead(deadline_ms);
     // What the tick still did after its last present counts against that
     // present: an overrun it caused is spared in later ticks.
-    if (vsync_paced && paced.presents > 1) forecast.note_overrun(clock.precise() - deadline_ms);
+    if (vsync_paced) note_tick_overrun(forecast, paced, clock.precise(), deadline_ms);
     return vsync_paced;
 }
 

@@ -89,6 +89,7 @@ Paced play(Simulation& sim, int ticks, int stall_at = -1, double stall_ms = 0.0)
         const VsyncTick done = pace_vsync_subframes(deadline_ms, 55, forecast, false, 4, clock,
                                                     [&sim](int, float) { sim.present(); });
         presents += done.presents;
+        note_tick_overrun(forecast, done, sim.now_ms(), deadline_ms);
         if (sim.now_ms() > deadline_ms) ++run.late;
         pacer.end_tick(nullptr, nullptr, true, false, true);
     }
