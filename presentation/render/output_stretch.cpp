@@ -68,6 +68,30 @@ void copy_rgba_columns(std::uint32_t inc, const std::uint8_t* in, int first, std
     for (int i = 0; i < count; ++i, pos += inc) out[i] = texture_word(in + (pos >> 16) * 4U, Packed);
 }
 
+// The rows of `out` (output pixels): each takes its source row through
+// `copy_row(source_row, output_row, width)`, or, when it takes the same
+// source row as the row above, a copy of that row.
+template <class CopyRow>
+void stretch_rows(const StretchPlan& plan, std::uint32_t* output, int output_pitch, const DirtyRect& out,
+                  const CopyRow& copy_row) {
+    const int oy = out.y0 - plan.dest.y0;
+    const int w = out.x1 - out.x0;
+    std::uint32_t* row = output + static_cast<std::ptrdiff_t>(out.y0) * output_pitch + out.x0;
+    int last_sy = -1;
+    const std::uint32_t* last_row = nullptr;
+    for (int j = 0; j < out.y1 - out.y0; ++j, row += output_pitch) {
+        const int sy = stretch_source(plan.inc_y, oy + j);
+        if (sy == last_sy) {
+            // Rows that take the same source row are the same pixels.
+            std::memcpy(row, last_row, static_cast<std::size_t>(w) * 4U);
+            continue;
+        }
+        copy_row(sy, row, w);
+        last_sy = sy;
+        last_row = row;
+    }
+}
+
 }  // namespace
 
 StretchPlan plan_stretch(int src_w, int src_h, int out_w, int out_h, int logical_w, int logical_h,
@@ -152,23 +176,9 @@ void stretch_rect(const StretchPlan& plan, const std::uint32_t* texture, int tex
     const DirtyRect out = stretch_cover(plan, src);
     if (out.empty()) return;
     const int ox = out.x0 - plan.dest.x0;
-    const int oy = out.y0 - plan.dest.y0;
-    const int w = out.x1 - out.x0;
-    std::uint32_t* row = output + static_cast<std::ptrdiff_t>(out.y0) * output_pitch + out.x0;
-    int last_sy = -1;
-    const std::uint32_t* last_row = nullptr;
-    for (int j = 0; j < out.y1 - out.y0; ++j, row += output_pitch) {
-        const int sy = stretch_source(plan.inc_y, oy + j);
-        if (sy == last_sy) {
-            // Rows that take the same source row are the same pixels.
-            std::memcpy(row, last_row, static_cast<std::size_t>(w) * 4U);
-            continue;
-        }
-        const std::uint32_t* in = texture + static_cast<std::ptrdiff_t>(sy) * texture_pitch;
-        copy_columns(plan.inc_x, in, ox, row, w);
-        last_sy = sy;
-        last_row = row;
-    }
+    stretch_rows(plan, output, output_pitch, out, [&](int sy, std::uint32_t* row, int w) {
+        copy_columns(plan.inc_x, texture + static_cast<std::ptrdiff_t>(sy) * texture_pitch, ox, row, w);
+    });
 }
 
 void stretch_rgba_rect(const StretchPlan& plan, const RgbaRows& picture, std::uint32_t* output,
@@ -177,25 +187,13 @@ void stretch_rgba_rect(const StretchPlan& plan, const RgbaRows& picture, std::ui
     const DirtyRect out = stretch_cover(plan, src);
     if (out.empty() || picture.pixels == nullptr) return;
     const int ox = out.x0 - plan.dest.x0;
-    const int oy = out.y0 - plan.dest.y0;
-    const int w = out.x1 - out.x0;
     const std::size_t row_bytes = static_cast<std::size_t>(picture.pitch) * 4U;
-    std::uint32_t* row = output + static_cast<std::ptrdiff_t>(out.y0) * output_pitch + out.x0;
-    int last_sy = -1;
-    const std::uint32_t* last_row = nullptr;
-    for (int j = 0; j < out.y1 - out.y0; ++j, row += output_pitch) {
-        const int sy = stretch_source(plan.inc_y, oy + j);
-        if (sy == last_sy) {
-            std::memcpy(row, last_row, static_cast<std::size_t>(w) * 4U);
-            continue;
-        }
+    stretch_rows(plan, output, output_pitch, out, [&](int sy, std::uint32_t* row, int w) {
         const std::uint8_t* in = picture.pixels + static_cast<std::size_t>(sy - picture.first_row) * row_bytes;
         copy_rgba_columns<false>(plan.inc_x, in, ox, row, w);
         // Packed afterwards in a pass of its own, which the compiler vectorises.
         if (picture.packed) pack_words(row, w);
-        last_sy = sy;
-        last_row = row;
-    }
+    });
 }
 
 void stretch_area(const StretchPlan& plan, const std::uint32_t* texture, int texture_pitch,
