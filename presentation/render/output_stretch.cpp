@@ -234,9 +234,4 @@ void fill_outside(const StretchPlan& plan, std::uint32_t* output, int output_pit
     }
 }
 
-void stretch_rows(const StretchPlan& plan, const std::uint32_t* texture, int texture_pitch,
-                  std::uint32_t* output, int output_pitch, int y0, int y1, std::uint32_t fill) {
-    stretch_area(plan, texture, texture_pitch, output, output_pitch, {0, y0, plan.out_w, y1}, fill);
-}
-
 }  // namespace quorlix::presentation

@@ -68,8 +68,4 @@ void fill_outside(const StretchPlan& plan, std::uint32_t* output, int output_pit
 void stretch_area(const StretchPlan& plan, const std::uint32_t* texture, int texture_pitch,
                   std::uint32_t* output, int output_pitch, DirtyRect area, std::uint32_t fill);
 
-// `stretch_area` of the output rows [y0, y1).
-void stretch_rows(const StretchPlan& plan, const std::uint32_t* texture, int texture_pitch,
-                  std::uint32_t* output, int output_pitch, int y0, int y1, std::uint32_t fill);
-
 }  // namespace quorlix::presentation

@@ -115,22 +115,6 @@ std::vector<RowRun> blit_runs(const std::vector<std::uint8_t>& rows_uploaded) {
     return runs;
 }
 
-void add_row_runs(std::vector<RowRun>& into, std::span<const RowRun> more) {
-    for (const RowRun& run : more) {
-        if (run.end > run.first) into.push_back(run);
-    }
-    std::sort(into.begin(), into.end(), [](const RowRun& a, const RowRun& b) { return a.first < b.first; });
-    std::vector<RowRun> joined;
-    for (const RowRun& run : into) {
-        if (!joined.empty() && run.first <= joined.back().end) {
-            joined.back().end = std::max(joined.back().end, run.end);
-        } else {
-            joined.push_back(run);
-        }
-    }
-    into = std::move(joined);
-}
-
 namespace {
 
 constexpr int kColumnBlock = 32;

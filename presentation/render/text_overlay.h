@@ -49,10 +49,6 @@ std::vector<RowRun> upload_runs(const std::vector<std::uint8_t>& rows_now,
 // previous one (gaps of up to 15 rows are bridged).
 std::vector<RowRun> blit_runs(const std::vector<std::uint8_t>& rows_uploaded);
 
-// Adds `more` to the sorted, disjoint runs of `into`, joining runs that
-// overlap or touch.
-void add_row_runs(std::vector<RowRun>& into, std::span<const RowRun> more);
-
 // The rectangles of a `width`-wide overlay copied onto the output: for each
 // of `runs`, the stretches of 32-column blocks holding a drawn (non-zero)
 // byte in any of its rows, gaps of up to two blocks bridged. Copying all-zero

@@ -145,14 +145,22 @@ void draw_transition_bars(std::span<std::uint8_t> shown, int w, int rows, int s,
         std::memcpy(shown.data() + y * src_row + offset, scratch.data() + y * dst_row, dst_row);
 }
 
-// The output rows below which the bars draw nothing.
-int bars_end(const enhance::EnhancedHudLayout& layout, int s) {
+// The output rows of a `w` by `h` canvas at `s` below which the bars draw nothing.
+int bars_end(const enhance::EnhancedHudLayout& layout, int s, int margin, int w, int h) {
+    std::vector<DirtyRect> bars;
+    hud_dirty_rects(layout, s, margin, w, h, bars);
     int end = 0;
-    for (const auto& box : layout.boxes) end = std::max(end, s * (box.y + box.h));
-    for (const auto& fill : layout.fills) {
-        if (fill.w > 0 && fill.h > 0) end = std::max(end, s * (fill.y + fill.h));
-    }
+    for (const DirtyRect& r : bars) end = std::max(end, r.y1);
     return end;
+}
+
+// `rows` rows of `w` pixels from a picture `pitch` pixels wide into `out`.
+void copy_rows(std::vector<std::uint8_t>& out, const std::uint8_t* pixels, int pitch, int w, int rows) {
+    out.resize(static_cast<std::size_t>(w) * rows * 4U);
+    for (int y = 0; y < rows; ++y) {
+        std::memcpy(out.data() + static_cast<std::size_t>(y) * w * 4U,
+                    pixels + static_cast<std::size_t>(y) * pitch * 4U, static_cast<std::size_t>(w) * 4U);
+    }
 }
 
 }  // namespace
@@ -227,12 +235,8 @@ void WidescreenPresenter::present_transition_view(const std::uint8_t* pixels, in
             timer.emplace(stats->bucket(stats->present), *stats);
         }
         // The bars go over a copy of the rows they reach; the rest is read in place.
-        const int rows = layout ? std::clamp(bars_end(*layout, s), 0, h) : 0;
-        band.resize(static_cast<std::size_t>(w) * rows * 4U);
-        for (int y = 0; y < rows; ++y) {
-            std::memcpy(band.data() + static_cast<std::size_t>(y) * w * 4U,
-                        pixels + static_cast<std::size_t>(y) * pitch * 4U, static_cast<std::size_t>(w) * 4U);
-        }
+        const int rows = layout ? bars_end(*layout, s, margin, w, h) : 0;
+        copy_rows(band, pixels, pitch, w, rows);
         if (layout && rows > 0) draw_transition_bars(band, w, rows, s, margin, *layout);
         if (surface.show_rgba(canvas_width, RgbaRows{pixels, pitch},
                               RgbaRows{rows > 0 ? band.data() : nullptr, w}, rows)) {
@@ -245,11 +249,7 @@ void WidescreenPresenter::present_transition_view(const std::uint8_t* pixels, in
             return;
         }
     }
-    whole.resize(static_cast<std::size_t>(w) * h * 4U);
-    for (int y = 0; y < h; ++y) {
-        std::memcpy(whole.data() + static_cast<std::size_t>(y) * w * 4U,
-                    pixels + static_cast<std::size_t>(y) * pitch * 4U, static_cast<std::size_t>(w) * 4U);
-    }
+    copy_rows(whole, pixels, pitch, w, h);
     present_canvas(whole, true, true, true, direct);
 }
 

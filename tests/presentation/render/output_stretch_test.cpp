@@ -173,11 +173,8 @@ TEST(OutputStretch, StretchedAreasAreTheWholeStretchsPixelsAndNoOthers) {
         for (const DirtyRect& area : areas) {
             std::vector<std::uint32_t> out(whole.size(), kUntouched);
             const bool rows = area.x0 == kAllColumns;
-            if (rows) {
-                stretch_rows(plan, tex.data(), s.tex_w, out.data(), s.out_w, area.y0, area.y1, 0);
-            } else {
-                stretch_area(plan, tex.data(), s.tex_w, out.data(), s.out_w, area, 0);
-            }
+            const DirtyRect written = rows ? DirtyRect{0, area.y0, plan.out_w, area.y1} : area;
+            stretch_area(plan, tex.data(), s.tex_w, out.data(), s.out_w, written, 0);
             for (int y = 0; y < s.out_h; ++y) {
                 for (int x = 0; x < s.out_w; ++x) {
                     const bool inside = y >= area.y0 && y < area.y1 && (rows || (x >= area.x0 && x < area.x1));
