@@ -1,7 +1,15 @@
 // The process entry point; start-up itself lives in app/startup.cpp so the
 // tests can drive it.
+#include <csignal>
+
 #include "app/startup.h"
 
 int main(int argc, char** argv) {
+#ifdef SIGPIPE
+    // A reader of a --trace or --play-shot pipe that goes away must end that
+    // output with our own message, not the whole run without a word: every
+    // write then fails with EPIPE and is said where it is checked.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
     return quorlix::app::main_entry(argc, argv);
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <random>
 
 #ifdef _WIN32
@@ -29,6 +30,9 @@ constexpr int O_NONBLOCK = 0;
 #endif
 #ifndef O_CLOEXEC
 constexpr int O_CLOEXEC = 0;
+#endif
+#ifndef O_NOCTTY
+constexpr int O_NOCTTY = 0;
 #endif
 
 constexpr std::string_view kTempSuffix = ".tmp";
@@ -74,11 +78,24 @@ bool is_link_or_file(const fs::path& path) {
     return !ec && (fs::is_regular_file(status) || fs::is_symlink(status));
 }
 
+class WriteErrorCategory final : public std::error_category {
+public:
+    const char* name() const noexcept override { return "file write"; }
+    std::string message(int value) const override {
+        switch (static_cast<WriteError>(value)) {
+            case WriteError::nobody_reading:
+                return "nobody is reading it";
+        }
+        return "unknown write failure";
+    }
+};
+
 // A device or a pipe (/dev/stdout, a FIFO) takes the bytes where it is:
 // renaming over it would replace the device node itself. A link counts only
 // when it leads to a character device or a pipe; a link to a file or to
-// nothing is replaced like a file.
-bool writes_in_place(const fs::path& path) {
+// nothing is replaced like a file. This is a first look only: the link may
+// change before the open.
+bool looks_in_place(const fs::path& path) {
     std::error_code ec;
     const fs::file_status own = fs::symlink_status(path, ec);
     if (ec || !fs::exists(own)) return false;
@@ -88,27 +105,73 @@ bool writes_in_place(const fs::path& path) {
     }
     return !fs::is_regular_file(own) && !fs::is_directory(own);
 }
-// Opens an existing device or pipe for writing in place.
-int open_in_place(const fs::path& path) {
-    return ::open(path.string().c_str(), O_WRONLY | O_BINARY | O_CLOEXEC);
+
+bool is_pipe(const fs::path& path) {
+    std::error_code ec;
+    return fs::is_fifo(fs::status(path, ec));
 }
 
-// Writes everything to a device or pipe and closes it, each step checked.
-std::error_code write_in_place(const fs::path& path, std::span<const std::uint8_t> bytes) {
-    const int fd = open_in_place(path);
-    if (fd < 0) return last_error();
-    std::error_code error;
-    if (!write_all(fd, bytes)) error = last_error();
-    if (::close(fd) != 0 && !error) error = last_error();
-    return error;
+void close_keeping_errno(const FileWriteSteps& steps, int fd) {
+    const int error = errno;
+    steps.close(fd);
+    errno = error;
+}
+
+// Opens a target that looked like a device or a pipe, and keeps it only when
+// what was opened is one. -1 with `result` untouched: write through a
+// temporary file instead (it was never such a target, or a link to one was
+// swapped for a link to a file); -1 with `result` failed: say why.
+int open_in_place(const fs::path& target, const FileWriteSteps& steps, FileWriteResult& result) {
+    if (!looks_in_place(target)) return -1;
+    errno = 0;
+    const int fd = steps.open_in_place(target.string());
+    if (fd < 0) {
+        result.failed = WriteStep::open;
+        result.error =
+            errno == ENXIO && is_pipe(target) ? make_error_code(WriteError::nobody_reading) : last_error();
+        return -1;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        result.failed = WriteStep::open;
+        result.error = last_error();
+        close_keeping_errno(steps, fd);
+        return -1;
+    }
+    if (S_ISREG(info.st_mode)) {
+        steps.close(fd);
+        return -1;
+    }
+#ifndef _WIN32
+    // Only the open must not wait for a reader; the writes wait for the pipe
+    // to drain like any writer's.
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        result.failed = WriteStep::open;
+        result.error = last_error();
+        close_keeping_errno(steps, fd);
+        return -1;
+    }
+#endif
+    return fd;
+}
+
+// The permission bits of the regular file that `target` is or leads to, so
+// that a file the player made private stays private; none for a new file.
+std::optional<unsigned> kept_permissions(const fs::path& target) {
+    struct stat info {};
+    if (::stat(target.string().c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    return static_cast<unsigned>(info.st_mode) & 0777U;
 }
 
 // Makes the temporary file through `steps`: a fresh name per attempt while
-// the names are taken. Sets `result` (the name, or the failure).
+// the names are taken, with the old target's permission bits before any byte
+// is in it. Sets `result` (the name, or the failure).
 int create_temp(const fs::path& target, const FileWriteSteps& steps, FileWriteResult& result) {
+    const std::optional<unsigned> permissions = kept_permissions(target);
     int fd = -1;
     for (int attempt = 0; attempt < kCreateAttempts && fd < 0; ++attempt) {
-        result.temp = steps.temp_name ? steps.temp_name(target.string()) : unique_temp_name(target);
+        result.temp = steps.temp_name(target.string());
         errno = 0;
         fd = steps.create(result.temp);
         if (fd < 0 && errno != EEXIST) break;
@@ -116,11 +179,72 @@ int create_temp(const fs::path& target, const FileWriteSteps& steps, FileWriteRe
     if (fd < 0) {
         result.failed = WriteStep::create;
         result.error = last_error();
+        return fd;
     }
+#ifndef _WIN32
+    if (permissions && ::fchmod(fd, static_cast<mode_t>(*permissions)) != 0) {
+        result.failed = WriteStep::mode;
+        result.error = last_error();
+        close_keeping_errno(steps, fd);
+        std::error_code ignored;
+        fs::remove(result.temp, ignored);
+        return -1;
+    }
+#endif
     return fd;
 }
 
+std::string folder_of(const fs::path& target) {
+    return target.has_parent_path() ? target.parent_path().string() : std::string(".");
+}
+
+// Moves the flushed and closed temporary file over the target and flushes the
+// folder, so that after a power cut the target is the old file or the new
+// one. A failed rename removes the temporary file; after a failed folder
+// flush the new file is in place but may not last.
+void move_into_place(const fs::path& target, const FileWriteSteps& steps, FileWriteResult& result) {
+    errno = 0;
+    if (!steps.rename(result.temp, target.string())) {
+        result.failed = WriteStep::rename;
+        result.error = last_error();
+        std::error_code ignored;
+        fs::remove(result.temp, ignored);
+        return;
+    }
+    errno = 0;
+    if (!steps.sync_folder(folder_of(target))) {
+        result.failed = WriteStep::sync_folder;
+        result.error = last_error();
+    }
+}
+
+// The given steps with the system's own in every empty place.
+FileWriteSteps filled(const FileWriteSteps& steps) {
+    FileWriteSteps all = default_file_write_steps();
+    auto take = [](auto& into, const auto& from) {
+        if (from) into = from;
+    };
+    take(all.temp_name, steps.temp_name);
+    take(all.create, steps.create);
+    take(all.open_in_place, steps.open_in_place);
+    take(all.write, steps.write);
+    take(all.sync, steps.sync);
+    take(all.close, steps.close);
+    take(all.rename, steps.rename);
+    take(all.sync_folder, steps.sync_folder);
+    return all;
+}
+
 }  // namespace
+
+const std::error_category& write_error_category() {
+    static const WriteErrorCategory category;  // immutable, as std::generic_category's
+    return category;
+}
+
+std::error_code make_error_code(WriteError error) {
+    return {static_cast<int>(error), write_error_category()};
+}
 
 FileWriteSteps default_file_write_steps() {
     FileWriteSteps steps;
@@ -129,6 +253,9 @@ FileWriteSteps default_file_write_steps() {
         // O_EXCL refuses any name that is taken, a link included, and
         // O_NOFOLLOW says so again where O_EXCL alone might not.
         return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_BINARY | O_CLOEXEC, 0666);
+    };
+    steps.open_in_place = [](const std::string& path) {
+        return ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_BINARY | O_CLOEXEC);
     };
     steps.write = write_all;
     steps.sync = [](int fd) {
@@ -145,17 +272,42 @@ FileWriteSteps default_file_write_steps() {
         if (ec) errno = ec.value();
         return !ec;
     };
+    steps.sync_folder = [](const std::string& folder) {
+#ifdef _WIN32
+        (void)folder;
+        return true;  // a rename there is written through
+#else
+        // A folder that cannot be opened for reading, or a file system that
+        // cannot flush one, leaves nothing more to do.
+        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) return true;
+        const bool flushed = ::fsync(fd) == 0 || errno == EINVAL;
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return flushed;
+#endif
+    };
     return steps;
 }
 
-FileWriteResult write_file_atomically(const fs::path& target, std::span<const std::uint8_t> bytes, Sync sync,
-                                      const FileWriteSteps& steps) {
+FileWriteResult write_file_atomically(const fs::path& target, std::span<const std::uint8_t> bytes,
+                                      const FileWriteSteps& given) {
+    const FileWriteSteps steps = filled(given);
     FileWriteResult result;
-    if (writes_in_place(target)) {
-        result.error = write_in_place(target, bytes);
-        if (result.error) result.failed = WriteStep::write;
+    if (const int fd = open_in_place(target, steps, result); fd >= 0) {
+        errno = 0;
+        if (!steps.write(fd, bytes)) {
+            result.failed = WriteStep::write;
+            result.error = last_error();
+            close_keeping_errno(steps, fd);
+        } else if (errno = 0; !steps.close(fd)) {
+            result.failed = WriteStep::close;
+            result.error = last_error();
+        }
         return result;
     }
+    if (!result) return result;
     const int fd = create_temp(target, steps, result);
     if (fd < 0) return result;
     auto fail = [&](WriteStep step) {
@@ -171,14 +323,14 @@ FileWriteResult write_file_atomically(const fs::path& target, std::span<const st
         steps.close(fd);
         return failed;
     }
-    if (sync == Sync::yes && !steps.sync(fd)) {
+    if (!steps.sync(fd)) {
         const FileWriteResult failed = fail(WriteStep::sync);
         steps.close(fd);
         return failed;
     }
     // A close can still report a write that the system had only buffered.
     if (!steps.close(fd)) return fail(WriteStep::close);
-    if (!steps.rename(result.temp, target.string())) return fail(WriteStep::rename);
+    move_into_place(target, steps, result);
     return result;
 }
 
@@ -186,36 +338,42 @@ std::error_code write_whole_file(const fs::path& path, std::span<const std::uint
     return write_file_atomically(path, bytes).error;
 }
 
-StreamedFile begin_streamed_file(const fs::path& target, const FileWriteSteps& steps) {
+StreamedFile begin_streamed_file(const fs::path& target, const FileWriteSteps& given) {
+    const FileWriteSteps steps = filled(given);
     StreamedFile file;
-    if (!writes_in_place(target)) {
-        file.fd = create_temp(target, steps, file.result);
-        return file;
-    }
-    file.fd = open_in_place(target);
-    if (file.fd < 0) {
-        file.result.failed = WriteStep::create;
-        file.result.error = last_error();
-    }
+    file.fd = open_in_place(target, steps, file.result);
+    if (file.fd < 0 && file.result) file.fd = create_temp(target, steps, file.result);
     return file;
 }
 
 FileWriteResult end_streamed_file(const std::string& temp, const fs::path& target, bool written_whole,
-                                  const FileWriteSteps& steps) {
+                                  const FileWriteSteps& given) {
+    const FileWriteSteps steps = filled(given);
     FileWriteResult result;
     result.temp = temp;
     if (temp.empty()) return result;  // written in place
-    if (written_whole) {
-        errno = 0;
-        if (steps.rename(temp, target.string())) return result;
-        result.failed = WriteStep::rename;
-        result.error = last_error();
-    } else {
+    if (!written_whole) {
         result.failed = WriteStep::write;
         result.error = std::make_error_code(std::errc::io_error);
+        std::error_code ignored;
+        fs::remove(temp, ignored);
+        return result;
     }
-    std::error_code ignored;
-    fs::remove(temp, ignored);
+    // The caller closed its descriptor; a fresh one reaches the same file.
+    errno = 0;
+    const int fd = ::open(temp.c_str(), O_RDONLY | O_NOFOLLOW | O_BINARY | O_CLOEXEC);
+    const bool flushed = fd >= 0 && steps.sync(fd);
+    if (!flushed) {
+        result.failed = WriteStep::sync;
+        result.error = last_error();
+    }
+    if (fd >= 0) close_keeping_errno(steps, fd);
+    if (!flushed) {
+        std::error_code ignored;
+        fs::remove(temp, ignored);
+        return result;
+    }
+    move_into_place(target, steps, result);
     return result;
 }
 

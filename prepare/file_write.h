@@ -1,8 +1,10 @@
 // Writing a file so that nothing is lost: the bytes go into a fresh
 // temporary file beside the target, "TARGET.XXXXXX.tmp", created exclusively
-// and never through a link that stands in its place, and only a file that
-// was written and closed whole is renamed over the target. On any failure
-// the temporary file is removed again and the target stays as it was.
+// and never through a link that stands in its place, given the permission
+// bits of the file it replaces, flushed to the device, and only a file that
+// was written and closed whole is renamed over the target, the folder then
+// flushed so that the new name survives a power cut too. On any failure the
+// temporary file is removed again and the target stays as it was.
 #pragma once
 
 #include <cstdint>
@@ -12,26 +14,47 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <type_traits>
+
+namespace quorlix::prepare {
+
+// Failures of a write that the system has no error number of its own for.
+enum class WriteError {
+    nobody_reading = 1,  // a pipe that no program has open for reading
+};
+const std::error_category& write_error_category();
+std::error_code make_error_code(WriteError error);
+
+}  // namespace quorlix::prepare
+
+template <>
+struct std::is_error_code_enum<quorlix::prepare::WriteError> : std::true_type {};
 
 namespace quorlix::prepare {
 
 // The system calls of one write, each answering success and leaving errno
-// set on failure; tests replace one to make that step fail.
+// set on failure; tests replace one to make that step fail or to change the
+// files between two steps. A step left empty is the system's own.
 struct FileWriteSteps {
     // The next temporary name to try for the target, "TARGET.XXXXXX.tmp";
     // tests make it predictable to plant something there first.
     std::function<std::string(const std::string& target)> temp_name;
     // Exclusive create of a new regular file, no link followed; -1 on failure.
     std::function<int(const std::string& path)> create;
+    // Opens for writing a target that looked like a device or a pipe, where
+    // it stands: links followed, nothing created or truncated, no wait for a
+    // pipe's reader (a pipe without one fails with ENXIO); -1 on failure.
+    std::function<int(const std::string& path)> open_in_place;
     std::function<bool(int fd, std::span<const std::uint8_t> bytes)> write;  // all of them
     std::function<bool(int fd)> sync;                                        // to the device
     std::function<bool(int fd)> close;
     std::function<bool(const std::string& from, const std::string& to)> rename;  // replacing `to`
+    std::function<bool(const std::string& folder)> sync_folder;                  // its entries to the device
 };
 
 FileWriteSteps default_file_write_steps();
 
-enum class WriteStep { none, create, write, sync, close, rename };
+enum class WriteStep { none, open, create, mode, write, sync, close, rename, sync_folder };
 
 struct FileWriteResult {
     WriteStep failed = WriteStep::none;
@@ -39,19 +62,20 @@ struct FileWriteResult {
     std::error_code error;
 
     explicit operator bool() const { return failed == WriteStep::none; }
-    // The system's text for the error, e.g. "No space left on device".
+    // The system's text for the error, e.g. "No space left on device", or
+    // "nobody is reading it" for a pipe without a reader.
     std::string reason() const { return error.message(); }
 };
 
-enum class Sync { no, yes };
-
 // Replaces `target` with `bytes` through a temporary file in the same folder.
-// With Sync::yes the data reaches the device before the rename. A target that
-// is a character device or a pipe, or a link to one (/dev/stdout, a FIFO),
-// is written in place (`temp` stays empty); a link to anything else is
-// replaced, never written through.
+// A target that is a device or a pipe, or a link to one (/dev/stdout, a
+// FIFO), is written in place (`temp` stays empty), and only when what was
+// opened is one: a link that turns out to lead to a regular file is
+// replaced, never written through. A pipe that nobody reads fails at once
+// (WriteError::nobody_reading); one whose reader goes away fails with EPIPE
+// where the program ignores SIGPIPE.
 FileWriteResult write_file_atomically(const std::filesystem::path& target,
-                                      std::span<const std::uint8_t> bytes, Sync sync = Sync::no,
+                                      std::span<const std::uint8_t> bytes,
                                       const FileWriteSteps& steps = default_file_write_steps());
 
 // write_file_atomically for callers that only need the reason: an empty
@@ -61,10 +85,10 @@ std::error_code write_whole_file(const std::filesystem::path& path, std::span<co
 // A file written piece by piece over a run (a trace, a recording) by its
 // caller: `begin_streamed_file` makes the temporary file as
 // write_file_atomically does and hands out its open descriptor (or, for a
-// character device or a pipe, the target opened in place: `temp` empty).
-// The caller writes and closes it, then `end_streamed_file` moves a file
-// that was written and closed whole over the target, or removes it, so that
-// the old target stays whole.
+// device or a pipe, the target opened in place: `temp` empty).
+// The caller writes and closes it, then `end_streamed_file` flushes a file
+// that was written and closed whole and moves it over the target, or
+// removes it, so that the old target stays whole.
 struct StreamedFile {
     int fd = -1;
     FileWriteResult result;  // `temp`, or why nothing could be opened

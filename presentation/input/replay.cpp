@@ -67,20 +67,26 @@ std::uint8_t* input_slot(core::FrameInputs& in, std::string_view key) {
 struct OpenedStream {
     FileHandle file;
     std::string temp;
-    int error = 0;
+    std::error_code error;
 };
 
 OpenedStream open_streamed(const std::string& path) {
     prepare::StreamedFile streamed = prepare::begin_streamed_file(path);
-    if (streamed.fd < 0) return {nullptr, {}, streamed.result.error.value()};
+    if (streamed.fd < 0) return {nullptr, {}, streamed.result.error};
     FileHandle file(::fdopen(streamed.fd, "wb"));
     if (!file) {
-        const int error = errno != 0 ? errno : EIO;
+        const std::error_code error(errno != 0 ? errno : EIO, std::generic_category());
         ::close(streamed.fd);
         prepare::end_streamed_file(streamed.result.temp, path, false);
         return {nullptr, {}, error};
     }
-    return {std::move(file), streamed.result.temp, 0};
+    return {std::move(file), streamed.result.temp, {}};
+}
+
+// For callers that read errno: a failure the system has no number for (a
+// pipe nobody reads) comes closest to the one its open would give.
+int errno_of(const std::error_code& error) {
+    return error.category() == std::generic_category() ? error.value() : ENXIO;
 }
 
 }  // namespace
@@ -187,22 +193,21 @@ void RunCapture::open(const std::string& replay_path, const std::string& trace_p
                 replay_path.c_str());
         }
     }
-    int open_error = 0;
+    open_error_.clear();
     // Each file is written under a temporary name and moved into place when
     // the run ends, so a failed run leaves the previous file whole.
-    auto begin = [&open_error](const std::string& path, FileHandle& file, std::string& temp) {
+    auto begin = [this](const std::string& path, FileHandle& file, std::string& temp) {
         if (path.empty()) return;
         OpenedStream opened = open_streamed(path);
         file = std::move(opened.file);
         temp = std::move(opened.temp);
-        if (open_error == 0) open_error = opened.error;
+        if (!open_error_) open_error_ = opened.error;
     };
     begin(trace_path, trace, trace_temp_);
     begin(record_path, recorder.file, record_temp_);
     trace_path_ = trace_path;
     record_path_ = record_path;
-    // The caller says why a file could not be made.
-    if (open_error != 0) errno = open_error;
+    if (open_error_) errno = errno_of(open_error_);
 }
 
 StreamedOutput& StreamedOutput::operator=(StreamedOutput&& other) noexcept {
@@ -219,7 +224,7 @@ bool StreamedOutput::open(const std::string& path) {
     finish();
     OpenedStream opened = open_streamed(path);
     if (!opened.file) {
-        errno = opened.error;
+        errno = errno_of(opened.error);
         return false;
     }
     file_ = std::move(opened.file);

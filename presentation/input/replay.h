@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -106,11 +107,15 @@ struct RunCapture {
 
     void open(const std::string& replay_path, const std::string& trace_path, const std::string& record_path,
               RunOutputs* outputs = nullptr);
+    // Why the first of the trace and the recording that `open` could not
+    // make failed (also left in errno where the system has a number for it).
+    std::error_code open_error() const { return open_error_; }
     // Right after the tick's trace line: says so when a file's writes failed.
     void check_files();
 
 private:
     RunOutputs* outputs_ = nullptr;
+    std::error_code open_error_;
     std::string trace_path_;
     std::string record_path_;
     std::string trace_temp_;  // empty: none, or written in place

@@ -119,8 +119,7 @@ Result<> save_to_file(const SaveState& save, const std::string& path, const prep
     if (!parent.empty() && !fs::create_directories(parent, ec) && ec) return fail(ec.message());
 
     prepare::remove_stale_temporary_files(path);
-    const prepare::FileWriteResult written =
-        prepare::write_file_atomically(path, bytes, prepare::Sync::yes, steps);
+    const prepare::FileWriteResult written = prepare::write_file_atomically(path, bytes, steps);
     if (!written) return fail(written.reason());
     return {};
 }

@@ -1,8 +1,6 @@
 #include "presentation/play/play_loop.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "presentation/input/gamepad.h"
 #include "presentation/input/input_devices.h"
@@ -24,12 +22,12 @@ bool open_run_capture(RunCapture& capture, const GameOptions& options, RunOutput
     capture.open(options.replay, options.trace, options.record_inputs, outputs);
     if (!options.trace.empty() && capture.trace == nullptr) {
         std::fprintf(stderr, "game: cannot write the trace file %s: %s\n", options.trace.c_str(),
-                     std::strerror(errno));
+                     capture.open_error().message().c_str());
         return false;
     }
     if (!options.record_inputs.empty() && capture.recorder.file == nullptr) {
         std::fprintf(stderr, "game: cannot write the input recording %s: %s\n", options.record_inputs.c_str(),
-                     std::strerror(errno));
+                     capture.open_error().message().c_str());
         return false;
     }
     return true;

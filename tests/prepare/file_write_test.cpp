@@ -1,11 +1,14 @@
 #include "prepare/file_write.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,7 +40,7 @@ TEST(FileWrite, ReplacesTheTargetThroughAFreshTemporaryFile) {
         temp_seen = fs::path(path).filename().string();
         return create(path);
     };
-    const FileWriteResult written = write_file_atomically(target, kBytes, Sync::yes, steps);
+    const FileWriteResult written = write_file_atomically(target, kBytes, steps);
     ASSERT_TRUE(written) << written.reason();
     EXPECT_TRUE(is_temporary_file_name(temp_seen, "play.json")) << temp_seen;
     EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"play.json"});
@@ -105,7 +108,7 @@ TEST(FileWrite, PlantedLinksAreNeverWrittenThrough) {
         FileWriteSteps steps = default_file_write_steps();
         steps.temp_name = [&temp](const std::string&) { return temp.string(); };
 
-        const FileWriteResult whole = write_file_atomically(target, kBytes, Sync::no, steps);
+        const FileWriteResult whole = write_file_atomically(target, kBytes, steps);
         EXPECT_EQ(static_cast<bool>(whole), c.written) << whole.reason();
         EXPECT_EQ(slurp_file(dir / "victim"), kVictim);
         if (c.written) {
@@ -159,7 +162,7 @@ TEST(FileWrite, AFailedWriteKeepsTheOldTargetWhole) {
             errno = EFBIG;
             return false;
         };
-        const FileWriteResult whole = write_file_atomically(target, kBytes, Sync::no, steps);
+        const FileWriteResult whole = write_file_atomically(target, kBytes, steps);
         EXPECT_EQ(whole.failed, WriteStep::write);
         EXPECT_EQ(whole.error, std::errc::file_too_large);
         EXPECT_EQ(slurp_file(target), kOld);
@@ -191,6 +194,182 @@ TEST(FileWrite, ALinkToADeviceIsWrittenInPlace) {
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir / "null.png")));
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir / "full.png")));
     EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"full.png", "null.png"}));
+}
+
+// A link that leads to a device when it is looked at and to the player's
+// file when it is opened: that file is never written, and the link is
+// replaced by the new file as any link to a file is.
+TEST(FileWrite, ALinkSwappedBeforeTheOpenIsReplacedNotWrittenThrough) {
+    if (!fs::exists("/dev/null")) GTEST_SKIP() << "no /dev/null here";
+    const std::vector<std::uint8_t> kPrecious = {'m', 'i', 'n', 'e', '!'};
+    for (const bool streamed : {false, true}) {
+        SCOPED_TRACE(streamed ? "streamed" : "whole");
+        test::TempDir dir;
+        test::write_file(dir / "precious", kPrecious);
+        const fs::path target = dir / "out.bin";
+        fs::create_symlink("/dev/null", target);
+        FileWriteSteps steps = default_file_write_steps();
+        int opens = 0;
+        steps.open_in_place = [&, open = steps.open_in_place](const std::string& path) {
+            ++opens;
+            fs::remove(target);
+            fs::create_symlink(dir / "precious", target);
+            return open(path);
+        };
+        if (streamed) {
+            const StreamedFile file = begin_streamed_file(target, steps);
+            ASSERT_GE(file.fd, 0) << file.result.reason();
+            EXPECT_NE(file.result.temp, "");
+            ASSERT_TRUE(steps.write(file.fd, kBytes));
+            ASSERT_TRUE(steps.close(file.fd));
+            EXPECT_TRUE(end_streamed_file(file.result.temp, target, true, steps));
+        } else {
+            const FileWriteResult written = write_file_atomically(target, kBytes, steps);
+            EXPECT_TRUE(written) << written.reason();
+            EXPECT_NE(written.temp, "");
+        }
+        EXPECT_EQ(opens, 1);
+        EXPECT_EQ(slurp_file(dir / "precious"), kPrecious);
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(target)));
+        EXPECT_EQ(slurp_file(target), kBytes);
+        EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"out.bin", "precious"}));
+    }
+}
+
+unsigned permissions_of(const fs::path& path) {
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+    return static_cast<unsigned>(info.st_mode) & 0777U;
+}
+
+// The new file takes the permission bits of the one it replaces, or of the
+// file a replaced link led to; a file where there was none gets what any
+// new file gets.
+TEST(FileWrite, AReplacedFileKeepsItsPermissionBits) {
+    test::TempDir dir;
+    test::write_file(dir / "fresh", kBytes);
+    const unsigned usual = permissions_of(dir / "fresh");
+    struct Case {
+        const char* name;
+        std::optional<unsigned> old;  // none: no file there
+        bool through_link;
+        unsigned expected;
+    };
+    const Case cases[] = {
+        {"private", 0600, false, 0600},        {"group reads", 0640, false, 0640},
+        {"read-only", 0444, false, 0444},      {"unusual", 0705, false, 0705},
+        {"link to private", 0600, true, 0600}, {"new", std::nullopt, false, usual},
+    };
+    for (const Case& c : cases) {
+        for (const bool streamed : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (streamed ? ", streamed" : ", whole"));
+            const fs::path target = dir / (std::string(c.name) + (streamed ? ".trace" : ".json"));
+            if (c.old) {
+                const fs::path file = c.through_link ? fs::path(target.string() + ".linked") : target;
+                test::write_file(file, {'o', 'l', 'd'});
+                ASSERT_EQ(::chmod(file.c_str(), static_cast<mode_t>(*c.old)), 0);
+                if (c.through_link) fs::create_symlink(file, target);
+            }
+            if (streamed) {
+                const StreamedFile file = begin_streamed_file(target);
+                ASSERT_GE(file.fd, 0) << file.result.reason();
+                ASSERT_TRUE(default_file_write_steps().write(file.fd, kBytes));
+                ::close(file.fd);
+                ASSERT_TRUE(end_streamed_file(file.result.temp, target, true));
+            } else {
+                ASSERT_TRUE(write_file_atomically(target, kBytes));
+            }
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(target)));
+            EXPECT_EQ(slurp_file(target), kBytes);
+            EXPECT_EQ(permissions_of(target), c.expected);
+        }
+    }
+}
+
+// Each step of a replace, through the seam: the file reaches the device
+// before the rename, and its folder after it, whole or streamed. A folder
+// that cannot be flushed is said, the new file being in place.
+TEST(FileWrite, EveryReplaceFlushesTheFileBeforeTheRenameAndTheFolderAfter) {
+    test::TempDir dir;
+    const fs::path target = dir / "play.json";
+    test::write_file(target, {'o', 'l', 'd'});
+    std::vector<std::string> calls;
+    bool folder_fails = false;
+    const FileWriteSteps real = default_file_write_steps();
+    FileWriteSteps steps;
+    steps.create = [&](const std::string& path) {
+        calls.push_back("create");
+        return real.create(path);
+    };
+    steps.write = [&](int fd, std::span<const std::uint8_t> bytes) {
+        calls.push_back("write");
+        return real.write(fd, bytes);
+    };
+    steps.sync = [&](int fd) {
+        calls.push_back("sync");
+        return real.sync(fd);
+    };
+    steps.close = [&](int fd) {
+        calls.push_back("close");
+        return real.close(fd);
+    };
+    steps.rename = [&](const std::string& from, const std::string& to) {
+        calls.push_back("rename");
+        return real.rename(from, to);
+    };
+    steps.sync_folder = [&](const std::string& folder) {
+        calls.push_back("sync folder" + std::string(fs::equivalent(folder, dir.path()) ? "" : " elsewhere"));
+        if (!folder_fails) return real.sync_folder(folder);
+        errno = EIO;
+        return false;
+    };
+
+    ASSERT_TRUE(write_file_atomically(target, kBytes, steps));
+    EXPECT_EQ(calls, (std::vector<std::string>{"create", "write", "sync", "close", "rename", "sync folder"}));
+
+    calls.clear();
+    const StreamedFile file = begin_streamed_file(target, steps);
+    ASSERT_GE(file.fd, 0) << file.result.reason();
+    ASSERT_TRUE(real.write(file.fd, kBytes));
+    ASSERT_TRUE(real.close(file.fd));
+    ASSERT_TRUE(end_streamed_file(file.result.temp, target, true, steps));
+    EXPECT_EQ(calls, (std::vector<std::string>{"create", "sync", "close", "rename", "sync folder"}));
+
+    folder_fails = true;
+    const std::vector<std::uint8_t> kNewer = {'n', 'e', 'w', 'e', 'r'};
+    const FileWriteResult unsure = write_file_atomically(target, kNewer, steps);
+    EXPECT_EQ(unsure.failed, WriteStep::sync_folder);
+    EXPECT_EQ(unsure.error, std::errc::io_error);
+    EXPECT_EQ(slurp_file(target), kNewer);
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"play.json"});
+}
+
+// A pipe that nobody reads fails at once with its own reason, named or
+// behind a link, whole or streamed; a pipe that is read takes the bytes.
+TEST(FileWrite, APipeThatNobodyReadsFailsAtOnce) {
+    test::TempDir dir;
+    const fs::path fifo = dir / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_symlink(fifo, dir / "link");
+    for (const fs::path& path : {fifo, dir / "link"}) {
+        SCOPED_TRACE(path.filename().string());
+        const FileWriteResult whole = write_file_atomically(path, kBytes);
+        EXPECT_EQ(whole.failed, WriteStep::open);
+        EXPECT_EQ(whole.error, WriteError::nobody_reading);
+        EXPECT_EQ(whole.reason(), "nobody is reading it");
+        const StreamedFile streamed = begin_streamed_file(path);
+        EXPECT_LT(streamed.fd, 0);
+        EXPECT_EQ(streamed.result.error, WriteError::nobody_reading);
+    }
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    EXPECT_TRUE(write_file_atomically(dir / "link", kBytes));
+    std::vector<std::uint8_t> got(16);
+    got.resize(static_cast<std::size_t>(std::max<ssize_t>(0, ::read(reader, got.data(), got.size()))));
+    ::close(reader);
+    EXPECT_EQ(got, kBytes);
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(fifo)));
+    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"fifo", "link"}));
 }
 
 // The frame index grows line by line in place, but never through a link.

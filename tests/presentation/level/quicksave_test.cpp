@@ -348,6 +348,10 @@ struct StepLog {
             calls.push_back("rename " + name_of(a) + " " + name_of(b));
             return !failing("rename") && real.rename(a, b);
         };
+        s.sync_folder = [this, real](const std::string& folder) {
+            calls.push_back("sync folder");
+            return real.sync_folder(folder);
+        };
         return s;
     }
 };
@@ -398,7 +402,7 @@ TEST(Quicksave, WritesAFreshTemporaryFileSyncsClosesAndRenamesCheckingEachStep) 
     StepLog ok;
     ASSERT_TRUE(save_to_file(next, path, ok.steps()));
     EXPECT_EQ(ok.calls, (std::vector<std::string>{"create TEMP", "write", "sync", "close",
-                                                  "rename TEMP quicksave.sav"}));
+                                                  "rename TEMP quicksave.sav", "sync folder"}));
     ASSERT_TRUE(save_to_file(old, path));
 
     const std::pair<const char*, std::vector<std::string>> failures[] = {
@@ -515,6 +519,7 @@ TEST(Quicksave, HandWrittenFileIsRead) {
 TEST(Quicksave, KillingASaveMidwayLeavesAWholeFile) {
     prepare::FileWriteSteps steps = prepare::default_file_write_steps();
     steps.sync = [](int) { return true; };
+    steps.sync_folder = [](const std::string&) { return true; };
     test::TempDir dir;
     const std::string path = (dir / "quicksave.sav").string();
     const SaveState a = sample_save(20, 10);
