@@ -53,8 +53,12 @@ std::int32_t remap_cave_tile(std::uint16_t stored_id) {
 }
 
 L3CaveLayouts read_l3_cave_tables(formats::ByteSpan exe) {
-    const formats::ByteView view(exe);
-    const std::uint64_t at = exe_data_offset(exe, kL3CaveLayoutsOffset);
+    return read_l3_cave_tables(ExeImage(exe));
+}
+
+L3CaveLayouts read_l3_cave_tables(const ExeImage& exe) {
+    const formats::ByteView view(exe.bytes);
+    const std::uint64_t at = exe.data_offset(kL3CaveLayoutsOffset);
     L3CaveLayouts layouts;
     if (!view.has(at, 2 * kCaveLayoutBytes)) return layouts;
     layouts.first = read_cave_layout(view, at);
@@ -63,8 +67,12 @@ L3CaveLayouts read_l3_cave_tables(formats::ByteSpan exe) {
 }
 
 CaveSizeTable read_cave_size_table(formats::ByteSpan exe) {
+    return read_cave_size_table(ExeImage(exe));
+}
+
+CaveSizeTable read_cave_size_table(const ExeImage& exe) {
     const auto stored =
-        read_words<kStoredCaveSizeCount>(formats::ByteView(exe), exe_data_offset(exe, kCaveSizesOffset));
+        read_words<kStoredCaveSizeCount>(formats::ByteView(exe.bytes), exe.data_offset(kCaveSizesOffset));
     CaveSizeTable sizes;
     sizes.fill(kDefaultCaveSize);
     for (std::size_t k = 0; k < stored.size(); ++k) {
@@ -74,18 +82,22 @@ CaveSizeTable read_cave_size_table(formats::ByteSpan exe) {
 }
 
 SecretScoreTable read_secret_score_table(formats::ByteSpan exe) {
-    return read_words<kSecretScoreCount>(formats::ByteView(exe), exe_data_offset(exe, kSecretScoresOffset));
+    return read_secret_score_table(ExeImage(exe));
+}
+
+SecretScoreTable read_secret_score_table(const ExeImage& exe) {
+    return read_words<kSecretScoreCount>(formats::ByteView(exe.bytes), exe.data_offset(kSecretScoresOffset));
 }
 
 AdlibSfxVoices read_adlib_sfx_voices(formats::ByteSpan exe) {
-    // One fingerprint for all three records.
-    const std::uint64_t header = exe_header_size(exe);
-    const std::int32_t delta = exe_build_delta(exe, kKnownBuilds);
-    const formats::ByteView view(exe);
+    return read_adlib_sfx_voices(ExeImage(exe));
+}
+
+AdlibSfxVoices read_adlib_sfx_voices(const ExeImage& exe) {
+    const formats::ByteView view(exe.bytes);
     AdlibSfxVoices result;
     for (std::size_t i = 0; i < kAdlibVoiceCount; ++i) {
-        result.voices[i] =
-            read_words<kAdlibVoiceWords>(view, exe_file_offset(header, delta, kAdlibVoiceOffsets[i]));
+        result.voices[i] = read_words<kAdlibVoiceWords>(view, exe.data_offset(kAdlibVoiceOffsets[i]));
     }
     return result;
 }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "formats/bytes.h"
+#include "prepare/exe_image.h"
 
 namespace quorlix::prepare {
 
@@ -65,17 +66,23 @@ std::int32_t remap_cave_tile(std::uint16_t stored_id);
 
 // Both layouts, or both empty when the file cannot hold them; never throws.
 L3CaveLayouts read_l3_cave_tables(formats::ByteSpan exe);
+L3CaveLayouts read_l3_cave_tables(const ExeImage& exe);
 
 // 53 sizes: the 49 stored words fill entries 0-21 and 26-52; 22-25 stay 224.
 CaveSizeTable read_cave_size_table(formats::ByteSpan exe);
+CaveSizeTable read_cave_size_table(const ExeImage& exe);
 
 // The 10 secret-room scores, word k into entry k.
 SecretScoreTable read_secret_score_table(formats::ByteSpan exe);
+SecretScoreTable read_secret_score_table(const ExeImage& exe);
 
 // The three voice records, 28 words each.
 AdlibSfxVoices read_adlib_sfx_voices(formats::ByteSpan exe);
+AdlibSfxVoices read_adlib_sfx_voices(const ExeImage& exe);
 
 // The three readers above return a whole table or throw ExeTableError
 // "read past end of executable" when any stored word lies beyond the file.
+// Every reader of the executable's tables takes the bare bytes or an
+// ExeImage, which fingerprints them once for all the tables read from it.
 
 }  // namespace quorlix::prepare

@@ -5,6 +5,19 @@
 #include "formats/hash.h"
 
 namespace quorlix::prepare {
+namespace {
+
+// The fingerprint reads every byte of the file the same way whatever they
+// hold, so the fuzzer's coverage and comparison tracing of its loop tells it
+// nothing; traced, that loop was most of the time of a fuzzed table read.
+#if defined(__clang__)
+__attribute__((noinline, no_sanitize("coverage")))
+#endif
+std::uint64_t fingerprint_of(formats::ByteSpan exe) {
+    return formats::hash_bytes(exe);
+}
+
+}  // namespace
 
 std::uint64_t exe_header_size(formats::ByteSpan exe) {
     const formats::ByteView view(exe);
@@ -16,7 +29,7 @@ std::uint64_t exe_header_size(formats::ByteSpan exe) {
 
 std::int32_t exe_build_delta(formats::ByteSpan exe, std::span<const KnownBuild> builds) {
     if (exe.empty()) return 0;
-    const std::uint64_t fingerprint = formats::hash_bytes(exe);
+    const std::uint64_t fingerprint = fingerprint_of(exe);
     for (const KnownBuild& build : builds) {
         if (build.fingerprint == fingerprint) return build.delta;
     }

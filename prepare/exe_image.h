@@ -60,4 +60,21 @@ std::uint64_t exe_data_offset(formats::ByteSpan exe, std::uint32_t ds_offset,
                               std::span<const KnownBuild> builds);
 std::uint64_t exe_data_offset(formats::ByteSpan exe, std::uint32_t ds_offset);
 
+// The executable with H and B worked out once. The fingerprint runs over the
+// whole file (over 100 KB), so whoever reads several tables, or one table in
+// several places, reads them through one image instead of the bare bytes.
+struct ExeImage {
+    explicit ExeImage(formats::ByteSpan exe, std::span<const KnownBuild> builds = kKnownBuilds)
+        : bytes(exe), header_size(exe_header_size(exe)), delta(exe_build_delta(exe, builds)) {}
+
+    formats::ByteSpan bytes;
+    std::uint64_t header_size = 0;
+    std::int32_t delta = 0;
+
+    // The file offset of a data-segment offset.
+    std::uint64_t data_offset(std::uint32_t ds_offset) const {
+        return exe_file_offset(header_size, delta, ds_offset);
+    }
+};
+
 }  // namespace quorlix::prepare

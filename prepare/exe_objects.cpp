@@ -5,9 +5,13 @@
 namespace quorlix::prepare {
 
 ObjectTable read_object_table(formats::ByteSpan exe, std::uint32_t ds_offset) {
-    const formats::ByteView view(exe);
+    return read_object_table(ExeImage(exe), ds_offset);
+}
+
+ObjectTable read_object_table(const ExeImage& exe, std::uint32_t ds_offset) {
+    const formats::ByteView view(exe.bytes);
     const std::uint64_t size = view.size();
-    std::uint64_t pos = exe_data_offset(exe, ds_offset);
+    std::uint64_t pos = exe.data_offset(ds_offset);
     ObjectTable screens;
     if (pos >= size || pos + 1 >= size) return screens;
 
@@ -43,8 +47,12 @@ ObjectTable read_object_table(formats::ByteSpan exe, std::uint32_t ds_offset) {
 }
 
 MonsterTable read_monster_table(formats::ByteSpan exe, std::uint32_t ds_offset) {
-    const formats::ByteView view(exe);
-    const std::uint64_t at = exe_data_offset(exe, ds_offset);
+    return read_monster_table(ExeImage(exe), ds_offset);
+}
+
+MonsterTable read_monster_table(const ExeImage& exe, std::uint32_t ds_offset) {
+    const formats::ByteView view(exe.bytes);
+    const std::uint64_t at = exe.data_offset(ds_offset);
     if (!view.has(at, kMonsterRecordSize)) throw ExeTableError("executable too short for monster table");
 
     const auto s = [&](std::uint64_t byte) { return std::int32_t{view.i16le(at + byte)}; };

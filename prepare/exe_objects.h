@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "formats/bytes.h"
+#include "prepare/exe_image.h"
 
 namespace quorlix::prepare {
 
@@ -60,6 +61,7 @@ inline constexpr std::uint32_t kCaveObjectTable = 10722;
 // ExeTableError "read past end of executable" for a type or parameter word
 // beyond the file and "unknown object type" for a type not in the list above.
 ObjectTable read_object_table(formats::ByteSpan exe, std::uint32_t ds_offset);
+ObjectTable read_object_table(const ExeImage& exe, std::uint32_t ds_offset);
 
 inline constexpr std::size_t kMonsterValueCount = 21;
 inline constexpr std::size_t kMonsterRecordSize = 48;
@@ -79,6 +81,7 @@ struct MonsterTableRef {
 // The monster record at a data-segment offset. Throws ExeTableError
 // "executable too short for monster table" unless all 48 bytes are in the file.
 MonsterTable read_monster_table(formats::ByteSpan exe, std::uint32_t ds_offset);
+MonsterTable read_monster_table(const ExeImage& exe, std::uint32_t ds_offset);
 
 // The ten monster types with a record, and where their records lie.
 const std::vector<MonsterTableRef>& monster_table_refs();

@@ -29,6 +29,10 @@ TilePlacement decode_tile(const formats::ByteView& view, std::uint64_t at) {
 }  // namespace
 
 LevelTiles read_tile_table(formats::ByteSpan exe, std::int32_t level) {
+    return read_tile_table(ExeImage(exe), level);
+}
+
+LevelTiles read_tile_table(const ExeImage& exe, std::int32_t level) {
     const TileTableLocation* row = find_tile_table(level);
     if (row == nullptr) throw ExeTableError("no tile table for this level");
 
@@ -36,9 +40,9 @@ LevelTiles read_tile_table(formats::ByteSpan exe, std::int32_t level) {
     result.level = level;
     if (row->records < row->counts + 2) return result;
 
-    const formats::ByteView view(exe);
-    const std::uint64_t counts = exe_data_offset(exe, row->counts);
-    std::uint64_t records = exe_data_offset(exe, row->records);
+    const formats::ByteView view(exe.bytes);
+    const std::uint64_t counts = exe.data_offset(row->counts);
+    std::uint64_t records = exe.data_offset(row->records);
     const std::size_t screen_count = std::min<std::size_t>((row->records - row->counts) / 2, kMaxTileScreens);
 
     result.screens.reserve(screen_count);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "formats/bytes.h"
+#include "prepare/exe_image.h"
 
 namespace quorlix::prepare {
 
@@ -61,5 +62,6 @@ inline constexpr std::size_t kMaxTileScreens = 19;
 // Throws ExeTableError "no tile table for this level" for any other level and
 // "read past end of executable" when a count or record lies beyond the file.
 LevelTiles read_tile_table(formats::ByteSpan exe, std::int32_t level);
+LevelTiles read_tile_table(const ExeImage& exe, std::int32_t level);
 
 }  // namespace quorlix::prepare

@@ -76,15 +76,18 @@ FileReadResult read_regular_file(const std::filesystem::path& path, std::uint64_
     if (info.st_size < 0 || static_cast<std::uint64_t>(info.st_size) > max_bytes)
         return fail(ReadFailure::too_large);
     result.bytes.reserve(static_cast<std::size_t>(info.st_size));
-    // The size can change while reading: the limit holds for what is read.
+    // The stated size can be wrong (it grows while reading; a kernel file
+    // states 0 and has more): the limit holds for what is read. No read asks
+    // for more than one byte past it, so an endless file costs limit + 1 bytes.
     std::uint8_t block[kBlock];
     for (;;) {
-        const auto n = ::read(file.fd, block, sizeof block);
+        const std::uint64_t room = max_bytes - result.bytes.size();
+        const std::size_t want = room < kBlock ? static_cast<std::size_t>(room) + 1 : kBlock;
+        const auto n = ::read(file.fd, block, want);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return fail(ReadFailure::read, last_error());
         if (n == 0) break;
-        if (result.bytes.size() + static_cast<std::uint64_t>(n) > max_bytes)
-            return fail(ReadFailure::too_large);
+        if (static_cast<std::uint64_t>(n) > room) return fail(ReadFailure::too_large);
         result.bytes.insert(result.bytes.end(), block, block + n);
     }
     return result;

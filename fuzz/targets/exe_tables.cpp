@@ -33,12 +33,13 @@ const std::vector<std::uint8_t>& executable_around(const std::uint8_t* segment, 
 }  // namespace
 
 // One table per input, the first byte picking the reader (its value modulo 7)
-// and the table (the rest of its value): every read fingerprints the whole
+// and the table (the rest of its value): the fingerprint runs over the whole
 // executable, over 120 KB, so reading every table of a kind made each input
-// cost up to ten fingerprints and the target ran a few inputs a second.
+// cost up to ten fingerprints and the target ran a few inputs a second. The
+// image fingerprints it once per input; the reader takes that.
 QUORLIX_FUZZ_TARGET(exe_tables) {
     if (size == 0) return;
-    const std::vector<std::uint8_t>& exe = executable_around(data + 1, size - 1);
+    const quorlix::prepare::ExeImage exe(executable_around(data + 1, size - 1));
     namespace p = quorlix::prepare;
     const auto attempt = [](auto&& read) {
         try {

@@ -3,7 +3,7 @@
 
 RUN_PACKAGES=(build-essential cmake ninja-build pkg-config ccache
   libsdl2-dev zlib1g-dev libfluidsynth-dev librtmidi-dev libstb-dev libadplug-dev)
-TEST_PACKAGES=(libgtest-dev libbenchmark-dev lld netpbm sox libsox-fmt-all python3 python3-mido xvfb xdotool
+TEST_PACKAGES=(clang libclang-rt-14-dev libgtest-dev libbenchmark-dev lld netpbm sox libsox-fmt-all python3 python3-mido xvfb xdotool
   x11-utils xfonts-base timgm6mb-soundfont)
 
 ensure_packages() {

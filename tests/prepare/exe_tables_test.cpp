@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "formats/hash.h"
 #include "tests/support/exe_builder.h"
 
 namespace quorlix::prepare {
@@ -48,10 +49,9 @@ ExeTables rich_tables() {
     return t;
 }
 
-TEST(ExeTables, WholeSyntheticExecutableReadsBackExactly) {
-    const ExeTables t = rich_tables();
-    const Bytes exe = ExeBuilder(256).tables(t).build();
-
+// Every table of `t` read from `exe`, the bare bytes or an image of them.
+template <typename Exe>
+void expect_reads_back(const ExeTables& t, const Exe& exe) {
     for (const LevelTiles& level : t.tiles)
         EXPECT_EQ(read_tile_table(exe, level.level), level) << level.level;
     for (const auto& [at, table] : t.objects) EXPECT_EQ(read_object_table(exe, at), table) << at;
@@ -67,6 +67,24 @@ TEST(ExeTables, WholeSyntheticExecutableReadsBackExactly) {
     for (std::size_t e = 22; e <= 25; ++e) EXPECT_EQ(sizes[e], 224) << e;
     EXPECT_EQ(read_secret_score_table(exe), t.secret_scores);
     EXPECT_EQ(read_adlib_sfx_voices(exe), t.adlib_voices);
+}
+
+TEST(ExeTables, WholeSyntheticExecutableReadsBackExactly) {
+    const ExeTables t = rich_tables();
+    expect_reads_back(t, ExeBuilder(256).tables(t).build());
+}
+
+// An image works out the build once, and every reader given it reads at the
+// places of that build: here the CD release's, 30 bytes further in.
+TEST(ExeTables, EveryTableReadsAtThePlacesOfTheImagesBuild) {
+    const ExeTables t = rich_tables();
+    Bytes exe = ExeBuilder(256).tables(t).build();
+    exe.insert(exe.begin() + static_cast<std::ptrdiff_t>(256 + kDataSegmentStart), 30, 0xEE);
+    const KnownBuild as_cd[] = {{formats::hash_bytes(exe), 30}};
+    const ExeImage image(exe, as_cd);
+    EXPECT_EQ(image.header_size, 256U);
+    EXPECT_EQ(image.delta, 30);
+    expect_reads_back(t, image);
 }
 
 TEST(ExeTables, MinimalTablesReadBackExactly) {

@@ -52,5 +52,21 @@ TEST(FileRead, ReadsOnlyRegularFilesWithinTheLimit) {
     EXPECT_EQ(read_regular_file(dir / "ten", 10).bytes, ten);
 }
 
+// A kernel file states a size of 0 and holds more: the limit holds for what
+// is read, not for what the file states.
+TEST(FileRead, TheLimitHoldsForContentLongerThanTheStatedSize) {
+    const fs::path status = "/proc/self/status";
+    struct stat info {};
+    if (::stat(status.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size != 0)
+        GTEST_SKIP() << "no kernel file that states a size of 0";
+    const FileReadResult whole = read_regular_file(status, 1 << 20);
+    ASSERT_TRUE(whole) << whole.reason();
+    ASSERT_GT(whole.bytes.size(), 16U);
+    const FileReadResult cut = read_regular_file(status, 16);
+    EXPECT_FALSE(cut);
+    EXPECT_EQ(cut.reason(), "larger than 16 bytes");
+    EXPECT_TRUE(cut.bytes.empty());
+}
+
 }  // namespace
 }  // namespace quorlix::prepare

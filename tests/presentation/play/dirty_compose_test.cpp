@@ -98,7 +98,7 @@ struct WideView {
     LevelFx fx;
     LevelDiag diag{presentation::read_dev_switches().play};
     CheatPicker picker;
-    const NothingCovers cover;
+    const NothingCovers cover{};
     std::unique_ptr<LevelView> view;
 
     // False (with a failure reported) when it cannot be made.

@@ -109,7 +109,9 @@ TEST(PlatformLevel, TwoRunsAndARecordingReplayedGiveTheSameTrace) {
     rig.play(options);
     EXPECT_EQ(read_text(options.trace), first);
     // And the player did move: the trace is no idle run.
-    EXPECT_NE(lines_of(first).front().substr(20, 30), lines_of(first).back().substr(20, 30));
+    const std::vector<std::string> lines = lines_of(first);
+    ASSERT_FALSE(lines.empty()) << "no trace";
+    EXPECT_NE(lines.front().substr(20, 30), lines.back().substr(20, 30));
 }
 
 // Keys pressed and let go between two ticks, as a player's short taps

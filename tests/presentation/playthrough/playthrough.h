@@ -175,10 +175,19 @@ inline Playthrough play_through(const GameOptions& base, PlayMode mode, const fs
         out.levels.push_back(std::move(run));
     };
 
+    // A replay that a rules fault breaks loses, and the game would go back to
+    // its title and start again for ever: the playthrough has no title, so a
+    // sequence that ends without the win ends the run, and a level lost and
+    // fought again and again ends it after a bound.
+    constexpr std::size_t kMaxLevelRuns = 4 * kGameLevels;
+    const auto too_many = [&] { return out.levels.size() >= kMaxLevelRuns; };
+
     SequenceState state;
     state.level = 1;
     SequenceRunners run;
+    run.title = [](SequenceState& s) { s.quit = true; };
     run.platform = [&](int level, int internal, CarriedState& carried, const std::optional<SaveState>& save) {
+        if (too_many()) return PlayOutcome{PlayResult::kQuit};
         GameOptions o = options_for(level);
         test::PlatformPlayer player(internal);
         LevelInputHook hook;
@@ -190,6 +199,7 @@ inline Playthrough play_through(const GameOptions& base, PlayMode mode, const fs
         return result;
     };
     run.boss = [&](int internal, CarriedState& carried) {
+        if (too_many()) return PlayOutcome{PlayResult::kQuit};
         GameOptions o = options_for(internal);
         BossPlayer player(internal);
         BossInputHook hook;

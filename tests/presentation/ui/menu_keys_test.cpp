@@ -244,7 +244,10 @@ TEST_F(Routing, AnExpiredCaptureLetsKeysNavigate) {
     MenuRig rig("controls_keys");
     rig.run("enter");
     ASSERT_TRUE(rig.menu.capture_live());
-    rig.menu.capture_deadline = SDL_GetTicks() - 1;
+    // The menu's clock reaches the deadline.
+    const std::uint32_t deadline = rig.menu.capture_deadline;
+    ASSERT_NE(deadline, 0U);
+    rig.menu.clock = [deadline] { return deadline; };
     EXPECT_EQ(rig.menu.rows()[0].value, "Left");
     rig.run("down");
     EXPECT_EQ(rig.menu.stack.back().second, 1);
