@@ -17,6 +17,7 @@ namespace quorlix::presentation {
 // sets its own.
 LogicalDims no_logical_size(const GameOptions& options);
 
+// bundle: `dims` is a plain function the boss level swaps in; the rest is constructed
 template <class View, class Deps>
 struct Display {
     Pipeline& pipeline;

@@ -93,6 +93,8 @@ bool load_arena(const GameOptions& options, int level, BossAssets& assets, std::
 
 // A boss fight as the play loop drives it; the bug-report form freezes the
 // fight.
+// bundle: the pass and input hooks are seams scripted runs and tests replace; the menu cursor and
+// its palette are none while the arena's sprites hold no cursor
 class BossMode final : public LevelMode, private FrozenLevel {
 public:
     BossMode(GameOptions& options, int internal, CarriedState& carried, Pipeline& pipe, InputDevices& input,

@@ -113,6 +113,7 @@ void GameSession::open_audio() {
     setup.no_device = false;
     setup.unthrottled = options.unthrottled;
     setup.mt32_model = options.mt32_model.empty() ? "auto" : options.mt32_model;
+    setup.opl_sfx = opl_sfx;
     audio = std::make_unique<SdlAudio>(setup);
     audio->set_mix_balance(options.enhanced, volume_gain(options.music_volume),
                            volume_gain(options.sfx_volume));
@@ -185,7 +186,7 @@ bool GameSession::rebuild(const DisplaySettings& settings, const std::string* as
 void GameSession::install_exe_tables() {
     try {
         const std::vector<std::uint8_t> exe = prepare::load_game_executable(base.game_dir);
-        install_adlib_sfx_voices(prepare::read_adlib_sfx_voices(exe));
+        opl_sfx = adlib_sfx_catalogue(prepare::read_adlib_sfx_voices(exe));
     } catch (const std::exception& e) {
         report_failure("game data: EXE tables not installed (%s)\n", e.what());
     }

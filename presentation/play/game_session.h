@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "presentation/audio/opl_sfx.h"
 #include "presentation/base/game_options.h"
 #include "presentation/input/input_devices.h"
 #include "presentation/play/game_sequence.h"
@@ -67,6 +68,8 @@ public:
     bool hd = false;
     int scale = 1;
     SequenceState sequence;
+    // The executable's AdLib effects, read once; every audio device made gets them.
+    OplSfxCatalogue opl_sfx;
 
 private:
     void install_exe_tables();

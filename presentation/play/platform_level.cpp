@@ -67,6 +67,8 @@ private:
 
 // A platform level as the play loop drives it; the bug-report form freezes
 // its level.
+// bundle: the input hook is a seam scripted runs and tests replace; the background hook is the
+// level's own drawing of the bubbles, made afresh each tick
 class PlatformMode final : public LevelMode, private FrozenLevel, private LevelCover {
 public:
     PlatformMode(GameOptions& options, int level, int internal, CarriedState& carried, Pipeline& pipe,
