@@ -128,8 +128,8 @@ int render_sfx_command(const CliArgs& args, const PlaySettings& settings) {
         presentation::adlib_sfx_catalogue(prepare::read_adlib_sfx_voices(exe));
 
     const int rate = render_rate(settings);
-    const std::vector<std::string> ids =
-        args.render_sfx == "all" ? presentation::opl_sfx_ids(catalogue) : std::vector<std::string>{args.render_sfx};
+    const std::vector<std::string> ids = args.render_sfx == "all" ? presentation::opl_sfx_ids(catalogue)
+                                                                  : std::vector<std::string>{args.render_sfx};
     if (ids.empty()) {
         std::fputs("render-sfx: no SFX in the catalog \xE2\x80\x94 SKIP\n", stderr);
         return kStatusSkip;
