@@ -124,11 +124,12 @@ int render_sfx_command(const CliArgs& args, const PlaySettings& settings) {
                      shown_value(folder).c_str());
         return kStatusSkip;
     }
-    presentation::install_adlib_sfx_voices(prepare::read_adlib_sfx_voices(exe));
+    const presentation::OplSfxCatalogue catalogue =
+        presentation::adlib_sfx_catalogue(prepare::read_adlib_sfx_voices(exe));
 
     const int rate = render_rate(settings);
-    const std::vector<std::string> ids =
-        args.render_sfx == "all" ? presentation::opl_sfx_ids() : std::vector<std::string>{args.render_sfx};
+    const std::vector<std::string> ids = args.render_sfx == "all" ? presentation::opl_sfx_ids(catalogue)
+                                                                  : std::vector<std::string>{args.render_sfx};
     if (ids.empty()) {
         std::fputs("render-sfx: no SFX in the catalog \xE2\x80\x94 SKIP\n", stderr);
         return kStatusSkip;
@@ -136,7 +137,7 @@ int render_sfx_command(const CliArgs& args, const PlaySettings& settings) {
     int rendered = 0;
     bool write_failed = false;
     for (const std::string& id : ids) {
-        const presentation::OplSfxDef* def = presentation::opl_sfx_lookup(id);
+        const presentation::OplSfxDef* def = presentation::opl_sfx_lookup(catalogue, id);
         const std::vector<std::int16_t> samples =
             def != nullptr ? presentation::render_adlib_sfx(*def, rate) : std::vector<std::int16_t>{};
         if (samples.empty()) {

@@ -535,9 +535,9 @@ void scale_rows(const Source& s, int w, int first, int last, const Offsets& pos,
     const std::size_t width = static_cast<std::size_t>(w);
     std::vector<int> busy(width);
     const Layout layout{out_stride, pos.at.data(), unmirrored, fz};
-    thread_local ShadeQueue queue;
+    thread_local ShadeQueue queue;  // cache: room only; a row writes every job it shades first
     queue.reserve(width * 4U);
-    thread_local BlockCache cache;
+    thread_local BlockCache cache;  // cache: keyed on a block's whole neighbourhood and the factor
     const bool cached = fz <= BlockCache::kMaxFactor;
     if (cached) {
         cache.use_factor(fz);
@@ -650,7 +650,7 @@ Rgba omniscale(RgbaView src, int w, int h, int f) {
     if (w <= 0 || h <= 0) {
         return {};
     }
-    thread_local SourceLists lists;
+    thread_local SourceLists lists;  // cache: room only; a call writes every entry it reads first
     const Source s = prepare_source(src, w, h, lists);
     const Offsets pos = offsets(f);
     const float ps = 1.4142135f / static_cast<float>(f);

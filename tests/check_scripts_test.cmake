@@ -39,8 +39,13 @@ int twice(int value) {
 
 std::vector<int> pick(std::function<int()> choose = {}) {
     static const std::function<int()> kZero = [] { return 0; };
+    static const Engine kEngine(3);
     return {choose ? choose() : kZero()};
 }
+
+// Declarations whose lists are parameters, not arguments.
+Table build(const Rows& rows, int);
+Table build(std::size_t count);
 
 }  // namespace quorlix::core
 ]])
@@ -50,6 +55,8 @@ namespace quorlix::presentation {
 struct Frame {
     static constexpr int kWidth = 320;
     int width = kWidth;
+    static Frame blank(int width);
+    static Frame of(Picture picture, std::span<const int> rows);
 };
 }  // namespace quorlix::presentation
 ]])
@@ -66,9 +73,17 @@ globals_case(bare_cache enhance/hud.cpp 3 "int g_hits = 0;  // cache:")
 globals_case(namespace_callback presentation/render/hook.cpp 3 "std::function<void(const Frame&)> g_on_present;")
 globals_case(static_callback presentation/ui/menu.cpp 4
              "void press() {\n    static std::map<int, std::function<void()>> actions;\n}")
+globals_case(thread_local enhance/scale.cpp 4 "void scale() {\n    thread_local std::vector<int> rows;\n}")
+globals_case(static_thread_local enhance/blur.cpp 4 "void blur() {\n    static thread_local Rows rows;\n}")
+globals_case(static_member_definition systems/ids.cpp 3 "int Ids::next = 0;")
+globals_case(static_member_container presentation/base/names.cpp 3 "std::vector<std::string> Names::seen;")
+globals_case(static_with_arguments core/dice.cpp 4 "int roll() {\n    static std::mt19937 engine(kSeed);\n}")
+globals_case(static_with_call_argument core/ticks.cpp 4 "int tick() {\n    static Counter counter(start_value(), 3);\n}")
+globals_case(namespace_with_arguments systems/rng.cpp 3 "Random g_random(42);")
 
 # Bundles: a record that says why it is the simplest form, a record of
-# references and a borrowed pointer set in the constructor pass.
+# references, a borrowed pointer set in the constructor and a constant
+# table's row pass.
 file(WRITE ${WORK}/bundles_clean/presentation/render/clock.h [[
 #pragma once
 #include <functional>
@@ -85,7 +100,21 @@ struct PacerTime {
 struct DrawView {
     const State& state;
     const Assets& assets;
-    const Effects* effects;
+};
+
+// A borrowed pointer its constructor sets from a reference.
+class Painter {
+public:
+    explicit Painter(const Palette& palette) : palette_(&palette) {}
+
+private:
+    const Palette* palette_;
+};
+
+// A row of a constant table: text and a member are plain values.
+struct Key {
+    const char* name;
+    std::string Config::*field;
 };
 
 }  // namespace quorlix::presentation
@@ -113,3 +142,44 @@ bundles_case(pointer_alias_member "struct Ticker {\n    using Clock = int (*)();
 bundles_case(nested_member "struct Outer {\n    struct Inner {\n        Inner* next{nullptr};\n    };\n    Inner inner;\n};"
              "5: struct Inner: next\n")
 bundles_case(bare_marker "// bundle:\nstruct Bare {\n    std::function<void()> done;\n};" "5: struct Bare: done\n")
+bundles_case(unset_pointer "struct Lent {\n    int count = 0;\n    Window* window;\n};" "4: struct Lent: window\n")
+bundles_case(public_unset_pointer "class Open {\npublic:\n    Audio* audio;\n\nprivate:\n    int* count_;\n};"
+             "4: class Open: audio\n")
+bundles_case(function_pointer "struct Table {\n    const char* name;\n    int (*scale)(int factor);\n};"
+             "4: struct Table: scale\n")
+bundles_case(set_function_pointer "struct Entry {\n    void (*run)() = start;\n};" "4: struct Entry: run\n")
+bundles_case(function_pointer_alias "using Step = void (*)(int);\nstruct Stepper {\n    Step step = advance;\n};"
+             "5: struct Stepper: step\n")
+bundles_case(callback_container "struct Actions {\n    std::map<std::string, std::function<void()>> actions;\n};"
+             "4: struct Actions: actions\n")
+bundles_case(alias_container "using DrawFn = std::function<void(int)>;\nstruct Layers {\n    std::vector<DrawFn> layers;\n};"
+             "5: struct Layers: layers\n")
+bundles_case(callback_reference
+             "class Runner {\npublic:\n    explicit Runner(const std::function<void()>& done);\n\nprivate:\n    const std::function<void()>& done_;\n};"
+             "4: class Runner: done_\n")
+
+# A record in a source file is read the same way, and a function at namespace
+# scope after it is no part of it.
+file(WRITE ${WORK}/bundles_source/presentation/play/level.cpp [[
+namespace quorlix::presentation {
+namespace {
+
+class Mode {
+public:
+    explicit Mode(const Hook& hook) : hook_(hook) {}
+
+private:
+    const std::function<void(int)>& hook_;
+    const Sprite* cursor_ = nullptr;
+};
+
+}  // namespace
+
+void run() {
+    std::function<void()> done = [] {};
+    const Sprite* sprite = nullptr;
+}
+
+}  // namespace quorlix::presentation
+]])
+run_script(check-bundles bundles_source FALSE "presentation/play/level.cpp:4: class Mode: hook_ cursor_\n")

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "presentation/audio/opl_sfx.h"
 #include "presentation/audio/synth_search.h"
 #include "presentation/base/game_options.h"
 
@@ -23,6 +24,7 @@ struct AudioSetup {
     OptionalText capture;  // QUORLIX_AUDIO_CAPTURE: a WAV file of the whole run
     bool stats = false;    // QUORLIX_AUDIO_STATS: the callback figures at the end
     bool unthrottled = false;  // the run waits for nothing: a music fade ends at once
+    OplSfxCatalogue opl_sfx;   // the game's AdLib effects, which the audio keeps
 };
 
 // The audio part of the settings; rate, buffer, port and the device flag keep

@@ -13,6 +13,7 @@ namespace quorlix::presentation {
 
 // The library's calls this synth makes, each through one thin wrapper; an
 // empty entry is skipped. Tests fill their own.
+// bundle: the entry points of a library loaded at run time, or a test's own
 struct FluidApi {
     void* (*new_settings)() = nullptr;
     int (*setnum)(void* settings, const char* name, double value) = nullptr;

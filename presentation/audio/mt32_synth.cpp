@@ -10,6 +10,7 @@
 namespace quorlix::presentation {
 
 // The slots of the library's version-0 report handler, in its order.
+// bundle: the table the loaded library calls back through, laid out as it reads it
 struct Mt32ReportHandlerV0 {
     int (*get_version)(Mt32ReportHandler);
     void (*print_debug)(void*, const char*, va_list);

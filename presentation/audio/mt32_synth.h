@@ -21,6 +21,7 @@ struct Mt32Context;  // the library's synth context, never looked into
 // Every slot is filled; only the version query and the queue-overflow answer
 // carry a value, the rest do nothing.
 struct Mt32ReportHandlerV0;
+// bundle: the handle the loaded library takes, laid out as it reads it
 struct Mt32ReportHandler {
     const Mt32ReportHandlerV0* v0;
 };

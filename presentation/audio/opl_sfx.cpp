@@ -50,12 +50,6 @@ enum OpField : std::size_t {
 // Renders longer than this are refused rather than allocated.
 constexpr std::int64_t kMaxFrames = std::numeric_limits<int>::max() / 4;
 
-std::vector<OplSfxDef>& catalogue() {
-    // The game's own table: every install rebuilds it whole from the one game executable.
-    static std::vector<OplSfxDef> defs;  // cache: rebuilt whole from the same executable each time
-    return defs;
-}
-
 std::size_t voice_for(std::string_view id) {
     if (id == "SFX_HIT") return 2;
     if (id == "SFX_JUMP_APEX") return 1;
@@ -85,9 +79,8 @@ void write_operator(Opl3Chip& chip, int o, const std::array<int, 13>& op, int wa
 
 }  // namespace
 
-void install_adlib_sfx_voices(const prepare::AdlibSfxVoices& voices) {
-    auto& defs = catalogue();
-    defs.clear();
+OplSfxCatalogue adlib_sfx_catalogue(const prepare::AdlibSfxVoices& voices) {
+    OplSfxCatalogue defs;
     for (const SfxParams& p : kParams) {
         const auto& words = voices.voices[voice_for(p.id)];
         OplSfxDef d;
@@ -104,18 +97,19 @@ void install_adlib_sfx_voices(const prepare::AdlibSfxVoices& voices) {
         d.release_ms = p.release_ms;
         defs.push_back(d);
     }
+    return defs;
 }
 
-const OplSfxDef* opl_sfx_lookup(std::string_view id) {
-    for (const OplSfxDef& d : catalogue()) {
+const OplSfxDef* opl_sfx_lookup(const OplSfxCatalogue& catalogue, std::string_view id) {
+    for (const OplSfxDef& d : catalogue) {
         if (id == d.id) return &d;
     }
     return nullptr;
 }
 
-std::vector<std::string> opl_sfx_ids() {
+std::vector<std::string> opl_sfx_ids(const OplSfxCatalogue& catalogue) {
     std::vector<std::string> ids;
-    for (const OplSfxDef& d : catalogue()) ids.emplace_back(d.id);
+    for (const OplSfxDef& d : catalogue) ids.emplace_back(d.id);
     return ids;
 }
 

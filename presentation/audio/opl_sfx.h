@@ -32,12 +32,15 @@ struct OplSfxDef {
     int release_ms = 0;
 };
 
-// Rebuilds the process-wide catalogue: SFX_HIT, SFX_JUMP_APEX, SFX_GENERIC.
-// Main thread only; pointers from `opl_sfx_lookup` die with the next install.
-void install_adlib_sfx_voices(const prepare::AdlibSfxVoices& voices);
+// The effects the executable's voices make, in catalogue order; empty when
+// its voices were not read (no effect then has an AdLib rendition).
+using OplSfxCatalogue = std::vector<OplSfxDef>;
+
+// SFX_HIT, SFX_JUMP_APEX, SFX_GENERIC from the executable's voices.
+OplSfxCatalogue adlib_sfx_catalogue(const prepare::AdlibSfxVoices& voices);
 // Exact match of the id (case matters); null when not catalogued.
-const OplSfxDef* opl_sfx_lookup(std::string_view id);
-std::vector<std::string> opl_sfx_ids();
+const OplSfxDef* opl_sfx_lookup(const OplSfxCatalogue& catalogue, std::string_view id);
+std::vector<std::string> opl_sfx_ids(const OplSfxCatalogue& catalogue);
 
 // Interleaved stereo at `rate`: the key-on part, then the release part. Empty
 // when the definition cannot be played (channel, wave, note or rate out of range).

@@ -72,6 +72,7 @@ AudioBackends default_audio_backends() {
 SdlAudio::SdlAudio(const AudioSetup& setup, const AudioBackends& backends)
     : host(backends.midi_out ? backends.midi_out : MidiOutFactory(rtmidi_out_port)),
       backends_(backends),
+      opl_sfx_(setup.opl_sfx),
       unthrottled_(setup.unthrottled) {
     voices.reserve(kMaxVoices);
     // Before and after SDL starts audio: the sound library may be in the

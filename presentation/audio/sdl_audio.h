@@ -152,6 +152,8 @@ private:
     void wait_for_sfx() const;
 
     AudioBackends backends_;
+    // The AdLib effects the "opl" backend plays, and whose sampled forms it refuses.
+    OplSfxCatalogue opl_sfx_;
     bool unthrottled_ = false;  // the run waits for nothing: fades end at once
     std::shared_ptr<const SfxBank> bank_ = std::make_shared<const SfxBank>();
     std::mutex device_mutex_;  // serialises the removal watch with building the object

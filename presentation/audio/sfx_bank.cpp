@@ -174,16 +174,14 @@ void SdlAudio::prepare_sfx(const std::string& sfx_backend) {
     // Before the device runs: nothing reads the bank yet.
     auto bank = std::make_shared<SfxBank>(*bank_);
     if (sfx_opl && device != 0) {
-        for (const std::string& id : opl_sfx_ids()) {
-            const OplSfxDef* def = opl_sfx_lookup(id);
-            if (def == nullptr) continue;
-            const std::vector<std::int16_t> stereo = render_adlib_sfx(*def, rate);
+        for (const OplSfxDef& def : opl_sfx_) {
+            const std::vector<std::int16_t> stereo = render_adlib_sfx(def, rate);
             auto mono = std::make_shared<std::vector<std::int16_t>>();
             if (stereo.size() >= 2) {
                 mono->resize(stereo.size() / 2);
                 for (std::size_t i = 0; i < mono->size(); ++i) (*mono)[i] = stereo[2 * i];
             }
-            (*bank)[id] = std::move(mono);
+            (*bank)[std::string(def.id)] = std::move(mono);
         }
     }
     if (sfx_midi && synth && device != 0) {
@@ -195,7 +193,7 @@ void SdlAudio::prepare_sfx(const std::string& sfx_backend) {
 }
 
 void SdlAudio::load_sfx(const std::string& id, const formats::VocAudio& block) {
-    if (sfx_opl && opl_sfx_lookup(id) != nullptr) return;
+    if (sfx_opl && opl_sfx_lookup(opl_sfx_, id) != nullptr) return;
     if (sfx_midi) {
         const std::lock_guard<std::mutex> lock(mutex);
         if (bank_->contains(id)) return;

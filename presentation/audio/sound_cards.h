@@ -37,9 +37,8 @@ struct SoundCardAvail {
     bool midi = false;  // the host has a MIDI output port
 };
 
-// Probes once per (ROM folder, SoundFont) for the whole process: ROMs,
-// SoundFonts or MIDI devices added later are not noticed for a setting
-// already probed. Main thread only.
+// Probes afresh on every call, so that ROMs, SoundFonts or MIDI devices
+// added while the game runs show the next time a menu asks.
 SoundCardAvail probe_sound_cards(const std::string& rom_dir, const std::string& soundfont,
                                  const SynthPlaces& places, const MidiOutFactory& midi_out = rtmidi_out_port);
 

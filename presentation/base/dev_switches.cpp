@@ -9,6 +9,8 @@ namespace quorlix::presentation {
 
 namespace {
 
+// The switches' values, read through the environment's lookup.
+// bundle: the lookup is the environment or a test's table, lent for the one reading
 class Reader {
 public:
     explicit Reader(const EnvLookup& lookup) : lookup_(lookup) {}

@@ -84,9 +84,10 @@ struct GameOptions : PlayConfig {
     int window_h = 0;
     // Saves one changed setting into play.json and answers whether it was
     // written; as built at start-up it holds no references, so every copy of
-    // the options may call it for the whole run. The game session's own copy
-    // also applies the live smooth settings. It prints nothing: the menu that
-    // asked says it.
+    // the options may call it for the whole run. The menus save through the
+    // game session (`SettingsStore`), which also applies the live smooth
+    // settings and then calls this. It prints nothing: the menu that asked
+    // says it.
     std::function<Result<>(const std::string& key, const std::string& value)> persist_setting;
     std::string quicksave_path;
     PanelSize panel;  // the device panel start-up probed; the presets' "auto" pins follow it

@@ -19,6 +19,7 @@ struct ProfilePin {
     const char* value;
 };
 
+// bundle: a row of a constant table; `pins` is another constant table, never null
 struct ProfileDef {
     const char* name;
     const char* family;  // "desktop" or "handheld"

@@ -8,7 +8,7 @@
 #include "presentation/base/game_options.h"
 #include "presentation/render/level_surface.h"
 #include "presentation/render/texture_present.h"
-#include "presentation/ui/pipeline.h"
+#include "presentation/ui/session_link.h"
 #include "presentation/ui/settings_rules.h"
 
 namespace quorlix::presentation {
@@ -17,16 +17,17 @@ namespace quorlix::presentation {
 // sets its own.
 LogicalDims no_logical_size(const GameOptions& options);
 
+// bundle: `dims` is a plain function the boss level swaps in; the rest is constructed
 template <class View, class Deps>
 struct Display {
-    Pipeline& pipeline;
+    SessionLink& pipeline;
     GameOptions& options;
     LogicalDims (*dims)(const GameOptions&) = no_logical_size;
     std::unique_ptr<LevelSurface> surface;
     std::unique_ptr<Deps> deps;
     std::unique_ptr<View> view;
 
-    Display(Pipeline& pipe, GameOptions& opts) : pipeline(pipe), options(opts) {}
+    Display(SessionLink& pipe, GameOptions& opts) : pipeline(pipe), options(opts) {}
     Display(const Display&) = delete;
     Display& operator=(const Display&) = delete;
     ~Display() {

@@ -14,7 +14,6 @@
 #include "prepare/exe_tiles.h"
 #include "prepare/game_archives.h"
 #include "prepare/game_files.h"
-#include "presentation/audio/opl_sfx.h"
 #include "presentation/base/failure.h"
 #include "presentation/level/screen_binding.h"
 #include "systems/level_run.h"
@@ -139,7 +138,6 @@ bool load_level_impl(const std::filesystem::path& game_dir, Loaded& out, int lev
     if (exe.empty()) return false;
     const core::GameTables tables =
         core::GameTables::from(prepare::read_cave_size_table(exe), prepare::read_secret_score_table(exe));
-    install_adlib_sfx_voices(prepare::read_adlib_sfx_voices(exe));
 
     const ArchiveLookup find(game_dir);
     if (!load_archive_assets(find, out)) return false;

@@ -93,10 +93,13 @@ bool load_arena(const GameOptions& options, int level, BossAssets& assets, std::
 
 // A boss fight as the play loop drives it; the bug-report form freezes the
 // fight.
+// bundle: the pass and input hooks are seams scripted runs and tests replace; the menu cursor and
+// its palette are none while the arena's sprites hold no cursor
 class BossMode final : public LevelMode, private FrozenLevel {
 public:
-    BossMode(GameOptions& options, int internal, CarriedState& carried, Pipeline& pipe, InputDevices& input,
-             const std::function<void(int tick)>& before_pass, const BossInputHook& input_hook)
+    BossMode(GameOptions& options, int internal, CarriedState& carried, SessionLink& pipe,
+             InputDevices& input, const std::function<void(int tick)>& before_pass,
+             const BossInputHook& input_hook)
         : options_(options),
           level_(internal),
           carried_(carried),
@@ -165,7 +168,7 @@ private:
     GameOptions& options_;
     const int level_;
     CarriedState& carried_;
-    Pipeline& pipe_;
+    SessionLink& pipe_;
     InputDevices& input_;
     const std::function<void(int tick)>& before_pass_;
     const BossInputHook& input_hook_;
@@ -229,7 +232,7 @@ std::optional<LoopParts> BossMode::start() {
 }
 
 bool BossMode::load() {
-    if (!open_run_capture(capture_, options_, pipe_.outputs)) {
+    if (!open_run_capture(capture_, options_, pipe_.outputs())) {
         result_.stop = 1;
         return false;
     }
@@ -433,7 +436,7 @@ void BossMode::after_present() {
     const int counted = tick() + 1;
     if (!options_.play_shot.empty() && counted == options_.play_shot_frame) {
         const ImageSave shot = view().presenter.capture_shot(scene(), options_.play_shot, hooks_.real_shot);
-        play_shot_written(pipe_.outputs, options_.play_shot, static_cast<bool>(shot), shot.error);
+        play_shot_written(pipe_.outputs(), options_.play_shot, static_cast<bool>(shot), shot.error);
         running_ = false;
     }
     const systems::BossTurnEnd end = run_->end_turn();
@@ -481,14 +484,14 @@ PlayOutcome BossMode::finish(bool started) {
 
 }  // namespace
 
-PlayOutcome run_boss_level(GameOptions& options, int internal, CarriedState& carried, Pipeline& pipe,
+PlayOutcome run_boss_level(GameOptions& options, int internal, CarriedState& carried, SessionLink& pipe,
                            InputDevices& input, const std::function<void(int tick)>& before_pass,
                            const BossInputHook& input_hook) {
     BossMode mode(options, internal, carried, pipe, input, before_pass, input_hook);
     return run_play_loop(mode);
 }
 
-PlayOutcome run_boss_level(GameOptions& options, int internal, CarriedState& carried, Pipeline& pipe,
+PlayOutcome run_boss_level(GameOptions& options, int internal, CarriedState& carried, SessionLink& pipe,
                            InputDevices& input, const BossInputHook& input_hook) {
     return run_boss_level(options, internal, carried, pipe, input, {}, input_hook);
 }

@@ -11,10 +11,10 @@
 #include <functional>
 
 #include "core/boss_state.h"
-#include "presentation/boss/boss_fight.h"
 #include "presentation/base/game_options.h"
+#include "presentation/boss/boss_fight.h"
 #include "presentation/play/game_sequence.h"
-#include "presentation/ui/pipeline.h"
+#include "presentation/ui/session_link.h"
 
 namespace quorlix::presentation {
 
@@ -33,12 +33,12 @@ using BossInputHook = std::function<void(const systems::BossRun&, core::BossInpu
 // could not be opened), restarted or quit. `before_pass` is called at the
 // start of every turn, given the tick counter, before the events are read
 // (tests push their events there).
-PlayOutcome run_boss_level(GameOptions& options, int internal, CarriedState& carried, Pipeline& pipe,
+PlayOutcome run_boss_level(GameOptions& options, int internal, CarriedState& carried, SessionLink& pipe,
                            InputDevices& input, const std::function<void(int tick)>& before_pass = {},
                            const BossInputHook& input_hook = {});
 
 // The same with a scripted player.
-PlayOutcome run_boss_level(GameOptions& options, int internal, CarriedState& carried, Pipeline& pipe,
+PlayOutcome run_boss_level(GameOptions& options, int internal, CarriedState& carried, SessionLink& pipe,
                            InputDevices& input, const BossInputHook& input_hook);
 
 }  // namespace quorlix::presentation

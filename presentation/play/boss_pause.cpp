@@ -98,15 +98,16 @@ void BossPause::seed_target() {
     target_aspect = options_.aspect;
 }
 
-void BossPause::attach(const Pipeline& pipe) {
+void BossPause::attach(SessionLink& pipe) {
     staging.attach(mix_balance_of(pipe.sdl_audio()), pipe.sdl_window(), &staged, options_,
                    probe_sound_cards(options_.rom_dir, options_.soundfont, synth_places(options_.dev)),
                    input_);
-    if (pipe.render != nullptr) staging.sharp = &pipe.render->sharp;
+    staging.sharp = &pipe.services().sharp;
+    staging.persist = &pipe;
     seed_target();
 }
 
-void BossPause::refresh(const Pipeline& pipe) {
+void BossPause::refresh(SessionLink& pipe) {
     staging.refresh(mix_balance_of(pipe.sdl_audio()), pipe.sdl_window(), options_);
 }
 

@@ -15,8 +15,8 @@
 #include <memory>
 #include <string>
 
-#include "presentation/boss/boss_fight.h"
 #include "presentation/base/game_options.h"
+#include "presentation/boss/boss_fight.h"
 #include "presentation/boss/boss_hooks.h"
 #include "presentation/boss/boss_ops.h"
 #include "presentation/boss/boss_view.h"
@@ -27,7 +27,7 @@
 #include "presentation/ui/confirm_dialog.h"
 #include "presentation/ui/menu.h"
 #include "presentation/ui/menu_model.h"
-#include "presentation/ui/pipeline.h"
+#include "presentation/ui/session_link.h"
 #include "presentation/ui/settings_flow.h"
 #include "presentation/ui/settings_rules.h"
 #include "presentation/ui/staging_bindings.h"
@@ -92,10 +92,10 @@ public:
     void seed_target();
     // Attaches the staging to the pipeline's audio and window, the staged
     // changes and the options, and seeds the target.
-    void attach(const Pipeline& pipe);
+    void attach(SessionLink& pipe);
     // After a rebuild: the staging previews into the new audio and window
     // and classifies against the settings now in force.
-    void refresh(const Pipeline& pipe);
+    void refresh(SessionLink& pipe);
     BossReinit reinit() const { return {target, target_aspect}; }
     // "Exit game?": yes quits the program.
     void ask_exit();

@@ -60,20 +60,24 @@ GameSession::GameSession(const GameOptions& base_options) : base(base_options), 
     automated = options.play_frames > 0 || !options.play_shot.empty();
     const std::optional<int> stop = base_options.dev.play.stop_after_level;
     stop_after_level = stop.has_value() && *stop != 0;
-    pipe.window = &window;
-    pipe.audio = &audio;
-    pipe.outputs = &outputs;
-    pipe.backgrounds = &backgrounds;
-    pipe.render = &render;
+}
+
+SDL_Window* GameSession::sdl_window() {
+    return window.window;
+}
+
+SDL_Renderer* GameSession::renderer() {
+    return window.renderer;
+}
+
+SdlAudio* GameSession::sdl_audio() {
+    return audio.get();
+}
+
+Result<> GameSession::persist(const std::string& key, const std::string& value) {
     // A saved smooth setting takes effect at once, before it is written.
-    options.persist_setting = [this, save = base_options.persist_setting](const std::string& key,
-                                                                          const std::string& value) {
-        apply_smooth_setting(render.smooth, key, value);
-        return save ? save(key, value) : Result<>{};
-    };
-    pipe.rebuild = [this](const DisplaySettings& settings, const std::string* aspect) {
-        return rebuild(settings, aspect);
-    };
+    apply_smooth_setting(render.smooth, key, value);
+    return base.persist_setting ? base.persist_setting(key, value) : Result<>{};
 }
 
 GameSession::~GameSession() = default;
@@ -113,6 +117,7 @@ void GameSession::open_audio() {
     setup.no_device = false;
     setup.unthrottled = options.unthrottled;
     setup.mt32_model = options.mt32_model.empty() ? "auto" : options.mt32_model;
+    setup.opl_sfx = opl_sfx;
     audio = std::make_unique<SdlAudio>(setup);
     audio->set_mix_balance(options.enhanced, volume_gain(options.music_volume),
                            volume_gain(options.sfx_volume));
@@ -185,7 +190,7 @@ bool GameSession::rebuild(const DisplaySettings& settings, const std::string* as
 void GameSession::install_exe_tables() {
     try {
         const std::vector<std::uint8_t> exe = prepare::load_game_executable(base.game_dir);
-        install_adlib_sfx_voices(prepare::read_adlib_sfx_voices(exe));
+        opl_sfx = adlib_sfx_catalogue(prepare::read_adlib_sfx_voices(exe));
     } catch (const std::exception& e) {
         report_failure("game data: EXE tables not installed (%s)\n", e.what());
     }
@@ -194,17 +199,17 @@ void GameSession::install_exe_tables() {
 SequenceRunners GameSession::runners() {
     SequenceRunners run;
     run.title = [this](SequenceState& state) {
-        TitleChoice choice = run_title_menu(pipe, input, options, base, hd, scale);
+        TitleChoice choice = run_title_menu(*this, input, options, base, hd, scale);
         state.level = choice.start_level;
         if (choice.save) state.title_save = std::move(choice.save);
         if (choice.quit) state.quit = true;
     };
     run.platform = [this](int level, int internal, CarriedState& carried,
                           const std::optional<SaveState>& save) {
-        return run_platform_level(options, level, internal, carried, pipe, input, save);
+        return run_platform_level(options, level, internal, carried, *this, input, save);
     };
     run.boss = [this](int internal, CarriedState& carried) {
-        return run_boss_level(options, internal, carried, pipe, input);
+        return run_boss_level(options, internal, carried, *this, input);
     };
     run.restore_logical_size = [this] {
         if (window.renderer != nullptr) set_aspect_logical(window.renderer, scale, options.aspect);
@@ -224,9 +229,9 @@ int GameSession::run() {
     render.sharp.enabled = options.output_filter == "sharp";
     render.smooth.subframes = options.smooth_subframes;
     render.smooth.vsync_off = options.smooth_vsync_off;
-    outputs.reset();
+    run_outputs.reset();
     render.output.set_switches(options.dev.render);
-    backgrounds.verify = options.dev.render.bg_cache_verify;
+    bg_caches.verify = options.dev.render.bg_cache_verify;
     if (options.unthrottled) std::fputs("timedemo: unthrottled replay\n", stderr);
     // Decoded while video, the tables and audio start; freed once the window has it.
     std::optional<WindowIconDecode> icon(std::in_place, true);
@@ -278,12 +283,12 @@ int GameSession::run() {
 }
 
 int GameSession::outputs_status(int status) {
-    if (!options.play_shot.empty() && !outputs.shot_taken) {
+    if (!options.play_shot.empty() && !run_outputs.shot_taken) {
         report_failure("game: no screenshot was taken for --play-shot %s: the run ended before tick %d\n",
                        options.play_shot.c_str(), options.play_shot_frame);
-        outputs.write_failed = true;
+        run_outputs.write_failed = true;
     }
-    return outputs.write_failed && status == 0 ? 1 : status;
+    return run_outputs.write_failed && status == 0 ? 1 : status;
 }
 
 GameEnd run_game(const GameOptions& options) {

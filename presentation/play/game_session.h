@@ -7,11 +7,13 @@
 #include <optional>
 #include <string>
 
+#include "presentation/audio/opl_sfx.h"
 #include "presentation/base/game_options.h"
 #include "presentation/input/input_devices.h"
 #include "presentation/play/game_sequence.h"
 #include "presentation/render/bg_compose.h"
-#include "presentation/ui/pipeline.h"
+#include "presentation/render/window.h"
+#include "presentation/ui/session_link.h"
 
 namespace quorlix::presentation {
 
@@ -34,7 +36,7 @@ struct SessionLook {
 };
 SessionLook session_look(const GameOptions& options);
 
-class GameSession {
+class GameSession final : public SessionLink {
 public:
     explicit GameSession(const GameOptions& base_options);
     GameSession(const GameSession&) = delete;
@@ -49,9 +51,15 @@ public:
     void open_audio();
     // The icon comes from `icon` when given, else it is decoded for this window.
     ScaledWindow create_window(int scale, WindowIconDecode* icon = nullptr);
-    // Applies display settings and rebuilds what changed; false only when a
-    // needed new window could not be made.
-    bool rebuild(const DisplaySettings& settings, const std::string* aspect);
+    // What the title, the levels and the menus borrow of the session.
+    SDL_Window* sdl_window() override;
+    SDL_Renderer* renderer() override;
+    SdlAudio* sdl_audio() override;
+    bool rebuild(const DisplaySettings& settings, const std::string* aspect) override;
+    Result<> persist(const std::string& key, const std::string& value) override;
+    RenderServices& services() override { return render; }
+    RunOutputs* outputs() override { return &run_outputs; }
+    BgCaches* backgrounds() override { return &bg_caches; }
 
     const GameOptions& base;
     GameOptions options;
@@ -59,14 +67,15 @@ public:
     bool stop_after_level = false;
     std::unique_ptr<SdlAudio> audio;
     ScaledWindow window;
-    RunOutputs outputs;
-    BgCaches backgrounds;
+    RunOutputs run_outputs;
+    BgCaches bg_caches;
     RenderServices render;
-    Pipeline pipe;
     InputDevices input;
     bool hd = false;
     int scale = 1;
     SequenceState sequence;
+    // The executable's AdLib effects, read once; every audio device made gets them.
+    OplSfxCatalogue opl_sfx;
 
 private:
     void install_exe_tables();

@@ -29,7 +29,7 @@
 #include "presentation/screens/transition_state.h"
 #include "presentation/screens/trunk_descent.h"
 #include "presentation/ui/cheat_picker.h"
-#include "presentation/ui/pipeline.h"
+#include "presentation/ui/session_link.h"
 
 namespace quorlix::presentation {
 

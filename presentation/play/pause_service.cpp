@@ -82,7 +82,7 @@ void PauseRouting::discard_on_close() {
 }
 
 PauseService::PauseService(const MenuModel* model, Loaded& loaded, const RunCapture& capture,
-                           GameOptions& options, Pipeline& pipeline, InputDevices& input, int level,
+                           GameOptions& options, SessionLink& pipeline, InputDevices& input, int level,
                            bool& god, bool& quit_to_title, bool& rebuild_requested,
                            DisplaySettings& rebuild_display)
     : has_menu(model != nullptr),
@@ -102,7 +102,8 @@ PauseService::PauseService(const MenuModel* model, Loaded& loaded, const RunCapt
       rebuild_display_(rebuild_display) {
     bindings.attach(mix_balance_of(pipeline.sdl_audio()), pipeline.sdl_window(), &changes, options,
                     probe_sound_cards(options.rom_dir, options.soundfont, synth_places(options.dev)), input);
-    if (pipeline.render != nullptr) bindings.sharp = &pipeline.render->sharp;
+    bindings.sharp = &pipeline.services().sharp;
+    bindings.persist = &pipeline;
     bindings.live_hd_profile = &options.hd_profile;
     bindings.on_aspect = [&options](const std::string& aspect) { options.aspect = aspect; };
     // The warp choice starts at the level being played; never a staged change.

@@ -19,11 +19,11 @@
 #include "presentation/base/game_options.h"
 #include "presentation/input/replay.h"
 #include "presentation/level/loaded.h"
-#include "presentation/ui/pipeline.h"
 #include "presentation/level/save_state.h"
 #include "presentation/ui/confirm_dialog.h"
 #include "presentation/ui/menu.h"
 #include "presentation/ui/menu_model.h"
+#include "presentation/ui/session_link.h"
 #include "presentation/ui/settings_flow.h"
 #include "presentation/ui/settings_rules.h"
 #include "presentation/ui/staging_bindings.h"
@@ -110,7 +110,7 @@ public:
     // level's bug-report form) must outlive the service too; without one
     // the menu never opens.
     PauseService(const MenuModel* model, Loaded& loaded, const RunCapture& capture, GameOptions& options,
-                 Pipeline& pipeline, InputDevices& input, int level, bool& god, bool& quit_to_title,
+                 SessionLink& pipeline, InputDevices& input, int level, bool& god, bool& quit_to_title,
                  bool& rebuild_requested, DisplaySettings& rebuild_display);
     PauseService(const PauseService&) = delete;
     PauseService& operator=(const PauseService&) = delete;
@@ -169,7 +169,7 @@ private:
     Loaded& loaded_;
     const RunCapture& capture_;
     GameOptions& options_;
-    Pipeline& pipeline_;
+    SessionLink& pipeline_;
     int level_;
     bool& god_;
     bool& quit_to_title_;

@@ -67,9 +67,11 @@ private:
 
 // A platform level as the play loop drives it; the bug-report form freezes
 // its level.
+// bundle: the input hook is a seam scripted runs and tests replace; the background hook is the
+// level's own drawing of the bubbles, made afresh each tick
 class PlatformMode final : public LevelMode, private FrozenLevel, private LevelCover {
 public:
-    PlatformMode(GameOptions& options, int level, int internal, CarriedState& carried, Pipeline& pipe,
+    PlatformMode(GameOptions& options, int level, int internal, CarriedState& carried, SessionLink& pipe,
                  InputDevices& input, const std::optional<SaveState>& save, const LevelInputHook& input_hook)
         : options_(options),
           level_(level),
@@ -81,7 +83,7 @@ public:
           input_hook_(input_hook),
           display_(pipe, options),
           pacer_(pipe.services(), options.unthrottled) {
-        level_data_.backgrounds = pipe.backgrounds;
+        level_data_.backgrounds = pipe.backgrounds();
         level_data_.hd_cache.stats = &pipe.services().upscale;
     }
 
@@ -129,7 +131,7 @@ private:
     const int level_;
     const int internal_;
     CarriedState& carried_;
-    Pipeline& pipe_;
+    SessionLink& pipe_;
     InputDevices& input_;
     const std::optional<SaveState>& save_;
     const LevelInputHook& input_hook_;
@@ -194,7 +196,7 @@ std::optional<LoopParts> PlatformMode::start() {
 }
 
 bool PlatformMode::load() {
-    if (!open_run_capture(capture_, options_, pipe_.outputs)) {
+    if (!open_run_capture(capture_, options_, pipe_.outputs())) {
         result_ = PlayResult::kCannotRun;
         return false;
     }
@@ -219,7 +221,7 @@ bool PlatformMode::load() {
         std::make_unique<PauseService>(model_ ? &*model_ : nullptr, level_data_, capture_, options_, pipe_,
                                        input_, level_, god_, quit_to_title_, rebuild_requested_, staged_);
     form_ = std::make_unique<ReportFormService>(model_ ? &*model_ : nullptr);
-    diag_ = std::make_unique<LevelDiag>(options_.dev.play, pipe_.outputs);
+    diag_ = std::make_unique<LevelDiag>(options_.dev.play, pipe_.outputs());
     if (diag_->hooks.pause_shot && model_) {
         pause_->routing.open_screen(diag_->hooks.pause_screen.value_or("pause").c_str());
     }
@@ -320,7 +322,7 @@ bool PlatformMode::rebuild_in_place() {
         staged_.music_device != options_.music_device || staged_.sfx_backend != options_.sfx_backend;
     display_.view.reset();
     display_.surface.reset();
-    if (!pipe_.rebuild || !pipe_.rebuild(staged_, nullptr)) {
+    if (!pipe_.rebuild(staged_, nullptr)) {
         result_ = PlayResult::kQuit;
         return false;
     }
@@ -462,7 +464,7 @@ void PlatformMode::after_present() {
     if (!options_.play_shot.empty() && frame_ + 1 == options_.play_shot_frame) {
         const ImageSave shot =
             view().tick.capture_shot(options_.play_shot, surface().hd, pipe_.renderer(), hook_);
-        play_shot_written(pipe_.outputs, options_.play_shot, static_cast<bool>(shot), shot.error);
+        play_shot_written(pipe_.outputs(), options_.play_shot, static_cast<bool>(shot), shot.error);
         running_ = false;
     }
     ++frame_;
@@ -579,7 +581,7 @@ void grant_cheat(systems::LevelRun& run, int row) {
 }
 
 PlayOutcome run_platform_level(GameOptions& options, int level, int internal, CarriedState& carried,
-                               Pipeline& pipe, InputDevices& input, const std::optional<SaveState>& save,
+                               SessionLink& pipe, InputDevices& input, const std::optional<SaveState>& save,
                                const LevelInputHook& input_hook) {
     PlatformMode mode(options, level, internal, carried, pipe, input, save, input_hook);
     return run_play_loop(mode);

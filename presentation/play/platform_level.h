@@ -6,11 +6,11 @@
 #include <string>
 
 #include "presentation/base/game_options.h"
-#include "presentation/play/game_sequence.h"
 #include "presentation/level/loaded.h"
-#include "presentation/ui/pipeline.h"
-#include "presentation/level/save_state.h"
 #include "presentation/level/play_result.h"
+#include "presentation/level/save_state.h"
+#include "presentation/play/game_sequence.h"
+#include "presentation/ui/session_link.h"
 
 namespace quorlix::presentation {
 
@@ -28,7 +28,7 @@ using LevelInputHook = std::function<void(const systems::LevelRun&, core::FrameI
 // loaded in the level, or the level the cheat warp chose, comes back with
 // the result.
 PlayOutcome run_platform_level(GameOptions& options, int level, int internal, CarriedState& carried,
-                               Pipeline& pipe, InputDevices& input, const std::optional<SaveState>& save,
+                               SessionLink& pipe, InputDevices& input, const std::optional<SaveState>& save,
                                const LevelInputHook& input_hook = {});
 
 // Loads internal level `internal` for play: the level's files, the carried

@@ -27,7 +27,7 @@
 #include "presentation/render/level_surface.h"
 #include "presentation/render/tick_pacer.h"
 #include "presentation/screens/text_screen.h"
-#include "presentation/ui/pipeline.h"
+#include "presentation/ui/session_link.h"
 
 namespace quorlix::presentation {
 
@@ -64,7 +64,7 @@ bool show_level_loading(ScreenPresenter& screen, const TextScreenDeps& deps, boo
 // rebuild replaces the window and the surface, so the loop reaches them
 // through their owners every turn.
 struct LoopParts {
-    const Pipeline& pipe;                          // the window
+    SessionLink& pipe;                             // the window
     const std::unique_ptr<LevelSurface>& surface;  // the display's
     const GameOptions& options;
     const bool& running;  // the loop turns while this holds

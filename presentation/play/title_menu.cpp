@@ -69,7 +69,7 @@ std::string sdl_version_text() {
 // Stops the title music however the title is left.
 class TitleMusic {
 public:
-    explicit TitleMusic(const Pipeline& pipe) : pipe_(pipe) {}
+    explicit TitleMusic(SessionLink& pipe) : pipe_(pipe) {}
     ~TitleMusic() {
         if (SdlAudio* audio = pipe_.sdl_audio()) audio->stop_music();
     }
@@ -77,7 +77,7 @@ public:
     TitleMusic& operator=(const TitleMusic&) = delete;
 
 private:
-    const Pipeline& pipe_;
+    SessionLink& pipe_;
 };
 
 class MainMenu {
@@ -159,6 +159,7 @@ MainMenu::MainMenu(TitlePresenter& presenter, const GameOptions& base, TitleChoi
         mix_balance_of(presenter_.pipe.sdl_audio()), presenter_.pipe.sdl_window(), &staging_, options,
         probe_sound_cards(options.rom_dir, options.soundfont, synth_places(options.dev)), presenter_.input);
     bindings_.sharp = &presenter_.pipe.services().sharp;
+    bindings_.persist = &presenter_.pipe;
     bindings_.live_hd_profile = &options.hd_profile;
     bindings_.on_aspect = [this](const std::string& aspect) { aspect_preview(aspect); };
     bindings_.on_persist_failed = [this] { show_notice(kSettingsNotSaved); };
@@ -398,8 +399,8 @@ std::optional<MenuArt> load_menu_art(const formats::CurArchive& vga, const forma
 
 }  // namespace
 
-TitleChoice run_title_menu(Pipeline& pipe, InputDevices& input, GameOptions& options, const GameOptions& base,
-                           const bool& hd, const int& scale) {
+TitleChoice run_title_menu(SessionLink& pipe, InputDevices& input, GameOptions& options,
+                           const GameOptions& base, const bool& hd, const int& scale) {
     TitleChoice choice;
     TitlePresenter presenter(pipe, input, options, hd, scale);
     const TitleMusic music_stop(pipe);

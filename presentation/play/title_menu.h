@@ -27,10 +27,10 @@
 #include "formats/pc1.h"
 #include "presentation/base/game_options.h"
 #include "presentation/input/fire_press.h"
-#include "presentation/ui/pipeline.h"
 #include "presentation/level/save_state.h"
 #include "presentation/render/frame.h"
 #include "presentation/screens/fade.h"
+#include "presentation/ui/session_link.h"
 
 namespace quorlix::presentation {
 
@@ -52,22 +52,22 @@ struct TitleChoice {
 // archives (`formats::CurError`) and malformed pictures
 // (`formats::Pc1Error`) leave as those exceptions, with the title's texture
 // and music released.
-TitleChoice run_title_menu(Pipeline& pipe, InputDevices& input, GameOptions& options, const GameOptions& base,
-                           const bool& hd, const int& scale);
+TitleChoice run_title_menu(SessionLink& pipe, InputDevices& input, GameOptions& options,
+                           const GameOptions& base, const bool& hd, const int& scale);
 
 // What the intro and the menu present through: a streaming texture of the
 // picture at the HD scale, owned (destroyed on every way out).
 // bundle: owns its texture, made and remade at the HD scale
 struct TitlePresenter {
     // Everything handed in belongs to the game session and outlives the title.
-    TitlePresenter(Pipeline& pipe_in, InputDevices& input_in, GameOptions& options_in, const bool& hd_in,
+    TitlePresenter(SessionLink& pipe_in, InputDevices& input_in, GameOptions& options_in, const bool& hd_in,
                    const int& scale_in)
         : pipe(pipe_in), input(input_in), options(options_in), hd(hd_in), scale(scale_in) {}
     ~TitlePresenter();
     TitlePresenter(const TitlePresenter&) = delete;
     TitlePresenter& operator=(const TitlePresenter&) = delete;
 
-    Pipeline& pipe;
+    SessionLink& pipe;
     InputDevices& input;
     GameOptions& options;  // the session's working options
     const bool& hd;

@@ -57,7 +57,9 @@ inline constexpr int kClipOpen = 268435456;  // 2^28
 // drawing pass and is passed by reference, so a callee's change to a field
 // (the clip pair, `clip_bottom`) is seen by later draws of the same pass.
 // Clip values are output pixels; `x_offset` is game pixels.
-// bundle: a draw target for one pass whose HD parts are absent on a native target
+// bundle: a view for one drawing pass of what the pass lends it: the pixels; the HD parts (as in
+// `HdSource`), none on a native target; the blit log and the rectangles HD blocks keep inside,
+// none when the pass neither records nor limits its blocks
 struct RenderTarget {
     std::uint8_t* pixels = nullptr;  // rows of width * 4 bytes
     int width = 0;

@@ -199,6 +199,7 @@ public:
     bool upload(FrameBuffer& frame, const enhance::EnhancedHudLayout* layout);
 
     // What `present_paused` puts over the frozen frame.
+    // bundle: one call's arguments; `shot` is that call's optional screenshot path
     struct PausedFrame {
         const PausedOverlay& overlay;
         const std::string* shot;  // the picture is written here when not null

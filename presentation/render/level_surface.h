@@ -96,7 +96,9 @@ std::int64_t rect_area(const DirtyRect& rect);
 void append_save_toast(enhance::EnhancedHudLayout& layout, const enhance::HdText& text,
                        const std::string& message, bool ok);
 
-// bundle: owns its textures; `stats` is the level's, lent once the level's view has made them
+// bundle: owns its textures, none until each is made; the window and renderer are the session's,
+// none without a window in tests; `stats` is the level's, lent once the level's view has made them;
+// `output_shows` is an identity to compare, never read through
 struct LevelSurface {
     // How a frame given to `upload` is sized: in game pixels (upscaled on
     // upload at scale 2 or more) or already at output size.

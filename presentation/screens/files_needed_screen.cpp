@@ -19,6 +19,7 @@ namespace {
 constexpr int kMinCapHeight = 8;
 
 // Everything the window opens, closed in reverse order whichever step failed.
+// bundle: the SDL handles it owns, none until each is opened
 struct FallbackWindow {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;

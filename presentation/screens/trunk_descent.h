@@ -36,6 +36,7 @@ class WidescreenPresenter;
 // and the dump switch. Without a surface (tests) no window is polled. The
 // options are read for the Enhanced look, whose descent ends with the smoke
 // tail in `fx`.
+// bundle: the window and the wide presenter are fixed at construction and absent in tests
 class TrunkDescentScene {
 public:
     TrunkDescentScene(LevelFrameSink& sink, const GameOptions& options, LevelFx& fx, int tick_ms,

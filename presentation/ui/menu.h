@@ -50,7 +50,9 @@ struct MenuRow {
 };
 
 // The menu widget over a model, with its bindings and named actions.
-// bundle: the clock is a seam tests replace to step a capture's deadline; the rest is constructed
+// bundle: the clock is a seam tests replace to step a capture's deadline; the model and the
+// bindings are its owner's, given at construction (no model: a menu that never opens); the named
+// actions are its owner's commands, a table of callables it runs by name
 struct Menu {
     using Clock = std::function<std::uint32_t()>;
 

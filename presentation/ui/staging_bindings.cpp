@@ -146,7 +146,6 @@ void StagingBindings::attach(MixBalance audio_in, SDL_Window* window_in, Setting
     audio = std::move(audio_in);
     window = window_in;
     change_log = change_log_in;
-    persist = &options.persist_setting;
     panel = options.panel;
     sound_cards = cards;
     const Uint32 flags = window != nullptr ? SDL_GetWindowFlags(window) : 0U;
@@ -169,8 +168,8 @@ void StagingBindings::refresh(MixBalance audio_in, SDL_Window* window_in, const 
 }
 
 void StagingBindings::persist_value(const std::string& key, const std::string& value) {
-    if (persist == nullptr || !*persist) return;
-    const Result<> saved = (*persist)(key, value);
+    if (persist == nullptr) return;
+    const Result<> saved = persist->persist(key, value);
     if (saved) return;
     report_failure(saved.failure());
     if (on_persist_failed) on_persist_failed();

@@ -20,6 +20,7 @@
 #include "presentation/render/sharp_filter.h"
 #include "presentation/ui/menu.h"
 #include "presentation/ui/settings_rules.h"
+#include "presentation/ui/settings_store.h"
 
 namespace quorlix::presentation {
 
@@ -29,7 +30,6 @@ struct InputDevices;
 // to the look's defaults with each gain that is not negative overriding its
 // default, under the device's lock (`SdlAudio::set_mix_balance`).
 using MixBalance = std::function<void(bool enhanced, float music_gain, float sfx_gain)>;
-using PersistSetting = std::function<Result<>(const std::string& key, const std::string& value)>;
 
 // The option values the staged copy starts from.
 struct SettingsSeed {
@@ -48,7 +48,10 @@ struct SettingsSeed {
 };
 
 // The staged values behind the options screens, previewed where cheap.
-// bundle: its previews follow the session's audio and window, which a rebuild replaces (`refresh`)
+// bundle: the settings flow that owns it lends it the session's parts, some of which a rebuild
+// replaces (`refresh`): the audio and window previewed, the output filter, the store, the change
+// log and the live HD profile, each none where it is not previewed or kept; its two callbacks
+// tell that owner of an aspect change and of a failed save
 class StagingBindings : public MenuBindings {
 public:
     StagingBindings() = default;
@@ -59,7 +62,7 @@ public:
     SharpFilterState* sharp = nullptr;  // the session's output filter; none: not previewed
     PanelSize panel;                    // the options' panel, for the presets' "auto" pins
     bool preview_enhanced = false;
-    const PersistSetting* persist = nullptr;
+    SettingsStore* persist = nullptr;  // none: settings are not saved
     std::map<std::string, std::string> values;
     SettingsSession* change_log = nullptr;
     DisplaySettings committed;

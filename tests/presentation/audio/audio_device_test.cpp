@@ -101,18 +101,28 @@ TEST(AudioDevice, SynthesisedEffectsArePreparedBeforeTheDeviceRunsAndKeptOverSam
     prepare::AdlibSfxVoices voices;
     for (auto& v : voices.voices)
         v = {0, 1, 1, 15, 2, 1, 3, 5, 10, 0, 0, 0, 1, 0, 1, 0, 14, 3, 0, 5, 6, 0, 0, 0, 0, 1, 0, 0};
-    install_adlib_sfx_voices(voices);
+    AudioSetup with_voices = device_setup("none", "opl");
+    with_voices.opl_sfx = adlib_sfx_catalogue(voices);
     const formats::VocAudio sample{8000, 0, std::vector<std::uint8_t>(800, 200)};
 
     {
         // The headless drivers open one output device at a time.
-        SdlAudio adlib(device_setup("none", "opl"), no_synths());
+        SdlAudio adlib(with_voices, no_synths());
         adlib.load_sfx("SFX_HIT", sample);  // the AdLib rendition stays
         const SfxBank bank = adlib.bank();
         ASSERT_EQ(bank.size(), 3U);
         EXPECT_EQ(bank.at("SFX_HIT")->size(), 22050U * 800 / 1000 + 22050U * 400 / 1000);
         EXPECT_EQ(bank.at("SFX_JUMP_APEX")->size(), 22050U * 2500 / 1000 + 22050U * 200 / 1000);
         EXPECT_EQ(bank.count("SFX_WAIT_AND_PLAY"), 0U);
+    }
+    {
+        // The catalogue belongs to the audio it was given to: one made
+        // without it has no AdLib rendition and takes the sample.
+        SdlAudio plain(device_setup("none", "opl"), no_synths());
+        plain.load_sfx("SFX_HIT", sample);
+        const SfxBank bank = plain.bank();
+        ASSERT_EQ(bank.size(), 1U);
+        EXPECT_EQ(bank.at("SFX_HIT")->size(), 2205U);
     }
 
     auto log = std::make_shared<test::SynthLog>();

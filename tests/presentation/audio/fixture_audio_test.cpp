@@ -70,10 +70,10 @@ TEST(FixtureAudio, EverySongIsAudibleInGeneralMidiWithoutClipping) {
 
 TEST(FixtureAudio, EveryAdlibVoiceRendersAnEffect) {
     const test::FixtureGame game = test::build_fixture_game();
-    install_adlib_sfx_voices(prepare::read_adlib_sfx_voices(game.exe));
+    const OplSfxCatalogue catalogue = adlib_sfx_catalogue(prepare::read_adlib_sfx_voices(game.exe));
     for (const char* id : {"SFX_HIT", "SFX_JUMP_APEX", "SFX_GENERIC"}) {
         SCOPED_TRACE(id);
-        const OplSfxDef* def = opl_sfx_lookup(id);
+        const OplSfxDef* def = opl_sfx_lookup(catalogue, id);
         ASSERT_NE(def, nullptr);
         EXPECT_GT(peak(render_adlib_sfx(*def, 11025)), 1000);
     }

@@ -22,17 +22,17 @@ prepare::AdlibSfxVoices test_voices() {
     return v;
 }
 
-TEST(OplSfx, InstallBuildsTheCatalogueAfresh) {
-    install_adlib_sfx_voices(test_voices());
-    install_adlib_sfx_voices(test_voices());
-    EXPECT_EQ(opl_sfx_ids(), (std::vector<std::string>{"SFX_HIT", "SFX_JUMP_APEX", "SFX_GENERIC"}));
-    EXPECT_EQ(opl_sfx_lookup("sfx_hit"), nullptr);
-    EXPECT_EQ(opl_sfx_lookup("SFX_HIT "), nullptr);
-    EXPECT_EQ(opl_sfx_lookup("SFX_WAIT_AND_PLAY"), nullptr);
+TEST(OplSfx, TheCatalogueHoldsTheThreeEffectsOfTheVoices) {
+    const OplSfxCatalogue catalogue = adlib_sfx_catalogue(test_voices());
+    EXPECT_TRUE(opl_sfx_ids(OplSfxCatalogue{}).empty());
+    EXPECT_EQ(opl_sfx_ids(catalogue), (std::vector<std::string>{"SFX_HIT", "SFX_JUMP_APEX", "SFX_GENERIC"}));
+    EXPECT_EQ(opl_sfx_lookup(catalogue, "sfx_hit"), nullptr);
+    EXPECT_EQ(opl_sfx_lookup(catalogue, "SFX_HIT "), nullptr);
+    EXPECT_EQ(opl_sfx_lookup(catalogue, "SFX_WAIT_AND_PLAY"), nullptr);
 
-    const OplSfxDef* hit = opl_sfx_lookup("SFX_HIT");
-    const OplSfxDef* jump = opl_sfx_lookup("SFX_JUMP_APEX");
-    const OplSfxDef* generic = opl_sfx_lookup("SFX_GENERIC");
+    const OplSfxDef* hit = opl_sfx_lookup(catalogue, "SFX_HIT");
+    const OplSfxDef* jump = opl_sfx_lookup(catalogue, "SFX_JUMP_APEX");
+    const OplSfxDef* generic = opl_sfx_lookup(catalogue, "SFX_GENERIC");
     ASSERT_TRUE(hit && jump && generic);
     EXPECT_EQ(hit->first_operator[8], 20);      // the third voice
     EXPECT_EQ(jump->first_operator[8], 12);     // the second
@@ -51,25 +51,25 @@ TEST(OplSfx, InstallBuildsTheCatalogueAfresh) {
 }
 
 TEST(OplSfx, RenderLengthsAt48kHz) {
-    install_adlib_sfx_voices(test_voices());
+    const OplSfxCatalogue catalogue = adlib_sfx_catalogue(test_voices());
     for (auto [id, frames] : {std::pair{"SFX_HIT", 38400 + 19200}, std::pair{"SFX_JUMP_APEX", 120000 + 9600},
                               std::pair{"SFX_GENERIC", 72000 + 38400}}) {
-        const auto pcm = render_adlib_sfx(*opl_sfx_lookup(id), 48000);
+        const auto pcm = render_adlib_sfx(*opl_sfx_lookup(catalogue, id), 48000);
         EXPECT_EQ(pcm.size(), 2U * static_cast<std::size_t>(frames)) << id;
         int peak = 0;
         for (std::int16_t s : pcm) peak = std::max(peak, std::abs(int{s}));
         EXPECT_GT(peak, 500) << id;
     }
     // trunc(800 x 44100 / 1000) + trunc(400 x 44100 / 1000), and an odd rate.
-    EXPECT_EQ(render_adlib_sfx(*opl_sfx_lookup("SFX_HIT"), 44100).size(), 2U * (35280 + 17640));
-    EXPECT_EQ(render_adlib_sfx(*opl_sfx_lookup("SFX_HIT"), 11025).size(), 2U * (8820 + 4410));
-    EXPECT_EQ(render_adlib_sfx(*opl_sfx_lookup("SFX_HIT"), 7).size(), 2U * (5 + 2));
+    EXPECT_EQ(render_adlib_sfx(*opl_sfx_lookup(catalogue, "SFX_HIT"), 44100).size(), 2U * (35280 + 17640));
+    EXPECT_EQ(render_adlib_sfx(*opl_sfx_lookup(catalogue, "SFX_HIT"), 11025).size(), 2U * (8820 + 4410));
+    EXPECT_EQ(render_adlib_sfx(*opl_sfx_lookup(catalogue, "SFX_HIT"), 7).size(), 2U * (5 + 2));
 }
 
 TEST(OplSfx, HitWritesItsVoiceOnChannelThree) {
-    install_adlib_sfx_voices(test_voices());
+    const OplSfxCatalogue catalogue = adlib_sfx_catalogue(test_voices());
     Writes writes;
-    const auto pcm = render_adlib_sfx(*opl_sfx_lookup("SFX_HIT"), 48000,
+    const auto pcm = render_adlib_sfx(*opl_sfx_lookup(catalogue, "SFX_HIT"), 48000,
                                       [&](std::uint16_t r, std::uint8_t v) { writes.emplace_back(r, v); });
     ASSERT_FALSE(pcm.empty());
     ASSERT_EQ(writes.size(), 256U + 2 + 10 + 4);
@@ -103,8 +103,8 @@ Writes pitch_writes(OplSfxDef def) {
 }
 
 TEST(OplSfx, NotesVelocitiesAndUnplayableDefinitions) {
-    install_adlib_sfx_voices(test_voices());
-    OplSfxDef d = *opl_sfx_lookup("SFX_JUMP_APEX");
+    const OplSfxCatalogue catalogue = adlib_sfx_catalogue(test_voices());
+    OplSfxDef d = *opl_sfx_lookup(catalogue, "SFX_JUMP_APEX");
     d.key_on_ms = 10;
     d.release_ms = 10;
     // Note 36: f-number 690 at block 1.
@@ -127,16 +127,16 @@ TEST(OplSfx, NotesVelocitiesAndUnplayableDefinitions) {
         EXPECT_TRUE(render_adlib_sfx(bad, 1000).empty());
     }
     EXPECT_TRUE(render_adlib_sfx(base, 0).empty());
-    EXPECT_TRUE(render_adlib_sfx(*opl_sfx_lookup("SFX_JUMP_APEX"), 0x7FFFFFFF).empty());
+    EXPECT_TRUE(render_adlib_sfx(*opl_sfx_lookup(catalogue, "SFX_JUMP_APEX"), 0x7FFFFFFF).empty());
 
-    OplSfxDef loud = *opl_sfx_lookup("SFX_HIT");
+    OplSfxDef loud = *opl_sfx_lookup(catalogue, "SFX_HIT");
     loud.velocity = 200;
-    EXPECT_EQ(render_adlib_sfx(loud, 8000), render_adlib_sfx(*opl_sfx_lookup("SFX_HIT"), 8000));
+    EXPECT_EQ(render_adlib_sfx(loud, 8000), render_adlib_sfx(*opl_sfx_lookup(catalogue, "SFX_HIT"), 8000));
 }
 
 TEST(OplSfx, LevelsScaleWithVelocity) {
-    install_adlib_sfx_voices(test_voices());
-    OplSfxDef d = *opl_sfx_lookup("SFX_GENERIC");
+    const OplSfxCatalogue catalogue = adlib_sfx_catalogue(test_voices());
+    OplSfxDef d = *opl_sfx_lookup(catalogue, "SFX_GENERIC");
     d.key_on_ms = d.release_ms = 1;
     d.first_operator[0] = 3;  // key-scale level
     d.first_operator[8] = 0;  // output level
@@ -157,8 +157,8 @@ TEST(OplSfx, AnyVoiceWordsRenderOrAreRefused) {
     const auto render_with = [](std::size_t word, int value) {
         prepare::AdlibSfxVoices v = test_voices();
         v.voices[2][word] = value;
-        install_adlib_sfx_voices(v);
-        return render_adlib_sfx(*opl_sfx_lookup("SFX_HIT"), 2000);
+        const OplSfxCatalogue catalogue = adlib_sfx_catalogue(v);
+        return render_adlib_sfx(*opl_sfx_lookup(catalogue, "SFX_HIT"), 2000);
     };
     const auto plain = render_with(0, test_voices().voices[2][0]);
     ASSERT_EQ(plain.size(), 2U * (1600 + 800));

@@ -8,7 +8,7 @@
 namespace quorlix::presentation {
 namespace {
 
-TEST(SoundCardProbe, FindsEachResourceAndProbesEachSettingOnce) {
+TEST(SoundCardProbe, FindsEachResourceAndSeesWhatWasAddedSinceTheLastProbe) {
     test::ScopedEnv roms_env("QUORLIX_MT32_ROMS", std::nullopt);
     test::ScopedEnv sf_env("QUORLIX_SOUNDFONT", std::nullopt);
     test::TempDir dir;
@@ -26,9 +26,6 @@ TEST(SoundCardProbe, FindsEachResourceAndProbesEachSettingOnce) {
     EXPECT_TRUE(found.mt32);
     EXPECT_TRUE(found.gm);
     EXPECT_TRUE(found.midi);
-    probe_sound_cards((dir / "roms").string(), (dir / "font.sf2").string(),
-                      synth_places(presentation::read_dev_switches()), test::fake_midi_out(ports));
-    EXPECT_EQ(ports->created, 1);  // the second probe is answered from the cache
 
     ports->names.clear();
     const SoundCardAvail mixed =
@@ -36,7 +33,20 @@ TEST(SoundCardProbe, FindsEachResourceAndProbesEachSettingOnce) {
                           synth_places(presentation::read_dev_switches()), test::fake_midi_out(ports));
     EXPECT_FALSE(mixed.mt32);  // a control ROM of one model and a PCM ROM of the other
     EXPECT_FALSE(mixed.midi);
-    EXPECT_EQ(ports->created, 2);
+
+    // The same setting again, after the player added the matching control
+    // ROM and unplugged the port: the probe sees both.
+    test::write_file(dir / "mixed" / "MT32_CONTROL.ROM", {1});
+    const SoundCardAvail again =
+        probe_sound_cards((dir / "mixed").string(), (dir / "font.sf2").string(),
+                          synth_places(presentation::read_dev_switches()), test::fake_midi_out(ports));
+    EXPECT_TRUE(again.mt32);
+    EXPECT_FALSE(again.midi);
+    const SoundCardAvail first_again =
+        probe_sound_cards((dir / "roms").string(), (dir / "font.sf2").string(),
+                          synth_places(presentation::read_dev_switches()), test::fake_midi_out(ports));
+    EXPECT_FALSE(first_again.midi);
+    EXPECT_EQ(ports->created, 4);
 }
 
 }  // namespace

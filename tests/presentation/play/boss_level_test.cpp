@@ -14,9 +14,10 @@
 #include "presentation/boss/boss_fight.h"
 #include "presentation/input/input_devices.h"
 #include "presentation/input/replay.h"
-#include "presentation/ui/pipeline.h"
+#include "presentation/ui/session_link.h"
 #include "systems/boss_harness.h"
 #include "tests/presentation/boss/level_two_player.h"
+#include "tests/presentation/play/fake_session.h"
 #include "tests/support/fixture_game.h"
 #include "tests/support/png_io.h"
 #include "tests/support/scoped_env.h"
@@ -60,10 +61,7 @@ protected:
         ASSERT_NE(window_.window, nullptr) << SDL_GetError();
         window_.renderer = SDL_CreateRenderer(window_.window, -1, SDL_RENDERER_SOFTWARE);
         ASSERT_NE(window_.renderer, nullptr) << SDL_GetError();
-        pipe_.window = &window_;
-        pipe_.audio = &audio_;
-        pipe_.render = &services_;
-        pipe_.rebuild = [this](const DisplaySettings& settings, const std::string* aspect) {
+        pipe_.on_rebuild = [this](const DisplaySettings& settings, const std::string* aspect) {
             return rebuild_ && rebuild_(settings, aspect);
         };
         options_.game_dir = fixture_folder().string();
@@ -101,7 +99,7 @@ private:
     ScaledWindow window_;
     std::unique_ptr<SdlAudio> audio_;  // none: the fights are silent
     RenderServices services_;
-    Pipeline pipe_;
+    FakeSession pipe_{window_, audio_, services_};
     InputDevices input_;
 };
 

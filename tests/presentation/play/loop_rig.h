@@ -16,8 +16,9 @@
 #include "presentation/input/input_devices.h"
 #include "presentation/play/game_sequence.h"
 #include "presentation/play/platform_level.h"
-#include "presentation/ui/pipeline.h"
+#include "presentation/ui/session_link.h"
 #include "tests/presentation/level/level_fixture.h"
+#include "tests/presentation/play/fake_session.h"
 
 namespace quorlix::presentation::testing {
 
@@ -36,10 +37,6 @@ public:
         spec.window_height = window_height > 0 ? window_height : spec.height;
         window = create_scaled_window(spec);
         ok = window.renderer != nullptr;
-        pipe.window = &window;
-        pipe.audio = &audio;
-        pipe.backgrounds = &backgrounds;
-        pipe.render = &services;
     }
     ~LoopRig() {
         release_sharp_filter(services.sharp, window.renderer);
@@ -73,7 +70,7 @@ public:
     std::unique_ptr<SdlAudio> audio;
     BgCaches backgrounds;
     RenderServices services;  // as the game session's
-    Pipeline pipe;
+    FakeSession pipe{window, audio, services, &backgrounds};
     InputDevices input;
     CarriedState carried;
     std::optional<SaveState> save;

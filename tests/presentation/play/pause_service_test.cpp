@@ -11,6 +11,7 @@
 #include "presentation/level/quicksave.h"
 #include "presentation/render/level_surface.h"
 #include "tests/presentation/level/level_fixture.h"
+#include "tests/presentation/play/fake_session.h"
 #include "tests/presentation/ui/menu_harness.h"
 #include "tests/support/temp_dir.h"
 
@@ -26,12 +27,12 @@ struct PauseRig {
         test::drain_events();
         EXPECT_TRUE(load_level(testing::fixture_folder(), loaded, 1, 0));
         options.quicksave_path = save_name.empty() ? std::string() : (dir / save_name).string();
-        options.persist_setting = [this](const std::string& key, const std::string& value) -> Result<> {
+        pipe.on_persist = [this](const std::string& key, const std::string& value) -> Result<> {
             persisted.emplace_back(key, value);
             if (refused.empty()) return {};
             return Failure{refused + key};
         };
-        pipe.rebuild = [](const DisplaySettings&, const std::string*) { return true; };
+        pipe.on_rebuild = [](const DisplaySettings&, const std::string*) { return true; };
         pause = std::make_unique<PauseService>(&model, loaded, capture, options, pipe, input, 1, god,
                                                quit_to_title, rebuild_requested, staged);
     }
@@ -59,7 +60,10 @@ struct PauseRig {
     Loaded loaded;
     RunCapture capture;
     GameOptions options;
-    Pipeline pipe;
+    ScaledWindow window;              // none: the menus draw nowhere
+    std::unique_ptr<SdlAudio> audio;  // none: silent
+    RenderServices services;
+    FakeSession pipe{window, audio, services};
     bool god = false;
     bool quit_to_title = false;
     bool rebuild_requested = false;

@@ -28,7 +28,8 @@
 #include "presentation/play/game_sequence.h"
 #include "presentation/play/platform_level.h"
 #include "presentation/render/window.h"
-#include "presentation/ui/pipeline.h"
+#include "presentation/ui/session_link.h"
+#include "tests/presentation/play/fake_session.h"
 #include "tests/presentation/playthrough/boss_player.h"
 #include "tests/support/fixture_players.h"
 
@@ -111,10 +112,6 @@ public:
         spec.window_height = spec.height;
         window = create_scaled_window(spec);
         ok = window.renderer != nullptr;
-        pipe.window = &window;
-        pipe.audio = &audio;
-        pipe.backgrounds = &backgrounds;
-        pipe.render = &services;
     }
     ~PlaythroughRig() {
         release_sharp_filter(services.sharp, window.renderer);
@@ -131,7 +128,7 @@ public:
     std::unique_ptr<SdlAudio> audio;
     BgCaches backgrounds;
     RenderServices services;  // as the game session's
-    Pipeline pipe;
+    FakeSession pipe{window, audio, services, &backgrounds};
     InputDevices input;
 };
 

@@ -61,27 +61,30 @@ inline std::string pause_footer(bool some_rebuild, bool some_next_launch) {
 // staging bindings attached to options, a staged-change list, a dialog, the
 // shared staging owner plus a footer and a record of the applied changes,
 // and the menu, with input devices of its own (the built-in keys and pad
-// buttons).
-struct MenuRig {
+// buttons). It saves settings into `persisted`.
+struct MenuRig final : SettingsStore {
     explicit MenuRig(const std::string& first_screen = "pause", GameOptions opts = {})
         : options(std::move(opts)),
           model(*load_menu_model(options.family, input.pad)),
           menu(&model, &bindings) {
-        options.persist_setting = [this](const std::string& key, const std::string& value) -> Result<> {
-            persisted.emplace_back(key, value);
-            return {};
-        };
         bindings.attach(
             [this](bool enhanced, float music, float sfx) {
                 mixes.push_back({enhanced, music, sfx});
             },
             nullptr, &session, options, cards, input);
+        bindings.persist = this;
         bindings.live_hd_profile = &options.hd_profile;
         flow = std::make_unique<SettingsFlow>(model, session, dialog, owner);
         menu.open(first_screen);
     }
     MenuRig(const MenuRig&) = delete;
     MenuRig& operator=(const MenuRig&) = delete;
+    ~MenuRig() = default;
+
+    Result<> persist(const std::string& key, const std::string& value) override {
+        persisted.emplace_back(key, value);
+        return {};
+    }
 
     // One frame: the token's events, each key-down routed, then the screen
     // tracked when the menu is open and no dialog shows.

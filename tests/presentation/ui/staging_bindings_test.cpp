@@ -79,7 +79,7 @@ TEST_F(Staging, AttachSeedsTheCopy) {
     EXPECT_FALSE(b.handheld);
     EXPECT_TRUE(b.committed.enhanced);
     EXPECT_EQ(b.committed.hd_profile, "native");
-    EXPECT_EQ(b.persist, &options.persist_setting);
+    EXPECT_EQ(b.persist, nullptr);  // the owner says where settings are saved
     EXPECT_TRUE(session.changes.empty());
 }
 
