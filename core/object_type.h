@@ -5,8 +5,8 @@
 // per-type tables and the saved entities store these values, so an
 // enumerator's number never changes. An entity may also hold a value outside
 // the named ones (a type byte 40-255 from a damaged list, a monster state of
-// 7 or more); the rules treat those as their Parts say (an inert object, a
-// dead monster).
+// 7 or more); the rules treat such a type as an inert object and such a
+// state as a dead monster.
 #pragma once
 
 #include <compare>

@@ -7,6 +7,7 @@
 #include "core/game_tables.h"
 #include "prepare/exe_caves.h"
 #include "prepare/exe_tiles.h"
+#include "systems/level_start.h"
 #include "systems/level_steps.h"
 
 namespace quorlix::systems {
@@ -27,9 +28,8 @@ ScreenStore store_of(HarnessLevel& level) {
 }
 
 LevelRun start_run(HarnessLevel& level) {
-    core::SystemsState state = level_start_state(level);
-    state.tables = level.tables;
-    return LevelRun(std::move(state), store_of(level), level.god, level.switches, core::Rng{level.rng_seed});
+    return start_level_run(level, {}, level.tables, store_of(level), level.god, level.switches,
+                           core::Rng{level.rng_seed});
 }
 
 }  // namespace
@@ -38,20 +38,18 @@ HarnessLevel level_from_object_tables(
     HarnessLevel level, const prepare::ObjectTable& screens, const prepare::ObjectTable& caves,
     const prepare::ObjectTable& secrets, const MonsterTables& monsters,
     const std::function<core::CollisionBitmap(std::int32_t)>& collision_for) {
+    return level_from_objects(std::move(level), LevelObjects{screens, caves, secrets, monsters},
+                              collision_for);
+}
+
+HarnessLevel level_from_objects(HarnessLevel level, const LevelObjects& objects,
+                                const std::function<core::CollisionBitmap(std::int32_t)>& collision_for) {
     core::Rng rng{level.rng_seed};
-    auto add = [&](std::int32_t key, const std::vector<prepare::ObjectRecord>& list, int cave) {
+    for (auto& [key, entities] : spawn_level_screens(objects, level.tables, rng)) {
         HarnessScreen screen;
-        screen.entities = spawn_screen_entities(list, monsters, cave, level.tables, rng);
+        screen.entities = std::move(entities);
         if (collision_for) screen.collision = collision_for(key);
         level.screens[key] = std::move(screen);
-    };
-    for (std::size_t i = 0; i < screens.size(); ++i) add(static_cast<std::int32_t>(i), screens[i], -1);
-    for (std::size_t i = 0; i < caves.size(); ++i) {
-        const auto cave = static_cast<std::int32_t>(i);
-        add(screen_store_key(100 + cave, false), caves[i], cave);
-    }
-    for (std::size_t i = 0; i < secrets.size(); ++i) {
-        add(screen_store_key(100 + static_cast<std::int32_t>(i), true), secrets[i], -1);
     }
     level.rng_seed = rng.state;
     return level;
@@ -73,11 +71,7 @@ HarnessLevel level_from_exe(formats::ByteSpan exe, std::uint32_t object_table, H
                             const std::function<core::CollisionBitmap(std::int32_t)>& collision_for) {
     level.tables =
         core::GameTables::from(prepare::read_cave_size_table(exe), prepare::read_secret_score_table(exe));
-    const auto screens = prepare::read_object_table(exe, object_table);
-    const auto caves = prepare::read_object_table(exe, prepare::kCaveObjectTable);
-    const auto secrets = prepare::read_object_table(exe, prepare::kSecretRoomObjectTable);
-    const auto monsters = MonsterTables::from_exe(exe);
-    return level_from_object_tables(std::move(level), screens, caves, secrets, monsters, collision_for);
+    return level_from_objects(std::move(level), LevelObjects::from_exe(exe, object_table), collision_for);
 }
 
 std::optional<HarnessTick::Shown> HarnessTick::entity(std::size_t index) const {

@@ -27,6 +27,7 @@
 #include "prepare/exe_objects.h"
 #include "prepare/exe_tiles.h"
 #include "systems/level_run.h"
+#include "systems/level_start.h"
 #include "systems/spawn.h"
 
 namespace quorlix::systems {
@@ -59,11 +60,16 @@ struct HarnessLevel : LevelStart {
     SimSwitches switches;
 };
 
-// A level's screens spawned from the executable's object tables: screen i,
-// cave i (with its cave number) and secret room i, each with the collision
-// bitmap `collision_for` returns for its store key; caves take their sizes
-// from `level.tables`. Spawning draws from a
-// generator at `level.rng_seed` and leaves its state there for the run.
+// A level's screens spawned as the level start spawns them
+// (`spawn_level_screens`), each with the collision bitmap `collision_for`
+// returns for its store key; caves take their sizes from `level.tables`.
+// Spawning draws from a generator at `level.rng_seed` and leaves its state
+// there for the run, which the harness starts as the game does
+// (`start_level_run`).
+HarnessLevel level_from_objects(HarnessLevel level, const LevelObjects& objects,
+                                const std::function<core::CollisionBitmap(std::int32_t)>& collision_for);
+
+// The same from the tables one by one.
 HarnessLevel level_from_object_tables(
     HarnessLevel level, const prepare::ObjectTable& screens, const prepare::ObjectTable& caves,
     const prepare::ObjectTable& secrets, const MonsterTables& monsters,

@@ -154,7 +154,7 @@ TurnReport LevelRun::step(const core::FrameInputs& in, const TurnOptions& option
     report.sounds.generic = take_request(s.sfx_generic);
     report.sounds.jump_apex = take_request(s.sfx_jump_apex);
     report.sounds.long_jump_apex = take_request(s.sfx_jump);
-    if (report.screen_changed) change_screen(from_screen, options.geometry, report);
+    if (report.screen_changed) change_screen(from_screen, options.geometry, report, options.margin_monsters);
     if (s.in_secret != 0) {
         // The room's sparkles give way to its bubbles where those are shown;
         // the generator moves on the same either way.
@@ -165,7 +165,8 @@ TurnReport LevelRun::step(const core::FrameInputs& in, const TurnOptions& option
     return report;
 }
 
-void LevelRun::change_screen(std::int32_t from_screen, const LevelGeometry& geometry, TurnReport& report) {
+void LevelRun::change_screen(std::int32_t from_screen, const LevelGeometry& geometry, TurnReport& report,
+                             bool margin_monsters) {
     auto& s = state_;
     report.change = begin_screen_change(s);
     before_change_ = s;
@@ -176,6 +177,12 @@ void LevelRun::change_screen(std::int32_t from_screen, const LevelGeometry& geom
     finish_screen_change(s);
     // The trunk that carried the player down lies on the new screen.
     if (report.descent) stamp_trunk(s.collision, geometry);
+    place_margin_monsters(margin_monsters, geometry);
+}
+
+void LevelRun::place_margin_monsters(bool on, const LevelGeometry& geometry) {
+    margin_monsters_ = on ? MarginMonsters::placed(store_, state_, static_cast<int>(geometry.screens.size()))
+                          : MarginMonsters{};
 }
 
 void LevelRun::bind_screen(std::int32_t screen, const LevelGeometry& geometry) {

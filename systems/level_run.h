@@ -14,11 +14,11 @@
 // One `step`, in order: the level timer (unless frozen); the positions
 // before the tick; the birds' bounds; the tick; the caller's hook; the
 // god-mode top-up; the post-frame steps; the developer completion hook; the
-// widescreen margin monsters; the level end (which clears a pending screen
-// change and reports nothing else), or game over and the sounds; the screen
-// change (begin, the trunk descent's digits, clear the transients, bind the
-// new screen with its collision, finish); a secret room's tile list; the
-// bubbles.
+// widescreen margin monsters' walk; the level end (which clears a pending
+// screen change and reports nothing else), or game over and the sounds; the
+// screen change (begin, the trunk descent's digits, clear the transients,
+// bind the new screen with its collision, finish, place the margin monsters
+// at the new neighbours' posts); a secret room's tile list; the bubbles.
 #pragma once
 
 #include <cstddef>
@@ -42,8 +42,7 @@
 
 namespace quorlix::systems {
 
-// The entity lists of the screens that are not bound, by store key.
-using ScreenStore = std::map<std::int32_t, std::vector<core::Entity>>;
+struct SaveState;
 
 // Store keys: level screen s is s; a screen of 100 and above is secret room
 // s + 1900 while the secret mode is set, else cave s + 900 (the secret mode
@@ -81,7 +80,9 @@ struct TurnOptions {
     bool frozen = false;           // the power-up cheat picker is open: the tick is frozen, the timer waits
     std::int32_t margin = 0;       // widescreen margin the birds may fly out through
     bool complete_level = false;   // the developer completion hook matched this tick
-    bool margin_monsters = false;  // the wide canvas is on: its margin monsters walk (unless frozen)
+    // The wide canvas is on: its margin monsters walk (unless frozen) and a
+    // screen change places them anew.
+    bool margin_monsters = false;
     // Runs right after the tick, before the god-mode top-up.
     std::function<void(core::SystemsState&)> after_tick;
     // What a screen bound by this turn collides with.
@@ -189,13 +190,10 @@ public:
     core::SystemsState& state() { return state_; }
     const core::SystemsState& state() const { return state_; }
     const ScreenStore& store() const { return store_; }
-    // The level runtime lays saved entities over the stored lists.
-    ScreenStore& store() { return store_; }
     std::int32_t bound_key() const { return bound_key_; }
+    // The drawing places the bubbles between two ticks' positions on its own
+    // copies (see `lerp_fluid_bubbles`).
     const FluidBubbleSystem& bubbles() const { return bubbles_; }
-    // The tick renderer moves the bubbles between two ticks' positions and
-    // puts them back before the next turn.
-    FluidBubbleSystem& bubbles() { return bubbles_; }
     bool bubbles_ready() const { return bubbles_ready_; }
     bool god() const { return god_; }
     // God mode switched in the pause menu: the turn's top-up and the state's
@@ -204,10 +202,12 @@ public:
         god_ = god;
         state_.god = god ? 1 : 0;
     }
-    // The monsters walking in the widescreen margins; the widescreen
-    // presenter places them at their posts after each screen change.
+    // The monsters walking in the widescreen margins.
     const MarginMonsters& margin_monsters() const { return margin_monsters_; }
-    MarginMonsters& margin_monsters() { return margin_monsters_; }
+    // Places them at the posts of the bound screen's neighbours when the
+    // wide canvas is `on` (as the level's view opens, or its margins do),
+    // else takes them away. A screen change does the same by itself.
+    void place_margin_monsters(bool on, const LevelGeometry& geometry);
     const SimSwitches& switches() const { return switches_; }
     // The game's generator: every draw of the level's rules comes from it,
     // and save states store and restore it.
@@ -217,9 +217,16 @@ public:
     // The screen change the state asks for, as `step` makes it after a tick
     // that moved the player to another screen (`from_screen` is where the
     // turn began): begin it, keep `before_change`, roll the trunk descent's
-    // digits, clear the transients, bind the new screen, finish it and lay
-    // a descended trunk into the collision. Fills the report's change.
-    void change_screen(std::int32_t from_screen, const LevelGeometry& geometry, TurnReport& report);
+    // digits, clear the transients, bind the new screen, finish it, lay
+    // a descended trunk into the collision and place the margin monsters
+    // (`margin_monsters`: the wide canvas is on). Fills the report's change.
+    void change_screen(std::int32_t from_screen, const LevelGeometry& geometry, TurnReport& report,
+                       bool margin_monsters = false);
+
+    // The saved fields laid over the run: the state's header, the generator
+    // and the stored lists (a stored list the save names but the store lacks
+    // is left out).
+    friend void load_saved_fields(const SaveState& save, LevelRun& run);
 
 private:
     core::SystemsState state_;

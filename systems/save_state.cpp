@@ -394,7 +394,7 @@ void load_saved_fields(const SaveState& save, LevelRun& run) {
     apply_header(save.header, run.state());
     run.rng().state = save.header.rng_state;
     const std::int32_t bound = run.bound_key();
-    ScreenStore& store = run.store();
+    ScreenStore& store = run.store_;
     for (const auto& screen : save.stored) {
         if (bound >= 0 && screen.key == bound) {
             overlay_list(screen.snapshots, run.state().entities);

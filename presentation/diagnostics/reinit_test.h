@@ -5,8 +5,9 @@
 // menu, and once the rebuild is done writes one line comparing before and
 // after and ends the level. A test driver compares the two halves.
 //
-// The values taken before the rebuild live in a process-wide record, so the
-// test fires at most once per process. Main thread only.
+// The values taken before the rebuild live in the level's hook
+// (`ReinitTestHook::record`), which the level loop owns; the result ends the
+// level and the run with it, so the test fires at most once a run.
 #pragma once
 
 #include <SDL.h>

@@ -98,23 +98,27 @@ std::vector<BubblePos> lerp_fluid_bubbles(const systems::FluidBubbleSystem& bubb
     return shown;
 }
 
+void draw_fluid_bubbles(RenderTarget& target, const std::vector<systems::FluidBubble>& bubbles,
+                        const LevelRenderAssets& assets, bool wide, const std::vector<BubblePos>* shown) {
+    const std::vector<formats::Sprite>& tiles = assets.tile_sprites;
+    const bool between = shown != nullptr && shown->size() == bubbles.size();
+    for (std::size_t i = 0; i < bubbles.size(); ++i) {
+        const systems::FluidBubble& b = bubbles[i];
+        if (b.sprite < 0 || static_cast<std::size_t>(b.sprite) >= tiles.size()) continue;
+        const float x = between ? (*shown)[i].x : b.x;
+        const float y = between ? (*shown)[i].y : b.y;
+        const formats::Sprite& sprite = tiles[static_cast<std::size_t>(b.sprite)];
+        blit_sprite_keyed(target, sprite, assets.palette, x, y);
+        if (wide && y < 168.0F) {
+            blit_sprite_keyed(target, sprite, assets.palette, -1.0F - x, y);
+            blit_sprite_keyed(target, sprite, assets.palette, 639.0F - x, y);
+        }
+    }
+}
+
 BackgroundHook make_bubble_hook(const Loaded& level, bool wide, const std::vector<BubblePos>* shown) {
     return [&level, wide, shown](RenderTarget& target) {
-        const std::vector<formats::Sprite>& tiles = level.assets.tile_sprites;
-        const std::vector<systems::FluidBubble>& bubbles = level.run.bubbles().bubbles;
-        const bool between = shown != nullptr && shown->size() == bubbles.size();
-        for (std::size_t i = 0; i < bubbles.size(); ++i) {
-            const systems::FluidBubble& b = bubbles[i];
-            if (b.sprite < 0 || static_cast<std::size_t>(b.sprite) >= tiles.size()) continue;
-            const float x = between ? (*shown)[i].x : b.x;
-            const float y = between ? (*shown)[i].y : b.y;
-            const formats::Sprite& sprite = tiles[static_cast<std::size_t>(b.sprite)];
-            blit_sprite_keyed(target, sprite, level.assets.palette, x, y);
-            if (wide && y < 168.0F) {
-                blit_sprite_keyed(target, sprite, level.assets.palette, -1.0F - x, y);
-                blit_sprite_keyed(target, sprite, level.assets.palette, 639.0F - x, y);
-            }
-        }
+        draw_fluid_bubbles(target, level.run.bubbles().bubbles, level.assets, wide, shown);
     };
 }
 

@@ -74,10 +74,14 @@ int warp_puff_sprite(std::int32_t vanish, std::int32_t appear);
 // at its current one when it jumped more than 16 pixels on an axis.
 std::vector<BubblePos> lerp_fluid_bubbles(const systems::FluidBubbleSystem& bubbles, float t);
 
-// Draws the bubbles with the bound screen's tile set; with `wide`, bubbles
-// above row 168 are mirrored into the widescreen margins. While `shown`
-// holds a position for every bubble (a smooth sub-frame's), they are drawn
-// there instead of where the run keeps them.
+// Draws `bubbles` with the tile set of `assets`; with `wide`, bubbles above
+// row 168 are mirrored into the widescreen margins. While `shown` holds a
+// position for every bubble (a smooth sub-frame's), they are drawn there
+// instead of where the run keeps them.
+void draw_fluid_bubbles(RenderTarget& target, const std::vector<systems::FluidBubble>& bubbles,
+                        const LevelRenderAssets& assets, bool wide, const std::vector<BubblePos>* shown);
+
+// The same as a background hook over the run's bubbles.
 BackgroundHook make_bubble_hook(const Loaded& level, bool wide,
                                 const std::vector<BubblePos>* shown = nullptr);
 

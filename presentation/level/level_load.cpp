@@ -10,13 +10,13 @@
 #include "formats/pc1.h"
 #include "formats/whole_number.h"
 #include "prepare/exe_caves.h"
-#include "prepare/exe_objects.h"
 #include "prepare/exe_tiles.h"
 #include "prepare/game_archives.h"
 #include "prepare/game_files.h"
 #include "presentation/base/failure.h"
 #include "presentation/level/screen_binding.h"
 #include "systems/level_run.h"
+#include "systems/level_start.h"
 
 namespace quorlix::presentation {
 namespace {
@@ -92,27 +92,6 @@ bool load_archive_assets(const ArchiveLookup& find, Loaded& out) {
     return true;
 }
 
-systems::ScreenStore spawn_all_screens(const Loaded& out, const core::GameTables& tables, core::Rng& rng) {
-    systems::ScreenStore store;
-    auto put = [&](std::int32_t key, const std::vector<prepare::ObjectRecord>& list, int cave) {
-        store[key] = systems::spawn_screen_entities(list, out.monsters, cave, tables, rng);
-    };
-    for (std::size_t i = 0; i < out.screen_objects.size(); ++i) {
-        put(static_cast<std::int32_t>(i), out.screen_objects[i], -1);
-    }
-    // Caves spawn with their cave number, which sets the right bound of the
-    // objects that depend on the cave's width.
-    for (std::size_t i = 0; i < out.cave_objects.size(); ++i) {
-        const auto screen = static_cast<std::int32_t>(100 + i);
-        put(systems::screen_store_key(screen, false), out.cave_objects[i], static_cast<int>(i));
-    }
-    for (std::size_t i = 0; i < out.secret_objects.size(); ++i) {
-        const auto screen = static_cast<std::int32_t>(100 + i);
-        put(systems::screen_store_key(screen, true), out.secret_objects[i], -1);
-    }
-    return store;
-}
-
 bool parse_part(const std::string& text, int& out) {
     return formats::parse_whole_number(text, out);
 }
@@ -148,10 +127,7 @@ bool load_level_impl(const std::filesystem::path& game_dir, Loaded& out, int lev
     const formats::Bytes* shapes = find(out.def.collision_dur);
     if (shapes == nullptr) return false;
     out.shapes = formats::parse_dur(*shapes);
-    out.screen_objects = prepare::read_object_table(exe, out.def.object_table);
-    out.cave_objects = prepare::read_object_table(exe, prepare::kCaveObjectTable);
-    out.secret_objects = prepare::read_object_table(exe, prepare::kSecretRoomObjectTable);
-    out.monsters = systems::MonsterTables::from_exe(exe);
+    out.objects = systems::LevelObjects::from_exe(exe, out.def.object_table);
 
     out.hd_cache.clear();
     int screen = 0;
@@ -176,12 +152,9 @@ bool load_level_impl(const std::filesystem::path& game_dir, Loaded& out, int lev
     // a start leaves to the caller.
     const bool god = out.run.god();
     const systems::SimSwitches switches = out.run.switches();
-    core::Rng rng = out.run.rng();
+    const core::Rng rng = out.run.rng();
     core::SystemsState kept = std::move(out.state());
-    kept.tables = tables;
-    systems::ScreenStore store = spawn_all_screens(out, tables, rng);
-    out.run = systems::LevelRun(systems::level_start_state(start, std::move(kept)), std::move(store), god,
-                                switches, rng);
+    out.run = systems::start_level(start, std::move(kept), tables, out.objects, god, switches, rng);
     bind_screen(out, screen);
     return true;
 }

@@ -20,6 +20,7 @@
 #include "presentation/render/frame_presenter.h"
 #include "presentation/render/level_render_assets.h"
 #include "systems/level_run.h"
+#include "systems/level_start.h"
 #include "systems/spawn.h"
 
 namespace quorlix::presentation {
@@ -43,15 +44,14 @@ struct Loaded {
     // `tile_mat` followed by `extra_tile_mat`.
     std::vector<formats::Sprite> tile_sprites;
     std::vector<formats::Sprite> cave_sprites;
-    prepare::ObjectTable cave_objects;    // cave i is screen 100 + i
-    prepare::ObjectTable secret_objects;  // secret room i is screen 100 + i
-    prepare::L3CaveLayouts l3_caves;      // level 3 only
+    prepare::L3CaveLayouts l3_caves;  // level 3 only
     std::vector<formats::Sprite> l3_cave_sprites;
     LevelDef def;
     prepare::LevelTiles tiles;
     std::vector<formats::TileCollision> shapes;
-    prepare::ObjectTable screen_objects;
-    systems::MonsterTables monsters;
+    // What the level's screens spawn from: the level start's input, kept for
+    // the tests that count the spawned lists against it.
+    systems::LevelObjects objects;
     int water_y = -1;  // water line of the enhanced level-5 glider screens; -1 not yet found
     // The quicksave result toast drawn by the HUD; it also says that a
     // setting from the pause menu could not be saved.
@@ -63,7 +63,6 @@ struct Loaded {
 
     core::SystemsState& state() { return run.state(); }
     const core::SystemsState& state() const { return run.state(); }
-    systems::ScreenStore& screen_store() { return run.store(); }
     const systems::ScreenStore& screen_store() const { return run.store(); }
     // Store key of the list now in `state().entities`; -1 when none.
     std::int32_t store_key() const { return run.bound_key(); }

@@ -12,6 +12,7 @@
 #include "presentation/render/screen_tiles.h"
 #include "presentation/render/sprite_warm.h"
 #include "systems/entities.h"
+#include "systems/margin_monsters.h"
 
 namespace quorlix::presentation {
 
@@ -99,22 +100,7 @@ void build_surface_screen_assets(const Loaded& level, int screen, LevelRenderAss
 }
 
 std::vector<core::Entity> collect_spawn_post_monsters(const Loaded& level, int screen) {
-    std::vector<core::Entity> out;
-    const std::vector<core::Entity>* list = stored(level, screen);
-    if (list == nullptr) return out;
-    for (const core::Entity& e : *list) {
-        if (e.active == 0 || !core::is_monster_type(e.type)) continue;
-        // A dead monster without respawns is gone for good.
-        if (e.state >= core::MonsterState::dead && e.respawns <= 0) continue;
-        core::Entity copy = e;
-        copy.x = e.home_x;
-        copy.y = e.home_y;
-        copy.visible = 1;
-        copy.anim = 0;
-        copy.sprite = (e.walk_frames.empty() ? 0 : e.walk_frames.front()) + e.base_sprite;
-        out.push_back(std::move(copy));
-    }
-    return out;
+    return systems::monsters_at_posts(level.screen_store(), screen);
 }
 
 void compose_surface_screen_static(const Loaded& level, int screen, FrameBuffer& out, LevelRenderAssets* keep,

@@ -291,10 +291,6 @@ void show_secret_tiles(Loaded& level, const std::vector<systems::TilePlace>& til
     for (const auto& t : tiles) shown.push_back({t.sprite, t.x, t.y});
 }
 
-void refresh_secret_tiles(Loaded& level, bool sparkles) {
-    show_secret_tiles(level, systems::secret_room_tiles(level.run.rng().state, sparkles));
-}
-
 int setup_enhanced_glider_water(Loaded& level, bool enhanced, int internal_level) {
     // Quirk: level 5's water (screens 9 to 18) lies at uneven heights; the enhanced look lines it up
     // with screen 9's.

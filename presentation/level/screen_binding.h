@@ -47,10 +47,6 @@ void bind_screen_assets(Loaded& level, int screen);
 // Shows a secret room's tile list as the turn drew it; the room's list has
 // no prefix.
 void show_secret_tiles(Loaded& level, const std::vector<systems::TilePlace>& tiles);
-// A secret room's tile list drawn anew from the game's generator and shown:
-// sparkles (when asked for) and the floor. Always advances the generator 627
-// times.
-void refresh_secret_tiles(Loaded& level, bool sparkles);
 // Finds the level-5 water line (enhanced look only) and aligns the bound
 // screen's water tiles with it. Returns the water line, -1 for none.
 int setup_enhanced_glider_water(Loaded& level, bool enhanced, int internal_level);

@@ -8,6 +8,7 @@
 #include "presentation/diagnostics/bug_report.h"
 #include "presentation/level/classic_hud.h"
 #include "presentation/level/offscreen.h"
+#include "presentation/level/screen_binding.h"
 #include "presentation/level/smooth_motion.h"
 #include "presentation/render/entity_draw.h"
 #include "presentation/render/smooth_present.h"
@@ -82,6 +83,7 @@ LevelView::LevelView(LevelSurface& surface_in, const LevelViewDeps& deps_in)
     set_logical_size(surface.renderer, logical, surface.scale);
 
     wide.update_cache();
+    deps.loaded.run.place_margin_monsters(wide.active, level_geometry(deps.loaded));
     wide.load_backdrop();
 
     wide.stats = &deps.diag.stats;
@@ -127,8 +129,12 @@ const LevelRenderAssets& LevelView::assets() const {
     return deps.loaded.assets;
 }
 
-systems::MarginMonsters& LevelView::margin_monsters() {
+const systems::MarginMonsters& LevelView::margin_monsters() const {
     return deps.loaded.run.margin_monsters();
+}
+
+void LevelView::margins_opened() {
+    deps.loaded.run.place_margin_monsters(true, level_geometry(deps.loaded));
 }
 
 enhance::HdAssetCache& LevelView::hd_cache() {
@@ -155,10 +161,6 @@ void LevelView::render_screen(int screen, FrameBuffer& out, LevelRenderAssets* k
                               const std::vector<LevelRenderAssets::TileDraw>* extra, bool live_entities,
                               bool post_monsters) {
     compose_surface_screen_static(deps.loaded, screen, out, keep, extra, live_entities, post_monsters);
-}
-
-std::vector<core::Entity> LevelView::spawn_monsters(int screen) {
-    return collect_spawn_post_monsters(deps.loaded, screen);
 }
 
 void LevelView::draw_effects(RenderTarget& target) {

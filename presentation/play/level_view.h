@@ -106,7 +106,8 @@ public:
 private:
     const core::SystemsState& state() const override;
     const LevelRenderAssets& assets() const override;
-    systems::MarginMonsters& margin_monsters() override;
+    const systems::MarginMonsters& margin_monsters() const override;
+    void margins_opened() override;
     enhance::HdAssetCache& hd_cache() override;
     BgCaches* backgrounds() override;
     int level_number() const override;
@@ -115,7 +116,6 @@ private:
     void render_screen(int screen, FrameBuffer& out, LevelRenderAssets* keep,
                        const std::vector<LevelRenderAssets::TileDraw>* extra, bool live_entities,
                        bool post_monsters) override;
-    std::vector<core::Entity> spawn_monsters(int screen) override;
     void draw_effects(RenderTarget& target) override;
     void draw_overlays(enhance::Canvas canvas) override;
     std::uint64_t overlay_salt() override { return overlay_value(); }

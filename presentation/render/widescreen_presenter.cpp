@@ -137,6 +137,7 @@ void WidescreenPresenter::sync_output() {
     if (active && !was_active) {
         load_backdrop();
         update_cache();
+        level.margins_opened();
     }
 }
 
@@ -162,8 +163,6 @@ void WidescreenPresenter::update_cache() {
     right_seam_tiles.clear();
     left_bridges.clear();
     right_bridges.clear();
-    systems::MarginMonsters& monsters = level.margin_monsters();
-    monsters = {};
     if (!active) return;
     const core::SystemsState& s = level.state();
     const WsNeighbours n = ws_neighbour_screens(level.level_number(), s.screen, s.in_secret != 0, level.screen_count());
@@ -177,7 +176,6 @@ void WidescreenPresenter::update_cache() {
     LevelRenderAssets scratch;
     if (n.left >= 0) {
         level.render_screen(n.left, left_frame, &scratch, &reach_left, false, false);
-        monsters.left = level.spawn_monsters(n.left);
         has_left = true;
         left_screen = n.left;
         left_seam_tiles = tile_patterns::seam_straddling_tiles(scratch.tiles, scratch.tile_sprites, true);
@@ -186,7 +184,6 @@ void WidescreenPresenter::update_cache() {
     }
     if (n.right >= 0) {
         level.render_screen(n.right, right_frame, &scratch, &reach_right, false, false);
-        monsters.right = level.spawn_monsters(n.right);
         has_right = true;
         right_screen = n.right;
         right_seam_tiles = tile_patterns::seam_straddling_tiles(scratch.tiles, scratch.tile_sprites, false);

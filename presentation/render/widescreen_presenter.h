@@ -50,8 +50,11 @@ public:
     virtual const core::SystemsState& state() const = 0;
     // The bound screen's.
     virtual const LevelRenderAssets& assets() const = 0;
-    // The turn's; placed here, walked by the turn.
-    virtual systems::MarginMonsters& margin_monsters() = 0;
+    // The run's, placed and walked by it; drawn here.
+    virtual const systems::MarginMonsters& margin_monsters() const = 0;
+    // The wide canvas has just opened its margins: the run places its margin
+    // monsters, as it does when a screen change ends.
+    virtual void margins_opened() = 0;
     virtual enhance::HdAssetCache& hd_cache() = 0;
     // The run's upscaled backgrounds; none makes them anew, unwarmed.
     virtual BgCaches* backgrounds() = 0;
@@ -68,8 +71,6 @@ public:
     virtual void render_screen(int screen, FrameBuffer& out, LevelRenderAssets* keep,
                                const std::vector<LevelRenderAssets::TileDraw>* extra, bool live_entities,
                                bool post_monsters) = 0;
-    // Copies of the monsters stored for a screen, at their posts.
-    virtual std::vector<core::Entity> spawn_monsters(int screen) = 0;
     // The level's effects over a frame.
     virtual void draw_effects(RenderTarget& target) = 0;
     // The level's vector-text overlays (the banner) over the overlay canvas.

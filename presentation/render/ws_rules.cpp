@@ -58,23 +58,15 @@ int compute_ws_margin(bool wide, int width, int height, const char* forced, bool
 }
 
 bool ws_seam_closed(int level, int lower) {
-    // Quirk: these seams join screens that do not meet in the game: the ends of level 7's bridge
-    // (screens 10 to 12), level 3's tree shaft (10 and 11) and its trunk descent from 17 to 18.
-    if (level == 7) return lower == 9 || lower == 12;
-    if (level == 3) return lower == 9 || lower == 10 || lower == 11 || lower == 17;
-    return false;
+    return systems::seam_closed(level, lower);
 }
 
 bool ws_platform_level(int level) {
-    return level == 1 || level == 3 || level == 5 || level == 7;
+    return systems::wide_platform_level(level);
 }
 
 WsNeighbours ws_neighbour_screens(int level, int screen, bool in_secret, int screen_count) {
-    WsNeighbours n;
-    if (screen < 0 || screen > 99 || in_secret || !ws_platform_level(level)) return n;
-    if (screen >= 1 && !ws_seam_closed(level, screen - 1)) n.left = screen - 1;
-    if (screen + 1 < screen_count && !ws_seam_closed(level, screen)) n.right = screen + 1;
-    return n;
+    return systems::neighbour_screens(level, screen, in_secret, screen_count);
 }
 
 bool ws_shows_margins(bool active, bool has_neighbour, int level, int screen, bool in_cave, bool in_secret) {

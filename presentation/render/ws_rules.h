@@ -4,6 +4,8 @@
 // at all.
 #pragma once
 
+#include "systems/margin_monsters.h"
+
 namespace quorlix::presentation {
 
 // The widest margin: a canvas of at most 320 + 2 * 120 game pixels.
@@ -30,13 +32,9 @@ bool ws_seam_closed(int level, int lower);
 // The surface levels, whose screens have neighbours and margin fills.
 bool ws_platform_level(int level);
 
-// The neighbouring screens a screen may show in its margins (-1 for none).
-struct WsNeighbours {
-    int left = -1;
-    int right = -1;
-
-    bool operator==(const WsNeighbours&) const = default;
-};
+// The neighbouring screens a screen may show in its margins (-1 for none);
+// the run places its margin monsters by the same rule.
+using WsNeighbours = systems::ScreenNeighbours;
 WsNeighbours ws_neighbour_screens(int level, int screen, bool in_secret, int screen_count);
 
 // Whether the wide canvas shows the margins of the current screen: a

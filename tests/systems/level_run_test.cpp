@@ -134,23 +134,54 @@ TEST(LevelRun, TheTicksEndStepsTheCountersAndReturnsThemAsTheyStood) {
     EXPECT_EQ(run.state().attack_phase, 2);
 }
 
-TEST(LevelRun, MarginMonstersWalkInTheTurnUnlessFrozenOrHeld) {
+// A monster of a screen's stored list, at its post (80, 120) and away from it.
+core::Entity posted_walker() {
     core::Entity walker;
+    walker.type = core::ObjectType::walker;
+    walker.active = 1;
+    walker.state = core::state_value(core::MonsterState::walking);
     walker.base_sprite = 10;
     walker.walk_frames = {0, 1, 2};
+    walker.home_x = 80;
+    walker.home_y = 120;
+    walker.x = 150;
+    walker.y = 60;
+    walker.anim = 5;
+    return walker;
+}
+
+// Level 1, bound on screen 3 of five, with a walker on each neighbour.
+LevelRun run_between_walkers() {
+    ScreenStore store;
+    store[2] = {posted_walker()};
+    store[4] = {posted_walker()};
+    core::SystemsState s = testing::standing_state(100, 140);
+    s.level = 1;
+    LevelRun run(s, store, false);
+    run.bind_entities(3);
+    return run;
+}
+
+TEST(LevelRun, MarginMonstersWalkInTheTurnUnlessFrozenOrHeld) {
+    const std::vector<prepare::TileScreen> screens(5);
+    LevelGeometry geometry;
+    geometry.level = 1;
+    geometry.screens = screens;
     struct Case {
         bool on;
         bool frozen;
         std::int32_t anim;
     };
     for (const Case c : {Case{true, false, 1}, Case{false, false, 0}, Case{true, true, 0}}) {
-        LevelRun run = standing_run();
-        run.margin_monsters() = {{walker}, {walker}};
+        LevelRun run = run_between_walkers();
+        run.place_margin_monsters(true, geometry);
         TurnOptions options;
         options.margin_monsters = c.on;
         options.frozen = c.frozen;
         run.step(kIdle, options);
         const MarginMonsters& m = run.margin_monsters();
+        ASSERT_EQ(m.left.size(), 1U);
+        ASSERT_EQ(m.right.size(), 1U);
         EXPECT_EQ(m.left[0].anim, c.anim);
         EXPECT_EQ(m.right[0].anim, c.anim);
         if (c.anim == 1) {
@@ -160,11 +191,65 @@ TEST(LevelRun, MarginMonstersWalkInTheTurnUnlessFrozenOrHeld) {
         }
     }
     // A held frame (the tick decides it) keeps them still.
-    MarginMonsters held{{walker}, {}};
+    MarginMonsters held{{posted_walker()}, {}};
     core::SystemsState s;
     s.frame_held = 1;
     held.step(s);
-    EXPECT_EQ(held.left[0].anim, 0);
+    EXPECT_EQ(held.left[0].anim, 5);
+}
+
+// The run places its margin monsters itself: at the posts of the new
+// screen's neighbours when its screen change ends with the wide canvas on
+// (a closed seam or the level's last screen gives none), nothing with it off.
+TEST(LevelRun, TheScreenChangePlacesTheMarginMonstersAtTheNeighboursPosts) {
+    const std::vector<prepare::TileScreen> screens(5);
+    LevelGeometry geometry;
+    geometry.level = 1;
+    geometry.screens = screens;
+    for (const bool wide : {true, false}) {
+        SCOPED_TRACE(wide);
+        ScreenStore store;
+        store[1] = {posted_walker()};
+        store[3] = {posted_walker(), posted_walker()};
+        store[3][1].state = core::state_value(core::MonsterState::dead);  // gone for good without respawns
+        core::SystemsState start = testing::standing_state(100, 140);
+        start.level = 1;
+        LevelRun run(start, store, false);
+        run.bind_screen(0, geometry);
+        run.state().screen = 2;
+        run.state().screen_changed = 1;
+        TurnReport report;
+        run.change_screen(0, geometry, report, wide);
+        const MarginMonsters& m = run.margin_monsters();
+        if (!wide) {
+            EXPECT_TRUE(m.left.empty());
+            EXPECT_TRUE(m.right.empty());
+            continue;
+        }
+        ASSERT_EQ(m.left.size(), 1U);
+        ASSERT_EQ(m.right.size(), 1U);
+        for (const core::Entity& e : {m.left[0], m.right[0]}) {
+            EXPECT_EQ(std::make_pair(e.x, e.y), std::make_pair(80, 120));
+            EXPECT_EQ(e.anim, 0);
+            EXPECT_EQ(e.sprite, 10);
+            EXPECT_EQ(e.visible, 1);
+        }
+        // The stored lists themselves stay as they were.
+        EXPECT_EQ(run.store().at(1)[0].x, 150);
+    }
+    // Level 3's seam between screens 9 and 10 is closed; screen 4 is the last of five.
+    ScreenStore store;
+    store[9] = {posted_walker()};
+    store[3] = {posted_walker()};
+    core::SystemsState s;
+    s.level = 3;
+    s.screen = 10;
+    EXPECT_TRUE(MarginMonsters::placed(store, s, 20).left.empty());
+    s.level = 1;
+    s.screen = 4;
+    const MarginMonsters last = MarginMonsters::placed(store, s, 5);
+    EXPECT_EQ(last.left.size(), 1U);
+    EXPECT_TRUE(last.right.empty());
 }
 
 TEST(LevelRun, LevelEndClearsTheChangeAndReportsNothingElse) {
@@ -397,6 +482,32 @@ TEST(LevelRun, ASecretRoomsTilesAreDrawnEveryTurn) {
     }
     LevelRun outside = standing_run();
     EXPECT_FALSE(outside.step(kIdle).secret_tiles);
+}
+
+// The room's list: per step of 48 a draw of three (a sparkle's tile, row and
+// column) and, along the first 320 pixels, a floor tile; 627 draws whether
+// the sparkles are kept or not.
+TEST(LevelRun, ASecretRoomsTilesDrawSixHundredTwentySevenTimes) {
+    for (const bool sparkles : {false, true}) {
+        SCOPED_TRACE(sparkles);
+        std::uint32_t expected_rng = 12345;
+        std::vector<TilePlace> expected;
+        for (int i = 0; i <= 9984; i += 48) {
+            const int v1 = core::rng_draw(expected_rng);
+            const int v2 = core::rng_draw(expected_rng);
+            const int v3 = core::rng_draw(expected_rng);
+            if (sparkles) expected.push_back({17 + (v1 & 1), v3 % 320, v2 % 134 + 10});
+            if (i <= 319) expected.push_back({1, i, 168});
+        }
+        std::uint32_t rng = 12345;
+        const std::vector<TilePlace> tiles = secret_room_tiles(rng, sparkles);
+        EXPECT_EQ(tiles, expected);
+        EXPECT_EQ(tiles.size(), sparkles ? 209U + 7U : 7U);
+        std::uint32_t stepped = 12345;
+        for (int k = 0; k < 627; ++k) core::rng_draw(stepped);
+        EXPECT_EQ(rng, stepped);
+        EXPECT_EQ(expected_rng, stepped);
+    }
 }
 
 }  // namespace

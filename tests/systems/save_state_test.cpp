@@ -152,9 +152,11 @@ LevelRun small_run() {
 
 TEST(SaveTable, LoadingAroundTheBindingRestoresEveryList) {
     LevelRun played = small_run();
+    played.bind_entities(0);  // a list moved while bound, then stored again
+    played.state().entities[0].x = 50;
+    played.bind_entities(1);
     played.state().entities[1].x = 40;
     played.state().entities[2].active = 0;
-    played.store().at(0)[0].x = 50;
     played.bind_entities(2);  // screen 1 goes back to the store as it was left
     played.state().entities[0].sprite = 77;
     played.state().score = 1234;

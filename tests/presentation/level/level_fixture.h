@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "presentation/level/level_load.h"
 #include "presentation/level/screen_binding.h"
@@ -66,9 +68,10 @@ inline void remove_member(test::FixtureGame& game, const std::string& name) {
 // One loop turn as the level loop plays it: the turn's step (screen changes
 // and a secret room's tiles included), the new screen's drawing bound, the
 // room's tiles shown, the tick's end. Returns false once the level ended.
-inline bool play_turn(Loaded& level, const core::FrameInputs& in) {
+inline bool play_turn(Loaded& level, const core::FrameInputs& in, bool margin_monsters = false) {
     systems::TurnOptions options;
     options.geometry = level_geometry(level);
+    options.margin_monsters = margin_monsters;
     const systems::TurnReport turn = level.run.step(in, options);
     if (turn.level_done || turn.game_over) return false;
     if (turn.screen_changed) bind_screen_assets(level, level.state().screen);
@@ -76,6 +79,20 @@ inline bool play_turn(Loaded& level, const core::FrameInputs& in) {
     level.run.step_shown_counters(level.assets.object_sprites.size(), false);
     level.run.end_turn();
     return true;
+}
+
+// The level with `key`'s stored list replaced by `list`: the presentation
+// cannot write the run's store, so the run starts anew over the changed
+// store, the bound screen bound again and the generator where it was.
+inline void replace_stored(Loaded& level, std::int32_t key, std::vector<core::Entity> list) {
+    systems::ScreenStore store = level.screen_store();
+    const core::SystemsState& state = level.state();
+    const std::int32_t bound = level.store_key();
+    if (bound >= 0) store[bound] = state.entities;
+    store[key] = std::move(list);
+    systems::LevelRun run(state, std::move(store), level.run.god(), level.run.switches(), level.run.rng());
+    if (bound >= 0) run.bind_entities(state.screen);
+    level.run = std::move(run);
 }
 
 // What a tick shows: the player, the counters and every entity of the bound screen.

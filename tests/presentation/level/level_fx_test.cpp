@@ -152,18 +152,17 @@ TEST(LevelFx, BubbleHookMirrorsOnlyBubblesAboveTheFloorIntoTheMargins) {
     tile.planes = {0b11000000, 0b00100000, 0, 0, 0b11100000};
     level.assets.tile_sprites = {tile, tile};
     level.assets.palette = {{0, 0, 0}, {200, 10, 10}, {10, 200, 10}};
-    std::vector<systems::FluidBubble>& bubbles = level.run.bubbles().bubbles;
-    bubbles.resize(4);
+    std::vector<systems::FluidBubble> bubbles(4);
     bubbles[0] = {.x = 100, .y = 100, .sprite = 1};
     bubbles[1] = {.x = 250, .y = 100, .sprite = 0};
     bubbles[2] = {.x = 300, .y = 168, .sprite = 1};
     bubbles[3] = {.x = 60, .y = 100, .sprite = 2};  // no such tile
-    const auto lit = [](bool wide, Loaded& l, const std::vector<BubblePos>* shown = nullptr) {
+    const auto lit = [&bubbles](bool wide, Loaded& l, const std::vector<BubblePos>* shown = nullptr) {
         // A wide canvas with a margin of 160 game pixels on each side.
         FrameBuffer canvas = make_frame(640, 200);
         RenderTarget target = target_over(canvas);
         target.x_offset = 160;
-        make_bubble_hook(l, wide, shown)(target);
+        draw_fluid_bubbles(target, bubbles, l.assets, wide, shown);
         std::vector<std::pair<int, int>> out;
         for (int y = 0; y < 200; ++y) {
             for (int x = 0; x < 640; ++x) {

@@ -62,9 +62,9 @@ TEST(LevelLoad, LevelOneLoadsItsFilesAndBindsTheStartScreen) {
     EXPECT_EQ(level.assets.top_strip.size(), 11520U);
     EXPECT_EQ(level.shapes.size(), 40U);
     EXPECT_EQ(level.tiles.screens.size(), 19U);
-    EXPECT_EQ(level.screen_objects.size(), 19U);
-    EXPECT_EQ(level.cave_objects.size(), game.tables.objects.at(prepare::kCaveObjectTable).size());
-    EXPECT_EQ(level.secret_objects.size(), 2U);
+    EXPECT_EQ(level.objects.screens.size(), 19U);
+    EXPECT_EQ(level.objects.caves.size(), game.tables.objects.at(prepare::kCaveObjectTable).size());
+    EXPECT_EQ(level.objects.secrets.size(), 2U);
     EXPECT_EQ(level.state().tables.cave_sizes[0], prepare::kDefaultCaveSize);
 
     // The player block: the start point, the reset words and the kept ones.
@@ -94,7 +94,7 @@ TEST(LevelLoad, LevelOneLoadsItsFilesAndBindsTheStartScreen) {
     EXPECT_EQ(level.store_key(), 0);
     ASSERT_TRUE(level.screen_store().count(0));
     EXPECT_TRUE(level.screen_store().at(0).empty());
-    EXPECT_EQ(s.entities.size(), level.screen_objects[0].size());
+    EXPECT_EQ(s.entities.size(), level.objects.screens[0].size());
     EXPECT_FALSE(level.assets.tiles.empty());
     EXPECT_EQ(level.assets.palette, level.assets.background.palette);
 }
@@ -116,30 +116,30 @@ TEST(LevelLoad, LoadingAgainIntoTheSameRecordStartsFromFreshEntities) {
 TEST(LevelLoad, CavesAndSecretRoomsAreStoredUnderTheStoreKeyFunctionsKeys) {
     Loaded level;
     ASSERT_TRUE(load_level(fixture_folder(), level, 3, 0));
-    ASSERT_FALSE(level.cave_objects.empty());
-    ASSERT_FALSE(level.secret_objects.empty());
-    for (std::size_t i = 0; i < level.cave_objects.size(); ++i) {
+    ASSERT_FALSE(level.objects.caves.empty());
+    ASSERT_FALSE(level.objects.secrets.empty());
+    for (std::size_t i = 0; i < level.objects.caves.size(); ++i) {
         const auto screen = static_cast<std::int32_t>(100 + i);
         EXPECT_EQ(systems::screen_store_key(screen, false), static_cast<std::int32_t>(1000 + i));
         ASSERT_TRUE(level.screen_store().count(static_cast<std::int32_t>(1000 + i)));
         EXPECT_EQ(level.screen_store().at(static_cast<std::int32_t>(1000 + i)).size(),
-                  level.cave_objects[i].size());
+                  level.objects.caves[i].size());
     }
-    for (std::size_t i = 0; i < level.secret_objects.size(); ++i) {
+    for (std::size_t i = 0; i < level.objects.secrets.size(); ++i) {
         const auto screen = static_cast<std::int32_t>(100 + i);
         EXPECT_EQ(systems::screen_store_key(screen, true), static_cast<std::int32_t>(2000 + i));
         ASSERT_TRUE(level.screen_store().count(static_cast<std::int32_t>(2000 + i)));
         EXPECT_EQ(level.screen_store().at(static_cast<std::int32_t>(2000 + i)).size(),
-                  level.secret_objects[i].size());
+                  level.objects.secrets[i].size());
     }
     // Both tables list index 1; each keeps its own list.
-    ASSERT_GT(level.cave_objects.size(), 1U);
-    ASSERT_GT(level.secret_objects.size(), 1U);
+    ASSERT_GT(level.objects.caves.size(), 1U);
+    ASSERT_GT(level.objects.secrets.size(), 1U);
     EXPECT_EQ(core::type_number(level.screen_store().at(1001).front().type),
-              level.cave_objects[1].front().type);
+              level.objects.caves[1].front().type);
     EXPECT_EQ(core::type_number(level.screen_store().at(2001).front().type),
-              level.secret_objects[1].front().type);
-    EXPECT_EQ(level.screen_store().size(), 19 + level.cave_objects.size() + level.secret_objects.size());
+              level.objects.secrets[1].front().type);
+    EXPECT_EQ(level.screen_store().size(), 19 + level.objects.caves.size() + level.objects.secrets.size());
     EXPECT_FALSE(level.l3_cave_sprites.empty());
     EXPECT_FALSE(level.l3_caves.first.empty());
     EXPECT_TRUE(level.assets.background.pixels.empty());

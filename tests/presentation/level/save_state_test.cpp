@@ -138,7 +138,9 @@ TEST(SaveState, ApplyingToAFreshLoadReproducesEverySavedField) {
     for (const auto& in : inputs) ASSERT_TRUE(play_turn(played, in));
     // Something stored, something killed, something moved.
     ASSERT_GT(played.state().screen, 0);
-    played.screen_store().at(0).at(0).active = 0;
+    std::vector<core::Entity> killed = played.screen_store().at(0);
+    killed.at(0).active = 0;
+    testing::replace_stored(played, 0, std::move(killed));
     const SaveState save = capture_save(played, 1);
     const std::uint32_t rng_at_save = played.run.rng().state;
 

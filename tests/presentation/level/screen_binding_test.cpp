@@ -105,7 +105,7 @@ TEST(ScreenBinding, ScreenHundredIsASecretRoomOnlyInSecretMode) {
     EXPECT_EQ(level.store_key(), 2000);
     EXPECT_TRUE(level.run.bubbles_ready());
     EXPECT_EQ(level.run.bubbles().bubbles.size(), 60U);
-    EXPECT_EQ(level.state().entities.size(), level.secret_objects[0].size());
+    EXPECT_EQ(level.state().entities.size(), level.objects.secrets[0].size());
 
     level.state().in_secret = 0;
     level.state().in_cave = 1;
@@ -271,7 +271,7 @@ TEST(ScreenBinding, MonsterSpritesAreRedrawnFromTheirAnimationWithNeverNegativeI
     core::Entity type38 = walker;
     type38.type = core::ObjectType::sentry;  // not redrawn
     type38.sprite = 98;
-    level.screen_store()[7] = {walker, alt, appearing, hurt, dying, no_frames, hidden, type38};
+    testing::replace_stored(level, 7, {walker, alt, appearing, hurt, dying, no_frames, hidden, type38});
     level.state().light_cycle = 10;  // the alternate half of the cycle
     bind_screen(level, 7);
     const auto& e = level.state().entities;
@@ -288,28 +288,6 @@ TEST(ScreenBinding, MonsterSpritesAreRedrawnFromTheirAnimationWithNeverNegativeI
     bind_screen(level, 7);
     EXPECT_EQ(level.state().entities[1].sprite, 50 + 0);
     EXPECT_EQ(level.state().entities[3].sprite, 20);
-}
-
-TEST(ScreenBinding, SecretRoomTilesDrawSixHundredTwentySevenTimes) {
-    Loaded level = load(1);
-    for (bool sparkles : {false, true}) {
-        level.run.rng().state = 12345;
-        std::uint32_t expected_rng = 12345;
-        std::vector<TileDraw> expected;
-        for (int i = 0; i <= 9984; i += 48) {
-            const int v1 = core::rng_draw(expected_rng);
-            const int v2 = core::rng_draw(expected_rng);
-            const int v3 = core::rng_draw(expected_rng);
-            if (sparkles) expected.push_back({17 + (v1 & 1), v3 % 320, v2 % 134 + 10});
-            if (i <= 319) expected.push_back({1, i, 168});
-        }
-        refresh_secret_tiles(level, sparkles);
-        EXPECT_EQ(level.assets.tiles, expected);
-        EXPECT_EQ(level.assets.tiles.size(), sparkles ? 209U + 7U : 7U);
-        std::uint32_t stepped = 12345;
-        for (int k = 0; k < 627; ++k) core::rng_draw(stepped);
-        EXPECT_EQ(level.run.rng().state, stepped);
-    }
 }
 
 TEST(ScreenBinding, GliderWaterLinesUpTheLevelFiveWaterTiles) {

@@ -8,6 +8,7 @@
 
 #include "presentation/level/level_load.h"
 #include "presentation/level/offscreen.h"
+#include "presentation/level/screen_binding.h"
 #include "presentation/play/level_view.h"
 #include "presentation/render/level_surface.h"
 #include "presentation/render/widescreen_presenter.h"
@@ -26,7 +27,8 @@ struct RigWideLevel final : WideLevel {
     explicit RigWideLevel(Loaded& loaded) : level(loaded) {}
     const core::SystemsState& state() const override { return level.state(); }
     const LevelRenderAssets& assets() const override { return level.assets; }
-    systems::MarginMonsters& margin_monsters() override { return level.run.margin_monsters(); }
+    const systems::MarginMonsters& margin_monsters() const override { return level.run.margin_monsters(); }
+    void margins_opened() override { level.run.place_margin_monsters(true, level_geometry(level)); }
     enhance::HdAssetCache& hd_cache() override { return level.hd_cache; }
     BgCaches* backgrounds() override { return level.backgrounds; }
     int level_number() const override { return level.def.level; }
@@ -36,9 +38,6 @@ struct RigWideLevel final : WideLevel {
                        const std::vector<LevelRenderAssets::TileDraw>* extra, bool live_entities,
                        bool post_monsters) override {
         compose_surface_screen_static(level, screen, out, keep, extra, live_entities, post_monsters);
-    }
-    std::vector<core::Entity> spawn_monsters(int screen) override {
-        return collect_spawn_post_monsters(level, screen);
     }
     void draw_effects(RenderTarget&) override {}
     void draw_overlays(enhance::Canvas) override {}
@@ -78,6 +77,7 @@ struct WideRig {
         ::testing::internal::GetCapturedStderr();
         wide = std::make_unique<WidescreenPresenter>(*surface, options.aspect, wide_level);
         wide->update_cache();
+        level.run.place_margin_monsters(wide->active, level_geometry(level));
         wide->load_backdrop();
     }
 

@@ -100,8 +100,7 @@ TEST(WidescreenView, HdWidePathEqualsTheNativePathUpscaled) {
             test::byte_copy(enhance::upscale_rgba(small.pixels, kCanvas, 200, 2, kRetro, stats))};
         ASSERT_EQ(first_difference(big, expected), "") << "frame " << frame;
         for (WideRig* r : {&hd, &native}) {
-            testing::play_turn(r->level, right);
-            r->level.run.margin_monsters().step(r->level.state());
+            testing::play_turn(r->level, right, true);
         }
     }
 }
@@ -229,7 +228,7 @@ TEST(WidescreenView, TheDescentFillsTheWideCanvasToItsEnd) {
     const TrunkDescentScene scene(classic, r.options, fx, 55, r.surface.get(), r.wide.get());
     // As the level loop makes it: the turn changes the screen, then the scene plays.
     systems::TurnReport turn;
-    r.level.run.change_screen(17, level_geometry(r.level), turn);
+    r.level.run.change_screen(17, level_geometry(r.level), turn, r.wide->active);
     ASSERT_TRUE(turn.descent);
     EXPECT_TRUE(scene.play(r.level, 17));
     EXPECT_EQ(classic.presents, 0) << "no frame fell back to the 320-wide presentation";
