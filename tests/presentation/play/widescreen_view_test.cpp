@@ -106,8 +106,14 @@ TEST(WidescreenView, APausedFrameHasTheMarginsOfTheRunningFrame) {
         return e.active != 0 && e.visible != 0 && e.sprite >= 0;
     });
     ASSERT_NE(drawn, s.entities.end());
-    drawn->x = 292;  // the top right, which the left margin wraps round to
+    // One at the top right, which the left margin wraps round to, and one at
+    // the bottom left, which it mirrors (or takes from the backdrop above).
+    core::Entity copy = *drawn;
+    drawn->x = 292;
     drawn->y = 30;
+    copy.x = 2;
+    copy.y = 156;
+    s.entities.push_back(copy);
     const FrameBuffer running = r.shown();
 
     test_render::FakeDecor decor;
