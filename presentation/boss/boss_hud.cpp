@@ -21,6 +21,8 @@ constexpr int kHudBand = 9;  // rows 0-8 hold the arena's HUD text
 constexpr formats::Rgb kHudText{235, 235, 235};
 constexpr formats::Rgb kBarBack{18, 18, 30};
 constexpr formats::Rgb kBarFrame{235, 235, 235};
+constexpr formats::Rgb kShadow{0, 0, 0};
+constexpr int kNoticeY = 40;  // the level toast's row
 
 std::size_t offset(int x, int y, int w) {
     return (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 4U;
@@ -129,7 +131,7 @@ BossHudBar capture_boss_hud_bar(std::vector<std::uint8_t>& arena) {
 }
 
 std::uint64_t boss_hud_key(int lives, int energy, bool show_count, bool wide, int margin, int game_width,
-                           const BossHudBar& bar) {
+                           const BossHudBar& bar, std::string_view notice) {
     using formats::hash_mix;
     const auto mix = [](std::uint64_t h, long long v) { return hash_mix(h, static_cast<std::uint64_t>(v)); };
     std::uint64_t h = formats::kHashStart;
@@ -142,6 +144,10 @@ std::uint64_t boss_hud_key(int lives, int energy, bool show_count, bool wide, in
     h = mix(h, bar.bar_x);
     h = mix(h, bar.bar_width);
     for (const std::uint8_t b : bar.bar_pixels) h = mix(h, b);
+    if (!notice.empty()) {
+        h = formats::hash_bytes(
+            std::span(reinterpret_cast<const std::uint8_t*>(notice.data()), notice.size()), h);
+    }
     return h == 0 ? 1 : h;
 }
 
@@ -162,6 +168,29 @@ void BossHud::draw_classic_lives(FrameBuffer& frame, const BossScene& scene) con
     }
 }
 
+void BossHud::draw_classic_notice(FrameBuffer& frame, const BossScene& scene) const {
+    if (scene.notice.empty()) return;
+    const std::vector<formats::Sprite>& glyphs = scene.assets.glyphs;
+    const int scale = std::max(1, frame.width / kArenaW);
+    const std::string text(scene.notice);
+    const int x = (kArenaW - glyph_text_width(glyphs, text)) / 2;
+    const auto draw = [&](int left, int base, formats::Rgb colour) {
+        int at = left;
+        for (const char c : text) {
+            const int index = static_cast<unsigned char>(c) - 32;
+            if (index >= 0 && static_cast<std::size_t>(index) < glyphs.size()) {
+                const formats::Sprite& glyph = glyphs[static_cast<std::size_t>(index)];
+                draw_glyph(frame, glyph, colour, at * scale, base * scale, scale);
+                at += glyph.width;
+            } else {
+                at += 8;
+            }
+        }
+    };
+    draw(x + 1, kNoticeY + 1, kShadow);
+    draw(x, kNoticeY, formats::Rgb{255, 255, 255});
+}
+
 void BossHud::draw_into(enhance::Canvas canvas, enhance::HdText& font, const BossScene& scene,
                         bool show_count, int x0, int game_width) const {
     if (!canvas.usable() || game_width <= 0) return;
@@ -173,6 +202,14 @@ void BossHud::draw_into(enhance::Canvas canvas, enhance::HdText& font, const Bos
     const std::string lives_text =
         show_count ? "LIVES: " + two_digits(scene.fight.player.lives) : std::string("LIVES:");
     font.draw(canvas, static_cast<int>(nearest(x0 * sx)), ty, lives_text, kHudText);
+    if (!scene.notice.empty()) {
+        const std::string notice(scene.notice);
+        const long long x = nearest((x0 + kArenaW / 2.0) * sx) - font.measure(notice) / 2;
+        const long long y = nearest(kNoticeY * sy);
+        font.draw(canvas, static_cast<int>(x + nearest(sx)), static_cast<int>(y + nearest(sy)), notice,
+                  kShadow);
+        font.draw(canvas, static_cast<int>(x), static_cast<int>(y), notice, kHudText);
+    }
 
     if (bar.bar_width == 0 || bar.bar_pixels.empty()) {
         font.draw(canvas, static_cast<int>(nearest((x0 + 150) * sx)), ty, "ENERGY", kHudText);

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "enhance/canvas.h"
@@ -41,9 +42,10 @@ std::vector<std::uint8_t> make_clean_boss_bg(std::span<const std::uint8_t> src, 
 BossHudBar capture_boss_hud_bar(std::vector<std::uint8_t>& arena);
 
 // The 64-bit content key of one HUD drawing (never 0): lives, energy, the
-// count flag, the margin (wide overlays only), the game width and the bar.
+// count flag, the margin (wide overlays only), the game width, the bar and
+// the notice (when there is one).
 std::uint64_t boss_hud_key(int lives, int energy, bool show_count, bool wide, int margin, int game_width,
-                           const BossHudBar& bar);
+                           const BossHudBar& bar, std::string_view notice = {});
 
 // The HUD of one fight: the energy bar cut out of its arena (none in the
 // classic look). What it shows of the fight comes with each drawing call.
@@ -55,9 +57,15 @@ struct BossHud {
     // with a shorter palette).
     void draw_classic_lives(FrameBuffer& frame, const BossScene& scene) const;
 
+    // The scene's notice as the level's classic toast: centred on the arena
+    // (320 game pixels at the frame's scale), baseline row 40 in white over
+    // a black shadow one pixel right and down. Nothing without a notice.
+    void draw_classic_notice(FrameBuffer& frame, const BossScene& scene) const;
+
     // The vector HUD in `font` onto a canvas spanning `game_width` game
     // pixels, the arena starting `x0` game pixels in (the widescreen margin,
-    // else 0): the scene's lives and the boss's bar edge.
+    // else 0): the scene's lives and the boss's bar edge, and the notice as
+    // the level's toast.
     void draw_into(enhance::Canvas canvas, enhance::HdText& font, const BossScene& scene, bool show_count,
                    int x0, int game_width) const;
 };

@@ -98,6 +98,7 @@ void BossArenaPresenter::present_frame(const BossScene& scene, bool show_count, 
     const FrameStats::Timer whole(st.bucket(st.present), st);
     widescreen_.rebuild_if_resized();
     if (!vector_hud() && show_count) hud_.draw_classic_lives(frame_, scene);
+    if (!vector_hud()) hud_.draw_classic_notice(frame_, scene);
     {
         const FrameStats::Timer upload(st.bucket(st.upload), st);
         surface_.upload(frame_.pixels, 320, LevelSurface::Res::output);
@@ -119,8 +120,8 @@ void BossArenaPresenter::present_frame(const BossScene& scene, bool show_count, 
 }
 
 void BossArenaPresenter::hud_overlay(const BossScene& scene, bool show_count) {
-    const std::uint64_t key =
-        boss_hud_key(scene.fight.player.lives, bar_edge(scene.fight), show_count, false, 0, 320, hud_.bar);
+    const std::uint64_t key = boss_hud_key(scene.fight.player.lives, bar_edge(scene.fight), show_count, false,
+                                           0, 320, hud_.bar, scene.notice);
     int w = 0;
     int h = 0;
     if (surface_.overlay.begin(surface_.renderer, surface_.text, w, h, key)) {

@@ -43,8 +43,8 @@ BugReport boss_bug_report(const BossFight& fight, int tick, const BossAssets& as
     return report;
 }
 
-bool write_boss_report(const BossFight& fight, int tick, const BossScene& shown, BossView& view,
-                       const FrameBuffer& frame, const BugAnnotations& answers) {
+std::string write_boss_report(const BossFight& fight, int tick, const BossScene& shown, BossView& view,
+                              const FrameBuffer& frame, const BugAnnotations& answers) {
     const core::SystemsState state = boss_report_state(fight);
     const BugReport report = boss_bug_report(fight, tick, shown.assets, view, frame, answers, state);
     return write_bug_report_as_shown(report, view.surface.services.output, view.surface.renderer,

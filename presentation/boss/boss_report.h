@@ -23,9 +23,9 @@ BugReport boss_bug_report(const BossFight& fight, int tick, const BossAssets& as
                           const core::SystemsState& state);
 
 // Writes the report folder; the picture as shown is `shown` (the fight as
-// drawn) put into the renderer again by the view's presenter. False when it
-// could not be written.
-bool write_boss_report(const BossFight& fight, int tick, const BossScene& shown, BossView& view,
-                       const FrameBuffer& frame, const BugAnnotations& answers);
+// drawn) put into the renderer again by the view's presenter. Returns the
+// folder; empty when it could not be written.
+std::string write_boss_report(const BossFight& fight, int tick, const BossScene& shown, BossView& view,
+                              const FrameBuffer& frame, const BugAnnotations& answers);
 
 }  // namespace quorlix::presentation

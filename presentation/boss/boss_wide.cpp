@@ -51,6 +51,7 @@ void BossArenaPresenter::present_wide_native(const BossScene& scene, const Frame
     }
     FrameBuffer shown = native;
     if (!vector_hud() && show_count) hud_.draw_classic_lives(shown, scene);
+    if (!vector_hud()) hud_.draw_classic_notice(shown, scene);
     std::vector<std::uint8_t> canvas;
     compose_widescreen(canvas, widescreen_.margin, shown, nullptr, nullptr, boss_margin_fill());
     const enhance::Rgba big =
@@ -144,8 +145,9 @@ void BossArenaPresenter::show_wide_up(const BossScene& scene, std::vector<std::u
 }
 
 void BossArenaPresenter::hud_overlay_wide(const BossScene& scene, bool show_count) {
-    const std::uint64_t key = boss_hud_key(scene.fight.player.lives, bar_edge(scene.fight), show_count, true,
-                                           widescreen_.margin, widescreen_.wide_width, hud_.bar);
+    const std::uint64_t key =
+        boss_hud_key(scene.fight.player.lives, bar_edge(scene.fight), show_count, true, widescreen_.margin,
+                     widescreen_.wide_width, hud_.bar, scene.notice);
     int w = 0;
     int h = 0;
     if (surface_.overlay.begin(surface_.renderer, surface_.text, w, h, key)) {

@@ -455,10 +455,10 @@ std::string write_bug_report(const BugReport& report, const ReportSeams& seams) 
     return folder;
 }
 
-bool write_bug_report_as_shown(const BugReport& report, PresentOutput& output, SDL_Renderer* renderer,
-                               const std::function<void()>& redraw, const ReportSeams& seams) {
+std::string write_bug_report_as_shown(const BugReport& report, PresentOutput& output, SDL_Renderer* renderer,
+                                      const std::function<void()>& redraw, const ReportSeams& seams) {
     const std::string folder = write_report_files(report, seams);
-    if (folder.empty()) return false;
+    if (folder.empty()) return {};
     if (report.as_shown) {
         if (redraw) redraw();
         // Read back before presenting: after a present the back buffer's
@@ -469,11 +469,11 @@ bool write_bug_report_as_shown(const BugReport& report, PresentOutput& output, S
         if (!captured) {
             say_not_written(shot, captured.error);
             remove_report(folder);
-            return false;
+            return {};
         }
     }
     say_written(folder);
-    return true;
+    return folder;
 }
 
 }  // namespace quorlix::presentation

@@ -127,10 +127,10 @@ std::string write_bug_report(const BugReport& report, const ReportSeams& seams =
 // Writes the report; with `as_shown`, then asks `redraw` to put the frozen
 // picture into the renderer again through the normal presenters WITHOUT
 // presenting it, and saves the renderer's output as
-// "screenshot_presented.png" in the folder. False when any of it failed
-// (said on standard error; nothing of the report stays). The picture is
-// presented through `output`.
-bool write_bug_report_as_shown(const BugReport& report, PresentOutput& output, SDL_Renderer* renderer,
-                               const std::function<void()>& redraw, const ReportSeams& seams = {});
+// "screenshot_presented.png" in the folder. Returns the folder; empty when
+// any of it failed (said on standard error; nothing of the report stays).
+// The picture is presented through `output`.
+std::string write_bug_report_as_shown(const BugReport& report, PresentOutput& output, SDL_Renderer* renderer,
+                                      const std::function<void()>& redraw, const ReportSeams& seams = {});
 
 }  // namespace quorlix::presentation

@@ -39,6 +39,11 @@ const std::string& report_template(std::string_view tag) {
     return other;
 }
 
+std::string report_saved_notice(const std::string& folder) {
+    const std::size_t slash = folder.find_last_of('/');
+    return "Report saved: " + (slash == std::string::npos ? folder : folder.substr(slash + 1));
+}
+
 std::string ReportFormService::Bind::get(const std::string& key) {
     const auto it = values_.find(key);
     return it != values_.end() ? it->second : std::string();
@@ -155,6 +160,7 @@ void ReportFormService::open_confirm_() {
         {kReproKey, "Reproducibility", "", bind.get(kReproKey)},
         {kNoteKey, "Description", "", std::to_string(lines) + (lines == 1 ? " line" : " lines")},
     };
+    dialog.answers = true;
     dialog.footer.clear();
     dialog.question = false;
     dialog.cursor = 1;
@@ -184,7 +190,7 @@ bool ReportFormService::service_freeze(FrozenLevel& level) {
     if (save_requested) {
         save_requested = false;
         open = false;
-        if (!level.write(frozen_frame, answers())) {
+        if (level.write(frozen_frame, answers()).empty()) {
             // The form stays up and says so; Apply tries again, Discard gives up.
             open = true;
             open_confirm_();

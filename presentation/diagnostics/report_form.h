@@ -35,6 +35,10 @@ inline constexpr std::array<std::string_view, 7> kReportTags = {"collision", "vi
 // The note a tag starts with (no newline after the last line).
 const std::string& report_template(std::string_view tag);
 
+// What the loops show the player once a report is written: "Report saved: "
+// and the name of its folder (where the folders go is the player's setting).
+std::string report_saved_notice(const std::string& folder);
+
 // How the form's menu looks over the frozen level.
 // bundle: a value for one look; a level without a menu cursor has none to lend
 struct FormLook {
@@ -51,8 +55,8 @@ public:
     // The frozen scene into a 320x200 frame, no HUD.
     virtual void redraw(FrameBuffer& frame) = 0;
     virtual void present(const FrameBuffer& frame) = 0;
-    // False: not written.
-    virtual bool write(const FrameBuffer& frame, const BugAnnotations& answers) = 0;
+    // The report's folder, which the loop shows the player; empty: not written.
+    virtual std::string write(const FrameBuffer& frame, const BugAnnotations& answers) = 0;
     virtual FormLook look() = 0;
 };
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "core/entity.h"
@@ -54,12 +55,14 @@ struct Loaded {
     systems::LevelObjects objects;
     int water_y = -1;  // water line of the enhanced level-5 glider screens; -1 not yet found
     // The quicksave result toast drawn by the HUD; it also says that a
-    // setting from the pause menu could not be saved.
+    // setting from the pause menu could not be saved, and where a bug
+    // report went.
     bool toast_shown = false;
     bool toast_ok = false;
     bool toast_load = false;        // it reports a failed quickload, not a save
     bool toast_settings = false;    // it reports a setting not saved into play.json
     std::uint32_t toast_until = 0;  // SDL tick count at which it ends
+    std::string toast_text;         // not empty: shown instead of the flags' message
 
     core::SystemsState& state() { return run.state(); }
     const core::SystemsState& state() const { return run.state(); }

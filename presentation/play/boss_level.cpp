@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "presentation/audio/game_music.h"
 #include "presentation/audio/sdl_audio.h"
@@ -46,6 +47,10 @@ constexpr int kFrameDelay = 55;
 constexpr Uint32 kPausedFrameMs = 16;
 constexpr int kReplayGraceTicks = 18;
 constexpr std::size_t kMenuCursorSprite = 33;  // of the player sprites, with the backdrop palette
+// A fight is not a save state: the quicksave keys say so instead of doing nothing.
+constexpr const char* kNoQuicksave = "No quicksave in boss fights";
+constexpr int kNoticeTicks = 40;        // the level's 1.5 s toast, a little longer
+constexpr int kReportNoticeTicks = 73;  // some 4 s: long enough to read a folder name
 
 // The paused view shows the player as in the middle of a smooth step
 // (QUORLIX_BOSS_PAUSE_MIDINTERP): every drawn position at its whole pixel.
@@ -142,16 +147,23 @@ private:
         surface().show(surface().texture, nullptr);
         surface().present();
     }
-    bool write(const FrameBuffer& frame, const BugAnnotations& answers) override {
+    std::string write(const FrameBuffer& frame, const BugAnnotations& answers) override {
         show_fight(fight(), shown_);
-        const BossScene shown = scene();
-        return write_boss_report(fight(), tick(), shown, view(), frame, answers);
+        const BossScene shown = scene(false);
+        std::string folder = write_boss_report(fight(), tick(), shown, view(), frame, answers);
+        if (!folder.empty()) show_notice(report_saved_notice(folder), kReportNoticeTicks);
+        return folder;
     }
     FormLook look() override {
         return {assets_.glyphs, menu_cursor_, menu_palette_, options_.unthrottled ? 0U : kFrameDelay};
     }
 
     bool load();
+    // Shows `text` over the fight for the next `ticks` ticks of the fight.
+    void show_notice(std::string text, int ticks) {
+        notice_ = std::move(text);
+        notice_end_ = tick() + ticks;
+    }
     LevelSurface& surface() { return *display_.surface; }
     // Rebuilds the display (and the audio, when the device or effects changed)
     // for the pause's target without leaving the fight: the view and surface
@@ -199,18 +211,23 @@ private:
     TickPresses presses_{input_};
     bool replaying_ = false;
     PaceClock clock_;
+    std::string notice_;  // shown until the fight's tick reaches notice_end_
+    int notice_end_ = 0;
 
     const BossFight& fight() const { return run_->fight(); }
     int tick() const { return run_ ? run_->tick() : 0; }
     // What every drawing of the fight reads: the fight as drawn, the marker
-    // at the sub-frame's fraction and the player's drawn position.
-    BossScene scene() const {
+    // at the sub-frame's fraction, the player's drawn position and, unless
+    // left out (the report's pictures, the ending), the notice while it lasts.
+    BossScene scene(bool with_notice = true) const {
+        const bool notice = with_notice && tick() < notice_end_;
         return {.fight = shown_,
                 .assets = assets_,
                 .victory_tick = run_->victory_tick(),
                 .marker = run_->marker(),
                 .marker_fraction = fraction_,
-                .smooth = smooth_pos_};
+                .smooth = smooth_pos_,
+                .notice = notice ? std::string_view(notice_) : std::string_view()};
     }
 };
 
@@ -306,6 +323,8 @@ void BossMode::handle_key(const SDL_Keysym& key) {
         return;
     } else if (input_.keys.scancode_is(key.scancode, Quit)) {
         if (pause.has_pause_screen && pause.routing.open_screen("pause_boss")) pause.ask_exit();
+    } else if (input_.keys.scancode_is(key.scancode, Save) || input_.keys.scancode_is(key.scancode, Load)) {
+        show_notice(kNoQuicksave, kNoticeTicks);
     }
 }
 
@@ -463,7 +482,7 @@ PlayOutcome BossMode::finish(bool started) {
     systems::ScoreTally tally(fight().kind, fight().player.lives, fight().player.score);
     // A failed rebuild leaves no view, and a stopped fight has no ending.
     if (display_.view) {
-        const BossScene shown = scene();
+        const BossScene shown = scene(false);
         BossViewEndingScreen screen(view(), shown, options_, pipe_.sdl_audio());
         const BossEnding ending{
             .run = *run_,

@@ -88,8 +88,8 @@ LevelView::LevelView(LevelSurface& surface_in, const LevelViewDeps& deps_in)
 
     wide.stats = &deps.diag.stats;
     surface.count_into(deps.diag.stats);
-    surface.toast = {&level.toast_shown, &level.toast_ok, &level.toast_until, &level.toast_load,
-                     &level.toast_settings};
+    surface.toast = {&level.toast_shown, &level.toast_ok,       &level.toast_until,
+                     &level.toast_load,  &level.toast_settings, &level.toast_text};
 
     if (surface.scale >= 2) {
         sprite_warm_ = std::make_unique<BackgroundSpriteWarm>(
@@ -222,8 +222,8 @@ FormLook LevelView::form_look() const {
             deps.options.unthrottled ? 0U : static_cast<std::uint32_t>(deps.frame_ms)};
 }
 
-bool LevelView::write_report(Loaded& level, const FrameBuffer& frame, const BugAnnotations& answers,
-                             int display_level, int internal_level) {
+std::string LevelView::write_report(Loaded& level, const FrameBuffer& frame, const BugAnnotations& answers,
+                                    int display_level, int internal_level) {
     const core::SystemsState& s = level.state();
     const bool wide_scene = wide.active && wide.shows_margins();
 

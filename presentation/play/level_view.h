@@ -94,10 +94,10 @@ public:
     void present_frozen(const FrameBuffer& native);
     // The form's menu over the level: its font and cursor.
     FormLook form_look() const;
-    // Writes the bug report of a platform level for the frozen `frame`; false
-    // when it could not be written.
-    bool write_report(Loaded& level, const FrameBuffer& frame, const BugAnnotations& answers,
-                      int display_level, int internal_level);
+    // Writes the bug report of a platform level for the frozen `frame`; its
+    // folder, empty when it could not be written.
+    std::string write_report(Loaded& level, const FrameBuffer& frame, const BugAnnotations& answers,
+                             int display_level, int internal_level);
     // Puts the level's HD sprites, warmed on their own thread since the view
     // was made, into the level's HD cache; waits for them when they are not
     // ready yet. Due before anything draws through that cache.

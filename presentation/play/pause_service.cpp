@@ -159,6 +159,7 @@ void PauseService::show_toast(bool ok, bool load, bool settings) {
     loaded_.toast_ok = ok;
     loaded_.toast_load = load;
     loaded_.toast_settings = settings;
+    loaded_.toast_text.clear();
     loaded_.toast_until = SDL_GetTicks() + kToastMs;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <string>
 
 #include "formats/whole_number.h"
 #include "presentation/audio/game_music.h"
@@ -47,6 +48,17 @@ namespace quorlix::presentation {
 namespace {
 
 constexpr int kFrameMs = 55;
+constexpr std::uint32_t kReportToastMs = 4000;  // long enough to read a folder name
+
+// The level's toast says where the report just written went.
+void show_report_toast(Loaded& level, const std::string& folder) {
+    level.toast_shown = true;
+    level.toast_ok = true;
+    level.toast_load = false;
+    level.toast_settings = false;
+    level.toast_text = report_saved_notice(folder);
+    level.toast_until = SDL_GetTicks() + kReportToastMs;
+}
 
 // A screen change or transition holds the game while it plays: its time goes
 // to the statistics' transition figure, and the tick grid moves on by as
@@ -107,8 +119,10 @@ public:
 private:
     void redraw(FrameBuffer& frame) override { view().redraw_frozen(frame, god_); }
     void present(const FrameBuffer& frame) override { view().present_frozen(frame); }
-    bool write(const FrameBuffer& frame, const BugAnnotations& answers) override {
-        return view().write_report(level_data_, frame, answers, level_, internal_);
+    std::string write(const FrameBuffer& frame, const BugAnnotations& answers) override {
+        std::string folder = view().write_report(level_data_, frame, answers, level_, internal_);
+        if (!folder.empty()) show_report_toast(level_data_, folder);
+        return folder;
     }
     FormLook look() override { return view().form_look(); }
 

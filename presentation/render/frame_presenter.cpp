@@ -309,9 +309,12 @@ void FramePresenter::present_paused(const LevelFrameView& view, const PausedOver
     FrameBuffer frame = make_frame(320, 200);
     RenderTarget target = target_over(frame);
     draw_background(target, view.state, view.assets, {});
-    draw_entities(target, view.state, view.assets, true);
     FrameBuffer canvas;
-    if (widescreen_.widen_paused(frame, canvas)) frame = std::move(canvas);
+    if (widescreen_.widen_paused(frame, view.state, canvas)) {
+        frame = std::move(canvas);
+    } else {
+        draw_entities(target, view.state, view.assets, true);
+    }
     const bool glyph_text = !surface_.has_vector_text();
     overlay.draw_native(frame, view.glyphs, glyph_text, view.assets);
     const PausedFrame paused{overlay, shot};

@@ -65,9 +65,13 @@ public:
     virtual std::uint64_t frame_overlay_key(const enhance::EnhancedHudLayout& layout) const = 0;
     // The HUD texts over a canvas that spans the wide canvas, then the level's overlays.
     virtual void draw_wide_hud_text(enhance::Canvas canvas, const enhance::EnhancedHudLayout& layout) = 0;
-    // Widens the frozen native frame with the margins of the current screen
-    // into `canvas`; false leaves the frame as it is.
-    virtual bool widen_paused(const FrameBuffer& native, FrameBuffer& canvas) const = 0;
+    // Widens the frozen screen into `canvas` as a running frame is made: the
+    // margins of the current screen composed from `background` (the screen
+    // without its sprites), then the sprites of `state` and of the margins
+    // over the whole canvas. False (the margins are not shown) leaves
+    // `canvas` alone, and the caller draws the sprites into its own frame.
+    virtual bool widen_paused(const FrameBuffer& background, const core::SystemsState& state,
+                              FrameBuffer& canvas) = 0;
 
     int link_canvas_width() const { return 320 + 2 * margin_pixels(); }
 };

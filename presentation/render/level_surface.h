@@ -39,14 +39,16 @@ struct SaveToastRef {
     const std::uint32_t* until = nullptr;  // SDL millisecond tick at which it ends
     const bool* load = nullptr;            // set: a quickload failed; null or clear: a save
     const bool* settings = nullptr;        // set: a setting could not be saved
+    const std::string* text = nullptr;     // not empty: the message itself (a written bug report)
 
     // Shown, and its end still ahead of `now`.
     bool active(std::uint32_t now) const {
         return shown != nullptr && ok != nullptr && until != nullptr && *shown && *until > now;
     }
-    // "Saved", "Save failed", "Load failed" or "Settings not saved"; call
-    // only while `active`.
+    // "Saved", "Save failed", "Load failed", "Settings not saved" or the
+    // text; call only while `active`.
     const char* message() const {
+        if (text != nullptr && !text->empty()) return text->c_str();
         if (settings != nullptr && *settings) return "Settings not saved";
         if (load != nullptr && *load) return "Load failed";
         return *ok ? "Saved" : "Save failed";

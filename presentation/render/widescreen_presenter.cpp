@@ -214,12 +214,24 @@ MarginFill WidescreenPresenter::frame_fill() const {
                       .black_bottom_right = false};
 }
 
-bool WidescreenPresenter::widen_paused(const FrameBuffer& native, FrameBuffer& canvas) const {
+bool WidescreenPresenter::widen_paused(const FrameBuffer& background, const core::SystemsState& state,
+                                       FrameBuffer& canvas) {
     if (!active || !shows_margins() || canvas_width <= kGameWidth) return false;
     canvas.width = canvas_width;
     canvas.height = kGameHeight;
-    compose_widescreen(canvas.pixels, margin, native, has_left ? &left_frame : nullptr,
+    // Composed from the screen without its sprites: the margin's fill wraps
+    // or mirrors the screen's own pixels, and would copy the player and the
+    // monsters into the margin (the ghosts a pause shows once a resize
+    // brings the margins in).
+    compose_widescreen(canvas.pixels, margin, background, has_left ? &left_frame : nullptr,
                        has_right ? &right_frame : nullptr, frame_fill());
+    RenderTarget target;
+    target.pixels = canvas.pixels.data();
+    target.width = canvas_width;
+    target.height = kGameHeight;
+    target.x_offset = margin;
+    set_clips(target, 1, state);
+    draw_wide_foreground(target, state);
     return true;
 }
 

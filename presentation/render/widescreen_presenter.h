@@ -202,9 +202,10 @@ public:
     // Off the wide canvas the key still lets an unchanged HUD keep its drawn overlay.
     std::uint64_t frame_overlay_key(const enhance::EnhancedHudLayout& layout) const override;
     void draw_wide_hud_text(enhance::Canvas canvas, const enhance::EnhancedHudLayout& layout) override;
-    // The frozen native frame widened for the paused path; false when the
-    // current screen's margins are not shown.
-    bool widen_paused(const FrameBuffer& native, FrameBuffer& canvas) const override;
+    // The frozen screen widened for the paused path as a running frame is
+    // composed; false when the current screen's margins are not shown.
+    bool widen_paused(const FrameBuffer& background, const core::SystemsState& state,
+                      FrameBuffer& canvas) override;
 
 private:
     void present_native(const BackgroundHook& behind, const enhance::EnhancedHudLayout* layout,

@@ -8,6 +8,7 @@ namespace quorlix::presentation {
 void ConfirmDialog::ask(const std::string& title_in, std::function<void()> on_yes_in) {
     title = title_in;
     changes.clear();
+    answers = false;
     footer.clear();
     open = true;
     cursor = 1;
@@ -29,9 +30,15 @@ std::string change_row(const StagedChange& change) {
     return change.label + ":  " + change.old_value + " -> " + change.new_value;
 }
 
+std::string dialog_row(const ConfirmDialog& dialog, std::size_t i) {
+    const StagedChange& change = dialog.changes[i];
+    return dialog.answers ? change.label + ":  " + change.new_value : change_row(change);
+}
+
 ConfirmBox confirm_box(const ConfirmDialog& dialog, int width, int height) {
     std::size_t longest = 0;
-    for (const StagedChange& change : dialog.changes) longest = std::max(longest, change_row(change).size());
+    for (std::size_t i = 0; i < dialog.changes.size(); ++i)
+        longest = std::max(longest, dialog_row(dialog, i).size());
     ConfirmBox box;
     box.w = longest <= 26 ? 240 : static_cast<int>(std::min<std::size_t>(8 * longest + 24, 304));
     const auto rows = static_cast<int>(dialog.changes.size());

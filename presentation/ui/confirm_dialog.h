@@ -25,6 +25,9 @@ struct ConfirmDialog {
     std::string title;
     std::string footer;
     std::vector<StagedChange> changes;
+    // The rows are answers with nothing before them (the bug report's), shown
+    // as "label:  new" rather than as changes.
+    bool answers = false;
 
     // Opens a question on No, replacing any earlier one and its function.
     void ask(const std::string& title_in, std::function<void()> on_yes_in);
@@ -36,6 +39,8 @@ struct ConfirmDialog {
 
 // "label:  old -> new".
 std::string change_row(const StagedChange& change);
+// The dialog's row i: `change_row`, or "label:  new" for answers.
+std::string dialog_row(const ConfirmDialog& dialog, std::size_t i);
 
 // The box of a dialog in a W x H picture.
 struct ConfirmBox {

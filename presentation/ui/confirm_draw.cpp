@@ -41,7 +41,7 @@ void draw_confirm(FrameBuffer& frame, const ConfirmDialog& dialog, const std::ve
     }
     const int n = static_cast<int>(dialog.changes.size());
     for (int i = 0; i < n; ++i) {
-        draw_glyph_text(frame, glyphs, change_row(dialog.changes[static_cast<std::size_t>(i)]), box.x + 12,
+        draw_glyph_text(frame, glyphs, dialog_row(dialog, static_cast<std::size_t>(i)), box.x + 12,
                         box.y + 33 + 11 * i, kMenuLabel);
     }
     if (!dialog.footer.empty()) {
@@ -74,7 +74,7 @@ void draw_confirm_vector(enhance::Canvas canvas, enhance::HdText& text, const Co
     const int n = static_cast<int>(dialog.changes.size());
     for (int i = 0; i < n; ++i) {
         text.draw(canvas, f.map_x(box.x + 12), f.map_y(box.y + 33 + 11LL * i),
-                  change_row(dialog.changes[static_cast<std::size_t>(i)]), kMenuLabel);
+                  dialog_row(dialog, static_cast<std::size_t>(i)), kMenuLabel);
     }
     if (!dialog.footer.empty()) {
         text.draw(canvas, centred(dialog.footer), f.map_y(box.y + 33 + 11LL * n), dialog.footer, kFooter);

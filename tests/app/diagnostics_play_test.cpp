@@ -137,6 +137,46 @@ TEST(DiagnosticsPlay, ScriptedBugReportsWriteTheirOwnFoldersWithPicturesAtTheirS
     }
 }
 
+// Near-white pixels in the toast's rows (the text sits on row 40 of 200).
+int toast_band_light(const test::RgbaImage& image) {
+    int count = 0;
+    for (int y = image.height * 30 / 200; y < image.height * 42 / 200; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            const std::uint8_t* p = &image.pixels[(static_cast<std::size_t>(y) * image.width + x) * 4U];
+            if (p[0] >= 240 && p[1] >= 240 && p[2] >= 240) ++count;
+        }
+    }
+    return count;
+}
+
+// A written report is named where the player looks, not only on standard
+// output: the level's toast shows its folder; a discarded one shows nothing.
+TEST(DiagnosticsPlay, AWrittenReportIsNamedOnScreen) {
+    std::optional<test::RgbaImage> shots[2];
+    std::string out;
+    for (const bool apply : {true, false}) {
+        test::TempDir home;
+        auto env = kHeadless;
+        env.emplace_back("QUORLIX_MENU_SCRIPT",
+                         apply ? "f5 esc enter wait shot wait" : "f5 esc right enter wait shot wait");
+        env.emplace_back("QUORLIX_MENU_SCRIPT_DIR", (home / "shots").string());
+        env.emplace_back("QUORLIX_BUG_DIR", (home / "bugs").string());
+        fs::create_directories(home / "shots");
+        const test::RunResult r =
+            test::run_quorlix({"--game-dir", kGame, "--play", "--level", "1"}, home.path(), env);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(folders_in(home / "bugs").size(), apply ? 1U : 0U) << r.out << r.err;
+        shots[apply ? 0 : 1] = test::read_png(home / "shots" / "000.png");
+        if (apply) out = r.out;
+    }
+    ASSERT_TRUE(shots[0]);
+    ASSERT_TRUE(shots[1]);
+    EXPECT_NE(out.find("bug report: "), std::string::npos) << out;
+    const int named = toast_band_light(*shots[0]);
+    const int discarded = toast_band_light(*shots[1]);
+    EXPECT_GT(named, discarded + 200) << named << " " << discarded;
+}
+
 TEST(DiagnosticsPlay, TheConfiguredReportFolderTakesEffectWithItsTildeExpanded) {
     test::TempDir home;
     test::write_text(home / "xdg/quorlix/play.json", "{\"bug_report_dir\": \"~/my reports\"}");

@@ -137,6 +137,27 @@ TEST(BossRunEndTick, TheBarEdgeBeforeTheStepIsTheRunsOwn) {
     EXPECT_TRUE(r.sounds.hit);
 }
 
+// The hurt pose lasts six ticks whole: a countdown that ran twice a tick
+// (in the step and again after the drawing) would halve the flash.
+TEST(BossRun, LevelFourStunCountsDownOncePerTickUntilItEnds) {
+    BossRun run = run_of(4);
+    run.fight().player = test::grounded_boss_player(244);
+    run.fight().player.facing_left = 1;
+    run.fight().l4.boss_x = 150;
+    run.fight().l4.dir_left = 1;
+    std::vector<int> stuns;
+    core::BossInputs in = test::kAttack;
+    for (int t = 0; t < 9; ++t) {
+        run.step(in);
+        in = test::kNoKeys;  // one swing, then the fight goes on untouched
+        run.step_after_drawing();
+        run.end_turn();
+        stuns.push_back(run.fight().l4.stun);
+    }
+    EXPECT_EQ(stuns, (std::vector<int>{6, 5, 4, 3, 2, 1, 0, 0, 0}));
+    EXPECT_EQ(run.fight().l4.energy, 315) << "one hit only";
+}
+
 TEST(BossRunEndTurn, ForcedWinAndRideOffAtTheirTicksAndLostWhenTheLivesRunOut) {
     BossRunOptions o;
     o.force_win = 3;

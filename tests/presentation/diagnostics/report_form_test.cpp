@@ -145,9 +145,10 @@ TEST_F(ReportForm, BackOpensTheDialogDiscardClosesWithoutWriting) {
     EXPECT_FALSE(form->dialog.question);
     EXPECT_EQ(form->dialog.cursor, 1);
     ASSERT_EQ(form->dialog.changes.size(), 3U);
-    EXPECT_EQ(change_row(form->dialog.changes[0]), "Tag:   -> collision");
-    EXPECT_EQ(change_row(form->dialog.changes[1]), "Reproducibility:   -> unknown");
-    EXPECT_EQ(change_row(form->dialog.changes[2]), "Description:   -> 3 lines");
+    // Answers, not changes: nothing stood before them, so no arrow.
+    EXPECT_EQ(dialog_row(form->dialog, 0), "Tag:  collision");
+    EXPECT_EQ(dialog_row(form->dialog, 1), "Reproducibility:  unknown");
+    EXPECT_EQ(dialog_row(form->dialog, 2), "Description:  3 lines");
     EXPECT_EQ(form->menu.current_screen(), "bug_report");  // back does not pop the menu
 
     press(SDLK_ESCAPE);  // back in the dialog: to the menu
@@ -166,6 +167,12 @@ TEST_F(ReportForm, BackOpensTheDialogDiscardClosesWithoutWriting) {
     press(SDLK_RETURN);  // Discard
     EXPECT_FALSE(form->open);
     EXPECT_FALSE(form->save_requested);
+}
+
+TEST(ReportSavedNotice, NamesTheReportsFolder) {
+    EXPECT_EQ(report_saved_notice("/home/p/quorlix/bug_reports/2026-01-02_030405_L1_S0"),
+              "Report saved: 2026-01-02_030405_L1_S0");
+    EXPECT_EQ(report_saved_notice("2026-01-02_030405_L1_S0-2"), "Report saved: 2026-01-02_030405_L1_S0-2");
 }
 
 TEST_F(ReportForm, NoteRowCountsLines) {
@@ -196,11 +203,11 @@ struct FakeLoop final : FrozenLevel {
         }
     }
     void present(const FrameBuffer& f) override { presented.push_back(f); }
-    bool write(const FrameBuffer& f, const BugAnnotations& a) override {
+    std::string write(const FrameBuffer& f, const BugAnnotations& a) override {
         written.emplace_back(f, a);
-        if (failures_left == 0) return true;
+        if (failures_left == 0) return "/reports/2026-01-02_030405_L1_S0";
         --failures_left;
-        return false;
+        return {};
     }
     FormLook look() override { return {glyphs, nullptr, nullptr, 0}; }
 };

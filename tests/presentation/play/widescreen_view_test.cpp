@@ -4,12 +4,14 @@
 // untouched.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "enhance/upscale.h"
 #include "formats/hash.h"
@@ -19,6 +21,7 @@
 #include "presentation/screens/transition_player.h"
 #include "presentation/screens/trunk_descent.h"
 #include "tests/presentation/play/wide_rig.h"
+#include "tests/presentation/render/presenter_fakes.h"
 // After the views: the key actions' names would hide the report type.
 #include "tests/presentation/play/loop_rig.h"
 #include "tests/presentation/screens/screen_test_support.h"
@@ -79,6 +82,53 @@ TEST(WidescreenView, NeighbourScreensFillTheMargins) {
         same += std::memcmp(r2, &right.pixels[static_cast<std::size_t>(y) * 320 * 4], 4) == 0;
     }
     EXPECT_GE(same, rows * 2 - 4) << "the margins show the neighbouring screens";
+}
+
+// A pause that shows nothing over the level.
+struct NothingOver final : PausedOverlay {
+    bool open() const override { return false; }
+    void draw_native(FrameBuffer&, const std::vector<formats::Sprite>&, bool,
+                     const LevelRenderAssets&) const override {}
+    void draw_vector(enhance::Canvas, enhance::HdText&, const GameArea&) const override {}
+};
+
+// The paused frame is composed as the running one: where a margin wraps or
+// mirrors the screen (no neighbour on that side), it takes the screen's
+// background and never its sprites, which once came back as ghosts of the
+// player and a monster in the margin of a pause that a resize had widened.
+TEST(WidescreenView, APausedFrameHasTheMarginsOfTheRunningFrame) {
+    WideRig r(1, 1, 0);
+    ASSERT_TRUE(r.ok());
+    ASSERT_FALSE(r.wide->has_left) << "the left margin wraps the screen";
+    ASSERT_TRUE(r.wide->shows_margins());
+    core::SystemsState& s = r.level.state();
+    const auto drawn = std::find_if(s.entities.begin(), s.entities.end(), [](const core::Entity& e) {
+        return e.active != 0 && e.visible != 0 && e.sprite >= 0;
+    });
+    ASSERT_NE(drawn, s.entities.end());
+    // One at the top right, which the left margin wraps round to, and one at
+    // the bottom left, which it mirrors (or takes from the backdrop above).
+    core::Entity copy = *drawn;
+    drawn->x = 292;
+    drawn->y = 30;
+    copy.x = 2;
+    copy.y = 156;
+    s.entities.push_back(copy);
+    const FrameBuffer running = r.shown();
+
+    test_render::FakeDecor decor;
+    std::string no_shot;
+    FramePresenter presenter(*r.surface, *r.wide, decor, r.level.hd_cache, no_shot);
+    presenter.present_paused(r.level.frame_view(), NothingOver{}, nullptr);
+    const FrameBuffer paused = read_output(r.rig.renderer());
+    ASSERT_EQ(paused.width, running.width);
+    ASSERT_EQ(paused.height, running.height);
+    int differing = 0;
+    for (int y = 0; y < 200; ++y) {
+        const std::size_t row = static_cast<std::size_t>(y) * kCanvas * 4;
+        differing += std::memcmp(&paused.pixels[row], &running.pixels[row], kMargin * 4) != 0;
+    }
+    EXPECT_EQ(differing, 0) << "rows of the left margin the pause drew otherwise";
 }
 
 // The HD path (cached upscaled wide background, incremental composition)

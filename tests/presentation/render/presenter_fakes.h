@@ -24,7 +24,7 @@ struct FakeWideLink final : WidescreenLink {
         return key(layout);
     }
     void draw_wide_hud_text(enhance::Canvas, const enhance::EnhancedHudLayout&) override {}
-    bool widen_paused(const FrameBuffer&, FrameBuffer&) const override { return false; }
+    bool widen_paused(const FrameBuffer&, const core::SystemsState&, FrameBuffer&) override { return false; }
 };
 
 // A level view's decor whose HUD and classic picker are the test's hooks;
