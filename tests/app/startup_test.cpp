@@ -386,6 +386,8 @@ TEST(StartUp, AWrongGameFolderIsSaidFirst) {
             << c.dir;
         EXPECT_EQ(game_dir_line(c.dir), c.first);
     }
+    // An empty name is quoted, not left as a gap in the line.
+    EXPECT_EQ(game_dir_line(""), "The folder \"\" does not exist.\n");
 }
 
 // Level data that cannot be loaded ends a scripted run with status 1.
@@ -437,7 +439,8 @@ TEST(StartUp, DesktopLaunchShowsWhyItEnds) {
         std::string said;
     };
     const Case cases[] = {
-        {"damaged file", game, "", 1, "game: could not load level data from " + game.string() + "\n"},
+        {"damaged file", game, "", 1,
+         "game: FILESA.CUR in " + game.string() + " is damaged: archive truncated: data for entry "},
         {"refused play.json value", QUORLIX_FIXTURE_GAME_DIR, "{\"display_mode\": \"gpx\"}", 2,
          "display_mode in " + (home / "run/xdg/quorlix/play.json").string() + " must be"},
     };
