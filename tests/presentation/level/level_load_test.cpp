@@ -195,7 +195,7 @@ TEST(LevelLoad, ADamagedFileFailsNamingTheGameFileAndTheReason) {
     ASSERT_FALSE(loaded);
     const std::string line = loaded.failure().line();
     // The archive that holds the entry is the file to copy again.
-    EXPECT_EQ(line.rfind("game: FILESA.CUR in " + dir.path().string() + " is damaged: LEVEL1.DUR: ", 0), 0U)
+    EXPECT_EQ(line.rfind("game: FILESB.CUR in " + dir.path().string() + " is damaged: LEVEL1.DUR: ", 0), 0U)
         << line;
     EXPECT_FALSE(loaded.reason().empty());
 }
