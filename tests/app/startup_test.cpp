@@ -237,6 +237,8 @@ TEST(StartUp, UncreatableConfigFolderIsSaidAndTheRunGoesOn) {
     EXPECT_NE(r.out.find("Quorlix needs your original Tuskarion game files."), std::string::npos) << r.out;
 }
 
+// A play.json that is a folder is said with the reason; start-up goes on
+// without saved settings.
 TEST(StartUp, UnreadableConfigIsNoConfig) {
     test::TempDir home;
     const fs::path file = home / "xdg/quorlix/play.json";
@@ -246,12 +248,14 @@ TEST(StartUp, UnreadableConfigIsNoConfig) {
     auto r = run_quorlix({"--game-dir", (home / "nowhere").string()}, home.path(), {kNoGui});
     EXPECT_EQ(r.status, 1);  // the missing-files report, not a start-up failure
     EXPECT_EQ(r.out.rfind(report, 0), 0U) << r.out;
-    EXPECT_EQ(r.err, "");
+    const std::string said =
+        "quorlix: cannot read " + file.string() + ": Is a directory \xE2\x80\x94 no saved settings apply\n";
+    EXPECT_EQ(r.err, said);
 
     // Saving onto it reports the writer's own failure and start-up goes on.
     r = run_quorlix({"--save-config", "--game-dir", (home / "nowhere").string()}, home.path(), {kNoGui});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err.rfind("config: could not save " + file.string() + " (", 0), 0U) << r.err;
+    EXPECT_EQ(r.err.rfind(said + "config: could not save " + file.string() + " (", 0), 0U) << r.err;
     EXPECT_EQ(r.out.find("Saved settings"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.rfind(report, 0), 0U) << r.out;
 }
