@@ -268,8 +268,11 @@ ConfigMap load_config_file(const presentation::HostPlaces& host) {
     if (file.failed == prepare::ReadFailure::too_large) {
         std::fprintf(stderr, "quorlix: %s is over 1 MiB \xE2\x80\x94 not read, no saved settings apply\n",
                      path.c_str());
-    } else if (file.failed == prepare::ReadFailure::not_regular && !file.error) {
-        // A pipe or a device: said, as it is never what the player meant.
+    } else if (file.error != std::errc::no_such_file_or_directory &&
+               file.error != std::errc::not_a_directory) {
+        // A folder, a pipe, a device or a failed read: said, as the player
+        // would otherwise wonder where the saved settings went. No file at
+        // all (nor a folder for it) is the first run and says nothing.
         std::fprintf(stderr, "quorlix: cannot read %s: %s \xE2\x80\x94 no saved settings apply\n",
                      path.c_str(), file.reason().c_str());
     }

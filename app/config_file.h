@@ -52,10 +52,10 @@ std::string config_path(const presentation::HostPlaces& host);
 // A larger play.json is not read.
 inline constexpr std::size_t kMaxConfigBytes = std::size_t{1} << 20;
 
-// The file's pairs; a missing or unreadable file (a folder in its place)
-// gives none, a malformed one the pairs read before the fault. A file over
-// kMaxConfigBytes, a pipe or a device gives none after a note on standard
-// error, without waiting on it. Never fails.
+// The file's pairs; a missing file gives none, a malformed one the pairs
+// read before the fault. A file over kMaxConfigBytes, a folder, a pipe, a
+// device or one that fails to read gives none after a note on standard
+// error naming the file and the reason, without waiting on it. Never fails.
 ConfigMap load_config_file(const presentation::HostPlaces& host);
 // The reader on text already in memory.
 ConfigMap parse_config_text(std::string_view text);

@@ -12,8 +12,9 @@
 #include "app/game_options_builder.h"
 #include "app/layering.h"
 #include "app/version.h"
-#include "presentation/play/game_session.h"
+#include "prepare/game_files.h"
 #include "presentation/base/profiles.h"
+#include "presentation/play/game_session.h"
 
 namespace quorlix::app {
 
@@ -109,14 +110,22 @@ int play_command(const CliArgs& args, PlaySettings& settings, const presentation
         if (end.status != 0) tell_desktop(switches, end.failure);
         return end.status;
     } catch (const std::exception& e) {
-        const std::string said =
-            "quorlix: cannot read the game files in " + args.game_dir + "\n  " + e.what() +
-            "\nThe file is present but its contents are not readable \xE2\x80\x94 most likely truncated or "
-            "corrupt.\nRe-copy it from your original media or reinstall.\n";
+        const std::string said = play_failure_text(args.game_dir, e);
         std::fputs(said.c_str(), stderr);
         tell_desktop(switches, said);
         return 1;
     }
+}
+
+std::string play_failure_text(const std::string& game_dir, const std::exception& e) {
+    // A game file's error names the file and what is wrong with it.
+    if (dynamic_cast<const prepare::GameFileError*>(&e) != nullptr) {
+        return "quorlix: cannot read the game files in " + game_dir + "\n  " + e.what() +
+               "\nThe file is present but its contents are not readable \xE2\x80\x94 most likely "
+               "truncated or corrupt.\nRe-copy it from your original media or reinstall.\n";
+    }
+    // Not the player's files: reinstalling would not help.
+    return std::string("quorlix: the game stopped on an error: ") + e.what() + "\n";
 }
 
 }  // namespace quorlix::app

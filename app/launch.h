@@ -2,6 +2,7 @@
 // build the game options and hand over to the game session.
 #pragma once
 
+#include <exception>
 #include <string>
 
 #include "app/settings.h"
@@ -11,6 +12,11 @@ namespace quorlix::app {
 
 // The exit status of the run.
 int play_command(const CliArgs& args, PlaySettings& settings, const presentation::DevSwitches& switches);
+
+// What the player is told when the game ends on an exception: a game file
+// that failed to read is named with the advice to copy it again; anything
+// else is said as it is, without that advice.
+std::string play_failure_text(const std::string& game_dir, const std::exception& e);
 
 // The Classic/Enhanced question: "hd", "dos", or empty when it could not be
 // asked. QUORLIX_FIRSTRUN_PRESET answers it without a box.

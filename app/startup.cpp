@@ -74,8 +74,9 @@ int game_path(CliArgs& args, PlaySettings& settings, const presentation::DevSwit
 std::string game_dir_line(const std::string& dir) {
     std::error_code ec;
     const std::filesystem::file_status status = std::filesystem::status(dir, ec);
+    // An empty name is quoted, or the line would read as a word left out.
     if (status.type() == std::filesystem::file_type::not_found)
-        return "The folder " + dir + " does not exist.\n";
+        return "The folder " + (dir.empty() ? std::string("\"\"") : dir) + " does not exist.\n";
     if (!ec && !std::filesystem::is_directory(status)) return dir + " is not a folder.\n";
     return {};
 }

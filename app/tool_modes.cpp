@@ -39,8 +39,10 @@ std::string digest(const std::vector<std::int16_t>& samples) {
 enum class ReadResult { kOk, kCannotRead, kReadError };
 
 // A song is a few kilobytes; the limit of the game's own files is ample.
-ReadResult read_whole(const std::string& path, std::vector<std::uint8_t>& out) {
+// `reason` says why a file was not read.
+ReadResult read_whole(const std::string& path, std::vector<std::uint8_t>& out, std::string& reason) {
     prepare::FileReadResult file = prepare::read_regular_file(path, prepare::kMaxGameFileBytes);
+    reason = file ? std::string("the file is empty") : file.reason();
     if (file.failed == prepare::ReadFailure::read) return ReadResult::kReadError;
     if (!file || file.bytes.empty()) return ReadResult::kCannotRead;
     out = std::move(file.bytes);
@@ -68,12 +70,15 @@ int render_audio_command(const CliArgs& args, const PlaySettings& settings,
                          const presentation::DevSwitches& switches,
                          const presentation::AudioBackends& backends) {
     std::vector<std::uint8_t> song;
-    switch (read_whole(args.render_audio, song)) {
+    std::string reason;
+    switch (read_whole(args.render_audio, song, reason)) {
         case ReadResult::kCannotRead:
-            std::fprintf(stderr, "render-audio: cannot read %s\n", shown_value(args.render_audio).c_str());
+            std::fprintf(stderr, "render-audio: cannot read %s: %s\n", shown_path(args.render_audio).c_str(),
+                         reason.c_str());
             return 1;
         case ReadResult::kReadError:
-            std::fprintf(stderr, "render-audio: error reading %s\n", shown_value(args.render_audio).c_str());
+            std::fprintf(stderr, "render-audio: error reading %s: %s\n",
+                         shown_path(args.render_audio).c_str(), reason.c_str());
             return 1;
         case ReadResult::kOk:
             break;
@@ -108,7 +113,7 @@ int render_audio_command(const CliArgs& args, const PlaySettings& settings,
     std::error_code error;
     if (!presentation::write_wav16(args.render_audio_out, samples, rate, 2, &error)) {
         std::fprintf(stderr, "render-audio: could not write %s: %s\n",
-                     shown_value(args.render_audio_out).c_str(), error.message().c_str());
+                     shown_path(args.render_audio_out).c_str(), error.message().c_str());
         return 1;
     }
     std::printf("render-audio: %d frames @ %d Hz (%s) -> %s\n", frames, rate, audio.backend.c_str(),
@@ -121,7 +126,7 @@ int render_sfx_command(const CliArgs& args, const PlaySettings& settings) {
     const std::vector<std::uint8_t> exe = prepare::load_game_executable(folder);
     if (exe.empty()) {
         std::fprintf(stderr, "render-sfx: no game executable under '%s' \xE2\x80\x94 SKIP\n",
-                     shown_value(folder).c_str());
+                     shown_path(folder).c_str());
         return kStatusSkip;
     }
     const presentation::OplSfxCatalogue catalogue =
@@ -153,7 +158,7 @@ int render_sfx_command(const CliArgs& args, const PlaySettings& settings) {
             ids.size() == 1 ? args.render_audio_out : per_effect_name(args.render_audio_out, id);
         std::error_code error;
         if (!presentation::write_wav16(name, samples, rate, 2, &error)) {
-            std::fprintf(stderr, "render-sfx: could not write %s: %s\n", shown_value(name).c_str(),
+            std::fprintf(stderr, "render-sfx: could not write %s: %s\n", shown_path(name).c_str(),
                          error.message().c_str());
             write_failed = true;
             continue;

@@ -34,11 +34,33 @@ fs::path find_entry(const fs::path& dir, const std::string& upper_name, Accept a
     return {};
 }
 
-// Reads the whole file as the game will; false when it cannot be read (a
-// pipe, a device, a file beyond the limit or a read error).
-bool read_through(const fs::path& path, bool& empty) {
+// Why a file that is there cannot be read, in the player's words: a folder,
+// a pipe and a device are named, as "missing" would send the player looking
+// for a file that is in plain sight.
+std::string unreadable_reason(const fs::path& path, const FileReadResult& file) {
+    if (file.failed == ReadFailure::not_regular) {
+        std::error_code ec;
+        const fs::file_type type = fs::status(path, ec).type();
+        if (type == fs::file_type::directory) return "a folder, not a file";
+        if (type == fs::file_type::fifo) return "a pipe (FIFO), not a regular file";
+        if (type == fs::file_type::character || type == fs::file_type::block)
+            return "a device, not a regular file";
+        if (type == fs::file_type::socket) return "a socket, not a regular file";
+    }
+    if (file.failed == ReadFailure::too_large)
+        return "larger than " + std::to_string(kMaxGameFileBytes >> 20) + " MiB, too large for a game file";
+    return "unreadable: " + file.reason();
+}
+
+// Reads the whole file as the game will; false, with the reason, when it
+// cannot be read (a pipe, a device, a file beyond the limit or a read error).
+bool read_through(const fs::path& path, bool& empty, std::string& unreadable) {
     const FileReadResult file = read_regular_file(path, kMaxGameFileBytes);
-    if (!file) return false;
+    if (!file) {
+        // A link that leads nowhere is as good as missing.
+        if (file.error != std::errc::no_such_file_or_directory) unreadable = unreadable_reason(path, file);
+        return false;
+    }
     empty = file.bytes.empty();
     return true;
 }
@@ -91,7 +113,7 @@ GameFiles detect_game_files(const fs::path& dir) {
         info.name = name;
         info.path = resolve(result.dir, name);
         if (info.path.empty() && name == "TUSKARIO.EXE") info.path = resolve(result.dir, "TUSK.SQZ");
-        if (!info.path.empty()) info.present = read_through(info.path, info.empty);
+        if (!info.path.empty()) info.present = read_through(info.path, info.empty, info.unreadable);
         if (!info.present) info.empty = false;
         result.files.push_back(std::move(info));
     }
@@ -109,7 +131,9 @@ bool GameFiles::complete() const {
 std::string GameFiles::problems() const {
     std::string out;
     for (const GameFileInfo& f : files) {
-        if (!f.present) {
+        if (!f.present && !f.unreadable.empty()) {
+            out += "  " + f.name + " \u2014 " + f.unreadable + "\n";
+        } else if (!f.present) {
             out += "  " + f.name + " \u2014 missing or unreadable";
             if (f.name == "TUSKARIO.EXE") out += " (TUSK.SQZ also accepted)";
             out += "\n";
@@ -119,6 +143,9 @@ std::string GameFiles::problems() const {
     }
     return out;
 }
+
+GameFileError::GameFileError(std::string file, std::string problem)
+    : std::runtime_error(file + ": " + problem), file_(std::move(file)), problem_(std::move(problem)) {}
 
 std::vector<std::uint8_t> slurp_file(const fs::path& path, std::uint64_t max_bytes) {
     // A read error part-way is not a shorter file: hand back nothing, as the

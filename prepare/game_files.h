@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@ struct GameFileInfo {
     std::filesystem::path path;  // the entry that matched, as named on disk
     bool present = false;        // matched, opened and read to its end
     bool empty = false;          // present and zero bytes long
+    std::string unreadable;      // matched but not read: why ("a folder, not a file")
 };
 
 struct GameFiles {
@@ -25,7 +27,8 @@ struct GameFiles {
     std::vector<GameFileInfo> files;
 
     bool complete() const;
-    // The indented report of missing and empty files; empty when complete.
+    // The indented report of missing, unreadable and empty files; empty when
+    // complete.
     std::string problems() const;
 };
 
@@ -43,6 +46,20 @@ GameFiles detect_game_files(const std::filesystem::path& dir);
 // The most the program reads of one of the game's files: the game came on
 // floppy disks, so this is far beyond any of them.
 inline constexpr std::uint64_t kMaxGameFileBytes = 64ULL << 20;
+
+// A game file that is there but cannot be used: `file()` names which of the
+// game's files it is ("FILESA.CUR"), `problem()` what is wrong with it, and
+// what() says both ("FILESA.CUR: archive truncated: data for entry X").
+class GameFileError : public std::runtime_error {
+public:
+    GameFileError(std::string file, std::string problem);
+    const std::string& file() const { return file_; }
+    const std::string& problem() const { return problem_; }
+
+private:
+    std::string file_;
+    std::string problem_;
+};
 
 // The whole file; empty when it is not a regular file, is larger than
 // `max_bytes` or cannot be read (read_regular_file says why).

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <span>
+#include <string>
+#include <system_error>
 
 #include "prepare/file_write.h"
 #include "presentation/audio/sdl_audio.h"
@@ -12,8 +14,10 @@
 namespace quorlix::presentation {
 
 void SdlAudio::write_capture() {
-    if (!write_wav16(capture_path, capture, rate, 2)) {
-        report_failure("audio-capture: could not write %s\n", capture_path.c_str());
+    std::error_code error;
+    if (!write_wav16(capture_path, capture, rate, 2, &error)) {
+        report_failure("audio-capture: could not write %s: %s\n", capture_path.c_str(),
+                       error.message().c_str());
         return;
     }
     char sync[160];
@@ -21,9 +25,14 @@ void SdlAudio::write_capture() {
                                 static_cast<unsigned long long>(SDL_GetPerformanceFrequency()),
                                 static_cast<unsigned long long>(capture_t0));
     if (n > 0 && static_cast<std::size_t>(n) < sizeof sync) {
-        prepare::write_file_atomically(
-            capture_path + ".sync",
-            std::span(reinterpret_cast<const std::uint8_t*>(sync), static_cast<std::size_t>(n)));
+        // Without it the capture cannot be lined up with the frames: said,
+        // though the capture itself stands.
+        const std::string sync_path = capture_path + ".sync";
+        const prepare::FileWriteResult written = prepare::write_file_atomically(
+            sync_path, std::span(reinterpret_cast<const std::uint8_t*>(sync), static_cast<std::size_t>(n)));
+        if (!written)
+            report_failure("audio-capture: could not write %s: %s\n", sync_path.c_str(),
+                           written.reason().c_str());
     }
     const double seconds = rate > 0 ? static_cast<double>(capture.size()) / 2.0 / rate : 0.0;
     if (capture_capped) {

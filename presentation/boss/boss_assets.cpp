@@ -5,6 +5,7 @@
 
 #include "formats/pc1.h"
 #include "prepare/game_archives.h"
+#include "prepare/game_files.h"
 
 namespace quorlix::presentation {
 namespace {
@@ -92,7 +93,12 @@ bool load_boss_assets(const Members& members, int level, BossAssets& out) {
 
 bool load_boss_assets(const std::filesystem::path& game_dir, int level, BossAssets& out) {
     const prepare::GameArchives archives(game_dir);
-    return load_boss_assets(archives.members, level, out);
+    if (load_boss_assets(archives.members, level, out)) return true;
+    // The arena's sheets were lost where an archive broke off: that archive
+    // is the file to copy again.
+    if (!archives.damaged.empty())
+        throw prepare::GameFileError(archives.damaged.front().file, archives.damaged.front().problem);
+    return false;
 }
 
 void erase_pip_column(BossAssets& assets, int x) {

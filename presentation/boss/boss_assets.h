@@ -50,7 +50,8 @@ inline constexpr formats::Rgb kBossEntry5{130, 0, 32};
 bool load_boss_assets(const std::map<std::string, std::vector<std::uint8_t>>& members, int level,
                       BossAssets& out);
 
-// The same from the game folder's archives.
+// The same from the game folder's archives; when they fall short because an
+// archive is damaged, throws prepare::GameFileError naming that archive.
 bool load_boss_assets(const std::filesystem::path& game_dir, int level, BossAssets& out);
 
 // Blacks out rows 0-5 of column x of `arena_live` (opaque black); nothing for

@@ -178,12 +178,14 @@ void InputRecorder::record(std::int32_t frame, const core::FrameInputs& inputs) 
     first = false;
 }
 
-void RunCapture::open(const std::string& replay_path, const std::string& trace_path,
+bool RunCapture::open(const std::string& replay_path, const std::string& trace_path,
                       const std::string& record_path, RunOutputs* outputs) {
     outputs_ = outputs;
     std::string reason;
+    bool replay_read = true;
     if (!replay_path.empty() && !replay.load(replay_path, &reason)) {
         if (!reason.empty()) {
+            replay_read = false;
             report_failure("quorlix: cannot read --replay '%s': %s\n", replay_path.c_str(), reason.c_str());
         } else {
             report_failure(
@@ -208,6 +210,7 @@ void RunCapture::open(const std::string& replay_path, const std::string& trace_p
     trace_path_ = trace_path;
     record_path_ = record_path;
     if (open_error_) errno = errno_of(open_error_);
+    return replay_read;
 }
 
 StreamedOutput& StreamedOutput::operator=(StreamedOutput&& other) noexcept {
@@ -233,14 +236,20 @@ bool StreamedOutput::open(const std::string& path) {
     return true;
 }
 
-bool StreamedOutput::finish() {
+bool StreamedOutput::finish(std::error_code* error) {
     if (!file_) return false;
-    bool whole = std::ferror(file_.get()) == 0;
-    if (std::fflush(file_.get()) != 0) whole = false;
-    if (std::fclose(file_.release()) != 0) whole = false;
-    const bool moved = static_cast<bool>(prepare::end_streamed_file(temp_, path_, whole));
+    // A write that failed earlier left no reason behind: the flush's or the
+    // close's, else a plain input/output error.
+    int failed = std::ferror(file_.get()) != 0 ? EIO : 0;
+    errno = 0;
+    if (std::fflush(file_.get()) != 0) failed = errno != 0 ? errno : EIO;
+    if (std::fclose(file_.release()) != 0 && failed == 0) failed = errno != 0 ? errno : EIO;
+    const prepare::FileWriteResult moved = prepare::end_streamed_file(temp_, path_, failed == 0);
     temp_.clear();
-    return whole && moved;
+    if (failed == 0 && moved) return true;
+    if (error != nullptr)
+        *error = failed != 0 ? std::error_code(failed, std::generic_category()) : moved.error;
+    return false;
 }
 
 namespace {

@@ -49,9 +49,10 @@ public:
     std::FILE* get() const { return file_.get(); }
     explicit operator bool() const { return file_ != nullptr; }
     friend bool operator==(const StreamedOutput& output, std::nullptr_t) { return output.file_ == nullptr; }
-    // Closes the file and moves it into place; false when a write, the
-    // close or the move failed (the file is then removed).
-    bool finish();
+    // Closes the file and moves it into place; false when nothing was open,
+    // or when a write, the close or the move failed (the file is then
+    // removed and `error`, when given, says why).
+    bool finish(std::error_code* error = nullptr);
 
 private:
     FileHandle file_;
@@ -105,7 +106,9 @@ struct RunCapture {
     RunCapture& operator=(const RunCapture&) = delete;
     ~RunCapture();
 
-    void open(const std::string& replay_path, const std::string& trace_path, const std::string& record_path,
+    // False when the replay file could not be read (said on standard error):
+    // a scripted run without its inputs would play something else.
+    bool open(const std::string& replay_path, const std::string& trace_path, const std::string& record_path,
               RunOutputs* outputs = nullptr);
     // Why the first of the trace and the recording that `open` could not
     // make failed (also left in errno where the system has a number for it).

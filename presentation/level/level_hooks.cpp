@@ -2,7 +2,11 @@
 
 #include <SDL.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+
+#include "presentation/base/failure.h"
 
 namespace quorlix::presentation {
 
@@ -32,9 +36,25 @@ bool PerfFigures::add_turn(std::uint32_t now) {
     return true;
 }
 
+namespace {
+
+void say_draw_log_failed(RunOutputs* run, const std::string& path, const std::string& reason) {
+    report_failure("game: cannot write the draw log %s: %s\n", path.c_str(), reason.c_str());
+    if (run != nullptr) run->write_failed = true;
+}
+
+}  // namespace
+
 LevelDiag::LevelDiag(const PlaySwitches& switches, RunOutputs* run)
     : hooks(LevelHooks::from(switches)), run_(run) {
-    if (hooks.draw_log) draw_log_file.open(*hooks.draw_log);
+    if (hooks.draw_log && !draw_log_file.open(*hooks.draw_log))
+        say_draw_log_failed(run_, *hooks.draw_log, std::strerror(errno));
+}
+
+LevelDiag::~LevelDiag() {
+    std::error_code error;
+    if (draw_log_file && !draw_log_file.finish(&error))
+        say_draw_log_failed(run_, *hooks.draw_log, error.message());
 }
 
 std::string pace_line(int sub, std::uint32_t now_ms, std::optional<std::uint32_t>& last_ms) {

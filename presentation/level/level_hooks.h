@@ -58,8 +58,12 @@ struct LevelDiag {
     // Takes the switches; starts the draw log, which replaces the file named
     // when the level ends (a path that cannot be made leaves no handle).
     // `run`, the session's record, keeps the pace trace's time across levels;
-    // without it the level keeps its own.
+    // without it the level keeps its own. A draw log that cannot be made or
+    // written is said with the reason and marked in `run`.
     explicit LevelDiag(const PlaySwitches& switches, RunOutputs* run = nullptr);
+    LevelDiag(const LevelDiag&) = delete;
+    LevelDiag& operator=(const LevelDiag&) = delete;
+    ~LevelDiag();
 
     // With the pace trace on: "[PACE] sub=%d dt=%u\n", dt the milliseconds
     // since the previous call of the run (0 on the first).

@@ -4,12 +4,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <new>
 #include <string_view>
 
 #include "core/game_tables.h"
 #include "formats/pc1.h"
 #include "formats/whole_number.h"
 #include "prepare/exe_caves.h"
+#include "prepare/exe_image.h"
 #include "prepare/exe_tiles.h"
 #include "prepare/game_archives.h"
 #include "prepare/game_files.h"
@@ -23,7 +25,8 @@ namespace {
 
 inline constexpr std::size_t kTopStripRows = 9;
 
-// Entry bytes by exact stored name, or null.
+// Entry bytes by exact stored name, or null; and, for a message, the game
+// file an entry came from or the one that broke off before it.
 class ArchiveLookup {
 public:
     explicit ArchiveLookup(const std::filesystem::path& game_dir) : archives_(game_dir) {}
@@ -32,14 +35,40 @@ public:
         return it == archives_.members.end() ? nullptr : &it->second;
     }
 
+    // A required entry that is not there: when an archive broke off, that
+    // archive is the damaged file the player must copy again.
+    void need(const formats::Bytes* bytes) const {
+        if (bytes != nullptr || archives_.damaged.empty()) return;
+        const prepare::GameArchives::Damage& first = archives_.damaged.front();
+        throw prepare::GameFileError(first.file, first.problem);
+    }
+
+    // What `decode` makes of an entry; a decoder's error names the archive
+    // the entry came from.
+    template <class Decode>
+    auto decoded(std::string_view name, Decode decode) const {
+        try {
+            return decode();
+        } catch (const std::bad_alloc&) {
+            throw;
+        } catch (const std::exception& e) {
+            const auto it = archives_.source.find(std::string(name));
+            const std::string file = it != archives_.source.end() ? std::string(it->second) : "an archive";
+            throw prepare::GameFileError(file, std::string(name) + ": " + e.what());
+        }
+    }
+
 private:
     prepare::GameArchives archives_;
 };
 
-// A sheet's sprites; none when the entry is missing or unreadable.
-std::vector<formats::Sprite> sheet(const formats::Bytes* bytes, std::string_view name) {
-    return formats::load_mat_sprites(bytes != nullptr ? formats::ByteSpan(*bytes) : formats::ByteSpan{},
-                                     std::string(name));
+// A sheet's sprites; none when the entry is missing.
+std::vector<formats::Sprite> sheet(const ArchiveLookup& find, const formats::Bytes* bytes,
+                                   std::string_view name) {
+    return find.decoded(name, [&] {
+        return formats::load_mat_sprites(bytes != nullptr ? formats::ByteSpan(*bytes) : formats::ByteSpan{},
+                                         std::string(name));
+    });
 }
 
 // The top nine rows of FOND7.PC1 as RGBA; the first pixel's colour is clear.
@@ -66,12 +95,15 @@ bool load_archive_assets(const ArchiveLookup& find, Loaded& out) {
     const LevelDef& def = out.def;
     const formats::Bytes* charset = find("CHARSET1.MAT");
     const formats::Bytes* sprites = find(def.sprite_mat);
+    find.need(charset);
+    find.need(sprites);
     if (charset == nullptr || sprites == nullptr) return false;
-    out.font = sheet(charset, "CHARSET1.MAT");
+    out.font = sheet(find, charset, "CHARSET1.MAT");
 
     if (!def.background_pc1.empty()) {
         if (const formats::Bytes* picture = find(def.background_pc1)) {
-            out.assets.background = formats::parse_pc1(*picture);
+            out.assets.background =
+                find.decoded(def.background_pc1, [picture] { return formats::parse_pc1(*picture); });
         }
     }
 
@@ -79,16 +111,20 @@ bool load_archive_assets(const ArchiveLookup& find, Loaded& out) {
     for (std::string_view name : {def.tile_mat, def.extra_tile_mat}) {
         if (name.empty()) continue;
         const formats::Bytes* bytes = find(name);
+        find.need(bytes);
         if (bytes == nullptr) return false;
-        const auto more = sheet(bytes, name);
+        const auto more = sheet(find, bytes, name);
         out.tile_sprites.insert(out.tile_sprites.end(), more.begin(), more.end());
     }
 
-    if (!def.cave_mat.empty()) out.cave_sprites = sheet(find(def.cave_mat), def.cave_mat);
+    if (!def.cave_mat.empty()) out.cave_sprites = sheet(find, find(def.cave_mat), def.cave_mat);
     // Quirk: level 3 alone has a second cave sheet, for its caves and its tree shaft's trunk.
-    if (def.level == 3) out.l3_cave_sprites = sheet(find("GROT3.MAT"), "GROT3.MAT");
-    out.assets.object_sprites = sheet(sprites, def.sprite_mat);
-    build_top_strip(find("FOND7.PC1"), out.assets.top_strip);
+    if (def.level == 3) out.l3_cave_sprites = sheet(find, find("GROT3.MAT"), "GROT3.MAT");
+    out.assets.object_sprites = sheet(find, sprites, def.sprite_mat);
+    find.decoded("FOND7.PC1", [&] {
+        build_top_strip(find("FOND7.PC1"), out.assets.top_strip);
+        return true;
+    });
     return true;
 }
 
@@ -125,8 +161,9 @@ bool load_level_impl(const std::filesystem::path& game_dir, Loaded& out, int lev
 
     out.tiles = prepare::read_tile_table(exe, level);
     const formats::Bytes* shapes = find(out.def.collision_dur);
+    find.need(shapes);
     if (shapes == nullptr) return false;
-    out.shapes = formats::parse_dur(*shapes);
+    out.shapes = find.decoded(out.def.collision_dur, [shapes] { return formats::parse_dur(*shapes); });
     out.objects = systems::LevelObjects::from_exe(exe, out.def.object_table);
 
     out.hd_cache.clear();
@@ -164,6 +201,10 @@ Result<> load_level(const std::filesystem::path& game_dir, Loaded& out, int leve
     try {
         if (load_level_impl(game_dir, out, level, start_screen, start_xy, start)) return {};
         return Failure{};
+    } catch (const prepare::GameFileError& e) {
+        return Failure{"game: " + e.file() + " in " + game_dir.string() + " is damaged", e.problem()};
+    } catch (const prepare::ExeTableError& e) {
+        return Failure{"game: TUSKARIO.EXE in " + game_dir.string() + " is damaged", e.what()};
     } catch (const std::exception& e) {
         return Failure{"game: failed to parse game files in " + game_dir.string(), e.what()};
     }

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "formats/hash.h"
+#include "presentation/base/failure.h"
 #include "presentation/diagnostics/debug_overlays.h"
 #include "presentation/level/offscreen.h"
 #include "presentation/level/smooth_motion.h"
@@ -313,7 +314,9 @@ void TickRender::present_frame(const BackgroundHook& fn, const WideScene& scene)
         std::string& shot = diag.script.pending_shot;
         if (!shot.empty()) {
             wide.present(fn, false, scene);
-            capture_renderer_output(surface.renderer, shot);
+            if (const ImageSave saved = capture_renderer_output(surface.renderer, shot); !saved)
+                report_failure("quorlix: could not write the screenshot %s: %s\n", shot.c_str(),
+                               saved.error.c_str());
             shot.clear();
         }
         return;

@@ -11,6 +11,7 @@
 
 #include "presentation/audio/game_music.h"
 #include "presentation/audio/sdl_audio.h"
+#include "presentation/base/failure.h"
 #include "presentation/base/run_outputs.h"
 #include "presentation/boss/boss_assets.h"
 #include "presentation/boss/boss_ending.h"
@@ -67,7 +68,8 @@ void hold_mid_step(const BossFight& fight, BossFight& shown, SmoothPos& pos) {
 // A "shot" token's picture, from the view just drawn; a failure is said.
 void save_script_shot(std::string& path, const std::function<ImageSave(const std::string&)>& capture) {
     if (path.empty()) return;
-    if (!capture(path)) std::fprintf(stderr, "boss: could not write the screenshot %s\n", path.c_str());
+    if (const ImageSave saved = capture(path); !saved)
+        report_failure("boss: could not write the screenshot %s: %s\n", path.c_str(), saved.error.c_str());
     path.clear();
 }
 
@@ -352,8 +354,9 @@ bool BossMode::paused_turn() {
     view().presenter.show_pause(scene(), pause.menu, pause.dialog, menu_cursor_, menu_palette_);
     SDL_Renderer* renderer = surface().renderer;
     if (hooks_.pause_shot) {
-        if (!capture_renderer_output(renderer, *hooks_.pause_shot)) {
-            std::fprintf(stderr, "boss: could not write the screenshot %s\n", hooks_.pause_shot->c_str());
+        if (const ImageSave saved = capture_renderer_output(renderer, *hooks_.pause_shot); !saved) {
+            report_failure("boss: could not write the screenshot %s: %s\n", hooks_.pause_shot->c_str(),
+                           saved.error.c_str());
         }
         result_.stop = 1;
         result_.quit = 1;

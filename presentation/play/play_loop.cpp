@@ -19,7 +19,7 @@ ControllerContext::~ControllerContext() {
 }
 
 bool open_run_capture(RunCapture& capture, const GameOptions& options, RunOutputs* outputs) {
-    capture.open(options.replay, options.trace, options.record_inputs, outputs);
+    if (!capture.open(options.replay, options.trace, options.record_inputs, outputs)) return false;
     if (!options.trace.empty() && capture.trace == nullptr) {
         std::fprintf(stderr, "game: cannot write the trace file %s: %s\n", options.trace.c_str(),
                      capture.open_error().message().c_str());

@@ -48,7 +48,8 @@ private:
 };
 
 // Opens the run's replay, trace and record files; false, with a message,
-// when a file asked for cannot be written: the run cannot keep its promise.
+// when the replay cannot be read or a file asked for cannot be written: the
+// run cannot keep its promise.
 // Later write failures are marked in `outputs` (none: only said).
 bool open_run_capture(RunCapture& capture, const GameOptions& options, RunOutputs* outputs);
 

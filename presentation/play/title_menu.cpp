@@ -10,6 +10,7 @@
 
 #include "enhance/hd_text.h"
 #include "formats/pc1.h"
+#include "prepare/game_archives.h"
 #include "prepare/game_files.h"
 #include "presentation/audio/game_music.h"
 #include "presentation/audio/sdl_audio.h"
@@ -50,7 +51,7 @@ constexpr std::size_t kCursorSprite = 33;
 constexpr int kAboutWidth = 34;
 
 formats::CurArchive read_archive(const std::string& game_dir, const char* name) {
-    return formats::CurArchive(prepare::slurp_file(prepare::resolve(game_dir, name)));
+    return prepare::read_game_archive(game_dir, name);
 }
 
 // The entry from the first archive that has it.
@@ -363,13 +364,15 @@ void MainMenu::run() {
         draw();
         renderer = presenter_.pipe.renderer();
         if (!pending_shot.empty()) {
-            if (!capture_renderer_output(renderer, pending_shot)) {
-                report_failure("title: could not write the screenshot %s\n", pending_shot.c_str());
+            if (const ImageSave saved = capture_renderer_output(renderer, pending_shot); !saved) {
+                report_failure("title: could not write the screenshot %s: %s\n", pending_shot.c_str(),
+                               saved.error.c_str());
             }
             pending_shot.clear();
         } else if (mainmenu_shot && script_.next >= script_.tokens.size()) {
-            if (!capture_renderer_output(renderer, *mainmenu_shot)) {
-                report_failure("title: could not write the screenshot %s\n", mainmenu_shot->c_str());
+            if (const ImageSave saved = capture_renderer_output(renderer, *mainmenu_shot); !saved) {
+                report_failure("title: could not write the screenshot %s: %s\n", mainmenu_shot->c_str(),
+                               saved.error.c_str());
             }
             quit_requested_ = true;
         }

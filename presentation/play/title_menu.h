@@ -49,7 +49,7 @@ struct TitleChoice {
 // working options (`options`, which applied settings change); `base` holds
 // the start-up options (game folder, quicksave path). `hd` and `scale` are
 // the session's look, changed only by a pipeline rebuild. Unreadable
-// archives (`formats::CurError`) and malformed pictures
+// archives (`prepare::GameFileError`) and malformed pictures
 // (`formats::Pc1Error`) leave as those exceptions, with the title's texture
 // and music released.
 TitleChoice run_title_menu(SessionLink& pipe, InputDevices& input, GameOptions& options,

@@ -14,6 +14,7 @@
 
 #include "presentation/render/dirty_rects.h"
 #include "presentation/render/frame.h"
+#include "presentation/render/image_dump.h"
 
 namespace quorlix::presentation {
 
@@ -68,9 +69,10 @@ private:
 };
 
 // With `folder` (the `QUORLIX_DUMP_STEADY` switch) set and not empty, writes
-// the picture there as "steady_ws_%04d.bmp" (numbered by `number`, which
-// every call advances) and appends "<file> <high-resolution counter>" to its "frames.txt".
-void dump_steady_wide(const OptionalText& folder, int& number, std::span<const std::uint8_t> pixels,
+// the picture there as "steady_ws_%04d.bmp" (numbered by `count`, which
+// every call advances) and, once it is written, appends "<file>
+// <high-resolution counter>" to its "frames.txt"; a failure is said once.
+void dump_steady_wide(const OptionalText& folder, DumpCount& count, std::span<const std::uint8_t> pixels,
                       int width, int height);
 
 }  // namespace quorlix::presentation

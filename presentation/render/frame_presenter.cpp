@@ -245,8 +245,9 @@ void FramePresenter::finish(bool wide_uploaded, const enhance::EnhancedHudLayout
     }
     if (!shot.empty()) {
         // Before presenting: the back buffer is undefined after a present on GPU renderers.
-        if (!capture_renderer_output(renderer, shot)) {
-            report_failure("quorlix: could not write the screenshot %s\n", shot.c_str());
+        if (const ImageSave saved = capture_renderer_output(renderer, shot); !saved) {
+            report_failure("quorlix: could not write the screenshot %s: %s\n", shot.c_str(),
+                           saved.error.c_str());
         }
         pending_shot_.clear();
     }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "prepare/file_write.h"
+#include "presentation/base/failure.h"
 #include "presentation/render/texture_present.h"
 
 namespace quorlix::presentation {
@@ -187,25 +188,45 @@ ImageSave capture_renderer_output(SDL_Renderer* renderer, const std::string& pat
     return saved;
 }
 
-void append_frame_index(const std::string& folder, const std::string& name) {
+std::error_code append_frame_index(const std::string& folder, const std::string& name) {
     const std::string index = folder + "/frames.txt";
     char line[160];
     std::snprintf(line, sizeof line, "%s %" PRIu64 "\n", name.c_str(),
                   static_cast<std::uint64_t>(SDL_GetPerformanceCounter()));
-    prepare::append_to_file(index, line);
+    return prepare::append_to_file(index, line);
 }
 
-void maybe_dump_steady(const OptionalText& dump_folder, int& number, const std::uint8_t* pixels, int width,
-                       int height) {
+void dump_steady_frame(const std::string& folder, const std::string& name, DumpCount& count,
+                       const std::uint8_t* pixels, int width, int height) {
+    const std::string path = folder + "/" + name;
+    // Only a picture that is there is listed: the index is what a reader of
+    // the dump goes by.
+    const ImageSave saved = pixels != nullptr && width > 0 && height > 0
+                                ? save_rgba_image(pixels, width, height, path)
+                                : ImageSave{"the frame has no picture"};
+    if (!saved) {
+        if (!count.failure_said)
+            report_failure("dump: could not write %s: %s\n", path.c_str(), saved.error.c_str());
+        count.failure_said = true;
+        return;
+    }
+    if (const std::error_code error = append_frame_index(folder, name)) {
+        if (!count.failure_said)
+            report_failure("dump: could not write %s/frames.txt: %s\n", folder.c_str(),
+                           error.message().c_str());
+        count.failure_said = true;
+    }
+}
+
+void maybe_dump_steady(const OptionalText& dump_folder, DumpCount& count, const std::uint8_t* pixels,
+                       int width, int height) {
     // An empty value would put the pictures at the root of the file system.
     const char* dir = text_or_null(dump_folder);
     if (dir == nullptr || *dir == '\0') return;
-    const int n = number++;
+    const int n = count.next++;
     char name[32];
     std::snprintf(name, sizeof name, "steady_fb_%04d.bmp", n);
-    const std::string folder(dir);
-    save_rgba_image(pixels, width, height, folder + "/" + name);
-    append_frame_index(folder, name);
+    dump_steady_frame(dir, name, count, pixels, width, height);
 }
 
 }  // namespace quorlix::presentation

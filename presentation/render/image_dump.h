@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "presentation/base/dev_switches.h"
@@ -56,15 +57,28 @@ ImageSave save_rgba_image(const std::uint8_t* pixels, int width, int height, con
 // scaling switched off for the read and restored afterwards, and saves it.
 ImageSave capture_renderer_output(SDL_Renderer* renderer, const std::string& path);
 
+// A steady dump's next picture number and whether its failure was said:
+// once per session, as a missing folder would otherwise say so every frame.
+struct DumpCount {
+    int next = 0;
+    bool failure_said = false;
+};
+
 // With `folder` (the `QUORLIX_DUMP_STEADY` switch) set and not empty: writes
-// the frame there as "steady_fb_%04d.bmp" (numbered by `number`, which it
-// advances) and appends "<file> <high-resolution counter>" to its
-// "frames.txt". Reports nothing.
-void maybe_dump_steady(const OptionalText& folder, int& number, const std::uint8_t* pixels, int width,
+// the frame there as "steady_fb_%04d.bmp" (numbered by `count`, which it
+// advances) and, once the picture is written, appends "<file>
+// <high-resolution counter>" to its "frames.txt". A picture or a line that
+// cannot be written is said once on standard error with the reason.
+void maybe_dump_steady(const OptionalText& folder, DumpCount& count, const std::uint8_t* pixels, int width,
                        int height);
 
-// Appends "<name> <counter>\n" to `folder`/frames.txt; a file that cannot be
-// opened drops the line.
-void append_frame_index(const std::string& folder, const std::string& name);
+// Writes the picture as `folder`/`name` and lists it as above: the steady
+// dumps' one way of writing a frame.
+void dump_steady_frame(const std::string& folder, const std::string& name, DumpCount& count,
+                       const std::uint8_t* pixels, int width, int height);
+
+// Appends "<name> <counter>\n" to `folder`/frames.txt; the reason when the
+// line could not be added.
+std::error_code append_frame_index(const std::string& folder, const std::string& name);
 
 }  // namespace quorlix::presentation

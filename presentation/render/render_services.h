@@ -5,6 +5,7 @@
 // makes its own. Main thread only.
 #pragma once
 
+#include "presentation/render/image_dump.h"
 #include "presentation/render/present_output.h"
 #include "presentation/render/sharp_filter.h"
 #include "presentation/render/smooth_present.h"
@@ -15,8 +16,8 @@ namespace quorlix::presentation {
 // The developer dumps' next picture numbers, counted from 0 per session:
 // a folder holds the pictures of every level and fight in the order shown.
 struct DumpNumbers {
-    int steady = 0;           // "steady_fb_%04d.bmp"
-    int steady_wide = 0;      // "steady_ws_%04d.bmp"
+    DumpCount steady;         // "steady_fb_%04d.bmp"
+    DumpCount steady_wide;    // "steady_ws_%04d.bmp"
     int wide_present = 0;     // "wpresent_%04d.png"
     int level_fade = 0;       // "levelfade_%04d.png"
     int transition = 0;       // "trans_..." frames of the screen changes

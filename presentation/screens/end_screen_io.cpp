@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "prepare/game_archives.h"
 #include "prepare/game_files.h"
 #include "presentation/render/present_output.h"
 
@@ -38,15 +39,7 @@ TexturePtr make_screen_texture(SDL_Renderer* renderer, int scale) {
 }
 
 formats::CurArchive open_game_archive(const std::string& game_dir, const std::string& name) {
-    const std::filesystem::path dir(game_dir);
-    std::filesystem::path path = prepare::resolve(dir, name);
-    if (path.empty()) path = dir / name;
-    const std::vector<std::uint8_t> bytes = prepare::slurp_file(path);
-    try {
-        return formats::CurArchive(bytes);
-    } catch (const formats::CurError& e) {
-        throw formats::CurError(name + ": " + e.what());
-    }
+    return prepare::read_game_archive(game_dir, name);
 }
 
 }  // namespace quorlix::presentation

@@ -44,7 +44,7 @@ TexturePtr make_screen_texture(SDL_Renderer* renderer, int scale);
 
 // Reads the archive of that name (matched ignoring case, else as given) from
 // the game folder whole and opens it. A missing, short or damaged archive
-// throws `formats::CurError`, as opening its bytes does.
+// throws `prepare::GameFileError`, which names it.
 formats::CurArchive open_game_archive(const std::string& game_dir, const std::string& name);
 
 }  // namespace quorlix::presentation

@@ -308,8 +308,8 @@ TEST(FileSafety, OutputsThatDoNotFitKeepTheOldFiles) {
 }
 
 // Inputs that are not regular files or are far too large are refused at
-// once with the reason, and the run goes on without them: a replay, the
-// quicksave a run starts from, and play.json.
+// once with the reason: the run goes on without the quicksave it starts
+// from or play.json, and ends with status 1 without the replay it was to play.
 TEST(FileSafety, InputsThatAreNotRegularFilesOrTooLargeAreRefused) {
     test::TempDir home;
     ASSERT_EQ(::mkfifo((home / "fifo").c_str(), 0600), 0);
@@ -383,7 +383,7 @@ TEST(FileSafety, InputsThatAreNotRegularFilesOrTooLargeAreRefused) {
         std::vector<std::pair<std::string, std::string>> env = kHeadless;
         env.insert(env.end(), c.env.begin(), c.env.end());
         const auto r = run_quorlix(args, home.path(), env);
-        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.status, c.args.empty() ? 0 : 1) << r.err;
         EXPECT_TRUE(has_line(r.err, c.line)) << r.err;
         EXPECT_EQ(r.err.find("reinstall"), std::string::npos) << r.err;
     }

@@ -237,6 +237,8 @@ TEST(StartUp, UncreatableConfigFolderIsSaidAndTheRunGoesOn) {
     EXPECT_NE(r.out.find("Quorlix needs your original Tuskarion game files."), std::string::npos) << r.out;
 }
 
+// A play.json that is a folder is said with the reason; start-up goes on
+// without saved settings.
 TEST(StartUp, UnreadableConfigIsNoConfig) {
     test::TempDir home;
     const fs::path file = home / "xdg/quorlix/play.json";
@@ -246,12 +248,14 @@ TEST(StartUp, UnreadableConfigIsNoConfig) {
     auto r = run_quorlix({"--game-dir", (home / "nowhere").string()}, home.path(), {kNoGui});
     EXPECT_EQ(r.status, 1);  // the missing-files report, not a start-up failure
     EXPECT_EQ(r.out.rfind(report, 0), 0U) << r.out;
-    EXPECT_EQ(r.err, "");
+    const std::string said =
+        "quorlix: cannot read " + file.string() + ": Is a directory \xE2\x80\x94 no saved settings apply\n";
+    EXPECT_EQ(r.err, said);
 
     // Saving onto it reports the writer's own failure and start-up goes on.
     r = run_quorlix({"--save-config", "--game-dir", (home / "nowhere").string()}, home.path(), {kNoGui});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err.rfind("config: could not save " + file.string() + " (", 0), 0U) << r.err;
+    EXPECT_EQ(r.err.rfind(said + "config: could not save " + file.string() + " (", 0), 0U) << r.err;
     EXPECT_EQ(r.out.find("Saved settings"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.rfind(report, 0), 0U) << r.out;
 }
@@ -386,6 +390,8 @@ TEST(StartUp, AWrongGameFolderIsSaidFirst) {
             << c.dir;
         EXPECT_EQ(game_dir_line(c.dir), c.first);
     }
+    // An empty name is quoted, not left as a gap in the line.
+    EXPECT_EQ(game_dir_line(""), "The folder \"\" does not exist.\n");
 }
 
 // Level data that cannot be loaded ends a scripted run with status 1.
@@ -437,7 +443,8 @@ TEST(StartUp, DesktopLaunchShowsWhyItEnds) {
         std::string said;
     };
     const Case cases[] = {
-        {"damaged file", game, "", 1, "game: could not load level data from " + game.string() + "\n"},
+        {"damaged file", game, "", 1,
+         "game: FILESA.CUR in " + game.string() + " is damaged: archive truncated: data for entry "},
         {"refused play.json value", QUORLIX_FIXTURE_GAME_DIR, "{\"display_mode\": \"gpx\"}", 2,
          "display_mode in " + (home / "run/xdg/quorlix/play.json").string() + " must be"},
     };

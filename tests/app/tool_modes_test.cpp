@@ -133,27 +133,36 @@ TEST_F(ToolModes, RenderAudioReadsItsFileOrSaysWhyNot) {
     write_file(home_ / "empty.mid", {});
     const RunResult empty = run({"--render-audio", "empty.mid", "--music-device", "opl"});
     EXPECT_EQ(empty.status, 1);
-    EXPECT_EQ(empty.err, "render-audio: cannot read empty.mid\n");
+    EXPECT_EQ(empty.err, "render-audio: cannot read empty.mid: the file is empty\n");
     const RunResult missing = run({"--render-audio", "nowhere.mid"});
     EXPECT_EQ(missing.status, 1);
-    EXPECT_EQ(missing.err, "render-audio: cannot read nowhere.mid\n");
+    EXPECT_EQ(missing.err, "render-audio: cannot read nowhere.mid: No such file or directory\n");
     const RunResult folder = run({"--render-audio", "."});
     EXPECT_EQ(folder.status, 1);
+    EXPECT_EQ(folder.err, "render-audio: cannot read .: Is a directory\n");
 }
 
 // A value is echoed as every message line echoes one: its first 64 bytes,
 // control characters escaped, "..." after a cut; never 100 KB or a raw line
-// break that would forge a line of its own.
+// break that would forge a line of its own. A path is shown whole, up to
+// the longest a path can be.
 TEST_F(ToolModes, MessagesShowTheToolValuesCutAndEscaped) {
     const std::string huge = "a\nb" + std::string(100000, 'c');
     const std::string shown = "a\\nb" + std::string(61, 'c') + "...";
+    const std::string shown_path = "a\\nb" + std::string(4093, 'c') + "...";
+    const std::string long_path = home_.path().string() + "/" + std::string(80, 'd') + "/another_level.wav";
     const struct {
         std::vector<std::string> args;
         int status;
         std::string err;
     } cases[] = {
-        {{"--render-audio", huge}, 1, "render-audio: cannot read " + shown + "\n"},
-        {{"--render-audio", "no\rwhere.mid"}, 1, "render-audio: cannot read no\\rwhere.mid\n"},
+        {{"--render-audio", huge}, 1, "render-audio: cannot read " + shown_path + ": File name too long\n"},
+        {{"--render-audio", "no\rwhere.mid"},
+         1,
+         "render-audio: cannot read no\\rwhere.mid: No such file or directory\n"},
+        {{"--render-sfx", "SFX_HIT", "--game-dir", game(), "--render-audio-out", long_path},
+         1,
+         "render-sfx: could not write " + long_path + ": No such file or directory\n"},
         {{"--render-sfx", huge, "--game-dir", game()}, 77, "render-sfx: '" + shown + "' produced nothing\n"},
         {{"--render-sfx", "SFX\tHIT", "--game-dir", game()},
          77,

@@ -39,7 +39,7 @@ TEST(GameFiles, MissingFolderReportsEveryFile) {
     EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 5);
 }
 
-TEST(GameFiles, EntryThatCannotBeReadIsMissing) {
+TEST(GameFiles, EntryThatCannotBeReadSaysWhatItIs) {
     test::TempDir dir;
     write_all(dir.path(), {"FILESA.CUR", "FILESA.VGA", "FILESB.VGA", "TUSKARIO.EXE"});
     fs::create_directory(dir / "FILESB.CUR");  // opens, but every read fails
@@ -48,7 +48,7 @@ TEST(GameFiles, EntryThatCannotBeReadIsMissing) {
     EXPECT_FALSE(files.files[1].present);
     EXPECT_FALSE(files.files[1].empty);
     EXPECT_FALSE(files.complete());
-    EXPECT_EQ(files.problems(), "  FILESB.CUR \xE2\x80\x94 missing or unreadable\n");
+    EXPECT_EQ(files.problems(), "  FILESB.CUR \xE2\x80\x94 a folder, not a file\n");
     EXPECT_TRUE(slurp_file(dir / "FILESB.CUR").empty());
 }
 

@@ -262,8 +262,21 @@ TEST(AudioCapture, NoCallbackGivesAnEmptyWavAndNoStatsLine) {
     setup.capture = (dir / "missing" / "c.wav").string();
     testing::internal::CaptureStderr();
     { SdlAudio audio(setup, no_synths()); }
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "audio-capture: could not write " + (dir / "missing" / "c.wav").string() + "\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "audio-capture: could not write " +
+                                                          (dir / "missing" / "c.wav").string() +
+                                                          ": No such file or directory\n");
+
+    // A sync file that cannot be written is said; the capture stands.
+    setup.capture = wav.string();
+    std::filesystem::remove(wav.string() + ".sync");
+    std::filesystem::create_directory(wav.string() + ".sync");
+    testing::internal::CaptureStderr();
+    { SdlAudio audio(setup, no_synths()); }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "audio-capture: could not write " + wav.string() +
+                                                          ".sync: Is a directory\n"
+                                                          "audio-capture: 0.0 s at 22050 Hz -> " +
+                                                          wav.string() + "\n");
+    EXPECT_EQ(std::filesystem::file_size(wav), 44U);
 }
 
 }  // namespace

@@ -181,7 +181,7 @@ TEST(LevelLoad, MissingOptionalFilesLeaveTheirMembersEmpty) {
     EXPECT_TRUE(three.cave_sprites.empty());
 }
 
-TEST(LevelLoad, ADamagedFileFailsWithTheParseReason) {
+TEST(LevelLoad, ADamagedFileFailsNamingTheGameFileAndTheReason) {
     test::TempDir dir;
     write_changed_game(dir.path(), [](test::FixtureGame& g) {
         for (auto& a : g.archives) {
@@ -194,7 +194,9 @@ TEST(LevelLoad, ADamagedFileFailsWithTheParseReason) {
     const Result<> loaded = load_level(dir.path(), level, 1, 0);
     ASSERT_FALSE(loaded);
     const std::string line = loaded.failure().line();
-    EXPECT_EQ(line.rfind("game: failed to parse game files in " + dir.path().string() + ": ", 0), 0U) << line;
+    // The archive that holds the entry is the file to copy again.
+    EXPECT_EQ(line.rfind("game: FILESB.CUR in " + dir.path().string() + " is damaged: LEVEL1.DUR: ", 0), 0U)
+        << line;
     EXPECT_FALSE(loaded.reason().empty());
 }
 

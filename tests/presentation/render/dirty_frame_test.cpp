@@ -195,17 +195,21 @@ int dump_number(const std::filesystem::path& dir) {
 TEST(DirtyFrame, SteadyDumpNumbersEveryCallAndIndexesWhatItWrote) {
     test::TempDir dir;
     const std::vector<std::uint8_t> pixels = {255, 0, 0, 255, 0, 0, 255, 255};
-    int number = 0;
+    DumpCount number;
     dump_steady_wide(dir.path().string(), number, pixels, 2, 1);
     const int first = dump_number(dir.path());
     ASSERT_GE(first, 0);
+    testing::internal::CaptureStderr();
     dump_steady_wide((dir.path() / "missing").string(), number, pixels, 2, 1);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("dump: could not write "), std::string::npos);
     dump_steady_wide(dir.path().string(), number, pixels, 2, 1);
     dump_steady_wide(std::nullopt, number, pixels, 2, 1);
     dump_steady_wide("", number, pixels, 2, 1);
+    // A frame whose picture could not be written is not listed.
+    dump_steady_wide(dir.path().string(), number, std::span(pixels).first(4), 2, 1);
     EXPECT_EQ(dump_number(dir.path()), first + 2);
     EXPECT_EQ(first, 0);
-    EXPECT_EQ(number, 3) << "an unset folder takes no number";
+    EXPECT_EQ(number.next, 4) << "an unset folder takes no number";
 
     std::ifstream index(dir.path() / "frames.txt");
     std::string name;

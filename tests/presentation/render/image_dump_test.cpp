@@ -237,7 +237,7 @@ TEST(ImageDump, SteadyDumpsAreNumberedWithAnIndexLine) {
     const TempDir dir;
     const OptionalText dump = dir.path().string();
     const FrameBuffer frame = random_frame(16, 10, 6);
-    int number = 5;
+    DumpCount number{5};
     for (int i = 0; i < 3; ++i) maybe_dump_steady(dump, number, frame.pixels.data(), 16, 10);
     std::istringstream index(file_text(dir / "frames.txt"));
     std::string name;
@@ -255,19 +255,22 @@ TEST(ImageDump, SteadyDumpsAreNumberedWithAnIndexLine) {
     }
     EXPECT_EQ(lines, 3);
     EXPECT_EQ(first, 5);
-    EXPECT_EQ(number, 8);
+    EXPECT_EQ(number.next, 8);
 }
 
-TEST(ImageDump, SteadyDumpIntoAMissingFolderWritesNothing) {
+// A folder that is not there writes nothing and says so once, not every frame.
+TEST(ImageDump, SteadyDumpIntoAMissingFolderWritesNothingAndSaysSoOnce) {
     const TempDir dir;
     const OptionalText dump = (dir / "gone").string();
     const FrameBuffer frame = random_frame(16, 10, 6);
     testing::internal::CaptureStderr();
     testing::internal::CaptureStdout();
-    int number = 0;
-    maybe_dump_steady(dump, number, frame.pixels.data(), 16, 10);
+    DumpCount number;
+    for (int i = 0; i < 3; ++i) maybe_dump_steady(dump, number, frame.pixels.data(), 16, 10);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "dump: could not write " +
+                                                          (dir / "gone" / "steady_fb_0000.bmp").string() +
+                                                          ": No such file or directory\n");
     EXPECT_TRUE(fs::is_empty(dir.path()));
     maybe_dump_steady(std::nullopt, number, frame.pixels.data(), 16, 10);
     EXPECT_TRUE(fs::is_empty(dir.path()));
