@@ -30,7 +30,9 @@ std::string change_row(const StagedChange& change) {
 }
 
 ConfirmBox confirm_box(const ConfirmDialog& dialog, int width, int height) {
-    std::size_t longest = 0;
+    // Every line the box shows counts, the footer and title too: a long footer
+    // under short rows would otherwise run out of the box on both sides.
+    std::size_t longest = std::max(dialog.footer.size(), dialog.title.size());
     for (const StagedChange& change : dialog.changes) longest = std::max(longest, change_row(change).size());
     ConfirmBox box;
     box.w = longest <= 26 ? 240 : static_cast<int>(std::min<std::size_t>(8 * longest + 24, 304));
