@@ -17,7 +17,7 @@ constexpr int kLineMargin = 12;
 constexpr int kLineRoomLoss = 16;
 
 // The line as far as it fits into `room` pixels of the game's font, cut
-// with "..." when it does not: the box stops growing at the frame's width.
+// with "..." when it does not: the box stops growing at 304 units.
 std::string fitted_glyph_line(const std::vector<formats::Sprite>& glyphs, const std::string& line, int room) {
     if (glyph_text_width(glyphs, line) <= room) return line;
     std::string cut = line;
