@@ -119,6 +119,11 @@ std::string no_chooser_text(const std::string& game_dir) {
            "holds them, or install one of the\nchoosers and press \"Check again\".";
 }
 
+std::string opening_box_text(const std::string& shown, const std::string& problems, bool no_chooser) {
+    const std::string text = first_dialog_text(shown, problems);
+    return no_chooser ? text + "\n\n" + no_chooser_text(shown) : text;
+}
+
 std::string shown_folder(const std::string& game_dir) {
     std::error_code ec;
     const fs::path shown = fs::absolute(game_dir, ec);
@@ -173,10 +178,12 @@ std::optional<std::string> first_run_dialog(const std::string& game_dir, const s
                                             const presentation::DevSwitches& switches) {
     // The folder as the player can find it, not as "." or a relative path.
     const std::string shown = shown_folder(game_dir);
-    std::string text = first_dialog_text(shown, problems);
     const char* answer = presentation::text_or_null(switches.startup.firstrun_answer);
     int scripted_misses = 0;
-    bool no_chooser = false;
+    // A scripted folder stands in for the chooser; without either, the
+    // first box already offers what can be done without one.
+    bool no_chooser = !switches.startup.firstrun_dir.has_value() && !folder_chooser_installed();
+    std::string text = opening_box_text(shown, problems, no_chooser);
     for (;;) {
         if (answer != nullptr) {
             if (std::string_view(answer) != "locate") return std::nullopt;

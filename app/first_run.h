@@ -37,6 +37,11 @@ std::string incomplete_folder_text(const std::string& folder, const std::string&
 // the game folder as shown.
 std::string no_chooser_text(const std::string& game_dir);
 
+// The message of the first box: `first_dialog_text`, followed by
+// `no_chooser_text` when no folder chooser is installed (its third button
+// then checks again).
+std::string opening_box_text(const std::string& shown, const std::string& problems, bool no_chooser);
+
 // The game folder as the dialog shows it: made absolute and lexically
 // normalised, or as given when it cannot be made absolute.
 std::string shown_folder(const std::string& game_dir);
@@ -44,7 +49,7 @@ std::string shown_folder(const std::string& game_dir);
 // What the three-button box shows for a dialog text: its title, message and
 // button labels (Quit, store, Locate) as plain ASCII, since the X11 box draws
 // with a core font that shows other bytes as stray glyphs and gives a line
-// holding them no height. Once no chooser was found, the third button is
+// holding them no height. Without a folder chooser, the third button is
 // "Check again".
 struct FirstRunBoxTexts {
     std::string title;

@@ -2,10 +2,13 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <string_view>
 
 extern char** environ;
 
@@ -107,6 +110,36 @@ const std::vector<std::vector<std::string>>& folder_chooser_commands() {
         {"kdialog", "--title", kChooserTitle, "--getexistingdirectory"},
     };
     return commands;
+}
+
+bool program_on_path(const std::string& name, std::string_view path_list) {
+    if (name.empty() || name.find('/') != std::string::npos) return false;
+    for (;;) {
+        const std::size_t colon = path_list.find(':');
+        std::string dir(path_list.substr(0, colon));
+        // An empty entry is the current folder, as for the spawn's own look-up.
+        if (dir.empty()) dir = ".";
+        const std::string candidate = dir + "/" + name;
+        struct stat info {};
+        if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+            access(candidate.c_str(), X_OK) == 0)
+            return true;
+        if (colon == std::string_view::npos) return false;
+        path_list.remove_prefix(colon + 1);
+    }
+}
+
+bool folder_chooser_installed() {
+    // The PATH the chooser would be started with: this process's own.
+    // Without one, the spawn looks where the C library's default list points.
+    std::string_view path_list = "/bin:/usr/bin";
+    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+        if (std::strncmp(*entry, "PATH=", 5) == 0) path_list = *entry + 5;
+    }
+    for (const std::vector<std::string>& command : folder_chooser_commands()) {
+        if (program_on_path(command.front(), path_list)) return true;
+    }
+    return false;
 }
 
 ChosenFolder choose_folder() {

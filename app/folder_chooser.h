@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quorlix::app {
@@ -29,6 +30,13 @@ std::optional<std::string> chooser_answer(const CommandOutput& output);
 
 // The chooser commands tried in order.
 const std::vector<std::vector<std::string>>& folder_chooser_commands();
+
+// Whether `name` is an executable file in a folder of the colon-separated
+// list, as a spawn would find it.
+bool program_on_path(const std::string& name, std::string_view path_list);
+// Whether one of the chooser commands is on this process's PATH, so that
+// "Locate" can run one.
+bool folder_chooser_installed();
 
 // What the chooser gave: the folder the player picked, or nothing when they
 // cancelled or no chooser could be started. The first chooser that starts

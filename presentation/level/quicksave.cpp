@@ -124,6 +124,11 @@ Result<> save_to_file(const SaveState& save, const std::string& path, const prep
     return {};
 }
 
+bool quicksave_exists(const std::string& path) {
+    std::error_code ec;
+    return !path.empty() && fs::exists(fs::symlink_status(path, ec));
+}
+
 std::optional<SaveState> load_quicksave(const std::string& path) {
     if (path.empty()) {
         report_failure("save: no save path configured\n");

@@ -49,6 +49,10 @@ Result<> save_to_file(const SaveState& save, const std::string& path);
 // exists but is refused is reported on standard error with the reason.
 std::optional<SaveState> load_from_file(const std::string& path);
 
+// Whether anything is at the quicksave's place (a file to load or to refuse);
+// false for an empty path.
+bool quicksave_exists(const std::string& path);
+
 // The quicksave for a quickload or the title's Continue: `load_from_file`,
 // or none with a line on standard error when no save path is configured.
 std::optional<SaveState> load_quicksave(const std::string& path);

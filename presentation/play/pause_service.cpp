@@ -62,7 +62,7 @@ bool PauseBindings::set_special(const std::string& key, const std::string& value
 
 std::string pause_footer(bool some_rebuild, bool some_next_launch) {
     if (some_rebuild) return "Apply settings now.";
-    if (some_next_launch) return "Saved - takes effect on next launch.";
+    if (some_next_launch) return kTakesEffectNextLaunch;
     return "";
 }
 
@@ -108,9 +108,12 @@ PauseService::PauseService(const MenuModel* model, Loaded& loaded, const RunCapt
     bindings.on_aspect = [&options](const std::string& aspect) { options.aspect = aspect; };
     // The warp choice starts at the level being played; never a staged change.
     bindings.values["cheat.start_level"] = std::to_string(level);
-    // A setting play.json refused shows in the save toast; its line went to
-    // standard error.
-    bindings.on_persist_failed = [this] { show_toast(false, false, true); };
+    // A setting play.json refused shows in the menu the player is looking at
+    // and in the save toast after it; its line went to standard error.
+    bindings.on_persist_failed = [this] {
+        menu.notice = {kSettingsNotSaved, true};
+        show_toast(false, false, true);
+    };
 }
 
 std::map<std::string, std::function<void()>> PauseService::actions() {

@@ -46,7 +46,7 @@ constexpr Uint32 kFrameMs = 55;
 // How long a failure notice stays over the menu, as the level's save toast.
 constexpr Uint32 kNoticeMs = 1500;
 constexpr const char* kLoadFailed = "Load failed";
-constexpr const char* kSettingsNotSaved = "Settings not saved";
+constexpr const char* kNoSavedGame = "No saved game";
 constexpr std::size_t kCursorSprite = 33;
 constexpr int kAboutWidth = 34;
 
@@ -163,7 +163,6 @@ MainMenu::MainMenu(TitlePresenter& presenter, const GameOptions& base, TitleChoi
     bindings_.persist = &presenter_.pipe;
     bindings_.live_hd_profile = &options.hd_profile;
     bindings_.on_aspect = [this](const std::string& aspect) { aspect_preview(aspect); };
-    bindings_.on_persist_failed = [this] { show_notice(kSettingsNotSaved); };
     bindings_.values["menu.start_level"] = "1";
     fill_about_screen(model_, about_lines(about_build(sdl_version_text()), kAboutWidth));
     menu_.open("main");
@@ -179,12 +178,13 @@ std::map<std::string, std::function<void()>> MainMenu::actions() {
         if (!level.empty() && level != "1") choice_.start_level = std::atoi(level.c_str());
         done_ = true;
     };
-    // A save that cannot be read keeps the title, with "Load failed" over the
-    // menu for a moment; the reason went to standard error.
+    // Without a save, or with one that cannot be read, the title stays and
+    // says which over the menu for a moment; a refused save's reason went to
+    // standard error.
     map["continue"] = [this] {
         std::optional<SaveState> save = load_quicksave(base_.quicksave_path);
         if (!save) {
-            show_notice(kLoadFailed);
+            show_notice(quicksave_exists(base_.quicksave_path) ? kLoadFailed : kNoSavedGame);
             return;
         }
         choice_.start_level = save->header.display_level;
@@ -235,7 +235,7 @@ void MainMenu::Settings::finished(bool) {
 
 std::string MainMenu::Settings::footer(bool some_rebuild, bool some_next_launch) {
     if (some_rebuild || !some_next_launch) return "Apply settings now.";
-    return "Saved - takes effect on next launch.";
+    return kTakesEffectNextLaunch;
 }
 
 void MainMenu::aspect_preview(const std::string& aspect) {
@@ -324,8 +324,7 @@ void MainMenu::draw() {
     overlay_.flush(renderer, logical.width, logical.height);
 }
 
-// "Load failed" or "Settings not saved" over the menu for a moment; the
-// reason went to standard error.
+// "Load failed" or "No saved game" over the menu for a moment.
 void MainMenu::show_notice(const char* text) {
     notice_ = text;
     notice_until_ = SDL_GetTicks() + kNoticeMs;

@@ -36,7 +36,9 @@ std::string dialog_row(const ConfirmDialog& dialog, std::size_t i) {
 }
 
 ConfirmBox confirm_box(const ConfirmDialog& dialog, int width, int height) {
-    std::size_t longest = 0;
+    // Every line the box shows counts, the footer and title too: a long footer
+    // under short rows would otherwise run out of the box on both sides.
+    std::size_t longest = std::max(dialog.footer.size(), dialog.title.size());
     for (std::size_t i = 0; i < dialog.changes.size(); ++i)
         longest = std::max(longest, dialog_row(dialog, i).size());
     ConfirmBox box;

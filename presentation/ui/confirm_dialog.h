@@ -51,6 +51,8 @@ struct ConfirmBox {
     int buttons_x = 0;  // left edge of the left button; the right one starts 88 further
 };
 
+// Wide enough for the longest of its lines (rows, footer, title) at 8 units
+// a byte, up to 304; a longer line is fitted into the box where it is drawn.
 ConfirmBox confirm_box(const ConfirmDialog& dialog, int width, int height);
 
 }  // namespace quorlix::presentation

@@ -11,6 +11,20 @@ constexpr int kHighlightAlpha = 60;
 constexpr int kButtonWidth = 80;
 constexpr int kButtonStep = 88;  // from one button's left edge to the next
 
+// Rows start 12 units into the box; every line keeps 4 clear of its right
+// edge, and a centred one as much of its left.
+constexpr int kLineMargin = 12;
+constexpr int kLineRoomLoss = 16;
+
+// The line as far as it fits into `room` pixels of the game's font, cut
+// with "..." when it does not: the box stops growing at 304 units.
+std::string fitted_glyph_line(const std::vector<formats::Sprite>& glyphs, const std::string& line, int room) {
+    if (glyph_text_width(glyphs, line) <= room) return line;
+    std::string cut = line;
+    while (!cut.empty() && glyph_text_width(glyphs, cut + "...") > room) cut.pop_back();
+    return cut + "...";
+}
+
 const char* left_label(const ConfirmDialog& dialog) {
     return dialog.question ? "No" : "Apply";
 }
@@ -35,18 +49,20 @@ void draw_confirm(FrameBuffer& frame, const ConfirmDialog& dialog, const std::ve
     const auto centred = [&](const std::string& s, int left, int width) {
         return left + (width - glyph_text_width(glyphs, s)) / 2;
     };
+    const int room = box.w - kLineRoomLoss;
     if (!dialog.title.empty()) {
-        draw_glyph_text(frame, glyphs, dialog.title, centred(dialog.title, box.x, box.w), box.y + 17,
-                        kMenuTitle);
+        const std::string title = fitted_glyph_line(glyphs, dialog.title, room);
+        draw_glyph_text(frame, glyphs, title, centred(title, box.x, box.w), box.y + 17, kMenuTitle);
     }
     const int n = static_cast<int>(dialog.changes.size());
     for (int i = 0; i < n; ++i) {
-        draw_glyph_text(frame, glyphs, dialog_row(dialog, static_cast<std::size_t>(i)), box.x + 12,
-                        box.y + 33 + 11 * i, kMenuLabel);
+        draw_glyph_text(frame, glyphs,
+                        fitted_glyph_line(glyphs, dialog_row(dialog, static_cast<std::size_t>(i)), room),
+                        box.x + kLineMargin, box.y + 33 + 11 * i, kMenuLabel);
     }
     if (!dialog.footer.empty()) {
-        draw_glyph_text(frame, glyphs, dialog.footer, centred(dialog.footer, box.x, box.w),
-                        box.y + 33 + 11 * n, kFooter);
+        const std::string footer = fitted_glyph_line(glyphs, dialog.footer, room);
+        draw_glyph_text(frame, glyphs, footer, centred(footer, box.x, box.w), box.y + 33 + 11 * n, kFooter);
     }
     const int label_y = box.y + box.h - 13;
     const std::string left = left_label(dialog);
@@ -70,15 +86,22 @@ void draw_confirm_vector(enhance::Canvas canvas, enhance::HdText& text, const Co
         return f.map_x(box.x) +
                static_cast<int>(static_cast<long long>(box.w) * f.w / 320 - text.measure(s)) / 2;
     };
-    text.draw(canvas, centred(dialog.title), f.map_y(box.y + 17), dialog.title, kMenuTitle);
+    // The vector font is not the game's: a line wider than the box is drawn
+    // smaller, the others at the dialog's size.
+    const int line_px = text.px();
+    const long long room = static_cast<long long>(box.w - kLineRoomLoss) * f.w / 320;
+    const auto draw_line = [&](const std::string& line, int x, int y, Rgb colour, bool centre) {
+        fit_text_px(text, line, room);
+        text.draw(canvas, centre ? centred(line) : x, y, line, colour);
+        text.set_px(line_px);
+    };
+    draw_line(dialog.title, 0, f.map_y(box.y + 17), kMenuTitle, true);
     const int n = static_cast<int>(dialog.changes.size());
     for (int i = 0; i < n; ++i) {
-        text.draw(canvas, f.map_x(box.x + 12), f.map_y(box.y + 33 + 11LL * i),
-                  dialog_row(dialog, static_cast<std::size_t>(i)), kMenuLabel);
+        draw_line(dialog_row(dialog, static_cast<std::size_t>(i)), f.map_x(box.x + kLineMargin),
+                  f.map_y(box.y + 33 + 11LL * i), kMenuLabel, false);
     }
-    if (!dialog.footer.empty()) {
-        text.draw(canvas, centred(dialog.footer), f.map_y(box.y + 33 + 11LL * n), dialog.footer, kFooter);
-    }
+    if (!dialog.footer.empty()) draw_line(dialog.footer, 0, f.map_y(box.y + 33 + 11LL * n), kFooter, true);
     const int label_y = f.map_y(static_cast<long long>(box.y) + box.h - 13);
     const int button_px = f.w / 4;
     const std::string left = left_label(dialog);

@@ -140,6 +140,7 @@ void Menu::open(const std::string& id) {
     if (found == nullptr || found->items.empty()) return;
     stack.clear();
     stack.emplace_back(id, 0);
+    notice = {};
     slot = 0;
     capture_key.clear();
     first_selectable();

@@ -49,6 +49,13 @@ struct MenuRow {
     int slot = -1;                   // the chosen slot on the current binding row
 };
 
+// A line under the rows of the menu's panel: what came of the last Apply,
+// kept where the player is looking until the menu is opened anew.
+struct MenuNotice {
+    std::string text;  // empty: none
+    bool failed = false;
+};
+
 // The menu widget over a model, with its bindings and named actions.
 // bundle: the clock is a seam tests replace to step a capture's deadline; the model and the
 // bindings are its owner's, given at construction (no model: a menu that never opens); the named
@@ -68,7 +75,9 @@ struct Menu {
     std::string capture_key;             // a binding capture is under way for this key
     std::uint32_t capture_deadline = 0;  // SDL ticks; 0 while the capture has no deadline
     Clock clock;
+    MenuNotice notice;
 
+    // Opens the screen as the only one; an earlier notice goes.
     void open(const std::string& id);
     const MenuScreen& screen() const;
     std::string current_screen() const;

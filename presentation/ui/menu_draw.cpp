@@ -21,6 +21,14 @@ long long text_units(const std::string& s) {
     return 8LL * static_cast<long long>(s.size());
 }
 
+// The notice's line under the rows: a gap and a row.
+constexpr int kNoticeRoom = 14;
+
+Rgb notice_colour(const MenuNotice& notice, bool vector) {
+    if (!notice.failed) return kNoticeDone;
+    return vector ? kNoticeFailedHd : kNoticeFailed;
+}
+
 int top_cursor(const Menu& menu) {
     return menu.stack.empty() ? 0 : menu.stack.back().second;
 }
@@ -163,10 +171,12 @@ MenuLayout compute_menu_layout(const Menu& menu, int width, int height) {
         if (row.alt) need += alt + 16;
         w = std::max(w, need);
     }
+    const bool notice = !menu.notice.text.empty();
+    if (notice) w = std::max(w, text_units(menu.notice.text) + 24);
     w = std::min(w, static_cast<long long>(width) - 8);
     MenuLayout l;
     l.w = static_cast<int>(w);
-    l.h = static_cast<int>(11 * static_cast<long long>(rows.size()) + 34);
+    l.h = static_cast<int>(11 * static_cast<long long>(rows.size()) + 34 + (notice ? kNoticeRoom : 0));
     l.x = (width - l.w) / 2;
     l.y = (height - l.h) / 2;
     l.title_y = l.y + 17;
@@ -176,6 +186,7 @@ MenuLayout compute_menu_layout(const Menu& menu, int width, int height) {
     l.value_right = l.x + l.w - 10;
     l.slot_right = alt > 0 ? l.value_right - static_cast<int>(alt) - 16 : l.value_right;
     l.cursor_x = l.x + 7;
+    if (notice) l.notice_y = l.rows_y + static_cast<int>(11 * static_cast<long long>(rows.size())) + 3;
     return l;
 }
 
@@ -228,6 +239,11 @@ void draw_menu(FrameBuffer& frame, const Menu& menu, const std::vector<formats::
             draw_glyph_text(frame, glyphs, value, cell.right - glyph_text_width(glyphs, value), ry,
                             cell.colour);
         }
+    }
+    const std::string& notice = menu.notice.text;
+    if (!notice.empty()) {
+        draw_glyph_text(frame, glyphs, notice, l.x + (l.w - glyph_text_width(glyphs, notice)) / 2, l.notice_y,
+                        notice_colour(menu.notice, false));
     }
 }
 
@@ -283,7 +299,25 @@ void draw_menu_vector(enhance::Canvas canvas, enhance::HdText& text, const Menu&
             text.draw(canvas, f.map_x(cell.right) - text.measure(cell.text), y, cell.text, cell.colour);
         }
     }
+    const std::string& notice = menu.notice.text;
+    if (!notice.empty()) {
+        const int row_px = text.px();
+        const long long room = static_cast<long long>(l.w - 16) * f.w / 320;
+        fit_text_px(text, notice, room);
+        const int x = f.map_x(l.x) +
+                      static_cast<int>((static_cast<long long>(l.w) * f.w / 320 - text.measure(notice)) / 2);
+        text.draw(canvas, x, f.map_y(l.notice_y), notice, notice_colour(menu.notice, true));
+        text.set_px(row_px);
+    }
     text.set_px(saved_px);
+}
+
+void fit_text_px(enhance::HdText& text, std::string_view line, long long room) {
+    const int width = text.measure(line);
+    if (width <= room || width <= 0 || room <= 0) return;
+    text.set_px(static_cast<int>(std::max(1LL, static_cast<long long>(text.px()) * room / width)));
+    // The size does not scale the width exactly: step down until it fits.
+    while (text.px() > 1 && text.measure(line) > room) text.set_px(text.px() - 1);
 }
 
 }  // namespace quorlix::presentation

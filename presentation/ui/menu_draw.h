@@ -34,6 +34,7 @@ struct MenuLayout {
     int value_right = 0;  // values' right edge (and a binding's second slot)
     int slot_right = 0;   // a binding's first slot
     int cursor_x = 0;     // bar cursor's left edge
+    int notice_y = 0;     // the notice's baseline, under the last row; 0 without a notice
 };
 
 // One value text of a row, drawn right-aligned.
@@ -62,6 +63,9 @@ inline constexpr Rgb kDim{8, 11, 16};
 inline constexpr int kDimAlpha = 150;
 inline constexpr Rgb kPanel{16, 20, 27};
 inline constexpr int kPanelAlpha = 224;
+inline constexpr Rgb kNoticeFailed{255, 85, 85};    // a failure in the game's font
+inline constexpr Rgb kNoticeFailedHd{210, 55, 45};  // and in vector text
+inline constexpr Rgb kNoticeDone{158, 255, 160};
 
 MenuLayout compute_menu_layout(const Menu& menu, int width, int height);
 std::vector<ValueCell> value_cells(const MenuRow& row, bool current, const MenuLayout& layout);
@@ -73,6 +77,10 @@ void draw_menu(FrameBuffer& frame, const Menu& menu, const std::vector<formats::
 // changed for the call and put back before it returns.
 void draw_menu_vector(enhance::Canvas canvas, enhance::HdText& text, const Menu& menu, float time,
                       MenuFrame frame);
+
+// Lowers the text size until `line` is at most `room` pixels wide; a line
+// that fits keeps the size.
+void fit_text_px(enhance::HdText& text, std::string_view line, long long room);
 
 // Shared with the dialogs: a colour laid at alpha/255 over columns x0..x1-1
 // and rows y0..y1-1, clipped, alpha set to 255.

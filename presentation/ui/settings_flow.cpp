@@ -39,9 +39,23 @@ std::string display_text(const MenuItem& item, const std::string& value) {
     return joined;
 }
 
+// The look has no item of its own: the Style choice stands for it, Enhanced
+// HD for "true" and Classic DOS for anything else.
+std::string style_of(const std::string& enhanced) {
+    return enhanced == "true" ? "hd" : "dos";
+}
+
 // A change shown with the item that carries its key, when there is one.
 StagedChange displayed(const StagedChange& change, const MenuModel& model) {
     StagedChange row = change;
+    if (change.key == "enhanced") {
+        if (const MenuItem* style = item_of_key(model, "preset")) {
+            row.label = style->label;
+            row.old_value = display_text(*style, style_of(change.old_value));
+            row.new_value = display_text(*style, style_of(change.new_value));
+        }
+        return row;
+    }
     if (const MenuItem* item = item_of_key(model, change.key)) {
         row.label = item->label;
         row.old_value = display_text(*item, change.old_value);
@@ -177,6 +191,8 @@ void SettingsOwner::apply_change(const StagedChange&, ApplyTier) {}
 
 void SettingsOwner::finished(bool) {}
 
+void SettingsOwner::applied(bool, bool) {}
+
 void SettingsOwner::revert(const StagedChange&) {}
 
 void SettingsOwner::back() {}
@@ -276,6 +292,7 @@ SettingsFlow::Result SettingsFlow::handle_key(Key key) {
 void SettingsFlow::apply_() {
     owner_->reseed();
     bool some_rebuild = false;
+    bool some_next_launch = false;
     // The owner may reach back into the session; walk a copy.
     const std::vector<StagedChange> changes = session_->changes;
     for (const StagedChange& change : changes) {
@@ -283,10 +300,12 @@ void SettingsFlow::apply_() {
         const ApplyTier tier =
             owner_->classify(change.key, change.new_value).value_or(ApplyTier::next_launch);
         some_rebuild = some_rebuild || tier == ApplyTier::rebuild;
+        some_next_launch = some_next_launch || tier == ApplyTier::next_launch;
         owner_->apply_change(change, tier);
     }
     session_->changes.clear();
     owner_->finished(some_rebuild);
+    owner_->applied(some_rebuild, some_next_launch);
 }
 
 void SettingsFlow::discard() {
@@ -301,9 +320,22 @@ StagingSettings::StagingSettings(StagingBindings& bindings, SettingsSession& ses
     : bindings_(bindings), session_(session), devices_(devices), menu_(menu) {}
 
 void StagingSettings::commit_key(const std::string& key, const std::string& value) {
-    bindings_.persist_value(key, persisted_text(key, value));
+    if (!bindings_.persist_value(key, persisted_text(key, value))) unsaved_ = true;
     devices_.pad.apply_binding(key, value);
     devices_.keys.apply(key, value);
+}
+
+void StagingSettings::applied(bool some_rebuild, bool some_next_launch) {
+    const bool unsaved = unsaved_;
+    unsaved_ = false;
+    if (menu_ == nullptr) return;
+    if (unsaved) {
+        menu_->notice = {kSettingsNotSaved, true};
+    } else if (some_next_launch && !some_rebuild) {
+        menu_->notice = {kSavedNextLaunch, false};
+    } else {
+        menu_->notice = {};
+    }
 }
 
 std::optional<ApplyTier> StagingSettings::classify(const std::string& key, const std::string& value) {

@@ -40,11 +40,13 @@ public:
     virtual void apply_change(const StagedChange& change, ApplyTier tier);
     // After every change applied: whether any of them needs a rebuild.
     virtual void finished(bool some_rebuild);
+    // Last of an Apply, after `finished`: what the player is told of it.
+    virtual void applied(bool some_rebuild, bool some_next_launch);
     // Undoes a discarded change.
     virtual void revert(const StagedChange& change);
     // Back from the dialog to the options.
     virtual void back();
-    // The dialog's footer line.
+    // The dialog's footer line, shown before Apply or Discard is chosen.
     virtual std::string footer(bool some_rebuild, bool some_next_launch);
     // Whether the dialog reads the current values to merge its rows, and a
     // current value.
@@ -98,15 +100,25 @@ private:
 // The screens reachable from `root` through submenu items, the root included.
 std::set<std::string> options_subtree_screens(const MenuModel& model, const std::string& root);
 
+// What the menu says after an Apply that saved everything and holds a change
+// for the next launch; and after one that could not save a setting.
+inline constexpr const char* kSavedNextLaunch = "Saved - takes effect on next launch.";
+inline constexpr const char* kSettingsNotSaved = "Settings not saved";
+// The Apply dialog's footer for such a change, before it is saved.
+inline constexpr const char* kTakesEffectNextLaunch = "Takes effect on next launch.";
+
 // The part every owner shares, over its staging bindings: commit (persist,
 // then the live pad and key tables), classify, revert, back (reopens
-// "options" on the menu, when there is one) and the current values. The
-// four arguments must outlive it.
+// "options" on the menu, when there is one), the current values, and the
+// outcome of an Apply as the menu's notice. The four arguments must outlive it.
 class StagingSettings : public SettingsOwner {
 public:
     StagingSettings(StagingBindings& bindings, SettingsSession& session, InputDevices& devices, Menu* menu);
 
     void commit_key(const std::string& key, const std::string& value) override;
+    // A setting not saved: the menu says so until it is opened anew; else,
+    // with only next-launch changes beside live ones, that they were saved.
+    void applied(bool some_rebuild, bool some_next_launch) override;
     std::optional<ApplyTier> classify(const std::string& key, const std::string& value) override;
     void revert(const StagedChange& change) override;
     void back() override;
@@ -118,6 +130,7 @@ private:
     SettingsSession& session_;
     InputDevices& devices_;
     Menu* menu_;
+    bool unsaved_ = false;  // a commit of the Apply under way was not saved
 };
 
 // The dialog rows: each change with its item's label and the display texts

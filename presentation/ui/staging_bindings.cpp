@@ -167,12 +167,13 @@ void StagingBindings::refresh(MixBalance audio_in, SDL_Window* window_in, const 
     if (committed.hd_profile.empty()) committed.hd_profile = "native";
 }
 
-void StagingBindings::persist_value(const std::string& key, const std::string& value) {
-    if (persist == nullptr) return;
+bool StagingBindings::persist_value(const std::string& key, const std::string& value) {
+    if (persist == nullptr) return true;
     const Result<> saved = persist->persist(key, value);
-    if (saved) return;
+    if (saved) return true;
     report_failure(saved.failure());
     if (on_persist_failed) on_persist_failed();
+    return false;
 }
 
 bool StagingBindings::get_special(const std::string&, std::string&) {

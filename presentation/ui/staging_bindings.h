@@ -97,9 +97,10 @@ public:
     std::vector<std::string> render_scales(const MenuItem& item) const;
     std::string hd_runs_text() const;
     void revert(const StagedChange& change);
-    // Saves one setting through `persist`; a failure is printed and handed
-    // to `on_persist_failed`.
-    void persist_value(const std::string& key, const std::string& value);
+    // Saves one setting through `persist`; a failure is printed, handed to
+    // `on_persist_failed` and answered false. Without `persist` there is
+    // nothing to save into: true.
+    bool persist_value(const std::string& key, const std::string& value);
 
     // After an in-place rebuild: classify later changes against the settings
     // now in force, preview into the new audio and window; the shown values

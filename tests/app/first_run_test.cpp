@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/config_file.h"
+#include "app/folder_chooser.h"
 #include "app/layering.h"
 #include "tests/app/app_support.h"
 
@@ -200,8 +201,39 @@ TEST_F(ScriptedDialog, AScriptThatNeverFindsTheFilesEnds) {
     EXPECT_FALSE(fs::exists(home_.file()));
 }
 
+// Without a chooser the first box already offers "Check again", and says
+// what can be done without one; with one on the PATH it offers to locate.
+TEST_F(ScriptedDialog, TheFirstBoxOffersCheckAgainWhenNoChooserIsInstalled) {
+    const std::string shown = "/home/p/game";
+    const std::string problems = "  FILESA.CUR \xE2\x80\x94 missing\n";
+    ASSERT_FALSE(folder_chooser_installed());
+    FirstRunBoxTexts box = first_run_box_texts(opening_box_text(shown, problems, !folder_chooser_installed()),
+                                               !folder_chooser_installed());
+    EXPECT_EQ(box.labels, (std::array<std::string, 3>{"Quit", "Get the game (GOG)", "Check again"}));
+    EXPECT_EQ(box.message, ascii_only(first_dialog_text(shown, problems) + "\n\n" + no_chooser_text(shown)));
+
+    for (const char* chooser : {"zenity", "kdialog"}) {
+        const fs::path bin = dirs_ / "bin";
+        fs::create_directories(bin);
+        test::write_text(bin / chooser, "#!/bin/sh\n");
+        EXPECT_FALSE(folder_chooser_installed()) << "not executable";
+        fs::permissions(bin / chooser, fs::perms::owner_all);
+        EXPECT_TRUE(folder_chooser_installed()) << chooser;
+        box = first_run_box_texts(opening_box_text(shown, problems, false), false);
+        EXPECT_EQ(box.labels[2], "Locate game folder...");
+        EXPECT_EQ(box.message, ascii_only(first_dialog_text(shown, problems)));
+        fs::remove(bin / chooser);
+    }
+    fs::create_directories(dirs_ / "bin/zenity");
+    EXPECT_FALSE(folder_chooser_installed()) << "a folder is no program";
+    EXPECT_TRUE(program_on_path("sh", "/nowhere::/bin"));
+    EXPECT_FALSE(program_on_path("sh", "/nowhere"));
+    EXPECT_FALSE(program_on_path("bin/sh", "/"));
+}
+
 // Without a chooser the third button checks again, the game folder first:
-// files copied there meanwhile are taken, under the folder's absolute name.
+// files copied there meanwhile are taken at the first press, under the
+// folder's absolute name.
 TEST_F(ScriptedDialog, CheckAgainFindsFilesCopiedIntoTheGameFolder) {
     const fs::path work = dirs_ / "work";
     make_game_folder(work / "game");
@@ -212,7 +244,7 @@ TEST_F(ScriptedDialog, CheckAgainFindsFilesCopiedIntoTheGameFolder) {
     fs::current_path(before);
     ASSERT_TRUE(ran.folder.has_value()) << ran.out << ran.err;
     EXPECT_EQ(*ran.folder, (work / "game/").string());
-    EXPECT_EQ(ran.out, no_chooser_text((work / "game/").string()) + "\n");
+    EXPECT_EQ(ran.out, "");
     EXPECT_EQ(ran.err, "");
     EXPECT_EQ(load_config_file(test::host_places()).at("game_dir"), (work / "game/").string());
 }

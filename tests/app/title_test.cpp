@@ -102,7 +102,9 @@ int count_colour(const test::RgbaImage& image, std::uint8_t r, std::uint8_t g, s
     return n;
 }
 
-TEST(Title, ContinueThatCannotLoadSaysLoadFailedForAMomentAndStays) {
+// Without a save the notice says there is none ("No saved game"), with a
+// damaged one that it failed to load: two different pictures.
+TEST(Title, ContinueThatCannotLoadSaysWhyForAMomentAndStays) {
     struct Case {
         const char* name;
         const char* damaged;  // the quicksave's contents; null: no file
@@ -112,7 +114,9 @@ TEST(Title, ContinueThatCannotLoadSaysLoadFailedForAMomentAndStays) {
     const std::string font = std::string(QUORLIX_SOURCE_DIR) + "/assets/fonts/FreckleFace-Regular.ttf";
     const Case cases[] = {
         {"classic, no file", nullptr, {}, {255, 85, 85}},
+        {"classic, damaged file", "not a save", {}, {255, 85, 85}},
         {"enhanced, damaged file", "not a save", {"--enhanced", "--hd-profile", "retro"}, {210, 55, 45}}};
+    std::vector<std::vector<std::uint8_t>> said;  // the pictures right after Continue
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         test::TempDir home;
@@ -141,47 +145,69 @@ TEST(Title, ContinueThatCannotLoadSaysLoadFailedForAMomentAndStays) {
                 test::read_png(shots / ("00" + std::to_string(i) + ".png"));
             ASSERT_TRUE(shot.has_value()) << i << "\n" << r.err;
             lit[static_cast<std::size_t>(i)] = count_colour(*shot, c.colour[0], c.colour[1], c.colour[2]);
+            if (i == 1) said.push_back(shot->pixels);
         }
         EXPECT_EQ(lit[0], 0) << "before Continue";
         EXPECT_GT(lit[1], 50) << "right after Continue";
         EXPECT_EQ(lit[2], 0) << "once its time is over";
     }
+    ASSERT_EQ(said.size(), 3U);
+    EXPECT_NE(said[0], said[1]) << "no save and a damaged save say different things";
 }
 
 // The configuration folder's place holds a regular file, so play.json cannot
 // be written (root writes anywhere else): an Apply from the title's options
-// names the file and reason on standard error and says so on screen.
-TEST(Title, ASettingThatCannotBeSavedIsShownOverTheMenu) {
-    test::TempDir home;
-    test::write_text(home / "xdg/quorlix", "a file where the folder should be");
-    const auto shots = home / "shots";
-    std::filesystem::create_directories(shots);
-    // Options, Audio, music volume down a step, back out, Apply.
-    std::string script = "down down enter down enter down left shot esc esc enter shot";
-    for (int i = 0; i < 30; ++i) script += " wait";
-    script += " shot";
-    // Paced at the title's 55 ms a frame: thirty frames outlast the message.
-    const test::RunResult r = test::run_quorlix(
-        {"--game-dir", kGame, "--play", "--music-device", "none", "--sfx-backend", "none"}, home.path(),
-        {{"SDL_AUDIODRIVER", "dummy"},
-         {"QUORLIX_NO_GUI", "1"},
-         {"QUORLIX_MENU_SCRIPT", script},
-         {"QUORLIX_MENU_SCRIPT_DIR", shots}});
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_FALSE(has_line_starting(r.err, "game: level")) << "the title stays\n" << r.err;
-    const std::string line = "config: could not save setting music_volume (" +
-                             (home / "xdg/quorlix/play.json").string() + ": Not a directory)\n";
-    EXPECT_TRUE(has_line_starting(r.err, line)) << r.err;
-    std::array<int, 3> lit{};
-    for (int i = 0; i < 3; ++i) {
-        const std::optional<test::RgbaImage> shot =
-            test::read_png(shots / ("00" + std::to_string(i) + ".png"));
-        ASSERT_TRUE(shot.has_value()) << i << "\n" << r.err;
-        lit[static_cast<std::size_t>(i)] = count_colour(*shot, 255, 85, 85);
+// names the file and reason on standard error and says so in the menu, for
+// as long as the player stays there; the Style too, whose Apply rebuilds
+// the title in the other look.
+TEST(Title, ASettingThatCannotBeSavedIsShownInTheMenuWhileItIsOpen) {
+    struct Case {
+        const char* name;
+        const char* change;  // from the main menu, leaving the options
+        const char* key;
+        std::array<std::uint8_t, 3> colour;  // of the notice
+    };
+    const std::string font = std::string(QUORLIX_SOURCE_DIR) + "/assets/fonts/FreckleFace-Regular.ttf";
+    const Case cases[] = {
+        // Options, Audio, music volume down a step, back out.
+        {"music volume", "down down enter down enter down left shot esc esc", "music_volume", {255, 85, 85}},
+        // Options, Style: Classic DOS -> Enhanced HD, back out.
+        {"style", "down down enter right shot esc", "enhanced", {210, 55, 45}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir home;
+        test::write_text(home / "xdg/quorlix", "a file where the folder should be");
+        const auto shots = home / "shots";
+        std::filesystem::create_directories(shots);
+        // Apply, then thirty frames at the title's 55 ms a frame: well past
+        // the moment a passing message would have lasted.
+        std::string script = std::string(c.change) + " enter shot";
+        for (int i = 0; i < 30; ++i) script += " wait";
+        script += " shot";
+        const test::RunResult r = test::run_quorlix(
+            {"--game-dir", kGame, "--play", "--music-device", "none", "--sfx-backend", "none"}, home.path(),
+            {{"SDL_AUDIODRIVER", "dummy"},
+             {"QUORLIX_NO_GUI", "1"},
+             {"QUORLIX_FONT", font},
+             {"QUORLIX_MENU_SCRIPT", script},
+             {"QUORLIX_MENU_SCRIPT_DIR", shots}});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_FALSE(has_line_starting(r.err, "game: level")) << "the title stays\n" << r.err;
+        const std::string line = std::string("config: could not save setting ") + c.key + " (" +
+                                 (home / "xdg/quorlix/play.json").string() + ": Not a directory)\n";
+        EXPECT_TRUE(has_line_starting(r.err, line)) << r.err;
+        std::array<int, 3> lit{};
+        for (int i = 0; i < 3; ++i) {
+            const std::optional<test::RgbaImage> shot =
+                test::read_png(shots / ("00" + std::to_string(i) + ".png"));
+            ASSERT_TRUE(shot.has_value()) << i << "\n" << r.err;
+            lit[static_cast<std::size_t>(i)] = count_colour(*shot, c.colour[0], c.colour[1], c.colour[2]);
+        }
+        EXPECT_EQ(lit[0], 0) << "before Apply";
+        EXPECT_GT(lit[1], 50) << "right after Apply";
+        EXPECT_GT(lit[2], 50) << "still there while the menu is open";
     }
-    EXPECT_EQ(lit[0], 0) << "before Apply";
-    EXPECT_GT(lit[1], 50) << "right after Apply";
-    EXPECT_EQ(lit[2], 0) << "once its time is over";
 }
 
 }  // namespace

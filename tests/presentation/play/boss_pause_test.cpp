@@ -59,6 +59,31 @@ TEST(BossPauseActions, EachEndsTheFightWithItsFlagsAndTheQuestionsOnlyOnYes) {
     }
 }
 
+// A Style change that play.json refuses in a boss fight is said in the
+// fight's pause menu, as in a level's.
+TEST(BossPauseActions, AStyleThatCannotBeSavedIsSaidInTheMenu) {
+    GameOptions options;
+    options.persist_setting = [](const std::string& key, const std::string&) -> Result<> {
+        return Failure{"config: could not save setting " + key};
+    };
+    BossRunResult result;
+    bool running = true;
+    InputDevices input;
+    BossPause pause(options, input, result, running);
+    pause.attach(Pipeline{});
+    pause.menu_open = pause.routing.open_screen("pause_boss");
+    ASSERT_TRUE(pause.menu_open);
+    pause.staging.set("preset", "hd");
+    ASSERT_FALSE(pause.staged.changes.empty());
+    ::testing::internal::CaptureStderr();
+    pause.flow.apply_();
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("config: could not save setting enhanced\n"),
+              std::string::npos);
+    EXPECT_TRUE(pause.rebuild_requested);
+    EXPECT_EQ(pause.menu.notice.text, "Settings not saved");
+    EXPECT_TRUE(pause.menu.notice.failed);
+}
+
 TEST(BossPauseRules, TheSixDisplayKeysAlwaysRebuildAndTheRestAsElsewhere) {
     GameOptions options;
     options.enhanced = true;

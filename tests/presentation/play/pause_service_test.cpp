@@ -395,9 +395,56 @@ TEST(PauseFlow, ANextLaunchOnlyApplySaysSoAndRequestsNothing) {
     ASSERT_EQ(changes.changes.size(), 1U);
     rig.keys("esc esc");
     ASSERT_TRUE(rig.pause->dialog.open);
-    EXPECT_EQ(rig.pause->dialog.footer, "Saved - takes effect on next launch.");
+    // Nothing is saved yet: the footer says only when it takes effect.
+    EXPECT_EQ(rig.pause->dialog.footer, "Takes effect on next launch.");
+    EXPECT_TRUE(rig.persisted.empty());
     rig.keys("enter");
     EXPECT_FALSE(rig.rebuild_requested);
+    // Once saved, the menu says so where the player is looking.
+    EXPECT_EQ(rig.persisted, (std::vector<std::pair<std::string, std::string>>{{"midi_port", "7"}}));
+    EXPECT_EQ(rig.pause->menu.current_screen(), "pause");
+    EXPECT_EQ(rig.pause->menu.notice.text, "Saved - takes effect on next launch.");
+    EXPECT_FALSE(rig.pause->menu.notice.failed);
+}
+
+// A setting play.json refuses, the Style among them, is said in the pause
+// menu itself and stays there however long the player looks, through the
+// rebuild a Style change asks for; the menu opened anew starts without it.
+TEST(PauseFlow, ASettingNotSavedIsSaidInTheMenuUntilItIsOpenedAnew) {
+    struct Case {
+        const char* name;
+        const char* script;  // from the pause menu
+        bool rebuild;
+    };
+    const Case cases[] = {
+        {"style", "down down down enter right esc", true},
+        {"autofire, saved at once", "down down down down enter down right esc", false},
+        {"music volume", "down down down enter down enter down left esc esc", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PauseRig rig;
+        rig.refused = "config: could not save setting ";
+        rig.pause->routing.open_screen("pause");
+        ::testing::internal::CaptureStderr();
+        rig.keys(c.script);
+        if (rig.pause->dialog.open) rig.keys("enter");
+        ::testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(rig.persisted.empty());
+        EXPECT_EQ(rig.rebuild_requested, c.rebuild);
+        // The level loop's rebuild starts the level's data anew; the menu stays.
+        rig.loaded.toast_shown = false;
+        EXPECT_TRUE(rig.pause->menu_open);
+        EXPECT_EQ(rig.pause->menu.current_screen(), "pause");
+        EXPECT_EQ(rig.pause->menu.notice.text, "Settings not saved");
+        EXPECT_TRUE(rig.pause->menu.notice.failed);
+        rig.keys("down up down up");
+        EXPECT_EQ(rig.pause->menu.notice.text, "Settings not saved");
+        rig.keys("esc");
+        EXPECT_FALSE(rig.pause->menu_open);
+        rig.pause->routing.open_screen("pause");
+        EXPECT_EQ(rig.pause->menu.notice.text, "");
+    }
 }
 
 }  // namespace

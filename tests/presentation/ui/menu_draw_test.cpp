@@ -411,3 +411,115 @@ TEST_F(Pictures, ApplyDialog) {
 
 }  // namespace
 }  // namespace quorlix::presentation
+
+namespace quorlix::presentation {
+namespace {
+
+// ---- Every line inside its box ---------------------------------------------
+
+// The first pixel outside [x0, x1) x [y0, y1) where the two pictures differ,
+// as "x,y"; empty when none does.
+std::string change_outside(const FrameBuffer& before, const FrameBuffer& after, int x0, int y0, int x1,
+                           int y1) {
+    for (int y = 0; y < after.height; ++y) {
+        for (int x = 0; x < after.width; ++x) {
+            if (x >= x0 && x < x1 && y >= y0 && y < y1) continue;
+            if (pixel(before, x, y) != pixel(after, x, y)) return std::to_string(x) + "," + std::to_string(y);
+        }
+    }
+    return "";
+}
+
+// Apply dialogs whose footer, title or a row is longer than the rows before
+// them, drawn in the classic look and as vector text over frames of several
+// window sizes: nothing of them lands outside the box.
+TEST(ConfirmDrawing, TheBoxHoldsEveryLineInEveryLookAndSize) {
+    struct Dialog {
+        const char* name;
+        ConfirmDialog dialog;
+    };
+    const auto settings = [](std::vector<StagedChange> rows, const char* footer) {
+        ConfirmDialog d;
+        d.open = true;
+        d.title = "Apply changes?";
+        d.changes = std::move(rows);
+        d.footer = footer;
+        return d;
+    };
+    const Dialog dialogs[] = {
+        {"a next-launch footer under a short row",
+         settings({{"hd_profile", "Upscaler", "Off", "xBRZ"}}, "Saved - takes effect on next launch.")},
+        {"the footer before Apply",
+         settings({{"render_scale", "Render scale", "2", "4"}}, "Takes effect on next launch.")},
+        {"a row past the widest box",
+         settings({{"pad_jump", "Jump", "A/Left shoulder/Right shoulder", "B/Back/Start/Guide"}},
+                  "Apply settings now.")},
+    };
+    Hd hd;
+    const Rgb bg{40, 80, 120};
+    for (const Dialog& d : dialogs) {
+        SCOPED_TRACE(d.name);
+        // Classic: the frame outside the box is only darkened.
+        FrameBuffer dimmed = flat_frame(320, 200, bg);
+        dim_frame(dimmed);
+        FrameBuffer classic = flat_frame(320, 200, bg);
+        draw_confirm(classic, d.dialog, art().glyphs, true, true);
+        const ConfirmBox box = confirm_box(d.dialog, 320, 200);
+        EXPECT_EQ(change_outside(dimmed, classic, box.x, box.y, box.x + box.w, box.y + box.h), "");
+
+        // Enhanced: the game frame at a window's size inside the canvas (a
+        // small window, the picture's own, and a wide one with margins).
+        struct Size {
+            int canvas_w;
+            int canvas_h;
+            MenuFrame frame;
+        };
+        for (const Size& s : {Size{400, 250, {}}, Size{640, 400, {}}, Size{1000, 400, {180, 0, 640, 400}}}) {
+            SCOPED_TRACE(s.canvas_w);
+            const FrameBuffer before = flat_frame(s.canvas_w, s.canvas_h, {0, 0, 0});
+            FrameBuffer after = before;
+            draw_confirm_vector(enhance::canvas_over(after.pixels, s.canvas_w, s.canvas_h), hd.text, d.dialog,
+                                s.frame);
+            const FrameRect f =
+                frame_rect(enhance::canvas_over(after.pixels, s.canvas_w, s.canvas_h), s.frame);
+            EXPECT_EQ(change_outside(before, after, f.map_x(box.x), f.map_y(box.y), f.map_x(box.x + box.w),
+                                     f.map_y(box.y + box.h)),
+                      "");
+        }
+    }
+}
+
+// A notice under the rows grows the panel to hold it, in both looks.
+TEST(MenuDrawing, TheNoticeIsInsideThePanel) {
+    Hd hd;
+    MenuModel model = built_in_menu_model();
+    MapBindings b;
+    Menu menu(&model, &b);
+    menu.open("pause");
+    const MenuLayout plain = compute_menu_layout(menu, 320, 200);
+    menu.notice = {"Saved - takes effect on next launch.", false};
+    const MenuLayout l = compute_menu_layout(menu, 320, 200);
+    EXPECT_EQ(l.h, plain.h + 14);
+    EXPECT_EQ(l.notice_y, l.rows_y + 11 * 7 + 3);
+    EXPECT_LE(l.notice_y + 2, l.y + l.h);
+    const Rgb bg{40, 80, 120};
+    FrameBuffer dimmed = flat_frame(320, 200, bg);
+    dim_frame(dimmed);
+    FrameBuffer classic = flat_frame(320, 200, bg);
+    draw_menu(classic, menu, art().glyphs, true, true, nullptr, nullptr);
+    EXPECT_EQ(change_outside(dimmed, classic, l.x, l.y, l.x + l.w, l.y + l.h), "");
+    int lit = 0;
+    for (int x = l.x; x < l.x + l.w; ++x) lit += pixel(classic, x, l.notice_y - 2) == kNoticeDone;
+    EXPECT_GT(lit, 10);
+    const FrameBuffer before = flat_frame(640, 400, {0, 0, 0});
+    FrameBuffer after = before;
+    const enhance::Canvas canvas = enhance::canvas_over(after.pixels, 640, 400);
+    draw_menu_vector(canvas, hd.text, menu, 0.0F, {});
+    EXPECT_EQ(change_outside(before, after, 2 * l.x, 2 * l.y, 2 * (l.x + l.w), 2 * (l.y + l.h)), "");
+    lit = 0;
+    for (int x = 2 * l.x; x < 2 * (l.x + l.w); ++x) lit += pixel(after, x, 2 * l.notice_y - 4) == kNoticeDone;
+    EXPECT_GT(lit, 10);
+}
+
+}  // namespace
+}  // namespace quorlix::presentation

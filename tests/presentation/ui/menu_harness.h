@@ -53,7 +53,7 @@ inline void drain_events() {
 // The footer an owner that rebuilds in place shows under its Apply dialog.
 inline std::string pause_footer(bool some_rebuild, bool some_next_launch) {
     if (some_rebuild) return "Apply settings now.";
-    if (some_next_launch) return "Saved - takes effect on next launch.";
+    if (some_next_launch) return "Takes effect on next launch.";
     return "";
 }
 

@@ -83,7 +83,28 @@ TEST_F(Routing, LiveChangesGetNoFooterAndNextLaunchOnesSayTheyWereSaved) {
     MenuRig classic("pause");
     classic.run("down down down enter down down enter down down left esc esc");  // scale in the classic look
     ASSERT_TRUE(classic.dialog.open);
-    EXPECT_EQ(classic.dialog.footer, "Saved - takes effect on next launch.");
+    // Before Apply nothing is saved, and the footer does not say it is.
+    EXPECT_EQ(classic.dialog.footer, "Takes effect on next launch.");
+    EXPECT_EQ(classic.menu.notice.text, "");
+    classic.run("enter");
+    EXPECT_EQ(classic.persisted, (Pairs{{"render_scale", "3"}}));
+    EXPECT_EQ(classic.menu.notice.text, "Saved - takes effect on next launch.");
+    EXPECT_FALSE(classic.menu.notice.failed);
+    // Discarding a later change says nothing of the earlier one.
+    classic.run("down down down enter down down enter down down left esc esc right enter");
+    EXPECT_EQ(classic.menu.notice.text, "Saved - takes effect on next launch.");
+}
+
+// The Style row names the choice as the Options screen does, not the
+// setting it stands for.
+TEST_F(Routing, TheStyleRowShowsTheMenusOwnLabels) {
+    MenuRig rig("main");
+    rig.run("down down enter right esc");  // Options, Style: Classic DOS -> Enhanced HD
+    ASSERT_TRUE(rig.dialog.open);
+    const Rows rows = dialog_rows(rig.dialog);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"Style", "Classic DOS", "Enhanced HD"}));
+    for (const StagedChange& change : rig.dialog.changes) EXPECT_NE(change.label, "enhanced");
 }
 
 TEST_F(Routing, SoundCardAndButtonLayoutRowsAreMerged) {
