@@ -11,6 +11,7 @@
 
 #include "enhance/upscale.h"
 #include "formats/pc1.h"
+#include "prepare/game_files.h"
 #include "presentation/audio/sdl_audio.h"
 #include "presentation/screens/fade.h"
 #include "tests/presentation/audio/audio_test_support.h"
@@ -186,8 +187,8 @@ TEST_F(GameOverScreen, AMissingArchiveReachesTheCallerNamingIt) {
         show_game_over_screen(dir.path().string(), nullptr, window_, services_, 1, "native", quit,
                               presentation::read_dev_switches().play.gameover_shot, clock());
         ADD_FAILURE() << "no error";
-    } catch (const formats::CurError& e) {
-        EXPECT_NE(std::string(e.what()).find("FILESA.VGA"), std::string::npos) << e.what();
+    } catch (const prepare::GameFileError& e) {
+        EXPECT_EQ(e.file(), "FILESA.VGA") << e.what();
     }
     EXPECT_EQ(presents, 0);
 }
