@@ -9,6 +9,7 @@
 #include "app/layering.h"
 #include "presentation/input/input_devices.h"
 #include "presentation/ui/settings_flow.h"
+#include "presentation/ui/settings_store.h"
 #include "presentation/ui/staging_bindings.h"
 #include "tests/app/app_support.h"
 
@@ -26,6 +27,18 @@ GameOptions start_up() {
     return options;
 }
 
+// Saves as the game session does: through the writer start-up gave the options.
+class OptionsStore final : public presentation::SettingsStore {
+public:
+    explicit OptionsStore(const GameOptions& options) : options_(options) {}
+    presentation::Result<> persist(const std::string& key, const std::string& value) override {
+        return options_.persist_setting(key, value);
+    }
+
+private:
+    const GameOptions& options_;
+};
+
 TEST(MenuSettingsRoundTrip, VolumesAndFullscreenSurviveARestart) {
     test::ConfigHome home;
     test::ScopedEnv script("QUORLIX_MENU_SCRIPT", std::nullopt);
@@ -37,6 +50,8 @@ TEST(MenuSettingsRoundTrip, VolumesAndFullscreenSurviveARestart) {
     presentation::StagingBindings bindings;
     presentation::InputDevices input;
     bindings.attach(nullptr, nullptr, &session, first, {}, input);
+    OptionsStore store(first);
+    bindings.persist = &store;
     EXPECT_EQ(bindings.get("music_volume"), "100");
     bindings.set("music_volume", "35");
     bindings.set("sfx_volume", "0");
