@@ -212,7 +212,7 @@ private:
     TickPacer pacer_;
     TickPresses presses_{input_};
     bool replaying_ = false;
-    PaceClock clock_;
+    const Clock& clock_ = sdl_clock();
     std::string notice_;  // shown until the fight's tick reaches notice_end_
     int notice_end_ = 0;
 
@@ -308,7 +308,6 @@ bool BossMode::load() {
     menu_palette_ = cursor_sprite ? &assets_.backdrop_palette : nullptr;
 
     replaying_ = capture_.replay.active();
-    clock_ = boss_pace_clock();
     return true;
 }
 

@@ -33,8 +33,8 @@ namespace quorlix::presentation {
 namespace {
 
 // SDL's clock; an unthrottled run's screens skip their frame waits.
-ScreenClock screen_clock(bool unthrottled) {
-    ScreenClock clock;
+ScreenPacing screen_clock(bool unthrottled) {
+    ScreenPacing clock;
     clock.unthrottled = unthrottled;
     return clock;
 }

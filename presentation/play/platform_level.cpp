@@ -66,8 +66,8 @@ void show_report_toast(Loaded& level, const std::string& folder) {
 class GameHold {
 public:
     GameHold(FrameStats& stats, TickPacer& pacer)
-        : timer_(stats.bucket(stats.transition), stats), pacer_(pacer), from_(pacer.clock.now()) {}
-    ~GameHold() { pacer_.hold(static_cast<double>(pacer_.clock.now() - from_)); }
+        : timer_(stats.bucket(stats.transition), stats), pacer_(pacer), from_(pacer.clock.counter()) {}
+    ~GameHold() { pacer_.hold(static_cast<double>(pacer_.clock.counter() - from_)); }
     GameHold(const GameHold&) = delete;
     GameHold& operator=(const GameHold&) = delete;
 

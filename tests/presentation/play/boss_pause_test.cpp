@@ -9,6 +9,7 @@
 #include "presentation/play/level_view.h"
 // After the views: the key actions' names would hide the report type.
 #include "presentation/input/input_devices.h"
+#include "tests/presentation/play/fake_session.h"
 
 namespace quorlix::presentation {
 namespace {
@@ -63,14 +64,18 @@ TEST(BossPauseActions, EachEndsTheFightWithItsFlagsAndTheQuestionsOnlyOnYes) {
 // fight's pause menu, as in a level's.
 TEST(BossPauseActions, AStyleThatCannotBeSavedIsSaidInTheMenu) {
     GameOptions options;
-    options.persist_setting = [](const std::string& key, const std::string&) -> Result<> {
+    ScaledWindow window;              // none: the menu draws nowhere
+    std::unique_ptr<SdlAudio> audio;  // none: silent
+    RenderServices services;
+    FakeSession session{window, audio, services};
+    session.on_persist = [](const std::string& key, const std::string&) -> Result<> {
         return Failure{"config: could not save setting " + key};
     };
     BossRunResult result;
     bool running = true;
     InputDevices input;
     BossPause pause(options, input, result, running);
-    pause.attach(Pipeline{});
+    pause.attach(session);
     pause.menu_open = pause.routing.open_screen("pause_boss");
     ASSERT_TRUE(pause.menu_open);
     pause.staging.set("preset", "hd");
