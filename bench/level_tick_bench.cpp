@@ -40,7 +40,7 @@
 #include "presentation/play/platform_level.h"
 #include "presentation/render/smooth_present.h"
 #include "presentation/render/window.h"
-#include "presentation/ui/pipeline.h"
+#include "tests/presentation/play/fake_session.h"
 #include "tests/support/fixture_game.h"
 #include "tests/support/temp_dir.h"
 
@@ -103,9 +103,7 @@ double run_level(const Case& c, const std::string& game_dir, int ticks) {
     BgCaches backgrounds;
     RenderServices services;
     services.smooth.subframes = kSubframes;  // a 60 Hz display
-    Pipeline pipe{&window, &audio, {}};
-    pipe.backgrounds = &backgrounds;
-    pipe.render = &services;
+    FakeSession pipe{window, audio, services, &backgrounds};
     CarriedState carried;
     InputDevices input;
     const double start = cpu_ms();
