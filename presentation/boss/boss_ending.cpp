@@ -155,8 +155,8 @@ void play_boss_ending(BossEndingScreen& screen, const BossEnding& e, systems::Sc
 }
 
 BossViewEndingScreen::BossViewEndingScreen(BossView& view, const BossScene& shown, const GameOptions& options,
-                                           SdlAudio* audio)
-    : view_(view), shown_(shown), options_(options), audio_(audio), clock_(sdl_clock()) {}
+                                           SdlAudio* audio, const Clock& clock)
+    : view_(view), shown_(shown), options_(options), audio_(audio), clock_(clock) {}
 
 RenderTarget BossViewEndingScreen::frame_target() {
     return view_.frame_target();

@@ -79,7 +79,8 @@ void play_l6_victory(BossEndingScreen& screen, const BossEnding& ending);
 // game folder, sound effects and dump switch.
 class BossViewEndingScreen final : public BossEndingScreen {
 public:
-    BossViewEndingScreen(BossView& view, const BossScene& shown, const GameOptions& options, SdlAudio* audio);
+    BossViewEndingScreen(BossView& view, const BossScene& shown, const GameOptions& options, SdlAudio* audio,
+                         const Clock& clock);
 
     RenderTarget frame_target() override;
     void show(bool show_count, const SmoothPos& drawn) override;

@@ -49,7 +49,7 @@ double ms_since(std::uint64_t start) {
 
 TickRender::TickRender(Loaded& loaded_in, LevelSurface& surface_in, FrameBuffer& frame_in, LevelFx& fx_in,
                        WidescreenPresenter& wide_in, FramePresenter& presenter_in, LevelDiag& diag_in,
-                       const GameOptions& options_in)
+                       const GameOptions& options_in, const Clock& clock_in)
     : loaded(loaded_in),
       surface(surface_in),
       frame(frame_in),
@@ -58,6 +58,7 @@ TickRender::TickRender(Loaded& loaded_in, LevelSurface& surface_in, FrameBuffer&
       presenter(presenter_in),
       diag(diag_in),
       options(options_in),
+      clock(clock_in),
       scale(surface_in.scale) {}
 
 bool TickRender::smooth() const {
@@ -242,7 +243,6 @@ bool TickRender::present(const core::SystemsState& shown, const PrevFrame& prev,
     const auto draw = [&](int i, float t) { draw_subframe(i, t, snap, bubbles, end, fn, tick_no); };
     const bool unthrottled = options.unthrottled;
     const bool vsync_paced = vsync && !unthrottled;
-    const Clock& clock = sdl_clock();
     VsyncTick paced;
     if (vsync_paced) {
         paced = pace_vsync_subframes(deadline_ms, frame_ms, forecast, explicit_subframes, subframes, clock, draw);

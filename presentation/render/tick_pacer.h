@@ -61,7 +61,7 @@ struct TickPacer {
 
     // The game's pacer on `pacer_clock` and SDL's display; `unthrottled_run`
     // as the run's switch says.
-    TickPacer(RenderServices& services, bool unthrottled_run, const Clock& pacer_clock = sdl_clock());
+    TickPacer(RenderServices& services, bool unthrottled_run, const Clock& pacer_clock);
     TickPacer(const Clock& pacer_clock, PacerDisplay pacer_display);
 
     // The deadline of the tick being played, in milliseconds on the pacer's
