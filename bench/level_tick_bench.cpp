@@ -103,11 +103,11 @@ double run_level(const Case& c, const std::string& game_dir, int ticks) {
     BgCaches backgrounds;
     RenderServices services;
     services.smooth.subframes = kSubframes;  // a 60 Hz display
-    FakeSession session(window, audio, services, &backgrounds);
+    FakeSession pipe{window, audio, services, &backgrounds};
     CarriedState carried;
     InputDevices input;
     const double start = cpu_ms();
-    run_platform_level(options, 1, 1, carried, session, input, std::nullopt);
+    run_platform_level(options, 1, 1, carried, pipe, input, std::nullopt);
     const double spent = cpu_ms() - start;
     if (window.renderer != nullptr) SDL_DestroyRenderer(window.renderer);
     if (window.window != nullptr) SDL_DestroyWindow(window.window);

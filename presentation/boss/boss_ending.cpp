@@ -43,9 +43,9 @@ std::vector<std::uint8_t> l6_background(const BossAssets& a) {
 
 void wait_until(const BossEndingScreen& screen, const BossEnding& e, std::uint32_t start, std::uint32_t ms) {
     if (e.unthrottled) return;
-    const PaceClock& c = screen.clock();
-    const std::uint32_t spent = c.now_ms() - start;
-    if (spent < ms) c.delay_ms(ms - spent);
+    const Clock& c = screen.clock();
+    const std::uint32_t spent = c.ticks_ms() - start;
+    if (spent < ms) c.delay(ms - spent);
 }
 
 }  // namespace
@@ -73,7 +73,7 @@ void play_l2_victory(BossEndingScreen& screen, const BossEnding& e) {
     systems::BossRun& run = e.run;
     while (e.result.stop == 0 && run.next_l2_victory_frame()) {
         const VictoryTick stats_tick(e.stats);
-        const std::uint32_t start = screen.clock().now_ms();
+        const std::uint32_t start = screen.clock().ticks_ms();
         RenderTarget t = screen.frame_target();
         copy_arena_into(t, e.assets.arena_live);
         render_l2_victory_sprites(t, e.assets, run.fight().player, run.victory_tick());
@@ -102,8 +102,8 @@ void play_l6_victory(BossEndingScreen& screen, const BossEnding& e) {
     };
     while (!run.l6_victory_done() && e.result.stop == 0) {
         const VictoryTick stats_tick(e.stats);
-        const std::uint32_t start = screen.clock().now_ms();
-        const double started_ms = screen.clock().precise();
+        const std::uint32_t start = screen.clock().ticks_ms();
+        const double started_ms = screen.clock().counter_ms();
         if (!screen.poll()) stop(e);  // this tick is still played
 
         const systems::BossRun::Fall fall = run.step_l6_victory();
@@ -155,8 +155,8 @@ void play_boss_ending(BossEndingScreen& screen, const BossEnding& e, systems::Sc
 }
 
 BossViewEndingScreen::BossViewEndingScreen(BossView& view, const BossScene& shown, const GameOptions& options,
-                                           SdlAudio* audio)
-    : view_(view), shown_(shown), options_(options), audio_(audio), clock_(boss_pace_clock()) {}
+                                           SdlAudio* audio, const Clock& clock)
+    : view_(view), shown_(shown), options_(options), audio_(audio), clock_(clock) {}
 
 RenderTarget BossViewEndingScreen::frame_target() {
     return view_.frame_target();

@@ -48,7 +48,7 @@ public:
     // Plays the score tally on its screen; false when it could not run or the window was closed.
     virtual bool play_tally(systems::ScoreTally& tally) = 0;
     // The clock the scenes wait on.
-    virtual const PaceClock& clock() const = 0;
+    virtual const Clock& clock() const = 0;
 };
 
 // The fight an ending plays on: the run steps the scenes' counters (and the
@@ -79,7 +79,8 @@ void play_l6_victory(BossEndingScreen& screen, const BossEnding& ending);
 // game folder, sound effects and dump switch.
 class BossViewEndingScreen final : public BossEndingScreen {
 public:
-    BossViewEndingScreen(BossView& view, const BossScene& shown, const GameOptions& options, SdlAudio* audio);
+    BossViewEndingScreen(BossView& view, const BossScene& shown, const GameOptions& options, SdlAudio* audio,
+                         const Clock& clock);
 
     RenderTarget frame_target() override;
     void show(bool show_count, const SmoothPos& drawn) override;
@@ -87,14 +88,14 @@ public:
     FrameBuffer fade_start() override;
     bool present(const FrameBuffer& picture) override;
     bool play_tally(systems::ScoreTally& tally) override;
-    const PaceClock& clock() const override { return clock_; }
+    const Clock& clock() const override { return clock_; }
 
 private:
     BossView& view_;
     const BossScene& shown_;
     const GameOptions& options_;
     SdlAudio* audio_;  // none without an audio device
-    PaceClock clock_;
+    const Clock& clock_;
 };
 
 // The 320x200 picture the classic fade starts from: the frame itself, or on

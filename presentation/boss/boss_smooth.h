@@ -13,14 +13,11 @@ namespace quorlix::presentation {
 
 struct SmoothPacer;
 
-// SDL's millisecond clock and delay, and its high-resolution counter.
-PaceClock boss_pace_clock();
-
 // Runs the sub-frames of one tick, calling `subframe` with each fraction
 // (0-1); it draws and presents. Vsync-paced sub-frames stop before one that
-// would end past `deadline_ms` (on the clock's `precise`). True when the
+// would end past `deadline_ms` (on the clock's `counter_ms`). True when the
 // tick was paced by vsync-paced sub-frames.
-bool run_subframes(SmoothPacer& pacer, bool unthrottled, const PaceClock& clock, double deadline_ms,
+bool run_subframes(SmoothPacer& pacer, bool unthrottled, const Clock& clock, double deadline_ms,
                    const std::function<void(float)>& subframe);
 
 }  // namespace quorlix::presentation

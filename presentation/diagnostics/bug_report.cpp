@@ -64,13 +64,6 @@ std::string format_tm(const std::tm& t, const char* format) {
     return std::string(buf, n);
 }
 
-std::tm current_local_tm() {
-    const std::time_t now = std::time(nullptr);
-    std::tm t{};
-    localtime_r(&now, &t);
-    return t;
-}
-
 const char* yes_no(bool b) {
     return b ? "yes" : "no";
 }
@@ -275,7 +268,7 @@ std::string bug_report_root(const ReportPlaces& places) {
 }
 
 std::string local_time(const char* format) {
-    return format_tm(current_local_tm(), format);
+    return format_tm(sdl_clock().local_time(), format);
 }
 
 DisplayInfo read_display_info(SDL_Renderer* renderer, SDL_Window* window) {
@@ -392,7 +385,7 @@ namespace {
 std::string write_report_files(const BugReport& report, const ReportSeams& seams) {
     // One reading of the clock names the folder and dates the report, so the
     // two always agree.
-    const std::tm now = seams.now ? seams.now() : current_local_tm();
+    const std::tm now = seams.clock.get().local_time();
     const std::string stamp = format_tm(now, "%Y-%m-%d_%H%M%S");
     const std::string when = format_tm(now, "%Y-%m-%dT%H:%M:%S");
     const core::SystemsState& s = state_of(report);

@@ -20,6 +20,7 @@
 
 #include "core/state.h"
 #include "formats/mat.h"
+#include "presentation/base/clock.h"
 #include "presentation/base/dev_switches.h"
 #include "presentation/base/game_options.h"
 #include "presentation/render/frame.h"
@@ -103,11 +104,11 @@ const char* suspect_routine(int internal_level);
 // The name of an object type 1-39; "UNKNOWN" for 17 and any other value.
 const char* entity_type_name(int type);
 
-// What a report takes from outside: the moment it is written and the build
-// it was written by. Tests fix both.
-// bundle: seams tests replace; empty members take the real clock, build and disk
+// What a report takes from outside: the moment it is written, the build it
+// was written by and the disk. Tests fix them.
+// bundle: seams tests replace; empty members take this build and the disk
 struct ReportSeams {
-    std::function<std::tm()> now;        // the local time; empty: the current second
+    std::reference_wrapper<const Clock> clock{sdl_clock()};  // its local time dates the report
     std::function<std::string()> build;  // empty: this build's identification
     // Writes one whole file, every write checked; empty: to disk.
     std::function<std::error_code(const std::string& path, std::span<const std::uint8_t> bytes)> write_file;

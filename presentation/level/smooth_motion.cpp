@@ -123,16 +123,16 @@ void interpolate_positions(core::SystemsState& s, const LogicPositions& end, flo
     }
 }
 
-void pace_timer_subframes(int subframes, int frame_ms, bool unthrottled, const PaceClock& clock,
+void pace_timer_subframes(int subframes, int frame_ms, bool unthrottled, const Clock& clock,
                           const std::function<void(int, float)>& draw) {
     const int n = std::max(subframes, 1);
     const std::uint32_t step = static_cast<std::uint32_t>(std::max(frame_ms, 0) / n);
     for (int i = 1; i <= n; ++i) {
-        const std::uint32_t started = clock.now_ms();
+        const std::uint32_t started = clock.ticks_ms();
         draw(i, std::min(1.0F, static_cast<float>(i) / static_cast<float>(n)));
         if (i == n || unthrottled) continue;
-        const std::uint32_t elapsed = clock.now_ms() - started;
-        if (elapsed < step) clock.delay_ms(step - elapsed);
+        const std::uint32_t elapsed = clock.ticks_ms() - started;
+        if (elapsed < step) clock.delay(step - elapsed);
     }
 }
 
@@ -141,19 +141,19 @@ void note_tick_overrun(PresentForecast& forecast, const VsyncTick& tick, double 
 }
 
 VsyncTick pace_vsync_subframes(double deadline_ms, int frame_ms, PresentForecast& forecast,
-                               bool explicit_count, int subframes, const PaceClock& clock,
+                               bool explicit_count, int subframes, const Clock& clock,
                                const std::function<void(int, float)>& draw) {
     VsyncTick tick;
-    const double start = clock.precise();
+    const double start = clock.counter_ms();
     for (int i = 0;; ++i) {
-        const double began = clock.precise();
+        const double began = clock.counter_ms();
         const double elapsed = began - start;
         const float t = elapsed < static_cast<double>(frame_ms)
                             ? static_cast<float>(elapsed / static_cast<double>(frame_ms))
                             : 1.0F;
         draw(i + 1, t);
         ++tick.presents;
-        const double now = clock.precise();
+        const double now = clock.counter_ms();
         forecast.note(now - began);
         tick.late = now > deadline_ms;
         // Stop before a present that would end past the deadline: the tick

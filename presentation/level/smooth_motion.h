@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/state.h"
+#include "presentation/base/clock.h"
 #include "presentation/render/present_pacing.h"
 
 namespace quorlix::presentation {
@@ -76,23 +77,10 @@ struct LogicPositions {
 void interpolate_positions(core::SystemsState& state, const LogicPositions& end, float t, bool snap,
                            float& player_fx, float& player_fy);
 
-// Clocks of the sub-frame pacing; the tick renderer passes SDL's.
-// bundle: a clock seam, passed per call: tests give a simulated clock
-// whose waits advance it, the game SDL's three calls.
-struct PaceClock {
-    std::function<std::uint32_t()> now_ms;
-    std::function<void(std::uint32_t)> delay_ms;
-    // The high-resolution counter in milliseconds: the clock of the tick
-    // deadlines. Empty: `now_ms`.
-    std::function<double()> precise_ms;
-
-    double precise() const { return precise_ms ? precise_ms() : static_cast<double>(now_ms()); }
-};
-
 // Draws sub-frame i (1 to n) at t = i / n, waiting between two so that each
 // starts at least frame_ms / n after the previous one (no waits unthrottled,
 // none after the last).
-void pace_timer_subframes(int subframes, int frame_ms, bool unthrottled, const PaceClock& clock,
+void pace_timer_subframes(int subframes, int frame_ms, bool unthrottled, const Clock& clock,
                           const std::function<void(int, float)>& draw);
 
 // What the vsync-paced sub-frames of one tick did.
@@ -108,13 +96,13 @@ void note_tick_overrun(PresentForecast& forecast, const VsyncTick& tick, double 
 
 // Draws sub-frames paced by the renderer's vsync (each draw presents and
 // waits) as long as the next present is expected to end by the tick's
-// deadline (`deadline_ms` on the clock's `precise`): at least one, at most
+// deadline (`deadline_ms` on the clock's `counter_ms`): at least one, at most
 // 64, or at most `subframes` when the count was given explicitly. Each
 // present's duration goes into `forecast`, which carries over to the next
 // ticks. Sub-frame i is drawn at the share of `frame_ms` passed since the
 // first began.
 VsyncTick pace_vsync_subframes(double deadline_ms, int frame_ms, PresentForecast& forecast,
-                               bool explicit_count, int subframes, const PaceClock& clock,
+                               bool explicit_count, int subframes, const Clock& clock,
                                const std::function<void(int, float)>& draw);
 
 }  // namespace quorlix::presentation

@@ -45,16 +45,11 @@ double ms_since(std::uint64_t start) {
            static_cast<double>(SDL_GetPerformanceFrequency());
 }
 
-PaceClock sdl_pace_clock() {
-    return {[] { return SDL_GetTicks(); }, [](std::uint32_t ms) { SDL_Delay(ms); },
-            [] { return counter_ms(SDL_GetPerformanceCounter()); }};
-}
-
 }  // namespace
 
 TickRender::TickRender(Loaded& loaded_in, LevelSurface& surface_in, FrameBuffer& frame_in, LevelFx& fx_in,
                        WidescreenPresenter& wide_in, FramePresenter& presenter_in, LevelDiag& diag_in,
-                       const GameOptions& options_in)
+                       const GameOptions& options_in, const Clock& clock_in)
     : loaded(loaded_in),
       surface(surface_in),
       frame(frame_in),
@@ -63,6 +58,7 @@ TickRender::TickRender(Loaded& loaded_in, LevelSurface& surface_in, FrameBuffer&
       presenter(presenter_in),
       diag(diag_in),
       options(options_in),
+      clock(clock_in),
       scale(surface_in.scale) {}
 
 bool TickRender::smooth() const {
@@ -247,7 +243,6 @@ bool TickRender::present(const core::SystemsState& shown, const PrevFrame& prev,
     const auto draw = [&](int i, float t) { draw_subframe(i, t, snap, bubbles, end, fn, tick_no); };
     const bool unthrottled = options.unthrottled;
     const bool vsync_paced = vsync && !unthrottled;
-    const PaceClock clock = sdl_pace_clock();
     VsyncTick paced;
     if (vsync_paced) {
         paced = pace_vsync_subframes(deadline_ms, frame_ms, forecast, explicit_subframes, subframes, clock, draw);
@@ -261,7 +256,7 @@ bool TickRender::present(const core::SystemsState& shown, const PrevFrame& prev,
     warm_ahead(deadline_ms);
     // What the tick still did after its last present counts against that
     // present: an overrun it caused is spared in later ticks.
-    if (vsync_paced) note_tick_overrun(forecast, paced, clock.precise(), deadline_ms);
+    if (vsync_paced) note_tick_overrun(forecast, paced, clock.counter_ms(), deadline_ms);
     return vsync_paced;
 }
 

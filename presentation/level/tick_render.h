@@ -40,9 +40,11 @@ namespace quorlix::presentation {
 
 struct TickRender {
     // All of it the level view's, which draws through this renderer for the
-    // whole level: the frame is the view's level frame.
-    TickRender(Loaded& loaded, LevelSurface& surface, FrameBuffer& frame, LevelFx& fx, WidescreenPresenter& wide,
-               FramePresenter& presenter, LevelDiag& diag, const GameOptions& options);
+    // whole level: the frame is the view's level frame. The sub-frames are
+    // paced on `clock`.
+    TickRender(Loaded& loaded, LevelSurface& surface, FrameBuffer& frame, LevelFx& fx,
+               WidescreenPresenter& wide, FramePresenter& presenter, LevelDiag& diag,
+               const GameOptions& options, const Clock& clock);
     TickRender(const TickRender&) = delete;
     TickRender& operator=(const TickRender&) = delete;
 
@@ -54,6 +56,7 @@ struct TickRender {
     FramePresenter& presenter;
     LevelDiag& diag;
     const GameOptions& options;
+    const Clock& clock;
     int scale = 1;
     bool vsync = false;               // sub-frames paced by the renderer's vsync
     int subframes = 4;                // per tick in timer pacing, 1 to 12

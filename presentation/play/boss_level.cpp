@@ -115,7 +115,8 @@ public:
           before_pass_(before_pass),
           input_hook_(input_hook),
           display_(pipe, options),
-          pacer_(pipe.services(), options.unthrottled) {}
+          pacer_(pipe.services(), options.unthrottled, pipe.clock()),
+          clock_(pipe.clock()) {}
 
     std::optional<LoopParts> start() override;
     PlayOutcome finish(bool started) override;
@@ -212,7 +213,7 @@ private:
     TickPacer pacer_;
     TickPresses presses_{input_};
     bool replaying_ = false;
-    PaceClock clock_;
+    const Clock& clock_;
     std::string notice_;  // shown until the fight's tick reaches notice_end_
     int notice_end_ = 0;
 
@@ -308,7 +309,6 @@ bool BossMode::load() {
     menu_palette_ = cursor_sprite ? &assets_.backdrop_palette : nullptr;
 
     replaying_ = capture_.replay.active();
-    clock_ = boss_pace_clock();
     return true;
 }
 
@@ -486,7 +486,7 @@ PlayOutcome BossMode::finish(bool started) {
     // A failed rebuild leaves no view, and a stopped fight has no ending.
     if (display_.view) {
         const BossScene shown = scene(false);
-        BossViewEndingScreen screen(view(), shown, options_, pipe_.sdl_audio());
+        BossViewEndingScreen screen(view(), shown, options_, pipe_.sdl_audio(), clock_);
         const BossEnding ending{
             .run = *run_,
             .assets = assets_,

@@ -32,11 +32,9 @@ namespace quorlix::presentation {
 
 namespace {
 
-// SDL's clock; an unthrottled run's screens skip their frame waits.
-ScreenClock screen_clock(bool unthrottled) {
-    ScreenClock clock;
-    clock.unthrottled = unthrottled;
-    return clock;
+// The session's clock; an unthrottled run's screens skip their frame waits.
+ScreenPacing screen_clock(const Clock& clock, bool unthrottled) {
+    return {nullptr, clock, unthrottled};
 }
 
 float volume_gain(int volume) {
@@ -216,11 +214,12 @@ SequenceRunners GameSession::runners() {
     };
     run.game_over_screen = [this](bool& quit) {
         show_game_over_screen(base.game_dir, audio.get(), window, render, scale, options.hd_profile, quit,
-                              base.dev.play.gameover_shot, screen_clock(options.unthrottled));
+                              base.dev.play.gameover_shot, screen_clock(clock(), options.unthrottled));
     };
     run.win_ending = [this](bool& quit) {
         show_win_ending(base.game_dir, audio.get(), window, render, scale, options.hd_profile,
-                        options.smooth_motion, options.enhanced, quit, base.dev, screen_clock(options.unthrottled));
+                        options.smooth_motion, options.enhanced, quit, base.dev,
+                        screen_clock(clock(), options.unthrottled));
     };
     return run;
 }

@@ -60,6 +60,7 @@ public:
     RenderServices& services() override { return render; }
     RunOutputs* outputs() override { return &run_outputs; }
     BgCaches* backgrounds() override { return &bg_caches; }
+    const Clock& clock() override { return sdl_time; }
 
     const GameOptions& base;
     GameOptions options;
@@ -70,6 +71,7 @@ public:
     RunOutputs run_outputs;
     BgCaches bg_caches;
     RenderServices render;
+    SdlClock sdl_time;
     InputDevices input;
     bool hd = false;
     int scale = 1;

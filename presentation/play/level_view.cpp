@@ -46,7 +46,8 @@ LevelView::LevelView(LevelSurface& surface_in, const LevelViewDeps& deps_in)
              deps_in.options.dev.enhance.banner_fx.value_or(deps_in.options.banner_fx),
              unthrottled_run(deps_in.options), [] { return SDL_GetTicks(); }),
       presenter(surface_in, wide, *this, deps_in.loaded.hd_cache, deps_in.diag.script.pending_shot),
-      tick(deps_in.loaded, surface_in, frame, deps_in.fx, wide, presenter, deps_in.diag, deps_in.options) {
+      tick(deps_in.loaded, surface_in, frame, deps_in.fx, wide, presenter, deps_in.diag, deps_in.options,
+           deps_in.clock) {
     const GameOptions& options = deps.options;
     Loaded& level = deps.loaded;
 

@@ -51,6 +51,7 @@ struct LevelViewDeps {
     CheatPicker& picker;
     const LevelCover& cover;
     int frame_ms = 55;
+    const Clock& clock = sdl_clock();  // the sub-frames' pacing
 };
 
 // The view is the widescreen presenter's level (the level's other screens,

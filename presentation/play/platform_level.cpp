@@ -66,8 +66,8 @@ void show_report_toast(Loaded& level, const std::string& folder) {
 class GameHold {
 public:
     GameHold(FrameStats& stats, TickPacer& pacer)
-        : timer_(stats.bucket(stats.transition), stats), pacer_(pacer), from_(pacer.clock.now()) {}
-    ~GameHold() { pacer_.hold(static_cast<double>(pacer_.clock.now() - from_)); }
+        : timer_(stats.bucket(stats.transition), stats), pacer_(pacer), from_(pacer.clock.counter()) {}
+    ~GameHold() { pacer_.hold(static_cast<double>(pacer_.clock.counter() - from_)); }
     GameHold(const GameHold&) = delete;
     GameHold& operator=(const GameHold&) = delete;
 
@@ -94,7 +94,7 @@ public:
           save_(save),
           input_hook_(input_hook),
           display_(pipe, options),
-          pacer_(pipe.services(), options.unthrottled) {
+          pacer_(pipe.services(), options.unthrottled, pipe.clock()) {
         level_data_.backgrounds = pipe.backgrounds();
         level_data_.hd_cache.stats = &pipe.services().upscale;
     }
@@ -246,7 +246,7 @@ bool PlatformMode::load() {
 
     const LevelCover& cover = *this;
     display_.deps = std::make_unique<LevelViewDeps>(
-        LevelViewDeps{options_, level_data_, fx_, *diag_, picker_, cover, kFrameMs});
+        LevelViewDeps{options_, level_data_, fx_, *diag_, picker_, cover, kFrameMs, pipe_.clock()});
     display_.view = std::make_unique<LevelView>(surface(), *display_.deps);
 
     // The vector-text loading screen draws nothing through the level's HD

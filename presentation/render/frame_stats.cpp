@@ -1,7 +1,5 @@
 #include "presentation/render/frame_stats.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <cinttypes>
 #include <cstdlib>
@@ -11,14 +9,6 @@
 #include "presentation/render/present_output.h"
 
 namespace quorlix::presentation {
-
-namespace {
-
-std::uint64_t sdl_counter() {
-    return SDL_GetPerformanceCounter();
-}
-
-}  // namespace
 
 FrameStats::Timer::Timer(double* bucket, const FrameStats& stats) : bucket_(bucket), stats_(&stats) {
     if (bucket_ != nullptr) start_ = stats_->now();
@@ -32,14 +22,13 @@ FrameStats FrameStats::from(const RenderSwitches& switches, const PresentOutput&
     FrameStats stats;
     stats.presents = &presents;
     stats.enabled = switches.frame_stats;
-    stats.clock = sdl_counter;
-    const std::uint64_t frequency = SDL_GetPerformanceFrequency();
+    const std::uint64_t frequency = stats.clock.get().frequency();
     stats.ms_per_count = frequency == 0 ? 0.0 : 1000.0 / static_cast<double>(frequency);
     return stats;
 }
 
 std::uint64_t FrameStats::now() const {
-    return clock != nullptr ? clock() : sdl_counter();
+    return clock.get().counter();
 }
 
 double FrameStats::cpu_now() const {

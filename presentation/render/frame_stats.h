@@ -13,10 +13,12 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "presentation/base/clock.h"
 #include "presentation/base/dev_switches.h"
 #include "presentation/render/present_output.h"
 
@@ -44,9 +46,8 @@ public:
     };
 
     // The high-resolution counter and its milliseconds per count; both come
-    // from SDL unless a test sets them.
-    using Clock = std::uint64_t (*)();
-    Clock clock = nullptr;
+    // from SDL's clock unless a test sets them.
+    std::reference_wrapper<const Clock> clock{sdl_clock()};
     // The process's CPU time in milliseconds, all threads; from std::clock
     // unless a test sets it.
     using CpuClock = double (*)();

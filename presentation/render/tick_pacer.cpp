@@ -43,17 +43,14 @@ std::uint32_t sleep_before_deadline(double deadline, std::uint64_t now, std::uin
     return ms >= 1.0 ? static_cast<std::uint32_t>(ms) : 0U;
 }
 
-PacerClock PacerClock::sdl(RenderServices& services) {
-    PacerClock clock;
-    clock.frequency = SDL_GetPerformanceFrequency();
-    clock.now = [] { return static_cast<std::uint64_t>(SDL_GetPerformanceCounter()); };
-    clock.sleep = [](std::uint32_t ms) { SDL_Delay(ms); };
-    clock.present = [&services](SDL_Renderer* renderer, SDL_Texture* texture) {
+PacerDisplay PacerDisplay::sdl(RenderServices& services) {
+    PacerDisplay display;
+    display.present = [&services](SDL_Renderer* renderer, SDL_Texture* texture) {
         show_texture(services.sharp, renderer, texture, nullptr);
         SDL_RenderPresent(renderer);
         services.output.count_present();
     };
-    clock.refresh_hz = [](SDL_Renderer* renderer) {
+    display.refresh_hz = [](SDL_Renderer* renderer) {
         SDL_Window* window = renderer != nullptr ? SDL_RenderGetWindow(renderer) : nullptr;
         const int display = window != nullptr ? SDL_GetWindowDisplayIndex(window) : 0;
         SDL_DisplayMode mode{};
@@ -61,36 +58,37 @@ PacerClock PacerClock::sdl(RenderServices& services) {
             return 60;
         return mode.refresh_rate;
     };
-    return clock;
+    return display;
 }
 
-TickPacer::TickPacer(RenderServices& services, bool unthrottled_run)
-    : TickPacer(PacerClock::sdl(services)) {
+TickPacer::TickPacer(RenderServices& services, bool unthrottled_run, const Clock& pacer_clock)
+    : TickPacer(pacer_clock, PacerDisplay::sdl(services)) {
     unthrottled = unthrottled_run;
 }
 
-TickPacer::TickPacer(PacerClock pacer_clock) : clock(std::move(pacer_clock)) {
-    frequency = clock.frequency;
+TickPacer::TickPacer(const Clock& pacer_clock, PacerDisplay pacer_display)
+    : clock(pacer_clock), display(std::move(pacer_display)) {
+    frequency = clock.frequency();
     period = tick_period(frequency);
-    deadline = static_cast<double>(clock.now()) + period;
+    deadline = static_cast<double>(clock.counter()) + period;
 }
 
 void TickPacer::wait_for_deadline() {
-    const std::uint32_t ms = sleep_before_deadline(deadline, clock.now(), frequency);
-    if (ms > 0) clock.sleep(ms);
-    while (static_cast<double>(clock.now()) < deadline) {
+    const std::uint32_t ms = sleep_before_deadline(deadline, clock.counter(), frequency);
+    if (ms > 0) clock.delay(ms);
+    while (static_cast<double>(clock.counter()) < deadline) {
     }
 }
 
 double TickPacer::tick_deadline_ms() const {
     if (unthrottled) return std::numeric_limits<double>::infinity();
     if (frequency == 0) return 0.0;
-    const double due = resync ? static_cast<double>(clock.now()) + period : deadline;
+    const double due = resync ? static_cast<double>(clock.counter()) + period : deadline;
     return due * 1000.0 / static_cast<double>(frequency);
 }
 
 void TickPacer::timer_path() {
-    const double now = static_cast<double>(clock.now());
+    const double now = static_cast<double>(clock.counter());
     // Missed ticks are dropped, not caught up.
     if (tick_stalled(deadline, now, period)) {
         deadline = next_tick_deadline(deadline, now, period);
@@ -103,16 +101,16 @@ void TickPacer::timer_path() {
 
 void TickPacer::vga_scan_path(SDL_Renderer* renderer, SDL_Texture* texture) {
     if (refresh_hz <= 0) {
-        refresh_hz = clock.refresh_hz ? clock.refresh_hz(renderer) : 60;
+        refresh_hz = display.refresh_hz ? display.refresh_hz(renderer) : 60;
         if (refresh_hz <= 0) refresh_hz = 60;
     }
     const double fast_limit = fast_present_seconds(refresh_hz) * static_cast<double>(frequency);
     int fast_in_a_row = 0;
-    while (static_cast<double>(clock.now()) < deadline) {
-        const std::uint64_t start = clock.now();
-        clock.present(renderer, texture);
+    while (static_cast<double>(clock.counter()) < deadline) {
+        const std::uint64_t start = clock.counter();
+        display.present(renderer, texture);
         ++presents;
-        const double took = static_cast<double>(clock.now() - start);
+        const double took = static_cast<double>(clock.counter() - start);
         if (took >= fast_limit) {
             fast_in_a_row = 0;
             continue;
@@ -125,7 +123,7 @@ void TickPacer::vga_scan_path(SDL_Renderer* renderer, SDL_Texture* texture) {
         }
     }
     ++scan_ticks;
-    const double now = static_cast<double>(clock.now());
+    const double now = static_cast<double>(clock.counter());
     if (now < deadline) {
         if (unthrottled) {
             deadline = now + period;
@@ -141,7 +139,7 @@ void TickPacer::end_tick(SDL_Renderer* renderer, SDL_Texture* texture, bool tick
                          bool hd) {
     if (resync || unthrottled) {
         resync = false;
-        deadline = static_cast<double>(clock.now()) + period;
+        deadline = static_cast<double>(clock.counter()) + period;
         return;
     }
     if (vga_scan_setting && !hd && vga_scan && !tick_spent) {

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "presentation/base/clock.h"
+
 namespace quorlix::presentation {
 
 struct RenderServices;
@@ -27,22 +29,19 @@ double counter_ms(std::uint64_t count);
 // 1.5 ms before it, cut to whole milliseconds; 0 when that is under 1 ms.
 std::uint32_t sleep_before_deadline(double deadline, std::uint64_t now, std::uint64_t frequency);
 
-// The clock, the sleep and the re-present the pacer works through; the
+// The re-present and the refresh rate VGA-scan pacing works through; the
 // default runs on SDL, tests give their own.
-// bundle: seams tests replace: the clock, the sleep, the present and the refresh rate
-struct PacerClock {
-    std::uint64_t frequency = 0;
-    std::function<std::uint64_t()> now;
-    std::function<void(std::uint32_t milliseconds)> sleep;
+// bundle: seams tests replace: the present and the display's refresh rate
+struct PacerDisplay {
     // Shows the texture over the whole window and presents the renderer.
     std::function<void(SDL_Renderer*, SDL_Texture*)> present;
     // The display's refresh rate in Hz for the renderer's window; 60 when
     // empty or when it cannot be told.
     std::function<int(SDL_Renderer*)> refresh_hz;
 
-    // SDL's counter and delay; presents through the session's sharp filter
-    // and counts them with its presents.
-    static PacerClock sdl(RenderServices& services);
+    // Presents through the session's sharp filter and counts them with its
+    // presents; the refresh rate of the renderer's display.
+    static PacerDisplay sdl(RenderServices& services);
 };
 
 struct TickPacer {
@@ -57,11 +56,13 @@ struct TickPacer {
     std::uint64_t scan_ticks = 0;  // ticks that went through VGA-scan pacing
     int refresh_hz = 0;            // read at the first VGA-scan tick
     bool unthrottled = false;      // the owner's run waits for nothing: no grid is kept
-    PacerClock clock;
+    const Clock& clock;
+    PacerDisplay display;
 
-    // The game's pacer on SDL's counter; `unthrottled_run` as the run's switch says.
-    TickPacer(RenderServices& services, bool unthrottled_run);
-    explicit TickPacer(PacerClock pacer_clock);
+    // The game's pacer on `pacer_clock` and SDL's display; `unthrottled_run`
+    // as the run's switch says.
+    TickPacer(RenderServices& services, bool unthrottled_run, const Clock& pacer_clock);
+    TickPacer(const Clock& pacer_clock, PacerDisplay pacer_display);
 
     // The deadline of the tick being played, in milliseconds on the pacer's
     // counter: the grid's, or one period from now when the next end of tick

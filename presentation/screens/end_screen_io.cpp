@@ -9,7 +9,7 @@
 
 namespace quorlix::presentation {
 
-void ScreenClock::present_frame(PresentOutput& output, SDL_Renderer* renderer) const {
+void ScreenPacing::present_frame(PresentOutput& output, SDL_Renderer* renderer) const {
     if (present) {
         present(renderer);
     } else {
@@ -17,19 +17,12 @@ void ScreenClock::present_frame(PresentOutput& output, SDL_Renderer* renderer) c
     }
 }
 
-void ScreenClock::wait(int ms) const {
-    if (ms <= 0) return;
-    if (delay) {
-        delay(ms);
-    } else {
-        SDL_Delay(static_cast<Uint32>(ms));
-    }
+void ScreenPacing::wait(int ms) const {
+    if (ms > 0) clock.delay(static_cast<std::uint32_t>(ms));
 }
 
-double ScreenClock::now() const {
-    if (now_ms) return now_ms();
-    return static_cast<double>(SDL_GetPerformanceCounter()) * 1000.0 /
-           static_cast<double>(SDL_GetPerformanceFrequency());
+double ScreenPacing::now() const {
+    return clock.counter_ms();
 }
 
 TexturePtr make_screen_texture(SDL_Renderer* renderer, int scale) {

@@ -13,17 +13,18 @@
 #include <string>
 
 #include "formats/cur.h"
+#include "presentation/base/clock.h"
 #include "presentation/render/render_services.h"
 
 namespace quorlix::presentation {
 
-// The presenting and waiting of a screen. Empty members take the program's
-// own: the session's `PresentOutput`, `SDL_Delay` and the high-resolution counter.
-// bundle: a clock seam tests replace to count frames and step time without sleeping
-struct ScreenClock {
+// The presenting and waiting of a screen. An empty `present` takes the
+// session's `PresentOutput`.
+// bundle: a present seam tests replace to count and read back frames (empty: the session's output)
+struct ScreenPacing {
     std::function<void(SDL_Renderer*)> present;
-    std::function<void(int ms)> delay;
-    std::function<double()> now_ms;
+    // What the screen reads the time on and waits on.
+    const Clock& clock = sdl_clock();
     // The run waits for nothing: the screens skip their own frame waits.
     bool unthrottled = false;
 

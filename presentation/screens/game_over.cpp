@@ -24,7 +24,7 @@ void stop_music(SdlAudio* audio) {
 
 // Presented frames until the screen ends; true when the window was closed.
 bool hold_screen(RenderServices& services, SDL_Window* window, SDL_Renderer* renderer, SDL_Texture* texture,
-                 const ScreenClock& clock) {
+                 const ScreenPacing& clock) {
     int frames = 0;
     while (frames < kGameOverFrames) {
         SDL_Event event;
@@ -50,7 +50,7 @@ bool hold_screen(RenderServices& services, SDL_Window* window, SDL_Renderer* ren
 
 void show_game_over_screen(const std::string& game_dir, SdlAudio* audio, ScaledWindow& window,
                            RenderServices& services, int scale, const std::string& hd_profile, bool& quit,
-                           const OptionalText& shot_switch, const ScreenClock& clock) {
+                           const OptionalText& shot_switch, const ScreenPacing& clock) {
     const formats::CurArchive vga = open_game_archive(game_dir, "FILESA.VGA");
     const formats::CurArchive cur = open_game_archive(game_dir, "FILESA.CUR");
     const formats::ArchiveEntry* picture_entry = vga.find("THEEND.PC1");

@@ -23,6 +23,6 @@ inline constexpr int kGameOverFrameMs = 55;
 // the archive and picture readers reach the caller. `audio` may be null.
 void show_game_over_screen(const std::string& game_dir, SdlAudio* audio, ScaledWindow& window,
                            RenderServices& services, int scale, const std::string& hd_profile, bool& quit,
-                           const OptionalText& shot_switch, const ScreenClock& clock = {});
+                           const OptionalText& shot_switch, const ScreenPacing& clock = {});
 
 }  // namespace quorlix::presentation

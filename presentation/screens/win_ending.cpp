@@ -73,7 +73,7 @@ KeyWait wait_for_key(SDL_Window* window) {
 // The Enhanced end: 55 frames darkening to black at 18 frames a second, the
 // music gain going down with them.
 void fade_out_ending(RenderServices& services, EndingCanvas& canvas, SDL_Renderer* renderer, SdlAudio* audio,
-                     const EndingSwitches& switches, EndingOutcome& outcome, const ScreenClock& clock) {
+                     const EndingSwitches& switches, EndingOutcome& outcome, const ScreenPacing& clock) {
     // Host MIDI has no gain of ours; its song is stopped by the music fade.
     const bool music_gain = audio != nullptr && (audio->opl != nullptr || audio->synth != nullptr);
     std::vector<std::uint8_t> faded;
@@ -105,7 +105,7 @@ void fade_out_ending(RenderServices& services, EndingCanvas& canvas, SDL_Rendere
 
 // The Classic end: the window goes black at once.
 void black_end(RenderServices& services, SDL_Renderer* renderer, const EndingSwitches& switches,
-               EndingOutcome& outcome, const ScreenClock& clock) {
+               EndingOutcome& outcome, const ScreenPacing& clock) {
     show_texture(services.sharp, renderer, nullptr, nullptr);
     if (switches.shot_path) {
         save_shot(renderer, *switches.shot_path);
@@ -206,7 +206,7 @@ RisePacing choose_rise_pacing(RenderServices& services, SDL_Renderer* renderer, 
 }
 
 RiseStep rise_caveman(EndingCanvas& canvas, ScaledWindow& window, RenderServices& services, bool smooth,
-                      EndingOutcome& outcome, const EndingSwitches& switches, const ScreenClock& clock) {
+                      EndingOutcome& outcome, const EndingSwitches& switches, const ScreenPacing& clock) {
     SDL_Renderer* renderer = window.renderer;
     const RiseFrame frame = [&](int step, int y, int delay_ms) {
         const RiseStep events = drain_rise_events(window.window, outcome);
@@ -223,15 +223,14 @@ RiseStep rise_caveman(EndingCanvas& canvas, ScaledWindow& window, RenderServices
         if (delay_ms > 0 && !clock.unthrottled) clock.wait(delay_ms);
         return RiseStep::go;
     };
-    const RiseClock rise_clock{[&clock] { return clock.now(); }, [&clock](int ms) { clock.wait(ms); }};
     const int limit = vsync_subframe_limit(switches.subframes_set, services.smooth.subframes);
     return play_rise(choose_rise_pacing(services, renderer, smooth, switches.no_vsync, clock.unthrottled),
-                     frame, rise_clock, limit);
+                     frame, clock.clock, limit);
 }
 
 void show_win_ending(const std::string& game_dir, SdlAudio* audio, ScaledWindow& window,
                      RenderServices& services, int scale, const std::string& hd_profile, bool smooth,
-                     bool enhanced, bool& quit, const DevSwitches& dev, const ScreenClock& clock) {
+                     bool enhanced, bool& quit, const DevSwitches& dev, const ScreenPacing& clock) {
     const formats::CurArchive vga = open_game_archive(game_dir, "FILESA.VGA");
     const formats::CurArchive cur = open_game_archive(game_dir, "FILESA.CUR");
     const int s = scale < 1 ? 1 : scale;

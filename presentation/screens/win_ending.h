@@ -106,7 +106,7 @@ RisePacing choose_rise_pacing(RenderServices& services, SDL_Renderer* renderer, 
 // Plays the rise on the window; fills `outcome` as frames close the window or
 // take the screenshot.
 RiseStep rise_caveman(EndingCanvas& canvas, ScaledWindow& window, RenderServices& services, bool smooth,
-                      EndingOutcome& outcome, const EndingSwitches& switches, const ScreenClock& clock = {});
+                      EndingOutcome& outcome, const EndingSwitches& switches, const ScreenPacing& clock = {});
 
 // The whole ending; the music is faded out at its end. `quit` is set when the
 // program is to end: the screenshot was saved or the window was closed.
@@ -114,6 +114,6 @@ RiseStep rise_caveman(EndingCanvas& canvas, ScaledWindow& window, RenderServices
 // caller.
 void show_win_ending(const std::string& game_dir, SdlAudio* audio, ScaledWindow& window,
                      RenderServices& services, int scale, const std::string& hd_profile, bool smooth,
-                     bool enhanced, bool& quit, const DevSwitches& switches, const ScreenClock& clock = {});
+                     bool enhanced, bool& quit, const DevSwitches& switches, const ScreenPacing& clock = {});
 
 }  // namespace quorlix::presentation

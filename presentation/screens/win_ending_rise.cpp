@@ -11,14 +11,14 @@ namespace {
 
 // One vsync step: sub-frames with no wait of their own (the present waits
 // for vsync) while the step's budget lasts, then the rest of the budget.
-RiseStep vsync_step(int step, int from, int to, const RiseFrame& frame, const RiseClock& clock, int limit,
+RiseStep vsync_step(int step, int from, int to, const RiseFrame& frame, const Clock& clock, int limit,
                     int& overrun) {
-    const double start = clock.now_ms();
+    const double start = clock.counter_ms();
     const int budget = vsync_step_budget_ms(overrun);
     RiseStep result = RiseStep::go;
     int drawn = 0;
     for (;;) {
-        const double elapsed = clock.now_ms() - start;
+        const double elapsed = clock.counter_ms() - start;
         if (drawn > 0 && (elapsed >= budget || drawn >= limit)) break;
         result = frame(step, vsync_subframe_y(from, to, elapsed), 0);
         ++drawn;
@@ -26,9 +26,9 @@ RiseStep vsync_step(int step, int from, int to, const RiseFrame& frame, const Ri
     }
     // The step keeps its length even when it drew fewer sub-frames or ended
     // the rise, so the ending's timing never depends on the refresh rate.
-    const double rest = budget - (clock.now_ms() - start);
-    if (rest > 0.0 && clock.delay) clock.delay(static_cast<int>(std::ceil(rest)));
-    overrun = vsync_step_overrun_ms(static_cast<int>(clock.now_ms() - start));
+    const double rest = budget - (clock.counter_ms() - start);
+    if (rest > 0.0) clock.delay(static_cast<std::uint32_t>(std::ceil(rest)));
+    overrun = vsync_step_overrun_ms(static_cast<int>(clock.counter_ms() - start));
     return result;
 }
 
@@ -71,7 +71,7 @@ int vsync_subframe_limit(bool count_switch_set, int configured_subframes) {
     return kMaxRiseSubframes;
 }
 
-RiseStep play_rise(RisePacing pacing, const RiseFrame& frame, const RiseClock& clock, int subframe_limit) {
+RiseStep play_rise(RisePacing pacing, const RiseFrame& frame, const Clock& clock, int subframe_limit) {
     const std::vector<int> ys = rise_positions();
     const int limit = std::max(subframe_limit, 1);
     int previous = ys.front();

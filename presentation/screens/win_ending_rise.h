@@ -8,6 +8,8 @@
 #include <functional>
 #include <vector>
 
+#include "presentation/base/clock.h"
+
 namespace quorlix::presentation {
 
 inline constexpr int kRiseStartY = 198;
@@ -55,17 +57,10 @@ int vsync_subframe_limit(bool count_switch_set, int configured_subframes);
 // caveman's y and the wait after presenting, in ms (0: none).
 using RiseFrame = std::function<RiseStep(int step, int y, int delay_ms)>;
 
-// The clock the vsync pacing reads and waits on.
-// bundle: a clock seam tests replace to step time without sleeping
-struct RiseClock {
-    std::function<double()> now_ms;
-    std::function<void(int ms)> delay;
-};
-
 // Plays the rise with the pacing: every frame through `frame`, until the last
 // step or the first frame that does not say go, whose answer is returned
 // (go when the rise completed). `subframe_limit` bounds vsync sub-frames.
-RiseStep play_rise(RisePacing pacing, const RiseFrame& frame, const RiseClock& clock, int subframe_limit);
+RiseStep play_rise(RisePacing pacing, const RiseFrame& frame, const Clock& clock, int subframe_limit);
 
 // The fade's darkness at frame i of 0..54: i / 54.
 double ending_fade_darkness(int i);

@@ -105,8 +105,8 @@ const MenuItem* Menu::current_item() const {
 }
 
 bool Menu::capture_expired() const {
-    if (!clock || capture_deadline == 0) return false;
-    return static_cast<std::int32_t>(clock() - capture_deadline) >= 0;
+    if (capture_deadline == 0) return false;
+    return static_cast<std::int32_t>(clock.get().ticks_ms() - capture_deadline) >= 0;
 }
 
 bool Menu::capture_live() const {

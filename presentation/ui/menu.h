@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "presentation/base/clock.h"
 #include "presentation/ui/menu_model.h"
 
 namespace quorlix::presentation {
@@ -57,12 +58,9 @@ struct MenuNotice {
 };
 
 // The menu widget over a model, with its bindings and named actions.
-// bundle: the clock is a seam tests replace to step a capture's deadline; the model and the
-// bindings are its owner's, given at construction (no model: a menu that never opens); the named
-// actions are its owner's commands, a table of callables it runs by name
+// bundle: the model and the bindings are its owner's, given at construction (no model: a menu that never
+// opens); the named actions are its owner's commands, a table of callables it runs by name
 struct Menu {
-    using Clock = std::function<std::uint32_t()>;
-
     Menu(const MenuModel* model, MenuBindings* bindings,
          std::map<std::string, std::function<void()>> actions = {});
 
@@ -74,7 +72,8 @@ struct Menu {
     int slot = 0;                        // 0 primary, 1 alternate, on the current binding item
     std::string capture_key;             // a binding capture is under way for this key
     std::uint32_t capture_deadline = 0;  // SDL ticks; 0 while the capture has no deadline
-    Clock clock;
+    // What a capture's deadline is read on; tests step their own.
+    std::reference_wrapper<const Clock> clock{sdl_clock()};
     MenuNotice notice;
 
     // Opens the screen as the only one; an earlier notice goes.

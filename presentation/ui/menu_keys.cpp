@@ -97,8 +97,7 @@ bool menu_nav_keydown(Menu& menu, int key) {
 void begin_capture_if_started(Menu& menu, gamepad::Gamepad& pad) {
     if (menu.capture_key.empty()) return;
     if (menu.capture_expired()) return;
-    const std::uint32_t now = SDL_GetTicks();
-    menu.clock = [] { return static_cast<std::uint32_t>(SDL_GetTicks()); };
+    const std::uint32_t now = menu.clock.get().ticks_ms();
     menu.capture_deadline = now + kCaptureDeadlineMs;
     pad.capture_armed = true;
     pad.capture_deadline = now + kCaptureDeadlineMs;

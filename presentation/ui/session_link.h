@@ -1,7 +1,7 @@
 // What the game session lends the title, every level and the pause and
 // settings flows, as one interface the session implements and tests fake:
 // the window with its renderer, the audio device, the in-place rebuild, the
-// saving of a setting, and the services the session owns for the whole run.
+// saving of a setting, the clock, and the services the session owns for the whole run.
 // Holders ask for the window and the audio on every use; a rebuild may
 // replace either.
 #pragma once
@@ -9,6 +9,7 @@
 #include <string>
 
 #include "presentation/audio/sdl_audio.h"
+#include "presentation/base/clock.h"
 #include "presentation/base/failure.h"
 #include "presentation/base/run_outputs.h"
 #include "presentation/render/render_services.h"
@@ -36,6 +37,8 @@ public:
     virtual RunOutputs* outputs() = 0;
     // The run's upscaled backgrounds; none makes them anew.
     virtual BgCaches* backgrounds() = 0;
+    // The clock the run's pacing, screens and reports read and wait on.
+    virtual const Clock& clock() = 0;
 
 protected:
     ~SessionLink() = default;

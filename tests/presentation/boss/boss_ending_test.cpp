@@ -9,6 +9,7 @@
 
 #include "presentation/boss/boss_sprites.h"
 #include "tests/presentation/boss/boss_sheet.h"
+#include "tests/presentation/test_clock.h"
 #include "tests/support/boss_fixtures.h"
 
 namespace quorlix::presentation {
@@ -25,12 +26,10 @@ struct Recorder final : BossEndingScreen {
     BossFight& fight;
     FrameBuffer frame = make_frame(320, 200);
     BossRunResult result;
-    std::uint64_t now = 0;
     systems::ScoreTally tally;
     FrameStats stats;
     SmoothPacer pacer;
-    PaceClock pace{[this] { return static_cast<std::uint32_t>(now); },
-                   [this](std::uint32_t ms) { now += ms; }, [this] { return static_cast<double>(now); }};
+    TestClock pace;
     struct Shown {
         std::vector<std::uint8_t> pixels;
         std::uint64_t at;
@@ -62,7 +61,7 @@ struct Recorder final : BossEndingScreen {
     // The player's drawn height: a smooth sub-frame's, else the fight's.
     void show(bool show_count, const SmoothPos& drawn) override {
         const int y = drawn.active ? static_cast<int>(std::lround(drawn.y)) : fight.player.y;
-        shown.push_back({frame.pixels, now, y, show_count, drawn});
+        shown.push_back({frame.pixels, pace.now, y, show_count, drawn});
         if (on_show) on_show();
     }
     bool poll() override { return on_poll(); }
@@ -72,7 +71,7 @@ struct Recorder final : BossEndingScreen {
         return on_present(picture);
     }
     bool play_tally(systems::ScoreTally&) override { return false; }
-    const PaceClock& clock() const override { return pace; }
+    const Clock& clock() const override { return pace; }
 };
 
 TEST(BossVictoryScenes, LevelTwoShowsEighteenAlternatingPictures388MsApart) {
@@ -149,7 +148,7 @@ TEST(BossVictoryScenes, SmoothFallsInSubFramesWithoutWaitsWhenUnthrottled) {
     const std::vector<int> fall{153, 154, 155, 156, 157, 158, 159, 160};
     for (std::size_t i = 0; i < fall.size(); ++i) EXPECT_EQ(r.shown[i].player_y, fall[i]) << i;
     for (std::size_t i = 1; i < fall.size(); ++i) EXPECT_NE(r.shown[i].pixels, r.shown[i - 1].pixels) << i;
-    EXPECT_EQ(r.now, 0U);
+    EXPECT_EQ(r.pace.now, 0U);
     // The sub-frames are drawn at their in-between rows, the ticks on the floor at whole pixels.
     for (std::size_t i = 0; i < fall.size(); ++i) EXPECT_TRUE(r.shown[i].drawn.active) << i;
     EXPECT_FLOAT_EQ(r.shown[fall.size() - 1].drawn.y, 160.0F);

@@ -11,6 +11,7 @@
 #include "presentation/boss/boss_smooth.h"
 #include "presentation/boss/boss_view.h"
 #include "tests/presentation/boss/boss_sheet.h"
+#include "tests/presentation/test_clock.h"
 #include "tests/support/boss_fixtures.h"
 #include "tests/support/scoped_env.h"
 
@@ -131,39 +132,25 @@ TEST(BossHooks, SwitchesFromTheEnvironment) {
     EXPECT_EQ(h.force_l4_rideoff, INT_MAX);
 }
 
-// A fake clock whose time moves only by the sub-frames' own cost and sleeps.
-struct FakeClock {
-    std::uint32_t now = 0;
-    std::vector<std::uint32_t> sleeps;
-    PaceClock clock() {
-        return {[this] { return now; },
-                [this](std::uint32_t ms) {
-                    sleeps.push_back(ms);
-                    now += ms;
-                },
-                [this] { return static_cast<double>(now); }};
-    }
-};
-
 TEST(BossSubframes, TimerPacingDrawsNSubFramesAndWaitsOnlyWhenThrottled) {
     SmoothPacer pacer;
     pacer.subframes = 4;
     pacer.vsync = true;  // unthrottled runs are timer-paced even so
-    FakeClock c;
+    TestClock c;
     std::vector<float> fractions;
     const auto draw = [&](float t) {
         fractions.push_back(t);
         c.now += 3;
     };
-    EXPECT_FALSE(run_subframes(pacer, true, c.clock(), 0.0, draw));
+    EXPECT_FALSE(run_subframes(pacer, true, c, 0.0, draw));
     EXPECT_EQ(fractions, (std::vector<float>{0.25F, 0.5F, 0.75F, 1.0F}));
-    EXPECT_TRUE(c.sleeps.empty());
+    EXPECT_TRUE(c.delays.empty());
 
     pacer.vsync = false;
     fractions.clear();
-    EXPECT_FALSE(run_subframes(pacer, false, c.clock(), 0.0, draw));
+    EXPECT_FALSE(run_subframes(pacer, false, c, 0.0, draw));
     EXPECT_EQ(fractions.size(), 4U);
-    EXPECT_EQ(c.sleeps, (std::vector<std::uint32_t>{10, 10, 10}));  // 55 / 4 = 13 ms a slot
+    EXPECT_EQ(c.delays, (std::vector<std::uint32_t>{10, 10, 10}));  // 55 / 4 = 13 ms a slot
 }
 
 TEST(BossSubframes, VsyncPacingEndsByTheTicksDeadline) {
@@ -171,7 +158,7 @@ TEST(BossSubframes, VsyncPacingEndsByTheTicksDeadline) {
     pacer.vsync = true;
     pacer.subframes = 5;
     pacer.forecast = PresentForecast(16.0);
-    FakeClock c;
+    TestClock c;
     std::vector<float> fractions;
     // Every present waits 16 ms for the display.
     const auto draw = [&](float t) {
@@ -179,13 +166,13 @@ TEST(BossSubframes, VsyncPacingEndsByTheTicksDeadline) {
         c.now += 16;
     };
     // Presents end at 16, 32 and 48 ms; a fourth would end past 55.
-    EXPECT_TRUE(run_subframes(pacer, false, c.clock(), 55.0, draw));
+    EXPECT_TRUE(run_subframes(pacer, false, c, 55.0, draw));
     EXPECT_EQ(fractions, (std::vector<float>{0.0F, 16.0F / 55, 32.0F / 55}));
 
     // The deadline stays on the tick grid: starting 7 ms late leaves room for three again.
     c.now = 62;
     fractions.clear();
-    EXPECT_TRUE(run_subframes(pacer, false, c.clock(), 110.0, draw));
+    EXPECT_TRUE(run_subframes(pacer, false, c, 110.0, draw));
     EXPECT_EQ(fractions.size(), 3U);
 
     // With a count asked for it stops after that many presents.
@@ -193,7 +180,7 @@ TEST(BossSubframes, VsyncPacingEndsByTheTicksDeadline) {
     pacer.explicit_count = true;
     fractions.clear();
     c.now = 110;
-    EXPECT_TRUE(run_subframes(pacer, false, c.clock(), 165.0, draw));
+    EXPECT_TRUE(run_subframes(pacer, false, c, 165.0, draw));
     EXPECT_EQ(fractions.size(), 2U);
 }
 

@@ -15,6 +15,7 @@
 
 #include "prepare/file_write.h"
 #include "presentation/diagnostics/debug_overlays.h"
+#include "tests/presentation/test_clock.h"
 #include "tests/support/external_tool.h"
 #include "tests/support/png_io.h"
 #include "tests/support/scoped_env.h"
@@ -45,18 +46,22 @@ core::Entity entity(int type, int home_x, int home_y, int x, int y, int state, b
     return e;
 }
 
+// A clock stopped at 2026-03-01 14:25:01 local time.
+const Clock& fixed_clock() {
+    static TestClock clock;
+    clock.time = std::tm{};
+    clock.time.tm_year = 2026 - 1900;
+    clock.time.tm_mon = 2;
+    clock.time.tm_mday = 1;
+    clock.time.tm_hour = 14;
+    clock.time.tm_min = 25;
+    clock.time.tm_sec = 1;
+    return clock;
+}
+
 ReportSeams fixed_seams() {
     ReportSeams seams;
-    seams.now = [] {
-        std::tm t{};
-        t.tm_year = 2026 - 1900;
-        t.tm_mon = 2;
-        t.tm_mday = 1;
-        t.tm_hour = 14;
-        t.tm_min = 25;
-        t.tm_sec = 1;
-        return t;
-    };
+    seams.clock = fixed_clock();
     seams.build = [] { return std::string("rev abc1234, built test"); };
     return seams;
 }

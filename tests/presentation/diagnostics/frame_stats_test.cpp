@@ -8,20 +8,19 @@
 
 #include "enhance/upscale.h"
 #include "presentation/render/present_output.h"
+#include "tests/presentation/test_clock.h"
 
 namespace quorlix::presentation {
 namespace {
 
 // A counter of one count per microsecond, moved by the test.
-std::uint64_t g_now = 0;
-std::uint64_t fake_clock() {
-    return g_now;
-}
+TestClock g_clock(0, 1'000'000);
+std::uint64_t& g_now = g_clock.now;
 
 FrameStats stats_on() {
     FrameStats s;
     s.enabled = true;
-    s.clock = fake_clock;
+    s.clock = g_clock;
     s.ms_per_count = 0.001;
     return s;
 }
@@ -41,7 +40,7 @@ void tick(FrameStats& s, double work_ms, int presents = 1, double present_ms = 0
 
 TEST(FrameStats, OffMeansNothingIsStoredOrPrinted) {
     FrameStats s;
-    s.clock = fake_clock;
+    s.clock = g_clock;
     s.begin_tick();
     s.note_present();
     s.end_tick();

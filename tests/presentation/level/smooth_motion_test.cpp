@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "presentation/ui/settings_rules.h"
+#include "tests/presentation/test_clock.h"
 
 namespace quorlix::presentation {
 namespace {
@@ -139,37 +140,23 @@ TEST(SmoothMotion, SpriteOffsetsSlideOnlyWhileTheSoulRises) {
     EXPECT_EQ(s.sprite_dy, -4);
 }
 
-// A clock the pacing loops read and advance.
-struct FakeClock {
-    std::uint32_t now = 1000;
-    std::vector<std::uint32_t> delays;
-    PaceClock clock() {
-        return {[this] { return now; },
-                [this](std::uint32_t ms) {
-                    delays.push_back(ms);
-                    now += ms;
-                },
-                [this] { return static_cast<double>(now); }};
-    }
-};
-
 TEST(SmoothMotion, TimerPacingDrawsAtEvenFractionsAndWaitsBetween) {
-    FakeClock c;
+    TestClock c{1000};
     std::vector<float> ts;
     std::vector<std::uint32_t> starts;
-    pace_timer_subframes(4, 55, false, c.clock(), [&](int i, float t) {
+    pace_timer_subframes(4, 55, false, c, [&](int i, float t) {
         EXPECT_EQ(i, static_cast<int>(ts.size()) + 1);
         ts.push_back(t);
-        starts.push_back(c.now);
+        starts.push_back(static_cast<std::uint32_t>(c.now));
         c.now += 3;  // drawing takes 3 ms
     });
     EXPECT_EQ(ts, (std::vector<float>{0.25F, 0.5F, 0.75F, 1.0F}));
     EXPECT_EQ(c.delays, (std::vector<std::uint32_t>{10, 10, 10}));
     for (std::size_t i = 1; i < starts.size(); ++i) EXPECT_GE(starts[i] - starts[i - 1], 13U);
 
-    FakeClock fast;
+    TestClock fast{1000};
     int draws = 0;
-    pace_timer_subframes(5, 55, true, fast.clock(), [&](int, float) { ++draws; });
+    pace_timer_subframes(5, 55, true, fast, [&](int, float) { ++draws; });
     EXPECT_EQ(draws, 5);
     EXPECT_TRUE(fast.delays.empty()) << "unthrottled runs never wait";
 }
@@ -195,13 +182,13 @@ TEST(SmoothMotion, VsyncPacingStopsBeforeAPresentThatWouldEndPastTheDeadline) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        FakeClock clock;
+        TestClock clock{1000};
         PresentForecast forecast(16.0);
         std::vector<float> ts;
         int last_index = 0;
         const VsyncTick tick =
             pace_vsync_subframes(clock.now + c.deadline_after, 55, forecast, c.explicit_count, c.subframes,
-                                 clock.clock(), [&](int i, float t) {
+                                 clock, [&](int i, float t) {
                                      last_index = i;
                                      ts.push_back(t);
                                      clock.now += c.present_ms;

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <ctime>
 #include <random>
 
 #include "presentation/level/smooth_motion.h"
@@ -48,19 +49,38 @@ struct Simulation {
         if (next > now_ms()) advance_ms(next - now_ms());
     }
 
-    PacerClock pacer_clock() {
-        PacerClock c;
-        c.frequency = kMHz;
-        c.now = [this] { return now++; };  // a reading costs a microsecond
-        c.sleep = [this](std::uint32_t ms) { advance_ms(ms + uniform(0.9)); };  // sleeps end late
-        c.present = [](SDL_Renderer*, SDL_Texture*) {};
-        return c;
+    // The pacer's clock: a reading costs a microsecond and sleeps end late.
+    class PacerSim final : public Clock {
+    public:
+        explicit PacerSim(Simulation& sim) : sim_(sim) {}
+        std::uint64_t counter() const override { return sim_.now++; }
+        std::uint64_t frequency() const override { return kMHz; }
+        std::uint32_t ticks_ms() const override { return static_cast<std::uint32_t>(sim_.now / 1000); }
+        void delay(std::uint32_t ms) const override { sim_.advance_ms(ms + sim_.uniform(0.9)); }
+        std::tm local_time() const override { return {}; }
+
+    private:
+        Simulation& sim_;
+    };
+    static PacerDisplay no_display() {
+        PacerDisplay d;
+        d.present = [](SDL_Renderer*, SDL_Texture*) {};
+        return d;
     }
 
-    PaceClock pace_clock() {
-        return {[this] { return static_cast<std::uint32_t>(now / 1000); },
-                [this](std::uint32_t ms) { advance_ms(ms); }, [this] { return now_ms(); }};
-    }
+    // The sub-frames' clock: readings cost nothing and waits end on time.
+    class PaceSim final : public Clock {
+    public:
+        explicit PaceSim(Simulation& sim) : sim_(sim) {}
+        std::uint64_t counter() const override { return sim_.now; }
+        std::uint64_t frequency() const override { return kMHz; }
+        std::uint32_t ticks_ms() const override { return static_cast<std::uint32_t>(sim_.now / 1000); }
+        void delay(std::uint32_t ms) const override { sim_.advance_ms(ms); }
+        std::tm local_time() const override { return {}; }
+
+    private:
+        Simulation& sim_;
+    };
 };
 
 struct Paced {
@@ -73,9 +93,10 @@ struct Paced {
 // `ticks` turns as the play loop makes them; `stall_at` makes one tick's
 // work take `stall_ms`.
 Paced play(Simulation& sim, int ticks, int stall_at = -1, double stall_ms = 0.0) {
-    TickPacer pacer(sim.pacer_clock());
+    const Simulation::PacerSim pacer_clock(sim);
+    TickPacer pacer(pacer_clock, Simulation::no_display());
     PresentForecast forecast(1000.0 / sim.display.refresh_hz);
-    const PaceClock clock = sim.pace_clock();
+    const Simulation::PaceSim clock(sim);
     Paced run;
     std::uint64_t first_start = 0;
     std::uint64_t last_start = 0;
@@ -138,9 +159,10 @@ TEST(SubframeGrid, TicksStayOnTheGridWhateverTheRefresh) {
 // crossed the tick.
 TEST(SubframeGrid, SixtyHertzGivesThreeOrFourPresentsATick) {
     Simulation sim({"60 Hz", 60.0, 0.5, 0.0, 0.5, 0.0, 0.0});
-    TickPacer pacer(sim.pacer_clock());
+    const Simulation::PacerSim pacer_clock(sim);
+    TickPacer pacer(pacer_clock, Simulation::no_display());
     PresentForecast forecast(1000.0 / 60.0);
-    const PaceClock clock = sim.pace_clock();
+    const Simulation::PaceSim clock(sim);
     int counts[6] = {};
     for (int tick = 0; tick < 300; ++tick) {
         sim.advance_ms(0.5);

@@ -64,10 +64,10 @@ TEST(BossPauseActions, EachEndsTheFightWithItsFlagsAndTheQuestionsOnlyOnYes) {
 // fight's pause menu, as in a level's.
 TEST(BossPauseActions, AStyleThatCannotBeSavedIsSaidInTheMenu) {
     GameOptions options;
-    ScaledWindow window;
-    std::unique_ptr<SdlAudio> audio;
+    ScaledWindow window;              // none: the menu draws nowhere
+    std::unique_ptr<SdlAudio> audio;  // none: silent
     RenderServices services;
-    FakeSession session(window, audio, services);
+    FakeSession session{window, audio, services};
     session.on_persist = [](const std::string& key, const std::string&) -> Result<> {
         return Failure{"config: could not save setting " + key};
     };

@@ -30,6 +30,8 @@ public:
     RenderServices& services() override { return services_; }
     RunOutputs* outputs() override { return nullptr; }
     BgCaches* backgrounds() override { return backgrounds_; }
+    // SDL's: the levels the tests play pace on real time.
+    const Clock& clock() override { return sdl_clock(); }
 
     std::function<bool(const DisplaySettings&, const std::string*)> on_rebuild;
     std::function<Result<>(const std::string& key, const std::string& value)> on_persist;

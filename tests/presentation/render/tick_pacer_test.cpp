@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ctime>
 #include <limits>
 #include <string>
 #include <vector>
@@ -15,36 +16,40 @@ constexpr std::uint64_t kMs = kGHz / 1000;
 
 // A 1 GHz counter that moves 1 microsecond per reading, by whole sleeps and
 // by the cost of each present.
-struct FakeClock {
-    std::uint64_t now = 5 * kGHz;
-    std::uint64_t step = 1000;
-    std::uint64_t present_cost = 0;
-    std::vector<std::uint32_t> sleeps;
-    int presents = 0;
+class FakeClock final : public Clock {
+public:
+    std::uint64_t counter() const override {
+        const std::uint64_t at = now;
+        now += step;
+        return at;
+    }
+    std::uint64_t frequency() const override { return kGHz; }
+    std::uint32_t ticks_ms() const override { return static_cast<std::uint32_t>(now / kMs); }
+    void delay(std::uint32_t ms) const override {
+        sleeps.push_back(ms);
+        now += ms * kMs;
+    }
+    std::tm local_time() const override { return {}; }
 
-    PacerClock clock() {
-        PacerClock c;
-        c.frequency = kGHz;
-        c.now = [this] {
-            const std::uint64_t at = now;
-            now += step;
-            return at;
-        };
-        c.sleep = [this](std::uint32_t ms) {
-            sleeps.push_back(ms);
-            now += ms * kMs;
-        };
-        c.present = [this](SDL_Renderer*, SDL_Texture*) {
+    PacerDisplay display() {
+        PacerDisplay d;
+        d.present = [this](SDL_Renderer*, SDL_Texture*) {
             ++presents;
             now += present_cost;
         };
-        return c;
+        return d;
     }
+
+    mutable std::uint64_t now = 5 * kGHz;
+    std::uint64_t step = 1000;
+    std::uint64_t present_cost = 0;
+    mutable std::vector<std::uint32_t> sleeps;
+    int presents = 0;
 };
 
 // A pacer already on its grid (the start-up resync consumed).
 TickPacer settled(FakeClock& fake) {
-    TickPacer pacer(fake.clock());
+    TickPacer pacer(fake, fake.display());
     pacer.resync = false;
     return pacer;
 }
@@ -55,7 +60,7 @@ TEST(TickPacing, PeriodOfTheDosTimer) {
     // 1193182 ticks are exactly 65536 seconds of counter time.
     EXPECT_DOUBLE_EQ(tick_period(kGHz) * 1193182.0, 65536.0 * kGHz);
     FakeClock fake;
-    const TickPacer pacer(fake.clock());
+    const TickPacer pacer(fake, fake.display());
     EXPECT_EQ(pacer.frequency, kGHz);
     EXPECT_DOUBLE_EQ(pacer.deadline, static_cast<double>(5 * kGHz) + pacer.period);
     EXPECT_TRUE(pacer.resync);
@@ -240,9 +245,9 @@ TEST(TickPacing, PresentsQuickerThanHalfARefreshDidNotWait) {
     for (const Case& c : cases) {
         FakeClock fake;
         fake.present_cost = c.cost;
-        PacerClock clock = fake.clock();
-        clock.refresh_hz = [&c](SDL_Renderer*) { return c.refresh_hz; };
-        TickPacer pacer(clock);
+        PacerDisplay display = fake.display();
+        display.refresh_hz = [&c](SDL_Renderer*) { return c.refresh_hz; };
+        TickPacer pacer(fake, display);
         pacer.resync = false;
         fake.now = static_cast<std::uint64_t>(pacer.deadline) - 50 * kMs;
         testing::internal::CaptureStderr();

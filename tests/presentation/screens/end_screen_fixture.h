@@ -13,6 +13,7 @@
 
 #include "presentation/render/window.h"
 #include "presentation/screens/end_screen_io.h"
+#include "tests/presentation/test_clock.h"
 #include "tests/support/scoped_env.h"
 
 namespace quorlix::presentation::testing {
@@ -70,17 +71,13 @@ protected:
             nullptr);
     }
 
-    ScreenClock clock() {
+    ScreenPacing clock() {
         return {[this](SDL_Renderer* renderer) {
                     ++presents;
                     if (read_back) frames.push_back(output(renderer));
                     if (on_present) on_present(presents);
                 },
-                [this](int ms) {
-                    waits.push_back(ms);
-                    now += ms;
-                },
-                [this] { return now; }, unthrottled};
+                fake_clock, unthrottled};
     }
 
     // What the renderer holds, R, G, B, A per pixel.
@@ -105,8 +102,7 @@ protected:
     bool unthrottled = false;  // the clock's run waits for nothing
     bool read_back = false;
     std::vector<std::vector<std::uint8_t>> frames;
-    std::vector<int> waits;
-    double now = 0.0;
+    TestClock fake_clock;  // its waits are the screens' waits
     std::function<void(int)> on_present;
 };
 

@@ -54,7 +54,7 @@ TEST_F(GameOverScreen, WithoutInputItShows144FramesOf55Milliseconds) {
     show_game_over_screen(fixture_folder(), nullptr, window_, services_, 1, "native", quit,
                           presentation::read_dev_switches().play.gameover_shot, clock());
     EXPECT_EQ(presents, 144);
-    EXPECT_EQ(waits, std::vector<int>(144, 55));
+    EXPECT_EQ(fake_clock.delays, std::vector<std::uint32_t>(144, 55));
     EXPECT_FALSE(quit);
     ASSERT_FALSE(frames.empty());
     EXPECT_EQ(frames.front(), game_over_picture().pixels);
@@ -116,7 +116,7 @@ TEST_F(GameOverScreen, UnthrottledItPlaysTheSongWithoutWaitsAndFadesItAfterwards
     show_game_over_screen(fixture_folder(), audio.get(), window_, services_, 1, "native", quit,
                           presentation::read_dev_switches().play.gameover_shot, clock());
     EXPECT_EQ(presents, 144);
-    EXPECT_TRUE(waits.empty());
+    EXPECT_TRUE(fake_clock.delays.empty());
     EXPECT_NE(audio->opl.get(), before);  // a new song started
     EXPECT_EQ(gains, std::vector<float>(144, 1.0F));
     EXPECT_EQ(audio->fade_gain.load(), 0.0F);
@@ -136,7 +136,7 @@ TEST_F(GameOverScreen, TheScreenshotSwitchSavesOneFrameAndStopsTheSongAtOnce) {
         show_game_over_screen(fixture_folder(), audio.get(), window_, services_, scale, profile, quit,
                               presentation::read_dev_switches().play.gameover_shot, clock());
         EXPECT_EQ(presents, 1);
-        EXPECT_TRUE(waits.empty());
+        EXPECT_TRUE(fake_clock.delays.empty());
         EXPECT_FALSE(audio->opl->playing());
         EXPECT_EQ(audio->fade_gain.load(), 1.0F);  // stopped, not faded
         const std::optional<test::RgbaImage> saved = test::read_png(shot);

@@ -7,6 +7,8 @@
 #include <tuple>
 #include <vector>
 
+#include "tests/presentation/test_clock.h"
+
 namespace quorlix::presentation {
 namespace {
 
@@ -23,25 +25,17 @@ struct Frame {
 // `answer` at the given (step, nth frame of the step), go otherwise.
 struct Recorder {
     std::vector<Frame> frames;
-    std::vector<int> delays;
-    double now = 0.0;
+    TestClock clock;
     double frame_ms = 0.0;
     int stop_step = -1;
     RiseStep answer = RiseStep::go;
 
     RiseFrame frame() {
         return [this](int step, int y, int delay) {
-            frames.push_back({step, y, delay, now});
-            now += frame_ms;
+            frames.push_back({step, y, delay, static_cast<double>(clock.now)});
+            clock.advance_ms(frame_ms);
             return step == stop_step ? answer : RiseStep::go;
         };
-    }
-    RiseClock clock() {
-        return {[this] { return now; },
-                [this](int ms) {
-                    delays.push_back(ms);
-                    now += ms;
-                }};
     }
     std::vector<int> ys() const {
         std::vector<int> out;
@@ -60,19 +54,19 @@ TEST(WinEndingRise, PositionsClimbTwoPixelsFrom198To74) {
 
 TEST(WinEndingRise, ClassicDrawsEachPositionOnceWithTheTickDelay) {
     Recorder r;
-    EXPECT_EQ(play_rise(RisePacing::classic, r.frame(), r.clock(), 64), RiseStep::go);
+    EXPECT_EQ(play_rise(RisePacing::classic, r.frame(), r.clock, 64), RiseStep::go);
     ASSERT_EQ(r.frames.size(), 63U);
     EXPECT_EQ(r.ys(), rise_positions());
     for (int i = 0; i < 63; ++i) {
         EXPECT_EQ(r.frames[static_cast<std::size_t>(i)].step, i);
         EXPECT_EQ(r.frames[static_cast<std::size_t>(i)].delay, 55);
     }
-    EXPECT_TRUE(r.delays.empty());  // the frames wait themselves
+    EXPECT_TRUE(r.clock.delays.empty());  // the frames wait themselves
 }
 
 TEST(WinEndingRise, TimerModeDrawsThreeThirdsOfEachStepRoundedTowardZero) {
     Recorder r;
-    EXPECT_EQ(play_rise(RisePacing::timer, r.frame(), r.clock(), 64), RiseStep::go);
+    EXPECT_EQ(play_rise(RisePacing::timer, r.frame(), r.clock, 64), RiseStep::go);
     ASSERT_EQ(r.frames.size(), 189U);
     const std::vector<int> ys = r.ys();
     EXPECT_EQ(std::vector<int>(ys.begin(), ys.begin() + 9),
@@ -92,7 +86,7 @@ TEST(WinEndingRise, AnAnswerOtherThanGoEndsTheRiseAtOnceInEveryPacing) {
             Recorder r;
             r.stop_step = 10;
             r.answer = answer;
-            EXPECT_EQ(play_rise(pacing, r.frame(), r.clock(), 64), answer);
+            EXPECT_EQ(play_rise(pacing, r.frame(), r.clock, 64), answer);
             ASSERT_FALSE(r.frames.empty());
             EXPECT_EQ(r.frames.back().step, 10);
             EXPECT_EQ(r.frames.size(), pacing == RisePacing::classic ? 11U : 31U);
@@ -105,7 +99,7 @@ TEST(WinEndingRise, VsyncStepsFillTheirBudgetAndCarryTheOverrun) {
     // 9 ms late, so the second has 46 ms: 0, 16 and 32, then 48 >= 46.
     Recorder r;
     r.frame_ms = 16.0;
-    EXPECT_EQ(play_rise(RisePacing::vsync, r.frame(), r.clock(), 64), RiseStep::go);
+    EXPECT_EQ(play_rise(RisePacing::vsync, r.frame(), r.clock, 64), RiseStep::go);
     ASSERT_GE(r.frames.size(), 7U);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(r.frames[static_cast<std::size_t>(i)].step, 0);
     EXPECT_EQ(r.frames[4], (Frame{1, 198, 0, 64.0}));
@@ -120,11 +114,10 @@ TEST(WinEndingRise, VsyncStepsFillTheirBudgetAndCarryTheOverrun) {
 TEST(WinEndingRise, VsyncWithAGivenCountStopsAfterTheThirdAndWaitsOutTheBudget) {
     Recorder r;
     r.frame_ms = 10.0;
-    EXPECT_EQ(play_rise(RisePacing::vsync, r.frame(), r.clock(), vsync_subframe_limit(true, 0)),
-              RiseStep::go);
+    EXPECT_EQ(play_rise(RisePacing::vsync, r.frame(), r.clock, vsync_subframe_limit(true, 0)), RiseStep::go);
     ASSERT_EQ(r.frames.size(), 63U * 3U);
-    ASSERT_EQ(r.delays.size(), 63U);
-    for (const int d : r.delays) EXPECT_EQ(d, 25);  // 55 - 3 * 10
+    ASSERT_EQ(r.clock.delays.size(), 63U);
+    for (const std::uint32_t d : r.clock.delays) EXPECT_EQ(d, 25U);  // 55 - 3 * 10
     EXPECT_EQ(r.frames[3].at, 55.0);
     EXPECT_EQ(r.frames.back().y, 75);  // 76 + lroundf(20/55 * -2)
 }
@@ -134,10 +127,10 @@ TEST(WinEndingRise, VsyncStopStillLetsTheStepBudgetRunOut) {
     r.frame_ms = 5.0;
     r.stop_step = 2;
     r.answer = RiseStep::stop;
-    EXPECT_EQ(play_rise(RisePacing::vsync, r.frame(), r.clock(), 64), RiseStep::stop);
+    EXPECT_EQ(play_rise(RisePacing::vsync, r.frame(), r.clock, 64), RiseStep::stop);
     EXPECT_EQ(r.frames.back().step, 2);
     EXPECT_EQ(r.frames.back().at, 110.0);  // the first sub-frame of the third step
-    EXPECT_EQ(r.now, 165.0);
+    EXPECT_EQ(r.clock.now, 165U);
 }
 
 TEST(WinEndingRise, VsyncArithmetic) {

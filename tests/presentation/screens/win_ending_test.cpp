@@ -120,7 +120,7 @@ TEST_F(WinEnding, ClassicRiseShowsEveryPositionThenWaitsForAKeyAndGoesBlack) {
     key_after_rise();
     EXPECT_FALSE(run());
     ASSERT_EQ(presents, 64);
-    EXPECT_EQ(waits, std::vector<int>(63, 55));
+    EXPECT_EQ(fake_clock.delays, std::vector<std::uint32_t>(63, 55));
     const std::vector<int> ys = rise_positions();
     for (std::size_t i = 0; i < ys.size(); ++i)
         EXPECT_EQ(frames[i], expected_picture(ys[i])) << "y " << ys[i];
@@ -221,7 +221,7 @@ TEST_F(WinEnding, EnhancedEndFadesFiftyFiveFramesWithTheMusicGain) {
     EXPECT_EQ(frames[63 + 27], half);
     EXPECT_EQ(frames.back(), black_picture());
     // 18 frames a second from the fade's start: the last wait ends 3055 ms on.
-    EXPECT_EQ(now, 63 * 55 + 3055);
+    EXPECT_EQ(fake_clock.now, 63U * 55U + 3055U);
 }
 
 TEST_F(WinEnding, HdRiseUploadsOnlyWhatChangedAndMatchesAWholeComposition) {
@@ -251,10 +251,10 @@ TEST_F(WinEnding, TheShotSwitchSavesTheNamedStepAndEndsWithoutWaiting) {
         const ScopedEnv shot("QUORLIX_ENDING_SHOT", path.c_str());
         const ScopedEnv frame("QUORLIX_ENDING_SHOT_FRAME", "5");
         presents = 0;
-        waits.clear();
+        fake_clock.delays.clear();
         EXPECT_TRUE(run(nullptr, c.smooth, true));
         EXPECT_EQ(presents, c.presents);
-        EXPECT_EQ(waits.size(), static_cast<std::size_t>(c.presents));
+        EXPECT_EQ(fake_clock.delays.size(), static_cast<std::size_t>(c.presents));
         const std::optional<test::RgbaImage> saved = test::read_png(path);
         ASSERT_TRUE(saved.has_value());
         EXPECT_EQ(saved->pixels, expected_picture(c.y)) << c.smooth;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/presentation/test_clock.h"
 #include "tests/presentation/ui/menu_harness.h"
 
 namespace quorlix::presentation {
@@ -268,7 +269,8 @@ TEST_F(Routing, AnExpiredCaptureLetsKeysNavigate) {
     // The menu's clock reaches the deadline.
     const std::uint32_t deadline = rig.menu.capture_deadline;
     ASSERT_NE(deadline, 0U);
-    rig.menu.clock = [deadline] { return deadline; };
+    const TestClock at_deadline(deadline);
+    rig.menu.clock = at_deadline;
     EXPECT_EQ(rig.menu.rows()[0].value, "Left");
     rig.run("down");
     EXPECT_EQ(rig.menu.stack.back().second, 1);

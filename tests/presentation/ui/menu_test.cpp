@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/presentation/test_clock.h"
 #include "tests/presentation/ui/menu_harness.h"
 
 namespace quorlix::presentation {
@@ -231,24 +232,24 @@ TEST_F(Widget, ActionsGoToTheBindingsFirst) {
 }
 
 TEST_F(Widget, CaptureShowsPressOnlyWhileLiveAndExpires) {
-    std::uint32_t now = 1000;
+    const TestClock clock(1000);
     menu.open("s");
     go_to("pad");
     bindings.values["pad"] = "a";
     menu.adjust(1);
     menu.activate();
-    menu.clock = [&] { return now; };
-    menu.capture_deadline = now + 5000;
+    menu.clock = clock;
+    menu.capture_deadline = clock.ticks_ms() + 5000;
     EXPECT_EQ(menu.rows()[6].value, "A - bottom");
     EXPECT_EQ(menu.rows()[6].alt, "Press...");
-    now += 4999;
+    clock.advance_ms(4999);
     EXPECT_TRUE(menu.capture_live());
-    now += 1;
+    clock.advance_ms(1);
     EXPECT_FALSE(menu.capture_live());
     EXPECT_EQ(menu.rows()[6].alt, "---");
     EXPECT_FALSE(menu.finish_capture("b"));
     EXPECT_EQ(menu.capture_key, "pad");
-    menu.capture_deadline = now + 10;
+    menu.capture_deadline = clock.ticks_ms() + 10;
     EXPECT_TRUE(menu.finish_capture("b"));
     EXPECT_TRUE(menu.capture_key.empty());
     EXPECT_EQ(bindings.values["pad"], "a,b");
@@ -257,12 +258,12 @@ TEST_F(Widget, CaptureShowsPressOnlyWhileLiveAndExpires) {
 }
 
 TEST_F(Widget, CaptureDeadlineSurvivesTheTickCounterWrap) {
-    std::uint32_t now = 0xFFFFF000U;
-    menu.clock = [&] { return now; };
+    const TestClock clock(0xFFFFF000U);
+    menu.clock = clock;
     menu.capture_key = "pad";
-    menu.capture_deadline = now + 5000;  // wraps past zero
+    menu.capture_deadline = clock.ticks_ms() + 5000;  // wraps past zero
     EXPECT_TRUE(menu.capture_live());
-    now += 5000;
+    clock.advance_ms(5000);
     EXPECT_FALSE(menu.capture_live());
 }
 
