@@ -24,24 +24,17 @@ std::uint32_t load_le(const std::uint8_t* p) {
     }
 }
 
-void store_le(std::uint8_t* p, std::uint32_t v) {
-    if constexpr (std::endian::native == std::endian::little) {
-        store_pixel(p, v);
-    } else {
-        p[0] = static_cast<std::uint8_t>(v);
-        p[1] = static_cast<std::uint8_t>(v >> 8);
-        p[2] = static_cast<std::uint8_t>(v >> 16);
-        p[3] = static_cast<std::uint8_t>(v >> 24);
-    }
-}
-
 // A row of pixels out as bytes.
 void store_row_le(std::uint8_t* p, const std::vector<std::uint32_t>& pixels) {
     if constexpr (std::endian::native == std::endian::little) {
         std::memcpy(p, pixels.data(), pixels.size() * 4U);
     } else {
-        for (std::size_t i = 0; i < pixels.size(); ++i) {
-            store_le(p + i * 4U, pixels[i]);
+        for (const std::uint32_t v : pixels) {
+            p[0] = static_cast<std::uint8_t>(v);
+            p[1] = static_cast<std::uint8_t>(v >> 8);
+            p[2] = static_cast<std::uint8_t>(v >> 16);
+            p[3] = static_cast<std::uint8_t>(v >> 24);
+            p += 4;
         }
     }
 }

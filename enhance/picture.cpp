@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <string>
 
+template class std::vector<std::uint8_t, quorlix::enhance::DefaultInitAllocator<std::uint8_t>>;
+
 namespace quorlix::enhance {
 
 namespace {

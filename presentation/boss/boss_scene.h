@@ -17,10 +17,10 @@ struct BossScene {
     const BossFight& fight;
     const BossAssets& assets;
     int victory_tick = 0;
-    systems::LandingMarker marker;  // the Enhanced look's marker; inactive: none
+    systems::LandingMarker marker{};  // the Enhanced look's marker; inactive: none
     float marker_fraction = 1.0F;   // of the marker's rise between its last two heights
-    SmoothPos smooth;               // inactive: the fight's whole-pixel positions
-    std::string_view notice;        // shown over the arena as the level's toast; empty: none
+    SmoothPos smooth{};             // inactive: the fight's whole-pixel positions
+    std::string_view notice{};      // shown over the arena as the level's toast; empty: none
 };
 
 }  // namespace quorlix::presentation

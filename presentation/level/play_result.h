@@ -26,7 +26,7 @@ enum class PlayResult {
 // who started the game without a terminal.
 struct PlayOutcome {
     PlayResult result = PlayResult::kStopped;
-    std::optional<SaveState> loaded;
+    std::optional<SaveState> loaded{};
     int warp = 0;
     std::string failure = {};
 };

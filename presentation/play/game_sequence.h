@@ -24,7 +24,7 @@ namespace quorlix::presentation {
 struct CarriedState {
     int lives = 3;
     std::int64_t score = 0;
-    core::Rng rng;
+    core::Rng rng{};
 
     bool operator==(const CarriedState&) const = default;
 };

@@ -138,7 +138,9 @@ TEST(Title, ContinueThatCannotLoadSaysWhyForAMomentAndStays) {
                                                      {"QUORLIX_MENU_SCRIPT_DIR", shots}});
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_FALSE(has_line_starting(r.err, "game: level")) << "the title stays\n" << r.err;
-        if (c.damaged != nullptr) EXPECT_TRUE(has_line_starting(r.err, "save: cannot load ")) << r.err;
+        if (c.damaged != nullptr) {
+            EXPECT_TRUE(has_line_starting(r.err, "save: cannot load ")) << r.err;
+        }
         std::array<int, 3> lit{};
         for (int i = 0; i < 3; ++i) {
             const std::optional<test::RgbaImage> shot =

@@ -118,7 +118,9 @@ TEST(FileWrite, PlantedLinksAreNeverWrittenThrough) {
             EXPECT_EQ(whole.failed, WriteStep::create);
             EXPECT_EQ(whole.error, std::errc::file_exists);
             EXPECT_TRUE(fs::is_symlink(fs::symlink_status(temp)));
-            if (c.plant == Plant::at_temp_name) EXPECT_EQ(slurp_file(target), kOld);
+            if (c.plant == Plant::at_temp_name) {
+                EXPECT_EQ(slurp_file(target), kOld);
+            }
         }
 
         // The streamed form takes the same path.

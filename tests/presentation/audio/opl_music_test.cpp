@@ -366,7 +366,9 @@ TEST(OplMusicPlayer, DamagedSongsPlayOrStaySilent) {
         std::fill(out.begin(), out.end(), std::int16_t{1});
         EXPECT_EQ(player.render(128, out.data()), plays ? 128 : 0);
         EXPECT_EQ(player.render(128, out.data()), plays ? 128 : 0);
-        if (!plays) EXPECT_EQ(std::count(out.begin(), out.end(), std::int16_t{0}), 2 * 128);
+        if (!plays) {
+            EXPECT_EQ(std::count(out.begin(), out.end(), std::int16_t{0}), 2 * 128);
+        }
     });
 }
 

@@ -124,7 +124,6 @@ std::string read_text(const std::filesystem::path& path) {
 TEST(ReinitTest, ResultLineOnceAfterTheRebuild) {
     test::TempDir tmp;
     ReinitTestHook hook;
-    const ReinitTestRecord& record = hook.record;
     hook.result_path = (tmp / "result.txt").string();
     core::SystemsState s;
     s.x = 40;

@@ -77,7 +77,7 @@ protected:
 
     PlayResult run(int level, std::function<void(int)> before_pass = {},
                    const BossInputHook& input_hook = {}) {
-        CarriedState carried{lives_, score_};
+        CarriedState carried{.lives = lives_, .score = score_};
         options_.dev = read_dev_switches();  // as start-up reads them, after the test set its own
         options_.unthrottled = true;
         const PlayResult result =

@@ -168,7 +168,7 @@ TEST(PlatformLevel, MissingLevelDataStopsWithoutTouchingTheCarriedState) {
     test::TempDir dir;
     GameOptions options = loop_options();
     options.game_dir = dir.path().string();
-    rig.carried = {5, 77};
+    rig.carried = {.lives = 5, .score = 77};
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(rig.play(options), PlayResult::kCannotRun);
     const std::string err = ::testing::internal::GetCapturedStderr();
@@ -178,7 +178,7 @@ TEST(PlatformLevel, MissingLevelDataStopsWithoutTouchingTheCarriedState) {
     EXPECT_TRUE(rig.failure.ends_with("game: could not load level data from " + dir.path().string() + "\n"))
         << rig.failure;
     EXPECT_NE(err.find(rig.failure), std::string::npos) << rig.failure;
-    EXPECT_EQ(rig.carried, (CarriedState{5, 77}));
+    EXPECT_EQ(rig.carried, (CarriedState{.lives = 5, .score = 77}));
 }
 
 TEST(PlatformLevel, CheatGrantsRepeatTheBonuses) {

@@ -184,7 +184,7 @@ inline Playthrough play_through(const GameOptions& base, PlayMode mode, const fs
     SequenceRunners run;
     run.title = [](SequenceState& s) { s.quit = true; };
     run.platform = [&](int level, int internal, CarriedState& carried, const std::optional<SaveState>& save) {
-        if (too_many()) return PlayOutcome{PlayResult::kQuit};
+        if (too_many()) return PlayOutcome{.result = PlayResult::kQuit};
         GameOptions o = options_for(level);
         test::PlatformPlayer player(internal);
         LevelInputHook hook;
@@ -196,7 +196,7 @@ inline Playthrough play_through(const GameOptions& base, PlayMode mode, const fs
         return result;
     };
     run.boss = [&](int internal, CarriedState& carried) {
-        if (too_many()) return PlayOutcome{PlayResult::kQuit};
+        if (too_many()) return PlayOutcome{.result = PlayResult::kQuit};
         GameOptions o = options_for(internal);
         BossPlayer player(internal);
         BossInputHook hook;

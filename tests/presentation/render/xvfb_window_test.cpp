@@ -171,7 +171,7 @@ FrameBuffer crop(const FrameBuffer& f, int x0, int y0, int w, int h) {
 }
 
 TEST(RealWindow, ClassicFrameShowsScaledInAnX11Window) {
-    const SystemLibraryLeaksIgnored x11_libraries;
+    [[maybe_unused]] const SystemLibraryLeaksIgnored x11_libraries;
     const test::TempDir fbdir;
     const Xvfb server(fbdir.path());
     if (server.display().empty())
