@@ -5,8 +5,6 @@
 #include <stdexcept>
 #include <string>
 
-template class std::vector<std::uint8_t, quorlix::enhance::DefaultInitAllocator<std::uint8_t>>;
-
 namespace quorlix::enhance {
 
 namespace {

@@ -76,17 +76,6 @@ inline constexpr bool kDirtyPixels =
 using Rgba = std::vector<std::uint8_t, DefaultInitAllocator<std::uint8_t>>;
 using RgbaView = std::span<const std::uint8_t>;
 
-}  // namespace quorlix::enhance
-
-// The buffer's code is compiled once, optimised, in this library. With a
-// custom allocator the standard library frees and fills a vector one element
-// at a time; a program that includes this header from code built without
-// optimisation (the test programs) would otherwise carry its own copy of
-// those loops, and the linker may pick that copy for the whole program.
-extern template class std::vector<std::uint8_t, quorlix::enhance::DefaultInitAllocator<std::uint8_t>>;
-
-namespace quorlix::enhance {
-
 // Throws std::invalid_argument naming `who` when `src` holds fewer than
 // w * h * 4 bytes or when the picture enlarged by `factor` would not fit an
 // int-sized coordinate space. Widths or heights of 0 or less pass: callers

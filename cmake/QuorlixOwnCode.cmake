@@ -1,0 +1,49 @@
+# quorlix_own_code_unoptimised(TARGET)
+# In the sanitizer build a program's own code (a test program's assertions and
+# set-up, a tool's or a benchmark's driver) is compiled without optimisation:
+# a test file builds about three times faster, and the code under test keeps
+# its own flags.
+#
+# Unoptimised code still carries its own copy of every inline function it
+# uses (the standard containers' and spans' loops, this project's helpers
+# defined in headers), and the linker keeps the first copy it reads: the
+# program's own, which the optimised libraries then call as well. A test of
+# damaged executable tables spent 80 % of its time in such copies of a span's
+# iterator. So the program reads this project's libraries whole before its own
+# objects, and every shared inline function is the libraries' optimised copy.
+function(quorlix_own_code_unoptimised target)
+  if(NOT QUORLIX_SANITIZE)
+    return()
+  endif()
+  target_compile_options(${target} PRIVATE -O0)
+  # The libraries are known once every folder has added its links. A deferred
+  # call reads its variables when it runs, so the name goes in as text.
+  cmake_language(EVAL CODE
+    "cmake_language(DEFER DIRECTORY [[${PROJECT_SOURCE_DIR}]] CALL quorlix_link_libraries_first [[${target}]])")
+endfunction()
+
+function(quorlix_link_libraries_first target)
+  set(seen "")
+  set(archives "")
+  get_target_property(queue ${target} LINK_LIBRARIES)
+  while(queue)
+    list(POP_FRONT queue lib)
+    string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" lib "${lib}")
+    if(lib IN_LIST seen OR NOT TARGET ${lib})
+      continue()
+    endif()
+    list(APPEND seen ${lib})
+    get_target_property(type ${lib} TYPE)
+    if(type STREQUAL "STATIC_LIBRARY" AND lib MATCHES "^quorlix_")
+      list(APPEND archives "$<TARGET_FILE:${lib}>")
+    endif()
+    get_target_property(deps ${lib} INTERFACE_LINK_LIBRARIES)
+    if(deps)
+      list(APPEND queue ${deps})
+    endif()
+  endwhile()
+  if(archives)
+    list(JOIN archives " " archives)
+    target_link_options(${target} PRIVATE "SHELL:-Wl,--whole-archive ${archives} -Wl,--no-whole-archive")
+  endif()
+endfunction()
