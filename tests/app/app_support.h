@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -53,6 +54,18 @@ struct RunResult {
     std::string out;
     std::string err;
 };
+
+// The variables of a headless run (no audio device, no desktop boxes) that
+// waits for nothing.
+inline const std::vector<std::pair<std::string, std::string>> kHeadless = {
+    {"SDL_AUDIODRIVER", "dummy"}, {"QUORLIX_UNTHROTTLED", "1"}, {"QUORLIX_NO_GUI", "1"}};
+
+// The synthetic game folder copied into `dir` with FILESA.CUR cut short, as a damaged copy is.
+inline std::filesystem::path damaged_game(const std::filesystem::path& dir) {
+    std::filesystem::copy(QUORLIX_FIXTURE_GAME_DIR, dir, std::filesystem::copy_options::recursive);
+    std::filesystem::resize_file(dir / "FILESA.CUR", 3000);
+    return dir;
+}
 
 // Starts the built quorlix with `args` and a clean environment: no QUORLIX_
 // switches, HOME and XDG_CONFIG_HOME inside `home` (the working folder too),

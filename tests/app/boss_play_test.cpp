@@ -25,8 +25,6 @@ std::vector<std::string> lines_of(const std::string& text) {
     return out;
 }
 
-const std::vector<std::pair<std::string, std::string>> kHeadless = {
-    {"QUORLIX_NO_GUI", "1"}, {"QUORLIX_UNTHROTTLED", "1"}, {"SDL_AUDIODRIVER", "dummy"}};
 
 // One synthetic game folder for the whole program.
 const fs::path& game_folder() {
@@ -46,7 +44,7 @@ TEST_P(BossPlay, AHundredFramesWriteAHundredTraceLines) {
     const std::string trace = (home / "t.jsonl").string();
     const test::RunResult r = test::run_quorlix({"--game-dir", game_folder().string(), "--play", "--level",
                                                  level, "--play-frames", "100", "--trace", trace},
-                                                home.path(), kHeadless);
+                                                home.path(), test::kHeadless);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("game: level " + level + " (internal " + level + ")"), std::string::npos) << r.err;
     const std::vector<std::string> lines = lines_of(test::read_text(trace));
@@ -63,7 +61,7 @@ TEST(BossPlayReplay, TheCheckedInReplayWinsLevelTwoByPlay) {
     const std::string replay =
         std::string(QUORLIX_SOURCE_DIR) + "/tests/presentation/golden/boss_level2_win.jsonl";
     const std::string trace = (home / "t.jsonl").string();
-    auto env = kHeadless;
+    auto env = test::kHeadless;
     env.push_back({"QUORLIX_STOP_AFTER_LEVEL", "1"});
     const test::RunResult r = test::run_quorlix(
         {"--game-dir", game.string(), "--play", "--level", "2", "--replay", replay, "--trace", trace},
@@ -89,7 +87,7 @@ KeyedShot shot_after(const std::string& script, const std::vector<std::string>& 
                                      "2",          "--play-shot",          shot.string(), "--play-shot-frame",
                                      "6"};
     args.insert(args.end(), look.begin(), look.end());
-    auto env = kHeadless;
+    auto env = test::kHeadless;
     env.push_back({"QUORLIX_MENU_SCRIPT", script});
     const test::RunResult r = test::run_quorlix(args, home.path(), env);
     EXPECT_EQ(r.status, 0) << r.err;

@@ -25,8 +25,6 @@ namespace fs = std::filesystem;
 
 const std::string kGame = QUORLIX_FIXTURE_GAME_DIR;
 
-const std::vector<std::pair<std::string, std::string>> kHeadless = {
-    {"SDL_AUDIODRIVER", "dummy"}, {"QUORLIX_UNTHROTTLED", "1"}, {"QUORLIX_NO_GUI", "1"}};
 
 struct Size {
     int width = 0;
@@ -105,7 +103,7 @@ TEST(DiagnosticsPlay, ScriptedBugReportsWriteTheirOwnFoldersWithPicturesAtTheirS
         const fs::path bugs = home / "bugs";
         std::vector<std::string> args = {"--game-dir", kGame, "--play", "--level", "1"};
         args.insert(args.end(), look.extra.begin(), look.extra.end());
-        auto env = kHeadless;
+        auto env = test::kHeadless;
         env.emplace_back("QUORLIX_MENU_SCRIPT", kTwoReports);
         env.emplace_back("QUORLIX_BUG_DIR", bugs.string());
         const test::RunResult r = test::run_quorlix(args, home.path(), env);
@@ -156,7 +154,7 @@ TEST(DiagnosticsPlay, AWrittenReportIsNamedOnScreen) {
     std::string out;
     for (const bool apply : {true, false}) {
         test::TempDir home;
-        auto env = kHeadless;
+        auto env = test::kHeadless;
         env.emplace_back("QUORLIX_MENU_SCRIPT",
                          apply ? "f5 esc enter wait shot wait" : "f5 esc right enter wait shot wait");
         env.emplace_back("QUORLIX_MENU_SCRIPT_DIR", (home / "shots").string());
@@ -180,7 +178,7 @@ TEST(DiagnosticsPlay, AWrittenReportIsNamedOnScreen) {
 TEST(DiagnosticsPlay, TheConfiguredReportFolderTakesEffectWithItsTildeExpanded) {
     test::TempDir home;
     test::write_text(home / "xdg/quorlix/play.json", "{\"bug_report_dir\": \"~/my reports\"}");
-    auto env = kHeadless;
+    auto env = test::kHeadless;
     env.emplace_back("QUORLIX_MENU_SCRIPT", "f5 esc enter quit");
     const test::RunResult r =
         test::run_quorlix({"--game-dir", kGame, "--play", "--level", "1"}, home.path(), env);
@@ -194,7 +192,7 @@ TEST(DiagnosticsPlay, TheConfiguredReportFolderTakesEffectWithItsTildeExpanded) 
 TEST(DiagnosticsPlay, ABossFightReportHasTheArenaFactsAndOnlyTheGamePicture) {
     test::TempDir home;
     const fs::path bugs = home / "bugs";
-    auto env = kHeadless;
+    auto env = test::kHeadless;
     env.emplace_back("QUORLIX_MENU_SCRIPT", "wait wait f5 esc enter quit");
     env.emplace_back("QUORLIX_BUG_DIR", bugs.string());
     const test::RunResult r =
@@ -230,7 +228,7 @@ TEST(DiagnosticsPlay, AFormOpenWhenThePauseOpensIsServedFirst) {
     std::string script;
     for (int tick = 0; tick < 60; ++tick) script += "wait ";
     script += "f5 esc enter wait wait wait";
-    auto env = kHeadless;
+    auto env = test::kHeadless;
     env.emplace_back("QUORLIX_MENU_SCRIPT", script);
     env.emplace_back("QUORLIX_BUG_DIR", bugs.string());
     env.emplace_back("QUORLIX_BOSS_PAUSE_SHOT", shot.string());
@@ -284,7 +282,7 @@ TEST(DiagnosticsPlay, ReinitSelfTestKeepsThePlayerAndEveryEntity) {
         std::vector<std::string> args = {"--game-dir", kGame,           "--play", "--level",
                                          "1",          "--play-frames", "40"};
         args.insert(args.end(), c.args.begin(), c.args.end());
-        auto env = kHeadless;
+        auto env = test::kHeadless;
         env.insert(env.end(), c.env.begin(), c.env.end());
         env.emplace_back("QUORLIX_REINIT_TEST", result.string());
         const test::RunResult r = test::run_quorlix(args, home.path(), env);
@@ -344,7 +342,7 @@ TEST(DiagnosticsPlay, DebugPerfShowsItsFiguresInEveryLook) {
                 "none",       "--sfx-backend", "none"};
             args.insert(args.end(), look.args.begin(), look.args.end());
             if (with == 1) args.emplace_back("--debug-perf");
-            std::vector<std::pair<std::string, std::string>> env = kHeadless;
+            std::vector<std::pair<std::string, std::string>> env = test::kHeadless;
             env.emplace_back("QUORLIX_FONT", font);
             const test::RunResult r = test::run_quorlix(args, home.path(), env);
             ASSERT_EQ(r.status, 0) << r.err;

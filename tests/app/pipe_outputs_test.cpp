@@ -24,8 +24,6 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 const std::string kGame = QUORLIX_FIXTURE_GAME_DIR;
-const std::vector<std::pair<std::string, std::string>> kHeadless = {
-    {"SDL_AUDIODRIVER", "dummy"}, {"QUORLIX_UNTHROTTLED", "1"}, {"QUORLIX_NO_GUI", "1"}};
 // Far above a sanitized build's few seconds for these runs.
 constexpr auto kLimit = std::chrono::seconds(120);
 
@@ -45,7 +43,7 @@ bool has_ended(pid_t child) {
 pid_t start_level(const test::TempDir& home, const std::vector<std::string>& extra) {
     std::vector<std::string> args = {"--game-dir", kGame, "--play", "--level", "1"};
     args.insert(args.end(), extra.begin(), extra.end());
-    return test::spawn_quorlix(args, home.path(), kHeadless);
+    return test::spawn_quorlix(args, home.path(), test::kHeadless);
 }
 
 // Collects the run's end; one still running at `deadline` is killed, and the

@@ -25,8 +25,6 @@ namespace {
 const std::string kGame = QUORLIX_FIXTURE_GAME_DIR;
 
 // A headless scripted run: no window, no audio, no waits.
-const std::vector<std::pair<std::string, std::string>> kHeadless = {
-    {"SDL_AUDIODRIVER", "dummy"}, {"QUORLIX_UNTHROTTLED", "1"}, {"QUORLIX_NO_GUI", "1"}};
 
 std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> lines;
@@ -40,7 +38,7 @@ TEST(Play, HeadlessRunWritesOneTraceLinePerTick) {
     const auto trace = home / "t.jsonl";
     const test::RunResult r = test::run_quorlix(
         {"--game-dir", kGame, "--play", "--level", "1", "--play-frames", "100", "--trace", trace.string()},
-        home.path(), kHeadless);
+        home.path(), test::kHeadless);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("timedemo: unthrottled replay\n"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("game: level 1 (internal 1)\n"), std::string::npos) << r.err;
@@ -57,7 +55,7 @@ TEST(Play, OutOfRangeValuesFallBackWithOneLineEach) {
         test::run_quorlix({"--game-dir", kGame, "--play", "--level", "1", "--play-frames", "2", "--enhanced",
                            "--render-scale", "2147483647", "--audio-rate", "2147483647", "--audio-buffer",
                            "1", "--start-screen", "2147483647", "--window", "0x0"},
-                          home.path(), kHeadless);
+                          home.path(), test::kHeadless);
     EXPECT_EQ(r.status, 0) << r.err;
     const std::string dash = "\xE2\x80\x94";
     for (const std::string& line :
@@ -73,7 +71,7 @@ TEST(Play, OutOfRangeValuesFallBackWithOneLineEach) {
     }
 
     const test::RunResult refused =
-        test::run_quorlix({"--game-dir", kGame, "--play", "--window", "-5x400"}, home.path(), kHeadless);
+        test::run_quorlix({"--game-dir", kGame, "--play", "--window", "-5x400"}, home.path(), test::kHeadless);
     EXPECT_EQ(refused.status, 2);
     EXPECT_EQ(refused.err, "quorlix: --window expects WxH, e.g. 896x400 (got '-5x400')\n");
 }
@@ -83,7 +81,7 @@ TEST(Play, PlayShotWritesTheFirstFrame) {
     const auto shot = home / "s.png";
     const test::RunResult r =
         test::run_quorlix({"--game-dir", kGame, "--play", "--level", "1", "--play-shot", shot.string()},
-                          home.path(), kHeadless);
+                          home.path(), test::kHeadless);
     EXPECT_EQ(r.status, 0) << r.err;
     const std::optional<test::RgbaImage> picture = test::read_png(shot);
     ASSERT_TRUE(picture) << r.err;
@@ -96,7 +94,7 @@ TEST(Play, AnUnwritableTraceIsAnErrorNotASilentRun) {
     test::TempDir home;
     const test::RunResult r = test::run_quorlix({"--game-dir", kGame, "--play", "--level", "1",
                                                  "--play-frames", "5", "--trace", "/nonexistent/t.jsonl"},
-                                                home.path(), kHeadless);
+                                                home.path(), test::kHeadless);
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("game: cannot write the trace file /nonexistent/t.jsonl"), std::string::npos)
         << r.err;
@@ -182,7 +180,7 @@ TEST(Play, UnderXvfbTheWindowShowsTheFrameScaled) {
         std::vector<std::string> shot_args = level;
         shot_args.insert(shot_args.end(), {"--play-shot", (dir / "s.png").string(), "--play-shot-frame",
                                            std::to_string(tick)});
-        shots.emplace_back(test::spawn_quorlix(shot_args, dir, kHeadless), dir);
+        shots.emplace_back(test::spawn_quorlix(shot_args, dir, test::kHeadless), dir);
     }
     std::vector<test::RgbaImage> frames;
     for (const auto& [pid, dir] : shots) {
@@ -238,7 +236,7 @@ TEST(Play, UnderXvfbTheProgramStartsAtTheTitleMenu) {
     // The menu's picture, shot headless: the classic title at scale 3.
     const auto ref = home / "ref";
     std::filesystem::create_directories(ref);
-    std::vector<std::pair<std::string, std::string>> headless = kHeadless;
+    std::vector<std::pair<std::string, std::string>> headless = test::kHeadless;
     headless.emplace_back("QUORLIX_MAINMENU_SHOT", (ref / "menu.png").string());
     EXPECT_EQ(test::run_quorlix(args, ref, headless).status, 0);
     const std::optional<test::RgbaImage> menu = test::read_png(ref / "menu.png");

@@ -13,12 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-unsigned permissions_of(const fs::path& path) {
-    struct stat info {};
-    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
-    return static_cast<unsigned>(info.st_mode) & 0777U;
-}
-
 // play.json made private and a quicksave only the group may also read: a
 // --save-config and an F6 save replace both, and neither opens up.
 TEST(PrivateFiles, ReplacedSettingsAndSaveKeepTheirPermissions) {
@@ -43,8 +37,8 @@ TEST(PrivateFiles, ReplacedSettingsAndSaveKeepTheirPermissions) {
     EXPECT_NE(r.err.find("save: game written to " + save.string() + "\n"), std::string::npos) << r.err;
     EXPECT_NE(test::read_text(config).find("\"render_scale\": 2"), std::string::npos);
     EXPECT_EQ(test::read_text(save).substr(0, 4), "QRSV");
-    EXPECT_EQ(permissions_of(config), 0600U);
-    EXPECT_EQ(permissions_of(save), 0640U);
+    EXPECT_EQ(test::permission_bits(config), 0600U);
+    EXPECT_EQ(test::permission_bits(save), 0640U);
 }
 
 }  // namespace

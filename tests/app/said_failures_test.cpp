@@ -23,12 +23,10 @@ namespace fs = std::filesystem;
 
 const std::string kGame = QUORLIX_FIXTURE_GAME_DIR;
 
-const std::vector<std::pair<std::string, std::string>> kHeadless = {
-    {"SDL_AUDIODRIVER", "dummy"}, {"QUORLIX_UNTHROTTLED", "1"}, {"QUORLIX_NO_GUI", "1"}};
 
 std::vector<std::pair<std::string, std::string>> headless_with(const std::string& name,
                                                                const std::string& value) {
-    auto env = kHeadless;
+    auto env = test::kHeadless;
     env.emplace_back(name, value);
     return env;
 }
@@ -39,18 +37,11 @@ std::size_t count_of(const std::string& text, const std::string& part) {
     return n;
 }
 
-// The synthetic game folder with FILESA.CUR cut short, as a damaged copy is.
-fs::path damaged_game(const fs::path& dir) {
-    fs::copy(kGame, dir, fs::copy_options::recursive);
-    fs::resize_file(dir / "FILESA.CUR", 3000);
-    return dir;
-}
-
 // Whether the level starts at once or the title reads the archive first,
 // the player learns which game file to copy again and what is wrong with it.
 TEST(SaidFailures, ADamagedGameFileIsNamedWhateverTheStart) {
     test::TempDir home;
-    const fs::path game = damaged_game(home / "game");
+    const fs::path game = test::damaged_game(home / "game");
     struct Case {
         std::vector<std::string> args;
         std::string head;
@@ -93,7 +84,7 @@ TEST(SaidFailures, AnUnreadableReplayEndsTheRun) {
     for (const std::string& replay : {(home / "nowhere.jsonl").string(), (home / "a-folder").string()}) {
         const auto r = test::run_quorlix(
             {"--game-dir", kGame, "--play", "--level", "1", "--replay", replay, "--play-frames", "5"},
-            home.path(), kHeadless);
+            home.path(), test::kHeadless);
         EXPECT_EQ(r.status, 1) << replay << "\n" << r.err;
         EXPECT_EQ(count_of(r.err, "quorlix: cannot read --replay '" + replay + "': "), 1U) << r.err;
         EXPECT_EQ(r.err.find("game: level 1"), std::string::npos) << r.err;
@@ -105,12 +96,12 @@ TEST(SaidFailures, AnUnreadableReplayEndsTheRun) {
 TEST(SaidFailures, AnUnreadablePlayJsonIsSaid) {
     test::TempDir home;
     const fs::path file = home / "xdg/quorlix/play.json";
-    auto r = test::run_quorlix({"--game-dir", kGame}, home.path(), kHeadless);
+    auto r = test::run_quorlix({"--game-dir", kGame}, home.path(), test::kHeadless);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err.find("play.json"), std::string::npos) << r.err;
 
     fs::create_directories(file);
-    r = test::run_quorlix({"--game-dir", kGame}, home.path(), kHeadless);
+    r = test::run_quorlix({"--game-dir", kGame}, home.path(), test::kHeadless);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "quorlix: cannot read " + file.string() +
                          ": Is a directory \xE2\x80\x94 no saved settings apply\n");
@@ -143,7 +134,7 @@ TEST(SaidFailures, AGameFileThatIsNoFileSaysWhatItIs) {
         c.make(game / c.name);
         report += std::string("  ") + c.name + " \xE2\x80\x94 " + c.said + "\n";
     }
-    const auto r = test::run_quorlix({"--game-dir", game.string()}, home.path(), kHeadless);
+    const auto r = test::run_quorlix({"--game-dir", game.string()}, home.path(), test::kHeadless);
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out.find("Missing in " + game.string() + ":\n" + report), std::string::npos) << r.out;
 }

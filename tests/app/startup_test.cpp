@@ -354,13 +354,6 @@ TEST(StartUp, ModesRunInOrder) {
     EXPECT_EQ(r.err.rfind("quorlix: unknown --default-profile 'deck'", 0), 0U) << r.err;
 }
 
-// The synthetic game folder with FILESA.CUR cut short, as a damaged copy is.
-fs::path damaged_game(const fs::path& dir) {
-    fs::copy(QUORLIX_FIXTURE_GAME_DIR, dir, fs::copy_options::recursive);
-    fs::resize_file(dir / "FILESA.CUR", 3000);
-    return dir;
-}
-
 // A folder that does not exist, or a file, is said to be so before the
 // missing-files report.
 TEST(StartUp, AWrongGameFolderIsSaidFirst) {
@@ -397,7 +390,7 @@ TEST(StartUp, AWrongGameFolderIsSaidFirst) {
 // Level data that cannot be loaded ends a scripted run with status 1.
 TEST(StartUp, DamagedLevelDataEndsWithStatusOne) {
     test::TempDir home;
-    const fs::path game = damaged_game(home / "game");
+    const fs::path game = test::damaged_game(home / "game");
     const auto r = run_quorlix({"--game-dir", game.string(), "--play", "--play-frames", "2"}, home.path(),
                                {kNoGui, {"SDL_AUDIODRIVER", "dummy"}, {"QUORLIX_UNTHROTTLED", "1"}});
     EXPECT_EQ(r.status, 1) << r.err;
@@ -434,7 +427,7 @@ TEST(StartUp, DesktopLaunchShowsWhyItEnds) {
     // The X11 box draws with the server's core fonts.
     if (!fs::exists("/usr/share/fonts/X11/misc")) GTEST_SKIP() << "needs xfonts-base";
     test::TempDir home;
-    const fs::path game = damaged_game(home / "damaged");
+    const fs::path game = test::damaged_game(home / "damaged");
     struct Case {
         const char* name;
         fs::path dir;

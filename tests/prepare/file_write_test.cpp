@@ -238,19 +238,13 @@ TEST(FileWrite, ALinkSwappedBeforeTheOpenIsReplacedNotWrittenThrough) {
     }
 }
 
-unsigned permissions_of(const fs::path& path) {
-    struct stat info {};
-    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
-    return static_cast<unsigned>(info.st_mode) & 0777U;
-}
-
 // The new file takes the permission bits of the one it replaces, or of the
 // file a replaced link led to; a file where there was none gets what any
 // new file gets.
 TEST(FileWrite, AReplacedFileKeepsItsPermissionBits) {
     test::TempDir dir;
     test::write_file(dir / "fresh", kBytes);
-    const unsigned usual = permissions_of(dir / "fresh");
+    const unsigned usual = test::permission_bits(dir / "fresh");
     struct Case {
         const char* name;
         std::optional<unsigned> old;  // none: no file there
@@ -283,7 +277,7 @@ TEST(FileWrite, AReplacedFileKeepsItsPermissionBits) {
             }
             EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(target)));
             EXPECT_EQ(slurp_file(target), kBytes);
-            EXPECT_EQ(permissions_of(target), c.expected);
+            EXPECT_EQ(test::permission_bits(target), c.expected);
         }
     }
 }

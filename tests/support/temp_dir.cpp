@@ -32,4 +32,8 @@ void write_file(const std::filesystem::path& file, const std::vector<std::uint8_
     if (!out) throw std::runtime_error("cannot write " + file.string());
 }
 
+unsigned permission_bits(const std::filesystem::path& file) {
+    return static_cast<unsigned>(std::filesystem::status(file).permissions()) & 0777U;
+}
+
 }  // namespace quorlix::test

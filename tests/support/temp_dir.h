@@ -26,4 +26,8 @@ private:
 // Writes bytes to a file, creating its folder; throws on failure.
 void write_file(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes);
 
+// The permission bits (mode & 0777) of a file, or of the file a link leads
+// to; throws when there is none.
+unsigned permission_bits(const std::filesystem::path& file);
+
 }  // namespace quorlix::test
