@@ -57,12 +57,14 @@ endfunction()
 # options share one precompiled header: the first of them builds it, the
 # others read it. That is one header for the layers below the presentation,
 # one for the floors with SDL alone, one for those with the audio libraries
-# too and three for the test programs: six in a sanitizer build instead of one
-# per target, 24, of some 10 s of CPU each. Include folders do not count:
-# the precompiled headers are found the same way from any of them. Should a
-# sharer's flags still differ, GCC says so (-Winvalid-pch) and reads the
-# headers themselves, so a wrong grouping costs time, never correctness. Clang
-# stops at such a difference instead, so under it each target keeps its own.
+# too and three for the test programs, instead of one per target, 24, of some
+# 3 to 10 s of CPU each. Include folders do not count: the precompiled headers
+# are found the same way from any of them. Should a sharer's flags still
+# differ, GCC says so (-Winvalid-pch) and reads the headers themselves, so a
+# wrong grouping costs time, never correctness. Clang stops at a macro that
+# differs instead, so under it a target's own macros count too. The grouping
+# waits for the end of the target's folder, where its own macros and links
+# (a test program's game folder, say) have all been added.
 function(quorlix_precompiled_headers target)
   cmake_parse_arguments(P "SDL;TESTS" "" "" ${ARGN})
   if(NOT QUORLIX_PRECOMPILED_HEADERS)
@@ -76,13 +78,20 @@ function(quorlix_precompiled_headers target)
   if(P_SDL)
     list(APPEND headers <SDL.h>)
   endif()
+  # A deferred call reads its variables when it runs, so the values go in as text.
+  cmake_language(EVAL CODE
+    "cmake_language(DEFER CALL quorlix_share_precompiled_headers [[${target}]] [[${headers}]])")
+endfunction()
+
+function(quorlix_share_precompiled_headers target headers)
   quorlix_pch_link_flags(link_flags ${target})
   get_target_property(own_options ${target} COMPILE_OPTIONS)
-  string(SHA1 key "${headers}|${link_flags}|${own_options}")
-  set(donor "")
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    get_property(donor GLOBAL PROPERTY QUORLIX_PCH_${key})
+  set(own_macros "")
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    get_target_property(own_macros ${target} COMPILE_DEFINITIONS)
   endif()
+  string(SHA1 key "${headers}|${link_flags}|${own_options}|${own_macros}")
+  get_property(donor GLOBAL PROPERTY QUORLIX_PCH_${key})
   if(donor)
     target_precompile_headers(${target} REUSE_FROM ${donor})
   else()
