@@ -116,10 +116,12 @@ bool program_on_path(const std::string& name, std::string_view path_list) {
     if (name.empty() || name.find('/') != std::string::npos) return false;
     for (;;) {
         const std::size_t colon = path_list.find(':');
-        std::string dir(path_list.substr(0, colon));
         // An empty entry is the current folder, as for the spawn's own look-up.
+        std::string_view dir = path_list.substr(0, colon);
         if (dir.empty()) dir = ".";
-        const std::string candidate = dir + "/" + name;
+        std::string candidate(dir);
+        candidate += '/';
+        candidate += name;
         struct stat info {};
         if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
             access(candidate.c_str(), X_OK) == 0)
