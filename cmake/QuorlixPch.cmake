@@ -55,10 +55,11 @@ endfunction()
 
 # Targets that would precompile the same headers under the same macros and
 # options share one precompiled header: the first of them builds it, the
-# others read it. That is one header for the layers below the presentation,
+# others read it. That is one header for the layers below the presentation
+# (and one for the scalers, which have a floating-point flag of their own),
 # one for the floors with SDL alone, one for those with the audio libraries
-# too and three for the test programs, instead of one per target, 24, of some
-# 3 to 10 s of CPU each. Include folders do not count: the precompiled headers
+# too, one for the test support and three for the test programs: 8 instead of
+# one per target, 25, of some 3 to 10 s of CPU each. Include folders do not count: the precompiled headers
 # are found the same way from any of them. Should a sharer's flags still
 # differ, GCC says so (-Winvalid-pch) and reads the headers themselves, so a
 # wrong grouping costs time, never correctness. Clang stops at a macro that
