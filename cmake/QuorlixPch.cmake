@@ -20,15 +20,9 @@ set(QUORLIX_PCH_TESTS <gtest/gtest.h> <chrono> <fstream> <iterator> <mutex> <ran
 # The outside libraries are found with pkg-config as GLOBAL targets so that
 # every folder sees their flags.
 function(quorlix_pch_link_flags out target)
-  set(seen "")
+  quorlix_linked(libs ${target})
   set(flags "")
-  get_target_property(queue ${target} LINK_LIBRARIES)
-  while(queue)
-    list(POP_FRONT queue lib)
-    if(lib IN_LIST seen)
-      continue()
-    endif()
-    list(APPEND seen ${lib})
+  foreach(lib IN LISTS libs)
     # A library this folder cannot see counts by its name, which may only
     # keep apart targets that could have shared.
     if(NOT TARGET ${lib})
@@ -43,11 +37,7 @@ function(quorlix_pch_link_flags out target)
         list(APPEND flags ${value})
       endif()
     endforeach()
-    get_target_property(deps ${lib} INTERFACE_LINK_LIBRARIES)
-    if(deps)
-      list(APPEND queue ${deps})
-    endif()
-  endwhile()
+  endforeach()
   list(REMOVE_DUPLICATES flags)
   list(SORT flags)
   set(${out} "${flags}" PARENT_SCOPE)
@@ -59,13 +49,14 @@ endfunction()
 # (and one for the scalers, which have a floating-point flag of their own),
 # one for the floors with SDL alone, one for those with the audio libraries
 # too, one for the test support and three for the test programs: 8 instead of
-# one per target, 25, of some 3 to 10 s of CPU each. Include folders do not count: the precompiled headers
-# are found the same way from any of them. Should a sharer's flags still
-# differ, GCC says so (-Winvalid-pch) and reads the headers themselves, so a
-# wrong grouping costs time, never correctness. Clang stops at a macro that
-# differs instead, so under it a target's own macros count too. The grouping
-# waits for the end of the target's folder, where its own macros and links
-# (a test program's game folder, say) have all been added.
+# one per target, 25, of some 3 to 10 s of CPU each. Include folders do not
+# count: the precompiled headers are found the same way from any of them.
+# Should a sharer's flags still differ, GCC says so (-Winvalid-pch) and reads
+# the headers themselves, so a wrong grouping costs time, never correctness.
+# Clang stops at a macro that differs instead, so under it a target's own
+# macros count too. The grouping waits for the end of the target's folder,
+# where its own macros and links (a test program's game folder, say) have all
+# been added.
 function(quorlix_precompiled_headers target)
   cmake_parse_arguments(P "SDL;TESTS" "" "" ${ARGN})
   if(NOT QUORLIX_PRECOMPILED_HEADERS)
