@@ -11,5 +11,11 @@ int main(int argc, char** argv) {
     // write then fails with EPIPE and is said where it is checked.
     std::signal(SIGPIPE, SIG_IGN);
 #endif
+#ifdef SIGXFSZ
+    // The same for a write past the file-size limit (ulimit -f): it fails
+    // with "File too large" and is said like a full disk, instead of killing
+    // the game with its temporary file left behind.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
     return quorlix::app::main_entry(argc, argv);
 }

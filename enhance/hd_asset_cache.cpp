@@ -136,7 +136,13 @@ bool is_hd_entry_file_name(std::string_view name) {
         return false;
     if (entry.substr(kDigits) != kExtension) return false;
     const std::string_view rest = name.substr(entry_size);
-    return rest.empty() || rest == ".tmp" || prepare::is_temporary_file_name(name, entry);
+    if (rest.empty() || rest == ".tmp" || prepare::is_temporary_file_name(name, entry)) return true;
+    // What earlier versions' writer left: ".XXXXXX.tmp". The entry's own
+    // name already makes the file the cache's.
+    constexpr std::string_view kOlderTemp = ".XXXXXX.tmp";
+    return rest.size() == kOlderTemp.size() && rest.front() == '.' && rest.ends_with(".tmp") &&
+           rest.substr(1, 6).find_first_not_of(
+               "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789") == std::string_view::npos;
 }
 
 formats::Bytes encode_hd_entry(const HdAsset& asset) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <optional>
 #include <random>
 
@@ -35,6 +36,10 @@ constexpr int O_CLOEXEC = 0;
 constexpr int O_NOCTTY = 0;
 #endif
 
+// "TARGET.quorlix-XXXXXX.tmp": the mark makes the name one that only this
+// writer makes, so that clearing what a killed write left never takes a
+// file of the player's ("quicksave.sav.backup.tmp").
+constexpr std::string_view kTempMark = ".quorlix-";
 constexpr std::string_view kTempSuffix = ".tmp";
 constexpr std::size_t kUniqueChars = 6;
 constexpr std::string_view kUniqueAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
@@ -48,7 +53,7 @@ std::error_code last_error() {
 std::string unique_temp_name(const fs::path& target) {
     std::random_device random;
     std::uniform_int_distribution<std::size_t> pick(0, kUniqueAlphabet.size() - 1);
-    std::string name = target.string() + ".";
+    std::string name = target.string() + std::string(kTempMark);
     for (std::size_t i = 0; i < kUniqueChars; ++i) name += kUniqueAlphabet[pick(random)];
     name += kTempSuffix;
     return name;
@@ -85,10 +90,86 @@ public:
         switch (static_cast<WriteError>(value)) {
             case WriteError::nobody_reading:
                 return "nobody is reading it";
+            case WriteError::system_link:
+                return "it is a link of the system's, which is never replaced";
         }
         return "unknown write failure";
     }
 };
+
+#ifndef _WIN32
+// Enough for any chain of links a path may take (the kernel's own limit).
+constexpr int kMaxLinkHops = 40;
+
+// N when `folder`/`name` is "/proc/PID/fd/N" or "/proc/PID/task/TID/fd/N"
+// with this process's PID.
+std::optional<int> descriptor_number(const fs::path& folder, const std::string& name) {
+    if (name.empty() || name.size() > 9 || name.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    const std::string self = "/proc/" + std::to_string(::getpid());
+    const std::string at = folder.string();
+    bool own = at == self + "/fd";
+    if (!own && at.starts_with(self + "/task/") && at.ends_with("/fd")) {
+        const std::string_view task =
+            std::string_view(at).substr(self.size() + 6, at.size() - self.size() - 6 - 3);
+        own = !task.empty() && task.find_first_not_of("0123456789") == std::string_view::npos;
+    }
+    if (!own) return std::nullopt;
+    return std::stoi(name);
+}
+
+// The descriptor N when `path` names one of this process's own descriptors:
+// /dev/stdout, /dev/fd/N, /proc/self/fd/N, or a link that leads to one. Such
+// a path stands for the open descriptor, not for a file: reopening it would
+// start a redirected file over from its beginning, and renaming over it
+// would replace the link itself.
+std::optional<int> own_descriptor(const fs::path& path) {
+    fs::path at = path;
+    for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+        std::error_code ec;
+        // The folders resolved, the last name not: it is the link to follow.
+        const fs::path folder = fs::canonical(at.has_parent_path() ? at.parent_path() : fs::path("."), ec);
+        if (ec) return std::nullopt;
+        const std::string name = at.filename().string();
+        if (const std::optional<int> n = descriptor_number(folder, name)) return n;
+        const fs::path whole = folder / name;
+        if (name.empty() || !fs::is_symlink(fs::symlink_status(whole, ec))) return std::nullopt;
+        const fs::path next = fs::read_symlink(whole, ec);
+        if (ec) return std::nullopt;
+        at = next.is_absolute() ? next : folder / next;
+    }
+    return std::nullopt;
+}
+
+// A descriptor of our own for writing into `n` where it stands (sharing its
+// position, as a shell's redirection expects); -1 with errno set when `n` is
+// not open for writing.
+int duplicate_for_writing(int n) {
+    const int flags = ::fcntl(n, F_GETFL);
+    if (flags < 0) return -1;
+    if ((flags & O_ACCMODE) == O_RDONLY) {
+        errno = EBADF;
+        return -1;
+    }
+    // What the program printed before stays before what is written now.
+    if (n == STDOUT_FILENO) std::fflush(stdout);
+    return ::fcntl(n, F_DUPFD_CLOEXEC, 0);
+}
+
+// A link in /dev or /proc belongs to the system (/dev/stdout, /proc/self/fd/N,
+// /dev/disk/...): whatever it leads to, it is never replaced by a file.
+bool is_system_link(const fs::path& target) {
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(target, ec))) return false;
+    const std::string folder =
+        fs::canonical(target.has_parent_path() ? target.parent_path() : fs::path("."), ec).string();
+    if (ec) return false;
+    for (const std::string_view root : {"/dev", "/proc"}) {
+        if (folder == root || (folder.starts_with(root) && folder[root.size()] == '/')) return true;
+    }
+    return false;
+}
+#endif
 
 // A device or a pipe (/dev/stdout, a FIFO) takes the bytes where it is:
 // renaming over it would replace the device node itself. A link counts only
@@ -122,6 +203,22 @@ void close_keeping_errno(const FileWriteSteps& steps, int fd) {
 // temporary file instead (it was never such a target, or a link to one was
 // swapped for a link to a file); -1 with `result` failed: say why.
 int open_in_place(const fs::path& target, const FileWriteSteps& steps, FileWriteResult& result) {
+#ifndef _WIN32
+    if (const std::optional<int> own = own_descriptor(target)) {
+        errno = 0;
+        const int fd = duplicate_for_writing(*own);
+        if (fd < 0) {
+            result.failed = WriteStep::open;
+            result.error = last_error();
+        }
+        return fd;
+    }
+    if (is_system_link(target)) {
+        result.failed = WriteStep::open;
+        result.error = make_error_code(WriteError::system_link);
+        return -1;
+    }
+#endif
     if (!looks_in_place(target)) return -1;
     errno = 0;
     const int fd = steps.open_in_place(target.string());
@@ -156,19 +253,51 @@ int open_in_place(const fs::path& target, const FileWriteSteps& steps, FileWrite
     return fd;
 }
 
-// The permission bits of the regular file that `target` is or leads to, so
-// that a file the player made private stays private; none for a new file.
-std::optional<unsigned> kept_permissions(const fs::path& target) {
+// What the new file keeps of the one it replaces: the permission bits of the
+// regular file that `target` is or leads to, so that a file the player made
+// private stays private, and the owner and group of a regular file at
+// `target` itself, so that a save made under another user (root, through
+// sudo) stays the player's. None for a new file.
+struct KeptAttributes {
+    std::optional<unsigned> permissions;
+#ifndef _WIN32
+    std::optional<std::pair<uid_t, gid_t>> owner;
+#endif
+};
+
+KeptAttributes kept_attributes(const fs::path& target) {
+    KeptAttributes kept;
     struct stat info {};
-    if (::stat(target.string().c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-    return static_cast<unsigned>(info.st_mode) & 0777U;
+    if (::stat(target.string().c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return kept;
+    kept.permissions = static_cast<unsigned>(info.st_mode) & 0777U;
+#ifndef _WIN32
+    // A link's target is somebody else's file: the owner is taken only from
+    // a file that stands at the name itself.
+    struct stat own {};
+    if (::lstat(target.string().c_str(), &own) == 0 && S_ISREG(own.st_mode))
+        kept.owner = {own.st_uid, own.st_gid};
+#endif
+    return kept;
 }
 
+#ifndef _WIN32
+// Gives the new file the old one's owner and group where this process may:
+// both as root, the group alone where the user belongs to it, else neither
+// (the file is then the writer's, as any new file is).
+void keep_owner(int fd, const KeptAttributes& kept) {
+    if (!kept.owner) return;
+    const auto [uid, gid] = *kept.owner;
+    if (uid == ::geteuid() && gid == ::getegid()) return;
+    if (::fchown(fd, uid, gid) != 0) (void)::fchown(fd, static_cast<uid_t>(-1), gid);
+}
+#endif
+
 // Makes the temporary file through `steps`: a fresh name per attempt while
-// the names are taken, with the old target's permission bits before any byte
-// is in it. Sets `result` (the name, or the failure).
+// the names are taken, with the old target's owner and permission bits
+// before any byte is in it. Sets `result` (the name, or the failure).
 int create_temp(const fs::path& target, const FileWriteSteps& steps, FileWriteResult& result) {
-    const std::optional<unsigned> permissions = kept_permissions(target);
+    const KeptAttributes kept = kept_attributes(target);
+    const std::optional<unsigned>& permissions = kept.permissions;
     int fd = -1;
     for (int attempt = 0; attempt < kCreateAttempts && fd < 0; ++attempt) {
         result.temp = steps.temp_name(target.string());
@@ -182,6 +311,8 @@ int create_temp(const fs::path& target, const FileWriteSteps& steps, FileWriteRe
         return fd;
     }
 #ifndef _WIN32
+    // The owner first: a change of owner may clear bits that the mode sets.
+    keep_owner(fd, kept);
     if (permissions && ::fchmod(fd, static_cast<mode_t>(*permissions)) != 0) {
         result.failed = WriteStep::mode;
         result.error = last_error();
@@ -233,6 +364,79 @@ FileWriteSteps filled(const FileWriteSteps& steps) {
     take(all.rename, steps.rename);
     take(all.sync_folder, steps.sync_folder);
     return all;
+}
+
+// The bytes in a temporary file for `target`, flushed and closed, to be
+// moved into place by the caller; or, for a target written in place, in it
+// already (`temp` empty). On failure nothing is left behind.
+FileWriteResult write_unplaced(const fs::path& target, std::span<const std::uint8_t> bytes,
+                               const FileWriteSteps& steps) {
+    FileWriteResult result;
+    if (const int fd = open_in_place(target, steps, result); fd >= 0) {
+        errno = 0;
+        if (!steps.write(fd, bytes)) {
+            result.failed = WriteStep::write;
+            result.error = last_error();
+            close_keeping_errno(steps, fd);
+        } else if (errno = 0; !steps.close(fd)) {
+            result.failed = WriteStep::close;
+            result.error = last_error();
+        }
+        return result;
+    }
+    if (!result) return result;
+    const int fd = create_temp(target, steps, result);
+    if (fd < 0) return result;
+    auto fail = [&](WriteStep step) {
+        result.failed = step;
+        result.error = last_error();
+        std::error_code ignored;
+        fs::remove(result.temp, ignored);
+        return result;
+    };
+    errno = 0;
+    if (!steps.write(fd, bytes)) {
+        const FileWriteResult failed = fail(WriteStep::write);
+        steps.close(fd);
+        return failed;
+    }
+    if (!steps.sync(fd)) {
+        const FileWriteResult failed = fail(WriteStep::sync);
+        steps.close(fd);
+        return failed;
+    }
+    // A close can still report a write that the system had only buffered.
+    if (!steps.close(fd)) return fail(WriteStep::close);
+    return result;
+}
+
+// A streamed file's temporary file, closed by its caller, flushed to the
+// device; removed when it was not written whole or cannot be flushed.
+FileWriteResult flush_streamed(const std::string& temp, bool written_whole, const FileWriteSteps& steps) {
+    FileWriteResult result;
+    result.temp = temp;
+    if (temp.empty()) return result;  // written in place
+    if (!written_whole) {
+        result.failed = WriteStep::write;
+        result.error = std::make_error_code(std::errc::io_error);
+        std::error_code ignored;
+        fs::remove(temp, ignored);
+        return result;
+    }
+    // The caller closed its descriptor; a fresh one reaches the same file.
+    errno = 0;
+    const int fd = ::open(temp.c_str(), O_RDONLY | O_NOFOLLOW | O_BINARY | O_CLOEXEC);
+    const bool flushed = fd >= 0 && steps.sync(fd);
+    if (!flushed) {
+        result.failed = WriteStep::sync;
+        result.error = last_error();
+    }
+    if (fd >= 0) close_keeping_errno(steps, fd);
+    if (!flushed) {
+        std::error_code ignored;
+        fs::remove(temp, ignored);
+    }
+    return result;
 }
 
 }  // namespace
@@ -294,43 +498,8 @@ FileWriteSteps default_file_write_steps() {
 FileWriteResult write_file_atomically(const fs::path& target, std::span<const std::uint8_t> bytes,
                                       const FileWriteSteps& given) {
     const FileWriteSteps steps = filled(given);
-    FileWriteResult result;
-    if (const int fd = open_in_place(target, steps, result); fd >= 0) {
-        errno = 0;
-        if (!steps.write(fd, bytes)) {
-            result.failed = WriteStep::write;
-            result.error = last_error();
-            close_keeping_errno(steps, fd);
-        } else if (errno = 0; !steps.close(fd)) {
-            result.failed = WriteStep::close;
-            result.error = last_error();
-        }
-        return result;
-    }
-    if (!result) return result;
-    const int fd = create_temp(target, steps, result);
-    if (fd < 0) return result;
-    auto fail = [&](WriteStep step) {
-        result.failed = step;
-        result.error = last_error();
-        std::error_code ignored;
-        fs::remove(result.temp, ignored);
-        return result;
-    };
-    errno = 0;
-    if (!steps.write(fd, bytes)) {
-        const FileWriteResult failed = fail(WriteStep::write);
-        steps.close(fd);
-        return failed;
-    }
-    if (!steps.sync(fd)) {
-        const FileWriteResult failed = fail(WriteStep::sync);
-        steps.close(fd);
-        return failed;
-    }
-    // A close can still report a write that the system had only buffered.
-    if (!steps.close(fd)) return fail(WriteStep::close);
-    move_into_place(target, steps, result);
+    FileWriteResult result = write_unplaced(target, bytes, steps);
+    if (result && !result.temp.empty()) move_into_place(target, steps, result);
     return result;
 }
 
@@ -349,32 +518,61 @@ StreamedFile begin_streamed_file(const fs::path& target, const FileWriteSteps& g
 FileWriteResult end_streamed_file(const std::string& temp, const fs::path& target, bool written_whole,
                                   const FileWriteSteps& given) {
     const FileWriteSteps steps = filled(given);
-    FileWriteResult result;
-    result.temp = temp;
-    if (temp.empty()) return result;  // written in place
-    if (!written_whole) {
-        result.failed = WriteStep::write;
-        result.error = std::make_error_code(std::errc::io_error);
-        std::error_code ignored;
-        fs::remove(temp, ignored);
-        return result;
-    }
-    // The caller closed its descriptor; a fresh one reaches the same file.
-    errno = 0;
-    const int fd = ::open(temp.c_str(), O_RDONLY | O_NOFOLLOW | O_BINARY | O_CLOEXEC);
-    const bool flushed = fd >= 0 && steps.sync(fd);
-    if (!flushed) {
-        result.failed = WriteStep::sync;
-        result.error = last_error();
-    }
-    if (fd >= 0) close_keeping_errno(steps, fd);
-    if (!flushed) {
-        std::error_code ignored;
-        fs::remove(temp, ignored);
-        return result;
-    }
-    move_into_place(target, steps, result);
+    FileWriteResult result = flush_streamed(temp, written_whole, steps);
+    if (result && !temp.empty()) move_into_place(target, steps, result);
     return result;
+}
+
+StagedFiles::StagedFiles(const FileWriteSteps& steps) : steps_(filled(steps)) {}
+
+StagedFiles::~StagedFiles() {
+    discard();
+}
+
+FileWriteResult StagedFiles::write(const fs::path& target, std::span<const std::uint8_t> bytes) {
+    FileWriteResult result = write_unplaced(target, bytes, steps_);
+    if (result && !result.temp.empty()) hold(result.temp, target);
+    return result;
+}
+
+FileWriteResult StagedFiles::add_streamed(const std::string& temp, const fs::path& target,
+                                          bool written_whole) {
+    FileWriteResult result = flush_streamed(temp, written_whole, steps_);
+    if (result && !temp.empty()) hold(temp, target);
+    return result;
+}
+
+void StagedFiles::hold(const std::string& temp, const fs::path& target) {
+    for (Held& held : held_) {
+        if (held.target != target) continue;
+        // The same output written again in the run (the next level's trace):
+        // only the last one is kept.
+        std::error_code ignored;
+        fs::remove(held.temp, ignored);
+        held.temp = temp;
+        return;
+    }
+    held_.push_back({temp, target});
+}
+
+std::vector<StagedFailure> StagedFiles::commit() {
+    std::vector<StagedFailure> failures;
+    for (Held& held : held_) {
+        FileWriteResult result;
+        result.temp = held.temp;
+        move_into_place(held.target, steps_, result);
+        if (!result) failures.push_back({held.target, std::move(result)});
+    }
+    held_.clear();
+    return failures;
+}
+
+void StagedFiles::discard() {
+    for (const Held& held : held_) {
+        std::error_code ignored;
+        fs::remove(held.temp, ignored);
+    }
+    held_.clear();
 }
 
 std::error_code append_to_file(const fs::path& path, std::string_view text) {
@@ -397,22 +595,22 @@ std::error_code append_to_file(const fs::path& path, std::string_view text) {
 }
 
 bool is_temporary_file_name(std::string_view name, std::string_view target_name) {
-    if (name.size() != target_name.size() + 1 + kUniqueChars + kTempSuffix.size()) return false;
+    if (name.size() != target_name.size() + kTempMark.size() + kUniqueChars + kTempSuffix.size())
+        return false;
     if (!name.starts_with(target_name) || !name.ends_with(kTempSuffix)) return false;
-    if (name[target_name.size()] != '.') return false;
-    const std::string_view unique = name.substr(target_name.size() + 1, kUniqueChars);
+    if (name.substr(target_name.size(), kTempMark.size()) != kTempMark) return false;
+    const std::string_view unique = name.substr(target_name.size() + kTempMark.size(), kUniqueChars);
     return unique.find_first_not_of(kUniqueAlphabet) == std::string_view::npos;
 }
 
 void remove_stale_temporary_files(const fs::path& target) {
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     const std::string target_name = target.filename().string();
-    const std::string fixed_name = target_name + std::string(kTempSuffix);
     std::error_code ec;
     fs::directory_iterator it(folder, ec);
     for (const fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
-        if (name != fixed_name && !is_temporary_file_name(name, target_name)) continue;
+        if (!is_temporary_file_name(name, target_name)) continue;
         if (!is_link_or_file(it->path())) continue;
         std::error_code ignored;
         fs::remove(it->path(), ignored);

@@ -1,10 +1,11 @@
 // Writing a file so that nothing is lost: the bytes go into a fresh
-// temporary file beside the target, "TARGET.XXXXXX.tmp", created exclusively
-// and never through a link that stands in its place, given the permission
-// bits of the file it replaces, flushed to the device, and only a file that
-// was written and closed whole is renamed over the target, the folder then
-// flushed so that the new name survives a power cut too. On any failure the
-// temporary file is removed again and the target stays as it was.
+// temporary file beside the target, "TARGET.quorlix-XXXXXX.tmp", created
+// exclusively and never through a link that stands in its place, given the
+// owner (where the process may set it) and the permission bits of the file
+// it replaces, flushed to the device, and only a file that was written and
+// closed whole is renamed over the target, the folder then flushed so that
+// the new name survives a power cut too. On any failure the temporary file
+// is removed again and the target stays as it was.
 #pragma once
 
 #include <cstdint>
@@ -15,12 +16,14 @@
 #include <string_view>
 #include <system_error>
 #include <type_traits>
+#include <vector>
 
 namespace quorlix::prepare {
 
 // Failures of a write that the system has no error number of its own for.
 enum class WriteError {
     nobody_reading = 1,  // a pipe that no program has open for reading
+    system_link,         // a link in /dev or /proc that leads to no device, pipe or descriptor of ours
 };
 const std::error_category& write_error_category();
 std::error_code make_error_code(WriteError error);
@@ -36,7 +39,7 @@ namespace quorlix::prepare {
 // set on failure; tests replace one to make that step fail or to change the
 // files between two steps. A step left empty is the system's own.
 struct FileWriteSteps {
-    // The next temporary name to try for the target, "TARGET.XXXXXX.tmp";
+    // The next temporary name to try for the target, "TARGET.quorlix-XXXXXX.tmp";
     // tests make it predictable to plant something there first.
     std::function<std::string(const std::string& target)> temp_name;
     // Exclusive create of a new regular file, no link followed; -1 on failure.
@@ -68,12 +71,16 @@ struct FileWriteResult {
 };
 
 // Replaces `target` with `bytes` through a temporary file in the same folder.
-// A target that is a device or a pipe, or a link to one (/dev/stdout, a
-// FIFO), is written in place (`temp` stays empty), and only when what was
-// opened is one: a link that turns out to lead to a regular file is
-// replaced, never written through. A pipe that nobody reads fails at once
-// (WriteError::nobody_reading); one whose reader goes away fails with EPIPE
-// where the program ignores SIGPIPE.
+// A path that names one of the process's own descriptors (/dev/stdout,
+// /dev/fd/N, /proc/self/fd/N, or a link that leads there) is written through
+// that descriptor where it stands, whatever it is open on, so `--trace
+// /dev/stdout > file` adds to the file. A target that is a device or a pipe,
+// or a link to one (a FIFO), is written in place (`temp` stays empty), and
+// only when what was opened is one: a link that turns out to lead to a
+// regular file is replaced, never written through, except a link in /dev or
+// /proc, which is never replaced (WriteError::system_link). A pipe that
+// nobody reads fails at once (WriteError::nobody_reading); one whose reader
+// goes away fails with EPIPE where the program ignores SIGPIPE.
 FileWriteResult write_file_atomically(const std::filesystem::path& target,
                                       std::span<const std::uint8_t> bytes,
                                       const FileWriteSteps& steps = default_file_write_steps());
@@ -99,6 +106,49 @@ FileWriteResult end_streamed_file(const std::string& temp, const std::filesystem
                                   bool written_whole,
                                   const FileWriteSteps& steps = default_file_write_steps());
 
+// An output of a run that could not be moved into place when the run ended.
+struct StagedFailure {
+    std::filesystem::path target;
+    FileWriteResult result;
+};
+
+// The files of one run, each written whole under its temporary name as the
+// run makes it and moved into place together when the run ends normally
+// (`commit`); a run that ends on an error drops them (`discard`, also on
+// destruction), so that every file it would have replaced stays byte for
+// byte and no temporary file is left. What is written in place (a device, a
+// pipe, a descriptor of the process's own) cannot wait and is written at
+// once. A second file for the same target replaces the first.
+class StagedFiles {
+public:
+    explicit StagedFiles(const FileWriteSteps& steps = {});
+    StagedFiles(const StagedFiles&) = delete;
+    StagedFiles& operator=(const StagedFiles&) = delete;
+    ~StagedFiles();
+
+    // `bytes` for `target`, into a flushed temporary file held for `commit`.
+    FileWriteResult write(const std::filesystem::path& target, std::span<const std::uint8_t> bytes);
+    // A streamed file (`temp` from begin_streamed_file, written and closed by
+    // its caller): flushed and held for `commit`; removed when it was not
+    // written whole. An empty `temp` was written in place: nothing to hold.
+    FileWriteResult add_streamed(const std::string& temp, const std::filesystem::path& target,
+                                 bool written_whole);
+    // Moves every held file into place, in the order they came; the ones
+    // that could not be moved, each with its reason.
+    std::vector<StagedFailure> commit();
+    void discard();
+
+private:
+    struct Held {
+        std::string temp;
+        std::filesystem::path target;
+    };
+    void hold(const std::string& temp, const std::filesystem::path& target);
+
+    FileWriteSteps steps_;
+    std::vector<Held> held_;
+};
+
 // Adds `text` at the end of the index file `path` (made when missing), in
 // place: a line per dumped frame, which a rewrite per line would make cost
 // the square of the run. Only a regular file of our own is appended to,
@@ -106,14 +156,14 @@ FileWriteResult end_streamed_file(const std::string& temp, const std::filesystem
 std::error_code append_to_file(const std::filesystem::path& path, std::string_view text);
 
 // True when `name` is what write_file_atomically names a temporary file of
-// the target named `target_name`: that name, a dot, six letters or digits
-// and ".tmp".
+// the target named `target_name`: that name, ".quorlix-", six letters or
+// digits and ".tmp".
 bool is_temporary_file_name(std::string_view name, std::string_view target_name);
 
 // Removes the temporary files that a killed writer of `target` left behind,
-// the ones named by is_temporary_file_name and the older fixed name
-// "TARGET.tmp": regular files and links (the link itself, never what it
-// points to). Folders and anything else stay.
+// the ones named by is_temporary_file_name: regular files and links (the
+// link itself, never what it points to). Folders, other names and anything
+// else stay.
 void remove_stale_temporary_files(const std::filesystem::path& target);
 
 }  // namespace quorlix::prepare

@@ -118,9 +118,11 @@ Result<> save_to_file(const SaveState& save, const std::string& path, const prep
     // The folder's own reason: the file's would only say that it is missing.
     if (!parent.empty() && !fs::create_directories(parent, ec) && ec) return fail(ec.message());
 
-    prepare::remove_stale_temporary_files(path);
     const prepare::FileWriteResult written = prepare::write_file_atomically(path, bytes, steps);
     if (!written) return fail(written.reason());
+    // What a killed save left behind is cleared once a save has worked, so a
+    // save that fails changes nothing in the folder.
+    prepare::remove_stale_temporary_files(path);
     return {};
 }
 

@@ -270,6 +270,7 @@ TEST(LegacyCache, RemovesOnlyCacheEntriesAndKeepsEverythingElse) {
         {kEntry, true},
         {"0123456789abcdef.bin.tmp", true},
         {"0123456789abcdef.bin.Ab3xZ9.tmp", true},
+        {"0123456789abcdef.bin.quorlix-Ab3xZ9.tmp", true},
         {"0123456789ABCDEF.bin", false},
         {"g123456789abcdef.bin", false},
         {"0123456789abcdeg.bin", false},

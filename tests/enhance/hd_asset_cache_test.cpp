@@ -50,7 +50,7 @@ TEST(HdAssetCache, EntryFileNamesHaveSixteenLowerCaseDigitsEach) {
         EXPECT_TRUE(is_hd_entry_file_name(hd_entry_file_name(key))) << key;
     }
     const std::string digits = "0123456789abcdef";
-    for (const char* tail : {".bin", ".bin.tmp", ".bin.Ab3xZ9.tmp"}) {
+    for (const char* tail : {".bin", ".bin.tmp", ".bin.Ab3xZ9.tmp", ".bin.quorlix-Ab3xZ9.tmp"}) {
         EXPECT_TRUE(is_hd_entry_file_name(digits + tail)) << tail;
         for (std::size_t at = 0; at < digits.size(); ++at) {
             for (const char bad : {'g', 'G', 'A', 'F', '.', '-', ' ', '\0'}) {

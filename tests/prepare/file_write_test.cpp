@@ -47,11 +47,22 @@ TEST(FileWrite, ReplacesTheTargetThroughAFreshTemporaryFile) {
     EXPECT_EQ(slurp_file(target), kBytes);
 }
 
-TEST(FileWrite, TemporaryNamesAreTheTargetSixLettersOrDigitsAndTmp) {
+// Only names the writer makes count, so that clearing leftovers never takes
+// a file of the player's that merely looks like one.
+TEST(FileWrite, TemporaryNamesAreTheTargetTheMarkSixLettersOrDigitsAndTmp) {
     const std::pair<const char*, bool> cases[] = {
-        {"play.json.a1B2c3.tmp", true},  {"play.json.ZZZZZZ.tmp", true},   {"play.json.tmp", false},
-        {"play.json.a1B2c.tmp", false},  {"play.json.a1B2c34.tmp", false}, {"play.json.a1-2c3.tmp", false},
-        {"play.json_a1B2c3.tmp", false}, {"play.jsonx.a1B2c3.tmp", false}, {"play.json.a1B2c3.tmpx", false},
+        {"play.json.quorlix-a1B2c3.tmp", true},
+        {"play.json.quorlix-ZZZZZZ.tmp", true},
+        {"play.json.tmp", false},
+        {"play.json.a1B2c3.tmp", false},
+        {"play.json.backup.tmp", false},
+        {"play.json.quorlix-a1B2c.tmp", false},
+        {"play.json.quorlix-a1B2c34.tmp", false},
+        {"play.json.quorlix-a1-2c3.tmp", false},
+        {"play.json_quorlix-a1B2c3.tmp", false},
+        {"play.jsonx.quorlix-a1B2c3.tmp", false},
+        {"play.json.quorlix-a1B2c3.tmpx", false},
+        {"play.json.quorlix_a1B2c3.tmp", false},
     };
     for (const auto& [name, expected] : cases)
         EXPECT_EQ(is_temporary_file_name(name, "play.json"), expected) << name;
@@ -366,6 +377,143 @@ TEST(FileWrite, APipeThatNobodyReadsFailsAtOnce) {
     EXPECT_EQ(got, kBytes);
     EXPECT_TRUE(fs::is_fifo(fs::symlink_status(fifo)));
     EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"fifo", "link"}));
+}
+
+// A path that names one of the process's own descriptors is written through
+// that descriptor, from where it stands (as a shell's "> file" expects),
+// whatever the descriptor is open on: named in /proc or /dev/fd, or through
+// links that lead there, whole or streamed. No link is ever replaced.
+TEST(FileWrite, OwnDescriptorsAreWrittenWhereTheyStand) {
+    test::TempDir dir;
+    const fs::path redirected = dir / "redirected";
+    const int fd = ::open(redirected.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(default_file_write_steps().write(fd, std::vector<std::uint8_t>{'>', '\n'}));
+    const std::string n = std::to_string(fd);
+    fs::create_symlink("/proc/self/fd/" + n, dir / "stand-in");
+    fs::create_symlink("stand-in", dir / "chain");
+    std::vector<fs::path> paths = {"/proc/self/fd/" + n, dir / "stand-in", dir / "chain"};
+    if (fs::is_symlink(fs::symlink_status("/dev/fd"))) paths.push_back("/dev/fd/" + n);
+    std::vector<std::uint8_t> expected = {'>', '\n'};
+    for (const fs::path& path : paths) {
+        SCOPED_TRACE(path.string());
+        ASSERT_TRUE(write_file_atomically(path, kBytes));
+        expected.insert(expected.end(), kBytes.begin(), kBytes.end());
+        const StreamedFile streamed = begin_streamed_file(path);
+        ASSERT_GE(streamed.fd, 0) << streamed.result.reason();
+        EXPECT_TRUE(streamed.result.temp.empty());
+        ASSERT_TRUE(default_file_write_steps().write(streamed.fd, std::vector<std::uint8_t>{'s'}));
+        ::close(streamed.fd);
+        EXPECT_TRUE(end_streamed_file(streamed.result.temp, path, true));
+        expected.push_back('s');
+    }
+    EXPECT_EQ(slurp_file(redirected), expected);
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir / "stand-in")));
+    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"chain", "redirected", "stand-in"}));
+
+    // A descriptor that is not open, or open only for reading, takes nothing.
+    const int reading = ::open(redirected.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(reading, 0);
+    ::close(fd);
+    for (const int number : {fd, reading}) {
+        const FileWriteResult refused =
+            write_file_atomically("/proc/self/fd/" + std::to_string(number), kBytes);
+        EXPECT_EQ(refused.failed, WriteStep::open);
+        EXPECT_EQ(refused.error, std::errc::bad_file_descriptor);
+    }
+    ::close(reading);
+    EXPECT_EQ(slurp_file(redirected), expected);
+}
+
+// A link in /dev that leads to a file is the system's: it is never replaced,
+// and the file it leads to is never written.
+TEST(FileWrite, ALinkOfTheSystemsIsNeverReplaced) {
+    if (!fs::is_directory("/dev/shm") || ::access("/dev/shm", W_OK) != 0) GTEST_SKIP() << "no /dev/shm here";
+    test::TempDir dir;
+    test::write_file(dir / "victim", {'v'});
+    const fs::path link = "/dev/shm/quorlix-test-" + std::to_string(::getpid());
+    fs::remove(link);
+    fs::create_symlink(dir / "victim", link);
+    const FileWriteResult whole = write_file_atomically(link, kBytes);
+    const StreamedFile streamed = begin_streamed_file(link);
+    const bool still_link = fs::is_symlink(fs::symlink_status(link));
+    fs::remove(link);
+    EXPECT_EQ(whole.error, WriteError::system_link);
+    EXPECT_EQ(streamed.fd, -1);
+    EXPECT_EQ(streamed.result.error, WriteError::system_link);
+    EXPECT_TRUE(still_link);
+    EXPECT_EQ(slurp_file(dir / "victim"), (std::vector<std::uint8_t>{'v'}));
+}
+
+// A file that another user replaces (root, through sudo) stays its owner's.
+TEST(FileWrite, AReplacedFileKeepsItsOwnerAndGroup) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file away";
+    test::TempDir dir;
+    const fs::path target = dir / "play.json";
+    test::write_file(target, {'o', 'l', 'd'});
+    ASSERT_EQ(::chown(target.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
+    ASSERT_TRUE(write_file_atomically(target, kBytes));
+    struct stat info {};
+    ASSERT_EQ(::stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, 65534U);
+    EXPECT_EQ(info.st_gid, 65534U);
+    EXPECT_EQ(info.st_mode & 07777, 0600U);
+    EXPECT_EQ(slurp_file(target), kBytes);
+}
+
+// A run's files wait under their temporary names: dropped, every old file
+// stays byte for byte and nothing is left; committed, each takes its place,
+// a target written twice holding the last. What cannot be moved is told.
+TEST(FileWrite, StagedFilesMoveTogetherOrNotAtAll) {
+    test::TempDir dir;
+    const std::vector<std::uint8_t> kOld = {'o', 'l', 'd'};
+    const fs::path shot = dir / "shot.png";
+    const fs::path trace = dir / "trace.jsonl";
+    test::write_file(shot, kOld);
+    test::write_file(trace, kOld);
+    auto stage_run = [&](StagedFiles& staged) {
+        ASSERT_TRUE(staged.write(shot, std::vector<std::uint8_t>{'f', 'i', 'r', 's', 't'}));
+        ASSERT_TRUE(staged.write(shot, kBytes));
+        for (int level = 0; level < 2; ++level) {
+            const StreamedFile streamed = begin_streamed_file(trace);
+            ASSERT_GE(streamed.fd, 0);
+            ASSERT_TRUE(default_file_write_steps().write(streamed.fd, kBytes));
+            ::close(streamed.fd);
+            ASSERT_TRUE(staged.add_streamed(streamed.result.temp, trace, true));
+        }
+        EXPECT_EQ(slurp_file(shot), kOld);
+        EXPECT_EQ(slurp_file(trace), kOld);
+        EXPECT_EQ(names_in(dir.path()).size(), 4U);  // the two files and one temporary file each
+    };
+    {
+        StagedFiles dropped;
+        stage_run(dropped);
+    }
+    EXPECT_EQ(slurp_file(shot), kOld);
+    EXPECT_EQ(slurp_file(trace), kOld);
+    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"shot.png", "trace.jsonl"}));
+
+    StagedFiles kept;
+    stage_run(kept);
+    EXPECT_TRUE(kept.commit().empty());
+    EXPECT_EQ(slurp_file(shot), kBytes);
+    EXPECT_EQ(slurp_file(trace), kBytes);
+    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"shot.png", "trace.jsonl"}));
+
+    FileWriteSteps steps;
+    steps.rename = [](const std::string&, const std::string&) {
+        errno = EXDEV;
+        return false;
+    };
+    StagedFiles failing(steps);
+    ASSERT_TRUE(failing.write(shot, kOld));
+    const std::vector<StagedFailure> failures = failing.commit();
+    ASSERT_EQ(failures.size(), 1U);
+    EXPECT_EQ(failures[0].target, shot);
+    EXPECT_EQ(failures[0].result.error, std::errc::cross_device_link);
+    EXPECT_EQ(slurp_file(shot), kBytes);
+    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"shot.png", "trace.jsonl"}));
 }
 
 // The frame index grows line by line in place, but never through a link.

@@ -433,19 +433,22 @@ TEST(Quicksave, NamesPlantedBesideTheSaveAreNeverWrittenThrough) {
     const SaveState old = sample_save(1);
     ASSERT_TRUE(save_to_file(old, path));
 
-    // A folder and links at temporary names, the old fixed one included.
+    // A folder and links at temporary names; the links at the writer's own
+    // names are removed, the rest is somebody else's and stays.
     test::write_file(dir / "victim", {1, 2, 3});
     fs::create_directory(dir / "quicksave.sav.folder.tmp");
+    fs::create_directory(dir / "quicksave.sav.quorlix-F0lder.tmp");
     fs::create_symlink(dir / "victim", path + ".tmp");
-    fs::create_symlink(dir / "victim", path + ".Q1w2E3.tmp");
-    fs::create_symlink("/dev/full", path + ".Zz9Yy8.tmp");
+    fs::create_symlink(dir / "victim", path + ".quorlix-Q1w2E3.tmp");
+    fs::create_symlink("/dev/full", path + ".quorlix-Zz9Yy8.tmp");
     const SaveState next = sample_save(2);
     ASSERT_TRUE(save_to_file(next, path));
     EXPECT_EQ(load_from_file(path), next);
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
     EXPECT_EQ(prepare::slurp_file(dir / "victim"), (formats::Bytes{1, 2, 3}));
     EXPECT_EQ(names_in(dir.path()),
-              (std::vector<std::string>{"quicksave.sav", "quicksave.sav.folder.tmp", "victim"}));
+              (std::vector<std::string>{"quicksave.sav", "quicksave.sav.folder.tmp",
+                                        "quicksave.sav.quorlix-F0lder.tmp", "quicksave.sav.tmp", "victim"}));
 
     // The parent folder cannot be created: a file stands in its way.
     test::write_file(dir / "blocked", {1});
@@ -461,18 +464,37 @@ TEST(Quicksave, StaleTemporaryFilesNeitherLoadNorBlockAndTheNextSaveRemovesThem)
     const std::string path = (dir / "quicksave.sav").string();
     const SaveState old = sample_save(1);
     ASSERT_TRUE(save_to_file(old, path));
-    // Interrupted saves left half files behind, under the old fixed name and
-    // under the names of today.
+    // Interrupted saves left half files behind under the writer's names;
+    // beside them the player keeps files whose names only look alike.
     formats::Bytes half = serialize(sample_save(4));
     half.resize(half.size() / 2);
-    test::write_file(path + ".tmp", half);
-    test::write_file(path + ".aB3dE9.tmp", half);
-    test::write_file(dir / "other.sav.aB3dE9.tmp", half);
+    test::write_file(path + ".quorlix-aB3dE9.tmp", half);
+    test::write_file(path + ".quorlix-000000.tmp", half);
+    test::write_file(dir / "other.sav.quorlix-aB3dE9.tmp", half);
+    const std::vector<std::string> players = {"quicksave.sav.aB3dE9.tmp", "quicksave.sav.backup.tmp",
+                                              "quicksave.sav.tmp"};
+    for (const std::string& name : players) test::write_file(dir / name, {'m', 'i', 'n', 'e'});
     EXPECT_EQ(load_from_file(path), old);
+
+    // A save that fails removes nothing.
+    std::vector<std::string> before = names_in(dir.path());
+    prepare::FileWriteSteps failing;
+    failing.rename = [](const std::string&, const std::string&) {
+        errno = EIO;
+        return false;
+    };
+    ASSERT_FALSE(save_to_file(sample_save(4), path, failing));
+    EXPECT_EQ(names_in(dir.path()), before);
+
     const SaveState next = sample_save(4);
     ASSERT_TRUE(save_to_file(next, path));
     EXPECT_EQ(load_from_file(path), next);
-    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"other.sav.aB3dE9.tmp", "quicksave.sav"}));
+    std::vector<std::string> after = {"other.sav.quorlix-aB3dE9.tmp", "quicksave.sav"};
+    after.insert(after.end(), players.begin(), players.end());
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(names_in(dir.path()), after);
+    for (const std::string& name : players)
+        EXPECT_EQ(prepare::slurp_file(dir / name), (formats::Bytes{'m', 'i', 'n', 'e'})) << name;
 }
 
 TEST(Quicksave, MissingAndDamagedFilesGiveNothing) {
