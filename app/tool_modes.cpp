@@ -9,6 +9,7 @@
 #include "formats/hash.h"
 #include "prepare/exe_caves.h"
 #include "prepare/file_read.h"
+#include "prepare/file_write.h"
 #include "prepare/game_files.h"
 #include "presentation/audio/host_midi.h"
 #include "presentation/audio/opl_sfx.h"
@@ -141,6 +142,10 @@ int render_sfx_command(const CliArgs& args, const PlaySettings& settings) {
     }
     int rendered = 0;
     bool write_failed = false;
+    // Every effect's file is moved into place once all were written: a render
+    // that fails leaves each earlier file as it was.
+    prepare::StagedFiles staged;
+    std::vector<std::string> written;
     for (const std::string& id : ids) {
         const presentation::OplSfxDef* def = presentation::opl_sfx_lookup(catalogue, id);
         const std::vector<std::int16_t> samples =
@@ -157,15 +162,22 @@ int render_sfx_command(const CliArgs& args, const PlaySettings& settings) {
         const std::string name =
             ids.size() == 1 ? args.render_audio_out : per_effect_name(args.render_audio_out, id);
         std::error_code error;
-        if (!presentation::write_wav16(name, samples, rate, 2, &error)) {
+        if (!presentation::write_wav16(name, samples, rate, 2, &error, &staged)) {
             std::fprintf(stderr, "render-sfx: could not write %s: %s\n", shown_path(name).c_str(),
                          error.message().c_str());
             write_failed = true;
             continue;
         }
-        std::printf("render-sfx: %s -> %s\n", id.c_str(), name.c_str());
+        written.push_back("render-sfx: " + id + " -> " + name + "\n");
     }
     if (write_failed) return 1;
+    for (const prepare::StagedFailure& failed : staged.commit()) {
+        std::fprintf(stderr, "render-sfx: could not write %s: %s\n",
+                     shown_path(failed.target.string()).c_str(), failed.result.reason().c_str());
+        write_failed = true;
+    }
+    if (write_failed) return 1;
+    for (const std::string& line : written) std::fputs(line.c_str(), stdout);
     return rendered > 0 ? 0 : kStatusSkip;
 }
 

@@ -10,14 +10,20 @@
 #include "presentation/audio/sdl_audio.h"
 #include "presentation/audio/wav_writer.h"
 #include "presentation/base/failure.h"
+#include "presentation/base/run_outputs.h"
 
 namespace quorlix::presentation {
 
 void SdlAudio::write_capture() {
+    // A capture asked for and not written ends the run with status 1.
+    auto failed = [this](const std::string& path, const std::string& reason) {
+        report_failure("audio-capture: could not write %s: %s\n", path.c_str(), reason.c_str());
+        if (outputs_ != nullptr) outputs_->write_failed = true;
+    };
+    prepare::StagedFiles* stage = outputs_ != nullptr ? &outputs_->staged : nullptr;
     std::error_code error;
-    if (!write_wav16(capture_path, capture, rate, 2, &error)) {
-        report_failure("audio-capture: could not write %s: %s\n", capture_path.c_str(),
-                       error.message().c_str());
+    if (!write_wav16(capture_path, capture, rate, 2, &error, stage)) {
+        failed(capture_path, error.message());
         return;
     }
     char sync[160];
@@ -25,14 +31,13 @@ void SdlAudio::write_capture() {
                                 static_cast<unsigned long long>(SDL_GetPerformanceFrequency()),
                                 static_cast<unsigned long long>(capture_t0));
     if (n > 0 && static_cast<std::size_t>(n) < sizeof sync) {
-        // Without it the capture cannot be lined up with the frames: said,
-        // though the capture itself stands.
+        // Without it the capture cannot be lined up with the frames.
         const std::string sync_path = capture_path + ".sync";
-        const prepare::FileWriteResult written = prepare::write_file_atomically(
-            sync_path, std::span(reinterpret_cast<const std::uint8_t*>(sync), static_cast<std::size_t>(n)));
-        if (!written)
-            report_failure("audio-capture: could not write %s: %s\n", sync_path.c_str(),
-                           written.reason().c_str());
+        const std::span bytes(reinterpret_cast<const std::uint8_t*>(sync), static_cast<std::size_t>(n));
+        const prepare::FileWriteResult written = stage != nullptr
+                                                     ? stage->write(sync_path, bytes)
+                                                     : prepare::write_file_atomically(sync_path, bytes);
+        if (!written) failed(sync_path, written.reason());
     }
     const double seconds = rate > 0 ? static_cast<double>(capture.size()) / 2.0 / rate : 0.0;
     if (capture_capped) {

@@ -69,9 +69,10 @@ AudioBackends default_audio_backends() {
     return backends;
 }
 
-SdlAudio::SdlAudio(const AudioSetup& setup, const AudioBackends& backends)
+SdlAudio::SdlAudio(const AudioSetup& setup, const AudioBackends& backends, RunOutputs* outputs)
     : host(backends.midi_out ? backends.midi_out : MidiOutFactory(rtmidi_out_port)),
       backends_(backends),
+      outputs_(outputs),
       opl_sfx_(setup.opl_sfx),
       unthrottled_(setup.unthrottled) {
     voices.reserve(kMaxVoices);

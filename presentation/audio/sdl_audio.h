@@ -41,6 +41,8 @@ using SfxSamples = std::shared_ptr<const std::vector<std::int16_t>>;
 // Mono 16-bit samples of each effect at the mixer's rate, by id.
 using SfxBank = std::map<std::string, SfxSamples, std::less<>>;
 
+struct RunOutputs;
+
 // How the backends are started; the defaults reach the real libraries and the
 // host's MIDI service, tests put their own in.
 // bundle: how each backend starts: the real libraries by default, seams tests replace
@@ -58,7 +60,11 @@ public:
         std::size_t position = 0;
     };
 
-    explicit SdlAudio(const AudioSetup& setup, const AudioBackends& backends = default_audio_backends());
+    // `outputs`, the game session's record of its run's outputs, holds the
+    // audio capture until the run ends and learns of its failure; without
+    // it the capture is written at once and a failure only said.
+    explicit SdlAudio(const AudioSetup& setup, const AudioBackends& backends = default_audio_backends(),
+                      RunOutputs* outputs = nullptr);
     ~SdlAudio();
     SdlAudio(const SdlAudio&) = delete;
     SdlAudio& operator=(const SdlAudio&) = delete;
@@ -152,6 +158,7 @@ private:
     void wait_for_sfx() const;
 
     AudioBackends backends_;
+    RunOutputs* outputs_;
     // The AdLib effects the "opl" backend plays, and whose sampled forms it refuses.
     OplSfxCatalogue opl_sfx_;
     bool unthrottled_ = false;  // the run waits for nothing: fades end at once

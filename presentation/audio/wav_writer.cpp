@@ -47,7 +47,7 @@ std::optional<std::array<std::uint8_t, kWavHeaderSize>> wav16_header(std::uint64
 }
 
 bool write_wav16(const std::string& path, const std::vector<std::int16_t>& samples, int rate, int channels,
-                 std::error_code* error) {
+                 std::error_code* error, prepare::StagedFiles* stage) {
     std::error_code ignored;
     std::error_code& result = error != nullptr ? *error : ignored;
     const auto header = wav16_header(samples.size(), rate, channels);
@@ -63,7 +63,8 @@ bool write_wav16(const std::string& path, const std::vector<std::int16_t>& sampl
         put_u16(out, static_cast<std::uint16_t>(sample));
         out += 2;
     }
-    result = prepare::write_file_atomically(path, bytes).error;
+    result = stage != nullptr ? stage->write(path, bytes).error
+                              : prepare::write_file_atomically(path, bytes).error;
     return !result;
 }
 

@@ -25,6 +25,8 @@
 #include <system_error>
 #include <vector>
 
+#include "prepare/file_write.h"
+
 namespace quorlix::presentation {
 
 inline constexpr std::size_t kWavHeaderSize = 44;
@@ -34,11 +36,11 @@ inline constexpr std::size_t kWavHeaderSize = 44;
 std::optional<std::array<std::uint8_t, kWavHeaderSize>> wav16_header(std::uint64_t sample_count, int rate,
                                                                      int channels);
 
-// Writes the file beside `path` and renames it into place once it is whole,
-// so a failed write leaves the old file as it was. False with `error` set on
-// failure: invalid_argument, with no file made, when the header cannot
-// describe the samples.
+// Writes the file beside `path` and renames it into place once it is whole
+// (with `stage`, once the stage's run ends), so a failed write leaves the old
+// file as it was. False with `error` set on failure: invalid_argument, with
+// no file made, when the header cannot describe the samples.
 bool write_wav16(const std::string& path, const std::vector<std::int16_t>& samples, int rate, int channels,
-                 std::error_code* error = nullptr);
+                 std::error_code* error = nullptr, prepare::StagedFiles* stage = nullptr);
 
 }  // namespace quorlix::presentation

@@ -130,13 +130,13 @@ void BossArenaPresenter::hud_overlay(const BossScene& scene, bool show_count) {
     surface_.overlay.flush(surface_.renderer, surface_.overlay_target.width, surface_.overlay_target.height);
 }
 
-ImageSave BossArenaPresenter::capture_shot(const BossScene& scene, const std::string& path,
-                                           bool as_presented) {
+ImageSave BossArenaPresenter::capture_shot(const BossScene& scene, const std::string& path, bool as_presented,
+                                           prepare::StagedFiles* stage) {
     if (as_presented) {
         present_any(scene, true, false);
-        return capture_renderer_output(surface_.renderer, path);
+        return capture_renderer_output(surface_.renderer, path, stage);
     }
-    if (!surface_.hd) return save_rgba_image(frame_.pixels.data(), frame_.width, frame_.height, path);
+    if (!surface_.hd) return save_rgba_image(frame_.pixels.data(), frame_.width, frame_.height, path, stage);
     if (widescreen_.active) {
         std::vector<std::uint8_t> wide = build_wide_hd(scene, draw_boss_sprites, true);
         const int w = widescreen_.wide_width * surface_.scale;
@@ -145,12 +145,12 @@ ImageSave BossArenaPresenter::capture_shot(const BossScene& scene, const std::st
             hud_.draw_into(enhance::canvas_over(wide, w, h), surface_.text, scene, true, widescreen_.margin,
                            widescreen_.wide_width);
         }
-        return save_rgba_image(wide.data(), w, h, path);
+        return save_rgba_image(wide.data(), w, h, path, stage);
     }
     surface_.upload(frame_.pixels, 320, LevelSurface::Res::output);
     surface_.show(surface_.texture, nullptr);
     if (vector_hud()) hud_overlay(scene, true);
-    return capture_renderer_output(surface_.renderer, path);
+    return capture_renderer_output(surface_.renderer, path, stage);
 }
 
 }  // namespace quorlix::presentation

@@ -86,8 +86,10 @@ public:
 
     // Saves the fight's frame as a picture: as presented (the renderer's
     // output read back), or the frame buffer itself in the classic look.
-    // False when the file could not be written.
-    ImageSave capture_shot(const BossScene& scene, const std::string& path, bool as_presented);
+    // False when the file could not be written. With `stage` the file is
+    // held there until the run ends.
+    ImageSave capture_shot(const BossScene& scene, const std::string& path, bool as_presented,
+                           prepare::StagedFiles* stage = nullptr);
 
     // The paused view: the scene's frame drawn into a native frame, darkened
     // under the pause menu or its open dialog (the assets' bitmap text in the

@@ -181,21 +181,19 @@ void InputRecorder::record(std::int32_t frame, const core::FrameInputs& inputs) 
 bool RunCapture::open(const std::string& replay_path, const std::string& trace_path,
                       const std::string& record_path, RunOutputs* outputs) {
     outputs_ = outputs;
+    open_error_.clear();
     std::string reason;
-    bool replay_read = true;
     if (!replay_path.empty() && !replay.load(replay_path, &reason)) {
         if (!reason.empty()) {
-            replay_read = false;
             report_failure("quorlix: cannot read --replay '%s': %s\n", replay_path.c_str(), reason.c_str());
-        } else {
-            report_failure(
-                "quorlix: --replay '%s' contained no input events \u2014 nothing to replay.  This file is "
-                "likely a --trace capture (game state), not inputs.  Record a replayable session with "
-                "--record-inputs <file>, then --replay that file.\n",
-                replay_path.c_str());
+            return false;
         }
+        report_failure(
+            "quorlix: --replay '%s' contained no input events \u2014 nothing to replay.  This file is "
+            "likely a --trace capture (game state), not inputs.  Record a replayable session with "
+            "--record-inputs <file>, then --replay that file.\n",
+            replay_path.c_str());
     }
-    open_error_.clear();
     // Each file is written under a temporary name and moved into place when
     // the run ends, so a failed run leaves the previous file whole.
     auto begin = [this](const std::string& path, FileHandle& file, std::string& temp) {
@@ -210,7 +208,7 @@ bool RunCapture::open(const std::string& replay_path, const std::string& trace_p
     trace_path_ = trace_path;
     record_path_ = record_path;
     if (open_error_) errno = errno_of(open_error_);
-    return replay_read;
+    return true;
 }
 
 StreamedOutput& StreamedOutput::operator=(StreamedOutput&& other) noexcept {
@@ -219,32 +217,42 @@ StreamedOutput& StreamedOutput::operator=(StreamedOutput&& other) noexcept {
         file_ = std::move(other.file_);
         path_ = std::move(other.path_);
         temp_ = std::move(other.temp_);
+        stage_ = other.stage_;
+        write_error_ = other.write_error_;
     }
     return *this;
 }
 
-bool StreamedOutput::open(const std::string& path) {
+std::error_code StreamedOutput::open(const std::string& path, prepare::StagedFiles* stage) {
     finish();
     OpenedStream opened = open_streamed(path);
-    if (!opened.file) {
-        errno = errno_of(opened.error);
-        return false;
-    }
+    if (!opened.file) return opened.error;
     file_ = std::move(opened.file);
     path_ = path;
     temp_ = std::move(opened.temp);
-    return true;
+    stage_ = stage;
+    write_error_ = 0;
+    return {};
+}
+
+void StreamedOutput::write(std::string_view text) {
+    if (!file_) return;
+    errno = 0;
+    if (std::fwrite(text.data(), 1, text.size(), file_.get()) != text.size() && write_error_ == 0)
+        write_error_ = errno != 0 ? errno : EIO;
 }
 
 bool StreamedOutput::finish(std::error_code* error) {
     if (!file_) return false;
-    // A write that failed earlier left no reason behind: the flush's or the
-    // close's, else a plain input/output error.
-    int failed = std::ferror(file_.get()) != 0 ? EIO : 0;
+    int failed = write_error_;
+    if (failed == 0 && std::ferror(file_.get()) != 0) failed = EIO;
     errno = 0;
-    if (std::fflush(file_.get()) != 0) failed = errno != 0 ? errno : EIO;
+    if (std::fflush(file_.get()) != 0 && failed == 0) failed = errno != 0 ? errno : EIO;
+    errno = 0;
     if (std::fclose(file_.release()) != 0 && failed == 0) failed = errno != 0 ? errno : EIO;
-    const prepare::FileWriteResult moved = prepare::end_streamed_file(temp_, path_, failed == 0);
+    const prepare::FileWriteResult moved = stage_ != nullptr
+                                               ? stage_->add_streamed(temp_, path_, failed == 0)
+                                               : prepare::end_streamed_file(temp_, path_, failed == 0);
     temp_.clear();
     if (failed == 0 && moved) return true;
     if (error != nullptr)
@@ -279,7 +287,9 @@ void close_file(RunOutputs* outputs, FileHandle& file, const std::string& temp, 
     int error = std::fflush(file.get()) != 0 ? errno : 0;
     if (std::fclose(file.release()) != 0 && error == 0) error = errno;
     if (error != 0 && !said) say_failed(outputs, path, what, error, said);
-    const prepare::FileWriteResult moved = prepare::end_streamed_file(temp, path, !said);
+    const prepare::FileWriteResult moved = outputs != nullptr
+                                               ? outputs->staged.add_streamed(temp, path, !said)
+                                               : prepare::end_streamed_file(temp, path, !said);
     if (!said && !moved) say_failed(outputs, path, what, moved.error.value(), said);
 }
 

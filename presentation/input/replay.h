@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "core/state.h"
+#include "prepare/file_write.h"
 #include "presentation/base/run_outputs.h"
 
 namespace quorlix::presentation {
@@ -37,6 +38,7 @@ using FileHandle = std::unique_ptr<std::FILE, FileClose>;
 // A developer's output written line by line over a run (the draw log): it
 // goes into a temporary file beside `path` and is moved into place when the
 // object goes away, unless a write failed; then the previous file stays.
+// bundle: `stage_` is the run's outputs given to `open`; without one the file is moved into place at once
 class StreamedOutput {
 public:
     StreamedOutput() = default;
@@ -44,20 +46,26 @@ public:
     StreamedOutput& operator=(StreamedOutput&& other) noexcept;
     ~StreamedOutput() { finish(); }
 
-    // False when the file cannot be made (errno says why).
-    bool open(const std::string& path);
-    std::FILE* get() const { return file_.get(); }
+    // Why the file cannot be made, or nothing when it was. With `stage`, the
+    // finished file is handed to it (the run's outputs, moved into place at
+    // the run's end) instead of being moved into place at once.
+    std::error_code open(const std::string& path, prepare::StagedFiles* stage = nullptr);
+    // Adds `text`; the reason of the first write that fails is kept.
+    void write(std::string_view text);
     explicit operator bool() const { return file_ != nullptr; }
     friend bool operator==(const StreamedOutput& output, std::nullptr_t) { return output.file_ == nullptr; }
-    // Closes the file and moves it into place; false when nothing was open,
-    // or when a write, the close or the move failed (the file is then
-    // removed and `error`, when given, says why).
+    // Closes the file and moves it into place (or hands it to the stage);
+    // false when nothing was open, or when a write, the close or the move
+    // failed (the file is then removed and `error`, when given, says why:
+    // the failed write's own reason).
     bool finish(std::error_code* error = nullptr);
 
 private:
     FileHandle file_;
     std::string path_;
     std::string temp_;
+    prepare::StagedFiles* stage_ = nullptr;
+    int write_error_ = 0;  // errno of the first write that failed
 };
 
 struct InputReplay {
@@ -90,11 +98,12 @@ struct InputRecorder {
 
 // One level run's replay, trace file and recording; closing happens on
 // destruction. The trace and the recording are written under temporary names
-// beside their targets and moved into place on destruction when every write
-// succeeded; a failed one is removed and the previous file stays. A trace or
-// recording that cannot be written is said once on
-// standard error and marked in the session's `RunOutputs` given to `open`
-// (none: only said); the run goes on.
+// beside their targets; on destruction a file whose every write succeeded is
+// handed to the session's `RunOutputs` given to `open`, which moves it into
+// place when the run ends normally (without one: moved into place at once),
+// and a failed one is removed, so the previous file stays. A trace or
+// recording that cannot be written is said once on standard error and marked
+// in the `RunOutputs` (none: only said); the run goes on.
 // bundle: `outputs_` is the session's failure record, given to `open`; runs without one only say failures
 struct RunCapture {
     InputReplay replay;
@@ -107,7 +116,8 @@ struct RunCapture {
     ~RunCapture();
 
     // False when the replay file could not be read (said on standard error):
-    // a scripted run without its inputs would play something else.
+    // a scripted run without its inputs would play something else, so the
+    // trace and the recording are then not even begun.
     bool open(const std::string& replay_path, const std::string& trace_path, const std::string& record_path,
               RunOutputs* outputs = nullptr);
     // Why the first of the trace and the recording that `open` could not

@@ -2,9 +2,8 @@
 
 #include <SDL.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
+#include <system_error>
 
 #include "presentation/base/failure.h"
 
@@ -47,8 +46,10 @@ void say_draw_log_failed(RunOutputs* run, const std::string& path, const std::st
 
 LevelDiag::LevelDiag(const PlaySwitches& switches, RunOutputs* run)
     : hooks(LevelHooks::from(switches)), run_(run) {
-    if (hooks.draw_log && !draw_log_file.open(*hooks.draw_log))
-        say_draw_log_failed(run_, *hooks.draw_log, std::strerror(errno));
+    if (!hooks.draw_log) return;
+    if (const std::error_code error =
+            draw_log_file.open(*hooks.draw_log, run_ != nullptr ? &run_->staged : nullptr))
+        say_draw_log_failed(run_, *hooks.draw_log, error.message());
 }
 
 LevelDiag::~LevelDiag() {

@@ -203,8 +203,7 @@ void TickRender::draw_debug_overlays(const core::SystemsState& state) {
     if (options.debug_collision) draw_debug_collision(frame, state, scale);
     if (options.debug_entities) draw_debug_entities(frame, state, loaded.assets.object_sprites, scale);
     if (options.debug_perf) {
-        draw_debug_perf(frame, loaded.font, loaded.assets.palette, diag.perf.fps, diag.perf.work_ms,
-                        scale);
+        draw_debug_perf(frame, loaded.font, loaded.assets.palette, diag.perf.fps, diag.perf.work_ms, scale);
     }
 }
 
@@ -214,8 +213,8 @@ const WideOverlay* TickRender::wide_overlay() {
     if (!options.debug_perf) return nullptr;
     if (!wide_perf.draw) {
         wide_perf.draw = [this](FrameBuffer& canvas, int s, int x_offset) {
-            draw_debug_perf(canvas, loaded.font, loaded.assets.palette, diag.perf.fps, diag.perf.work_ms,
-                            s, x_offset);
+            draw_debug_perf(canvas, loaded.font, loaded.assets.palette, diag.perf.fps, diag.perf.work_ms, s,
+                            x_offset);
         };
         wide_perf.top = debug_perf_top(loaded.font);
         wide_perf.bottom = 197;
@@ -229,7 +228,7 @@ bool TickRender::present(const core::SystemsState& shown, const PrevFrame& prev,
     if (!smooth()) {
         draw_debug_overlays(state);
         present_frame(fn, WideScene{state, false, 0.0F, 0.0F, wide_overlay()});
-        write_draw_log_line(diag.draw_log_file.get(), tick_no, 0, state);
+        write_draw_log_line(diag.draw_log_file, tick_no, 0, state);
         if (pending && pending->hook) ensure_frame();
         warm_ahead(deadline_ms);
         return false;
@@ -245,7 +244,8 @@ bool TickRender::present(const core::SystemsState& shown, const PrevFrame& prev,
     const bool vsync_paced = vsync && !unthrottled;
     VsyncTick paced;
     if (vsync_paced) {
-        paced = pace_vsync_subframes(deadline_ms, frame_ms, forecast, explicit_subframes, subframes, clock, draw);
+        paced =
+            pace_vsync_subframes(deadline_ms, frame_ms, forecast, explicit_subframes, subframes, clock, draw);
     } else {
         pace_timer_subframes(subframes, frame_ms, unthrottled, clock, draw);
     }
@@ -291,7 +291,7 @@ void TickRender::draw_subframe(int i, float t, bool snap, bool bubbles, const Lo
     fx.shown_bubbles.clear();
     draw_debug_overlays(state);
     present_frame(fn, WideScene{state, true, smooth_x, smooth_y, wide_overlay()});
-    write_draw_log_line(diag.draw_log_file.get(), tick_no, i, state);
+    write_draw_log_line(diag.draw_log_file, tick_no, i, state);
     diag.trace_pace(i);
 }
 
@@ -309,9 +309,11 @@ void TickRender::present_frame(const BackgroundHook& fn, const WideScene& scene)
         std::string& shot = diag.script.pending_shot;
         if (!shot.empty()) {
             wide.present(fn, false, scene);
-            if (const ImageSave saved = capture_renderer_output(surface.renderer, shot); !saved)
+            if (const ImageSave saved = capture_renderer_output(surface.renderer, shot); !saved) {
                 report_failure("quorlix: could not write the screenshot %s: %s\n", shot.c_str(),
                                saved.error.c_str());
+                surface.services.dev_output_failed = true;
+            }
             shot.clear();
         }
         return;
@@ -333,17 +335,17 @@ void TickRender::present_frame(const BackgroundHook& fn, const WideScene& scene)
 }
 
 ImageSave TickRender::capture_shot(const std::string& path, bool hd, SDL_Renderer* renderer,
-                                   const BackgroundHook& fn) {
+                                   const BackgroundHook& fn, prepare::StagedFiles* stage) {
     if (wide_shows_screen()) {
         wide.present(fn, false, WideScene{loaded.state(), false, 0.0F, 0.0F, wide_overlay()});
-        return capture_renderer_output(renderer, path);
+        return capture_renderer_output(renderer, path, stage);
     }
     ensure_frame();
     if (hd || wide.active) {
         presenter.present(loaded.frame_view(), frame, true, false);
-        return capture_renderer_output(renderer, path);
+        return capture_renderer_output(renderer, path, stage);
     }
-    return save_rgba_image(frame.pixels.data(), frame.width, frame.height, path);
+    return save_rgba_image(frame.pixels.data(), frame.width, frame.height, path, stage);
 }
 
 void TickRender::warm_ahead(double deadline_ms) {

@@ -122,9 +122,10 @@ struct TickRender {
     // The same with the wide canvas drawn from `scene` (a sub-frame's view).
     void present_frame(const BackgroundHook& fn, const WideScene& scene);
     // Saves the current frame as a picture: what the renderer shows when HD
-    // (or wide), else the frame itself.
-    ImageSave capture_shot(const std::string& path, bool hd, SDL_Renderer* renderer,
-                           const BackgroundHook& fn);
+    // (or wide), else the frame itself. With `stage` the file is held there
+    // until the run ends.
+    ImageSave capture_shot(const std::string& path, bool hd, SDL_Renderer* renderer, const BackgroundHook& fn,
+                           prepare::StagedFiles* stage = nullptr);
     // Upscales part of a neighbouring screen's background when the tick has
     // time left before `deadline_ms`.
     void warm_ahead(double deadline_ms);

@@ -43,10 +43,9 @@ std::string draw_log_line(int tick, int sub, const core::SystemsState& s) {
     return line;
 }
 
-void write_draw_log_line(std::FILE* file, int tick, int sub, const core::SystemsState& state) {
-    if (file == nullptr) return;
-    const std::string line = draw_log_line(tick, sub, state);
-    std::fwrite(line.data(), 1, line.size(), file);
+void write_draw_log_line(StreamedOutput& log, int tick, int sub, const core::SystemsState& state) {
+    if (!log) return;
+    log.write(draw_log_line(tick, sub, state));
 }
 
 }  // namespace quorlix::presentation

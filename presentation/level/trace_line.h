@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/state.h"
+#include "presentation/input/replay.h"
 
 namespace quorlix::presentation {
 
@@ -17,6 +18,7 @@ void write_trace_line(std::FILE* file, int frame, const core::SystemsState& stat
 
 // `sub` is 1 to n in smooth motion and 0 when the tick is presented once.
 std::string draw_log_line(int tick, int sub, const core::SystemsState& state);
-void write_draw_log_line(std::FILE* file, int tick, int sub, const core::SystemsState& state);
+// Nothing when the log is not open.
+void write_draw_log_line(StreamedOutput& log, int tick, int sub, const core::SystemsState& state);
 
 }  // namespace quorlix::presentation

@@ -65,11 +65,15 @@ void hold_mid_step(const BossFight& fight, BossFight& shown, SmoothPos& pos) {
     for (core::L2Runner& r : shown.l2.runners) r.shown_x = static_cast<float>(r.x);
 }
 
-// A "shot" token's picture, from the view just drawn; a failure is said.
-void save_script_shot(std::string& path, const std::function<ImageSave(const std::string&)>& capture) {
+// A "shot" token's picture, from the view just drawn; a failure is said and
+// marked in `services`.
+void save_script_shot(std::string& path, RenderServices& services,
+                      const std::function<ImageSave(const std::string&)>& capture) {
     if (path.empty()) return;
-    if (const ImageSave saved = capture(path); !saved)
+    if (const ImageSave saved = capture(path); !saved) {
         report_failure("boss: could not write the screenshot %s: %s\n", path.c_str(), saved.error.c_str());
+        services.dev_output_failed = true;
+    }
     path.clear();
 }
 
@@ -193,7 +197,8 @@ private:
     const BossHooks hooks_ = BossHooks::from(options_.dev.play);
     RunCapture capture_;
     BossAssets assets_;
-    std::string failure_;  // why the arena could not be loaded, as said
+    std::string failure_;      // why the arena could not be loaded, as said
+    bool cannot_run_ = false;  // a capture file or the arena could not be opened
     FrameStats stats_;
     // The fight and its rules; the loop only reads the fight.
     std::optional<systems::BossRun> run_;
@@ -252,14 +257,13 @@ std::optional<LoopParts> BossMode::start() {
 }
 
 bool BossMode::load() {
-    if (!open_run_capture(capture_, options_, pipe_.outputs())) {
+    // A fight that could not be played is no lost fight: an unreadable
+    // replay, a capture file that cannot be made or damaged game files end
+    // the run with status 1.
+    if (!open_run_capture(capture_, options_, pipe_.outputs()) ||
+        !load_arena(options_, level_, assets_, failure_)) {
         result_.stop = 1;
-        return false;
-    }
-    if (!load_arena(options_, level_, assets_, failure_)) {
-        // A fight that could not be played is no lost fight: damaged game
-        // files end the run with status 1.
-        result_.stop = 1;
+        cannot_run_ = true;
         return false;
     }
     std::fprintf(stderr, "game: level %d (internal %d)\n", level_, level_);
@@ -357,13 +361,14 @@ bool BossMode::paused_turn() {
         if (const ImageSave saved = capture_renderer_output(renderer, *hooks_.pause_shot); !saved) {
             report_failure("boss: could not write the screenshot %s: %s\n", hooks_.pause_shot->c_str(),
                            saved.error.c_str());
+            pipe_.services().dev_output_failed = true;
         }
         result_.stop = 1;
         result_.quit = 1;
         running_ = false;
         return false;
     }
-    save_script_shot(script_.pending_shot,
+    save_script_shot(script_.pending_shot, pipe_.services(),
                      [renderer](const std::string& path) { return capture_renderer_output(renderer, path); });
     pipe_.services().output.present(renderer);
     if (!options_.unthrottled) SDL_Delay(kPausedFrameMs);
@@ -438,7 +443,7 @@ bool BossMode::present(double deadline_ms) {
     }
 
     if (!script_.pending_shot.empty()) show_fight(fight(), shown_);
-    save_script_shot(script_.pending_shot, [this](const std::string& path) {
+    save_script_shot(script_.pending_shot, pipe_.services(), [this](const std::string& path) {
         return view().presenter.capture_shot(scene(), path, true);
     });
     return tick_spent;
@@ -457,7 +462,9 @@ void BossMode::after_present() {
     // The shot is taken with the tick counted and before the turn's end moves anything.
     const int counted = tick() + 1;
     if (!options_.play_shot.empty() && counted == options_.play_shot_frame) {
-        const ImageSave shot = view().presenter.capture_shot(scene(), options_.play_shot, hooks_.real_shot);
+        RunOutputs* outputs = pipe_.outputs();
+        const ImageSave shot = view().presenter.capture_shot(scene(), options_.play_shot, hooks_.real_shot,
+                                                             outputs != nullptr ? &outputs->staged : nullptr);
         play_shot_written(pipe_.outputs(), options_.play_shot, static_cast<bool>(shot), shot.error);
         running_ = false;
     }
@@ -473,7 +480,7 @@ void BossMode::after_present() {
 
 PlayOutcome BossMode::finish(bool started) {
     if (run_) carried_.rng = run_->rng();
-    if (!failure_.empty()) return {PlayResult::kCannotRun, std::nullopt, 0, failure_};
+    if (cannot_run_) return {PlayResult::kCannotRun, std::nullopt, 0, failure_};
     if (!started) return {result_.result(), std::nullopt, 0};
     report_frame_stats(stats_, level_, nullptr, options_.unthrottled);
     const bool scripted = options_.play_frames > 0 || !options_.play_shot.empty();

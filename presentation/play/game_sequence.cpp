@@ -16,6 +16,7 @@ struct SequenceEnd {
     bool game_over_mark = false;
     bool failed = false;      // exit status 1
     bool cannot_run = false;  // a level could not run: the run ends, also a player's
+    bool error = false;       // not one of the game's own endings
 };
 
 // The levels of one sequence, from `state.level` until the sequence ends.
@@ -27,6 +28,7 @@ SequenceEnd play_levels(SequenceState& state, const SequenceFlags& flags, const 
         if (!internal) {
             // Only a damaged save can name such a level; nothing can play it.
             end.failed = true;
+            end.error = true;
             return end;
         }
         PlayOutcome outcome;
@@ -57,6 +59,7 @@ SequenceEnd play_levels(SequenceState& state, const SequenceFlags& flags, const 
             case PlayResult::kSaveLoaded:
                 if (!outcome.loaded) {
                     end.failed = true;
+                    end.error = true;
                     return end;
                 }
                 state.carried = {outcome.loaded->header.player.lives, outcome.loaded->header.score,
@@ -67,6 +70,7 @@ SequenceEnd play_levels(SequenceState& state, const SequenceFlags& flags, const 
             case PlayResult::kWarp:
                 if (outcome.warp < 1 || outcome.warp > 7) {
                     end.failed = true;
+                    end.error = true;
                     return end;
                 }
                 state.level = outcome.warp;
@@ -75,6 +79,7 @@ SequenceEnd play_levels(SequenceState& state, const SequenceFlags& flags, const 
                 state.failure = outcome.failure;
                 end.failed = true;
                 end.cannot_run = true;
+                end.error = true;
                 return end;
         }
         // The level was won (or a boss fight counts as an advance).
@@ -102,6 +107,7 @@ int play_game_sequence(SequenceState& state, const SequenceFlags& flags, const S
         state.title_save.reset();
 
         const SequenceEnd end = play_levels(state, flags, run);
+        if (end.error) state.ended_on_error = true;
         // Back at the title the same files would fail again.
         if (end.quit_mark || end.cannot_run) state.quit = true;
         if (run.restore_logical_size) run.restore_logical_size();

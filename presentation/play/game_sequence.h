@@ -14,8 +14,8 @@
 #include <string>
 
 #include "core/rng.h"
-#include "presentation/level/save_state.h"
 #include "presentation/level/play_result.h"
+#include "presentation/level/save_state.h"
 
 namespace quorlix::presentation {
 
@@ -41,6 +41,9 @@ struct SequenceState {
     std::optional<SaveState> pending;     // applied when the next platform level starts
     std::optional<SaveState> title_save;  // from "Continue" or the autoload
     std::string failure;                  // what a level that could not run said, as said
+    // The run ended on an error (a level that could not run, a damaged save's
+    // level or warp), not on one of the game's own results.
+    bool ended_on_error = false;
 };
 
 // What kind of run this is; every flag ends the run after its first sequence.

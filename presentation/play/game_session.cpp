@@ -12,21 +12,21 @@
 #include "prepare/game_files.h"
 #include "presentation/audio/opl_sfx.h"
 #include "presentation/base/failure.h"
-#include "presentation/play/boss_level.h"
+#include "presentation/base/run_outputs.h"
 #include "presentation/input/gamepad.h"
 #include "presentation/input/keys.h"
-#include "presentation/play/platform_level.h"
 #include "presentation/level/quicksave.h"
+#include "presentation/play/boss_level.h"
+#include "presentation/play/platform_level.h"
 #include "presentation/play/title_menu.h"
 #include "presentation/render/bg_compose.h"
 #include "presentation/render/present_output.h"
-#include "presentation/render/smooth_present.h"
-#include "presentation/ui/settings_rules.h"
 #include "presentation/render/sharp_filter.h"
+#include "presentation/render/smooth_present.h"
 #include "presentation/render/texture_present.h"
-#include "presentation/base/run_outputs.h"
 #include "presentation/screens/game_over.h"
 #include "presentation/screens/win_ending.h"
+#include "presentation/ui/settings_rules.h"
 
 namespace quorlix::presentation {
 
@@ -116,7 +116,7 @@ void GameSession::open_audio() {
     setup.unthrottled = options.unthrottled;
     setup.mt32_model = options.mt32_model.empty() ? "auto" : options.mt32_model;
     setup.opl_sfx = opl_sfx;
-    audio = std::make_unique<SdlAudio>(setup);
+    audio = std::make_unique<SdlAudio>(setup, default_audio_backends(), &run_outputs);
     audio->set_mix_balance(options.enhanced, volume_gain(options.music_volume),
                            volume_gain(options.sfx_volume));
     // Resampled while the window and the loading screen come up.
@@ -275,6 +275,7 @@ int GameSession::run() {
         status = play_game_sequence(sequence, flags, runners());
     } catch (...) {
         shut_down();
+        run_outputs.finish(true);
         throw;
     }
     shut_down();
@@ -287,6 +288,8 @@ int GameSession::outputs_status(int status) {
                        options.play_shot.c_str(), options.play_shot_frame);
         run_outputs.write_failed = true;
     }
+    if (render.dev_outputs_failed()) run_outputs.write_failed = true;
+    run_outputs.finish(sequence.ended_on_error || run_outputs.write_failed);
     return run_outputs.write_failed && status == 0 ? 1 : status;
 }
 

@@ -446,9 +446,9 @@ bool PlatformMode::draw_tick(const systems::TurnReport& report) {
         if (!transition_on_wide_canvas(view().transition, &view().wide)) view().tick.ensure_frame();
         const TransitionEnv env{kFrameMs, options_.smooth_motion, options_.unthrottled};
         const bool wide_change = transition_runs_wide(view().transition, &view().wide);
-        const bool window_open =
-            play_screen_transition(level_data_, shown_state(), snapshot_, view().transition, view(),
-                                   &view().wide, view().frame, hook_, env, diag_->draw_log_file.get());
+        const bool window_open = play_screen_transition(
+            level_data_, shown_state(), snapshot_, view().transition, view(), &view().wide, view().frame,
+            hook_, env, diag_->draw_log_file ? &diag_->draw_log_file : nullptr);
         if (wide_change) level_data_.run.repeat_swing_step(object_sprites);
         view().banner.suppressed = was_done;
         if (!window_open) {
@@ -476,8 +476,10 @@ void PlatformMode::after_present() {
     capture_.check_files();
     level_data_.run.end_turn();
     if (!options_.play_shot.empty() && frame_ + 1 == options_.play_shot_frame) {
+        RunOutputs* outputs = pipe_.outputs();
         const ImageSave shot =
-            view().tick.capture_shot(options_.play_shot, surface().hd, pipe_.renderer(), hook_);
+            view().tick.capture_shot(options_.play_shot, surface().hd, pipe_.renderer(), hook_,
+                                     outputs != nullptr ? &outputs->staged : nullptr);
         play_shot_written(pipe_.outputs(), options_.play_shot, static_cast<bool>(shot), shot.error);
         running_ = false;
     }

@@ -366,12 +366,14 @@ void MainMenu::run() {
             if (const ImageSave saved = capture_renderer_output(renderer, pending_shot); !saved) {
                 report_failure("title: could not write the screenshot %s: %s\n", pending_shot.c_str(),
                                saved.error.c_str());
+                presenter_.pipe.services().dev_output_failed = true;
             }
             pending_shot.clear();
         } else if (mainmenu_shot && script_.next >= script_.tokens.size()) {
             if (const ImageSave saved = capture_renderer_output(renderer, *mainmenu_shot); !saved) {
                 report_failure("title: could not write the screenshot %s: %s\n", mainmenu_shot->c_str(),
                                saved.error.c_str());
+                presenter_.pipe.services().dev_output_failed = true;
             }
             quit_requested_ = true;
         }

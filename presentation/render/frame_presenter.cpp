@@ -248,6 +248,7 @@ void FramePresenter::finish(bool wide_uploaded, const enhance::EnhancedHudLayout
         if (const ImageSave saved = capture_renderer_output(renderer, shot); !saved) {
             report_failure("quorlix: could not write the screenshot %s: %s\n", shot.c_str(),
                            saved.error.c_str());
+            surface_.services.dev_output_failed = true;
         }
         pending_shot_.clear();
     }

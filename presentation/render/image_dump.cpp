@@ -29,9 +29,12 @@ ImageSave failed(std::string reason) {
 }
 
 // Through a temporary file beside the target: a full disk or a vanished
-// folder is a failed save, and the old picture stays whole.
-ImageSave write_whole_file(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    const std::error_code error = prepare::write_whole_file(path, bytes);
+// folder is a failed save, and the old picture stays whole. With `stage`
+// the file waits there for the run's end.
+ImageSave write_whole_file(const std::string& path, const std::vector<std::uint8_t>& bytes,
+                           prepare::StagedFiles* stage) {
+    const std::error_code error =
+        stage != nullptr ? stage->write(path, bytes).error : prepare::write_whole_file(path, bytes);
     return error ? failed(error.message()) : ImageSave{};
 }
 
@@ -143,11 +146,11 @@ bool png_path(std::string_view path) {
     return true;
 }
 
-ImageSave save_surface_image(SDL_Surface* surface, const std::string& path) {
+ImageSave save_surface_image(SDL_Surface* surface, const std::string& path, prepare::StagedFiles* stage) {
     if (surface == nullptr) return failed("no picture");
     const EncodedImage encoded = png_path(path) ? encode_surface_png(surface) : encode_surface_bmp(surface);
     if (encoded.bytes.empty()) return failed(encoded.error);
-    return write_whole_file(path, encoded.bytes);
+    return write_whole_file(path, encoded.bytes, stage);
 }
 
 EncodedImage encode_rgba_png(const std::uint8_t* pixels, int width, int height) {
@@ -161,18 +164,20 @@ EncodedImage encode_rgba_png(const std::uint8_t* pixels, int width, int height) 
     return encoded;
 }
 
-ImageSave save_rgba_image(const std::uint8_t* pixels, int width, int height, const std::string& path) {
+ImageSave save_rgba_image(const std::uint8_t* pixels, int width, int height, const std::string& path,
+                          prepare::StagedFiles* stage) {
     if (pixels == nullptr || width <= 0 || height <= 0) return failed("no picture");
     // SDL only reads the pixels for the write.
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
         const_cast<std::uint8_t*>(pixels), width, height, 32, 4 * width, SDL_PIXELFORMAT_ABGR8888);
     if (surface == nullptr) return failed(SDL_GetError());
-    ImageSave saved = save_surface_image(surface, path);
+    ImageSave saved = save_surface_image(surface, path, stage);
     SDL_FreeSurface(surface);
     return saved;
 }
 
-ImageSave capture_renderer_output(SDL_Renderer* renderer, const std::string& path) {
+ImageSave capture_renderer_output(SDL_Renderer* renderer, const std::string& path,
+                                  prepare::StagedFiles* stage) {
     if (renderer == nullptr) return failed("no renderer");
     int width = 0;
     int height = 0;
@@ -183,7 +188,7 @@ ImageSave capture_renderer_output(SDL_Renderer* renderer, const std::string& pat
     if (surface == nullptr) return failed(SDL_GetError());
     const bool read = SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ABGR8888, surface->pixels,
                                            surface->pitch) == 0;
-    ImageSave saved = read ? save_surface_image(surface, path) : failed(SDL_GetError());
+    ImageSave saved = read ? save_surface_image(surface, path, stage) : failed(SDL_GetError());
     SDL_FreeSurface(surface);
     return saved;
 }

@@ -15,6 +15,7 @@
 #include <system_error>
 #include <vector>
 
+#include "prepare/file_write.h"
 #include "presentation/base/dev_switches.h"
 
 namespace quorlix::presentation {
@@ -38,7 +39,9 @@ bool png_path(std::string_view path);
 // PNG (8-bit RGB, no alpha) when `png_path` holds, else BMP in the surface's
 // own format. False for a null surface or when any step of the write fails;
 // a PNG that could not be written whole is removed again.
-ImageSave save_surface_image(SDL_Surface* surface, const std::string& path);
+// With `stage` the file is held there until the run ends (a run's outputs).
+ImageSave save_surface_image(SDL_Surface* surface, const std::string& path,
+                             prepare::StagedFiles* stage = nullptr);
 
 // The PNG file's bytes for 8-bit RGB rows `stride` bytes apart: one IDAT of a
 // zlib stream at zlib's default level, each row with the "Up" filter, which
@@ -51,11 +54,13 @@ std::vector<std::uint8_t> encode_png_rgb(const std::uint8_t* rgb, int width, int
 EncodedImage encode_rgba_png(const std::uint8_t* pixels, int width, int height);
 
 // Wraps the pixels (not copied) in an RGBA surface and saves it as above.
-ImageSave save_rgba_image(const std::uint8_t* pixels, int width, int height, const std::string& path);
+ImageSave save_rgba_image(const std::uint8_t* pixels, int width, int height, const std::string& path,
+                          prepare::StagedFiles* stage = nullptr);
 
 // Reads back the renderer's whole output at output resolution, with logical
 // scaling switched off for the read and restored afterwards, and saves it.
-ImageSave capture_renderer_output(SDL_Renderer* renderer, const std::string& path);
+ImageSave capture_renderer_output(SDL_Renderer* renderer, const std::string& path,
+                                  prepare::StagedFiles* stage = nullptr);
 
 // A steady dump's next picture number and whether its failure was said:
 // once per session, as a missing folder would otherwise say so every frame.

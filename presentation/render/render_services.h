@@ -43,6 +43,14 @@ struct RenderServices {
     PointerAutohide pointer;
     DumpNumbers dumps;
     ToldOnce told;
+    // A developer dump or scripted screenshot that was asked for and could
+    // not be written, said where it failed: the session's run then ends with
+    // status 1, as for a trace that could not be written.
+    bool dev_output_failed = false;
+
+    bool dev_outputs_failed() const {
+        return dev_output_failed || dumps.steady.failure_said || dumps.steady_wide.failure_said;
+    }
 };
 
 }  // namespace quorlix::presentation

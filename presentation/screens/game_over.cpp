@@ -75,8 +75,10 @@ void show_game_over_screen(const std::string& game_dir, SdlAudio* audio, ScaledW
         show_texture(services.sharp, renderer, texture.get(), nullptr);
         // Read back before the present: a presented back buffer is undefined
         // on accelerated renderers.
-        if (!capture_renderer_output(renderer, shot))
-            report_failure("game-over: cannot save the screenshot to %s\n", shot);
+        if (const ImageSave saved = capture_renderer_output(renderer, shot); !saved) {
+            report_failure("game-over: cannot save the screenshot to %s: %s\n", shot, saved.error.c_str());
+            services.dev_output_failed = true;
+        }
         clock.present_frame(services.output, renderer);
         stop_music(audio);
         return;

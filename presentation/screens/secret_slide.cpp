@@ -16,9 +16,9 @@ constexpr std::size_t kArcSprite = 3;
 }  // namespace
 
 void draw_secret_arc(const SecretSlide& slide, RenderTarget& target, const LevelRenderAssets& assets,
-                     double pos, int frame, std::FILE* draw_log) {
+                     double pos, int frame, StreamedOutput* draw_log) {
     const SecretSlide::Point p = slide.point(pos, slide.arc_frames);
-    if (draw_log != nullptr) std::fputs(secret_slide_log_line(slide, frame, p).text, draw_log);
+    if (draw_log != nullptr) draw_log->write(secret_slide_log_line(slide, frame, p).text);
     if (assets.object_sprites.size() > kArcSprite) {
         blit_sprite(target, assets.object_sprites[kArcSprite], assets.palette, static_cast<float>(p.x),
                     static_cast<float>(p.y), slide.mirrored);

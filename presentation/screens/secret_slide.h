@@ -26,6 +26,6 @@ void play_secret_slide(Loaded& level, const core::SystemsState& shown, Transitio
 // The player sprite of a secret exit at `pos` frames (frame index `frame`),
 // with its draw-log line when a log is open.
 void draw_secret_arc(const SecretSlide& slide, RenderTarget& target, const LevelRenderAssets& assets,
-                     double pos, int frame, std::FILE* draw_log);
+                     double pos, int frame, StreamedOutput* draw_log);
 
 }  // namespace quorlix::presentation

@@ -144,7 +144,7 @@ void release_transition_buffers(TransitionState& ts) {
 }
 
 TransitionShell::TransitionShell(TransitionHost& host, SDL_Window* window, enhance::HdAssetCache& cache,
-                                 const std::string& hd_profile, DumpNumbers& dumps, std::FILE* draw_log,
+                                 const std::string& hd_profile, DumpNumbers& dumps, StreamedOutput* draw_log,
                                  const TransitionValues& values)
     : host_(host),
       window_(window),
@@ -256,7 +256,8 @@ void LevelTransitionHost::present(FrameBuffer& frame) {
 
 RenderTarget LevelTransitionHost::target(FrameBuffer& frame) {
     const LevelSurface* surface = presenter_.level_surface();
-    if (surface == nullptr) return hd_target(frame, false, {1, &level_.hd_cache, nullptr, level_.backgrounds});
+    if (surface == nullptr)
+        return hd_target(frame, false, {1, &level_.hd_cache, nullptr, level_.backgrounds});
     return hd_target(frame, surface->hd,
                      {surface->scale, &level_.hd_cache, &surface->hd_profile, level_.backgrounds});
 }
@@ -289,7 +290,7 @@ bool transition_on_wide_canvas(const TransitionState& ts, const WidescreenPresen
 bool play_screen_transition(Loaded& level, const core::SystemsState& shown, const PrevFrame& prev,
                             TransitionState& ts, LevelFrameSink& presenter, WidescreenPresenter* wide,
                             FrameBuffer& level_frame, const BackgroundHook& hook, const TransitionEnv& env,
-                            std::FILE* draw_log) {
+                            StreamedOutput* draw_log) {
     LevelTransitionHost host(level, presenter);
     LevelSurface* surface = presenter.level_surface();
     TransitionValues values;

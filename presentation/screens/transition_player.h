@@ -51,7 +51,7 @@ bool transition_on_wide_canvas(const TransitionState& ts, const WidescreenPresen
 bool play_screen_transition(Loaded& level, const core::SystemsState& shown, const PrevFrame& prev,
                             TransitionState& ts, LevelFrameSink& presenter, WidescreenPresenter* wide,
                             FrameBuffer& level_frame, const BackgroundHook& hook, const TransitionEnv& env,
-                            std::FILE* draw_log);
+                            StreamedOutput* draw_log);
 
 // One transition from the outgoing to the incoming picture, drawn into a
 // work frame of the outgoing picture's size (an incoming picture of another

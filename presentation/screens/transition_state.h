@@ -15,6 +15,7 @@
 #include "core/state.h"
 #include "enhance/hd_asset_cache.h"
 #include "presentation/base/dev_switches.h"
+#include "presentation/input/replay.h"
 #include "presentation/render/frame.h"
 #include "presentation/render/level_render_assets.h"
 #include "presentation/render/render_services.h"
@@ -53,7 +54,7 @@ void release_transition_buffers(TransitionState& ts);
 // What the level loop lends each transition: its pacing and options.
 struct TransitionEnv {
     std::uint32_t tick_ms = 55;
-    bool smooth = false;  // the options ask for smooth transitions
+    bool smooth = false;       // the options ask for smooth transitions
     bool unthrottled = false;  // the run waits for nothing
 };
 
@@ -110,7 +111,7 @@ struct TransitionScene {
 class TransitionShell {
 public:
     TransitionShell(TransitionHost& host, SDL_Window* window, enhance::HdAssetCache& cache,
-                    const std::string& hd_profile, DumpNumbers& dumps, std::FILE* draw_log,
+                    const std::string& hd_profile, DumpNumbers& dumps, StreamedOutput* draw_log,
                     const TransitionValues& values);
 
     TransitionHost& host() const { return host_; }
@@ -118,7 +119,7 @@ public:
     const TransitionEnv& env() const { return values_.env; }
     enhance::HdAssetCache& cache() const { return cache_; }
     const std::string& hd_profile() const { return hd_profile_; }
-    std::FILE* draw_log() const { return draw_log_; }
+    StreamedOutput* draw_log() const { return draw_log_; }
     // The window was asked to close: the transition ends early.
     bool window_closed() const { return window_closed_; }
 
@@ -138,7 +139,7 @@ private:
     enhance::HdAssetCache& cache_;
     const std::string& hd_profile_;
     DumpNumbers& dumps_;
-    std::FILE* draw_log_;
+    StreamedOutput* draw_log_;
     TransitionValues values_;
     std::uint32_t last_present_ms_ = 0;  // millisecond tick of the last paced frame; 0 none yet
     bool window_closed_ = false;

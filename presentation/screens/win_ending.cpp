@@ -11,8 +11,8 @@
 #include "presentation/audio/sdl_audio.h"
 #include "presentation/base/failure.h"
 #include "presentation/input/keys.h"
-#include "presentation/render/smooth_present.h"
 #include "presentation/render/image_dump.h"
+#include "presentation/render/smooth_present.h"
 #include "presentation/render/sprite_blit.h"
 #include "presentation/render/texture_present.h"
 #include "presentation/render/window_events.h"
@@ -25,9 +25,11 @@ namespace {
 constexpr int kCavemanX = 64;
 constexpr std::uint64_t kBackgroundKey = 1;  // the background never changes
 
-void save_shot(SDL_Renderer* renderer, const std::string& path) {
-    if (!capture_renderer_output(renderer, path))
-        report_failure("ending: cannot save the screenshot to %s\n", path.c_str());
+void save_shot(RenderServices& services, SDL_Renderer* renderer, const std::string& path) {
+    if (const ImageSave saved = capture_renderer_output(renderer, path); !saved) {
+        report_failure("ending: cannot save the screenshot to %s: %s\n", path.c_str(), saved.error.c_str());
+        services.dev_output_failed = true;
+    }
 }
 
 // The rise's events: Alt+Return toggles fullscreen, the back key skips the
@@ -92,7 +94,7 @@ void fade_out_ending(RenderServices& services, EndingCanvas& canvas, SDL_Rendere
             SDL_UpdateTexture(canvas.texture(), nullptr, faded.data(), canvas.width() * 4);
         show_texture(services.sharp, renderer, canvas.texture(), nullptr);
         if (switches.shot_path && i == switches.shot_step) {
-            save_shot(renderer, *switches.shot_path);
+            save_shot(services, renderer, *switches.shot_path);
             outcome.shot = true;
             return;
         }
@@ -108,7 +110,7 @@ void black_end(RenderServices& services, SDL_Renderer* renderer, const EndingSwi
                EndingOutcome& outcome, const ScreenPacing& clock) {
     show_texture(services.sharp, renderer, nullptr, nullptr);
     if (switches.shot_path) {
-        save_shot(renderer, *switches.shot_path);
+        save_shot(services, renderer, *switches.shot_path);
         outcome.shot = true;
     } else {
         clock.present_frame(services.output, renderer);
@@ -215,7 +217,7 @@ RiseStep rise_caveman(EndingCanvas& canvas, ScaledWindow& window, RenderServices
         canvas.show(y);
         show_texture(services.sharp, renderer, canvas.texture(), nullptr);
         if (switches.rise_shot() && step == switches.shot_step) {
-            save_shot(renderer, *switches.shot_path);
+            save_shot(services, renderer, *switches.shot_path);
             outcome.shot = true;
             return RiseStep::stop;
         }

@@ -46,15 +46,17 @@ std::size_t count_of(const std::string& text, const std::string& part) {
 }
 
 // Runs the program with every file it writes limited to `bytes`: a write past
-// that fails as on a full disk (EFBIG), without privileges. The limit and
-// the ignored SIGXFSZ pass to the child; the test process gets its own back.
+// that fails as on a full disk (EFBIG), without privileges, once the program
+// ignores the signal such a write raises; it starts with the signal's
+// default action, as from a shell. The limit passes to the child; the test
+// process gets its own back.
 test::RunResult run_with_file_limit(const std::vector<std::string>& args, const test::TempDir& home,
                                     rlim_t bytes,
                                     const std::vector<std::pair<std::string, std::string>>& env = {}) {
     rlimit old{};
     getrlimit(RLIMIT_FSIZE, &old);
     const rlimit limited{bytes, old.rlim_max};
-    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    const auto old_handler = std::signal(SIGXFSZ, SIG_DFL);
     setrlimit(RLIMIT_FSIZE, &limited);
     const pid_t child = test::spawn_quorlix(args, home.path(), env);
     setrlimit(RLIMIT_FSIZE, &old);
@@ -102,15 +104,17 @@ TEST(FileSafety, SaveConfigNeverWritesThroughALinkAtTheTemporaryName) {
 
 // F6 with links planted under the temporary names and the leftovers of a
 // killed save: the save is a new regular file, no link target is written,
-// and the leftovers are gone (links removed, never followed).
+// the leftovers under the writer's own names are gone (links removed, never
+// followed), and the player's files that only look like them stay.
 TEST(FileSafety, QuicksaveIgnoresPlantedLinksAndClearsLeftovers) {
     test::TempDir home;
     const fs::path saves = home / "xdg" / "quorlix" / "saves";
     fs::create_directories(saves);
     test::write_text(home / "victim.txt", "untouched");
+    fs::create_symlink(home / "victim.txt", saves / "quicksave.sav.quorlix-Zq81bX.tmp");
+    test::write_text(saves / "quicksave.sav.quorlix-a1B2c3.tmp", "half a save");
     fs::create_symlink(home / "victim.txt", saves / "quicksave.sav.tmp");
-    fs::create_symlink(home / "victim.txt", saves / "quicksave.sav.Zq81bX.tmp");
-    test::write_text(saves / "quicksave.sav.a1B2c3.tmp", "half a save");
+    test::write_text(saves / "quicksave.sav.backup.tmp", "mine");
     test::write_text(saves / "notes.txt", "mine");
 
     const auto r = run_quicksave(home);
@@ -118,7 +122,9 @@ TEST(FileSafety, QuicksaveIgnoresPlantedLinksAndClearsLeftovers) {
     EXPECT_EQ(test::read_text(home / "victim.txt"), "untouched");
     ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(saves / "quicksave.sav")));
     EXPECT_EQ(test::read_text(saves / "quicksave.sav").substr(0, 4), "QRSV");
-    EXPECT_EQ(names_in(saves), (std::vector<std::string>{"notes.txt", "quicksave.sav"}));
+    EXPECT_EQ(test::read_text(saves / "quicksave.sav.backup.tmp"), "mine");
+    EXPECT_EQ(names_in(saves), (std::vector<std::string>{"notes.txt", "quicksave.sav",
+                                                         "quicksave.sav.backup.tmp", "quicksave.sav.tmp"}));
 }
 
 TEST(FileSafety, AQuicksaveThatFailsSaysWhy) {
@@ -202,6 +208,18 @@ TEST(FileSafety, APlayShotThatIsNotWrittenFailsTheRun) {
     }
 }
 
+// The lines of `text` that begin with `head`, in order.
+std::string lines_starting(const std::string& text, const std::string& head) {
+    std::string kept;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find('\n', at);
+        end = end == std::string::npos ? text.size() : end + 1;
+        if (text.compare(at, head.size(), head) == 0) kept += text.substr(at, end - at);
+        at = end;
+    }
+    return kept;
+}
+
 // A trace or recording that runs out of space is said once; the run plays to
 // its end and then fails.
 TEST(FileSafety, ATraceOrRecordingOnAFullDiskIsSaidOnceAndFailsTheRun) {
@@ -209,17 +227,19 @@ TEST(FileSafety, ATraceOrRecordingOnAFullDiskIsSaidOnceAndFailsTheRun) {
     test::write_text(home / "inputs.jsonl",
                      "{\"time_ms\":55,\"key\":\"right\",\"action\":\"press\"}\n"
                      "{\"time_ms\":550,\"key\":\"right\",\"action\":\"release\"}\n");
-    const fs::path trace = home / "t.jsonl";
     struct Case {
         std::vector<std::string> args;
         std::string message;
     };
+    // The failed run's trace goes to standard output, which takes it at once:
+    // a file would be dropped with the run.
     const Case cases[] = {
         {{"--play-frames", "200", "--trace", "/dev/full", "--record-inputs", (home / "r.jsonl").string()},
          "game: cannot write the trace file /dev/full: No space left on device\n"},
-        {{"--replay", "inputs.jsonl", "--record-inputs", "/dev/full", "--trace", trace.string()},
+        {{"--replay", "inputs.jsonl", "--record-inputs", "/dev/full", "--trace", "/dev/fd/1"},
          "game: cannot write the input recording /dev/full: No space left on device\n"},
     };
+    std::string replayed;
     for (const Case& c : cases) {
         std::vector<std::string> args = {"--game-dir", kGame, "--play", "--level", "1"};
         args.insert(args.end(), c.args.begin(), c.args.end());
@@ -227,7 +247,9 @@ TEST(FileSafety, ATraceOrRecordingOnAFullDiskIsSaidOnceAndFailsTheRun) {
         EXPECT_EQ(r.status, 1) << r.err;
         EXPECT_EQ(count_of(r.err, "game: cannot write the"), 1U) << r.err;
         EXPECT_EQ(count_of(r.err, c.message), 1U) << r.err;
+        replayed = lines_starting(r.out, "{\"frame\":");
     }
+    EXPECT_FALSE(fs::exists(home / "r.jsonl"));
     // The replayed run played on as it does with a recording that fits.
     const fs::path again = home / "again.jsonl";
     const auto r = run_quorlix({"--game-dir", kGame, "--play", "--level", "1", "--replay", "inputs.jsonl",
@@ -235,7 +257,7 @@ TEST(FileSafety, ATraceOrRecordingOnAFullDiskIsSaidOnceAndFailsTheRun) {
                                home.path(), kHeadless);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_GT(count_of(test::read_text(again), "\n"), 20U);
-    EXPECT_EQ(test::read_text(trace), test::read_text(again));
+    EXPECT_EQ(replayed, test::read_text(again));
 }
 
 // Every output of a scripted run whose name is a link: the link is replaced
@@ -305,6 +327,84 @@ TEST(FileSafety, OutputsThatDoNotFitKeepTheOldFiles) {
         for (const std::string& name : names_in(home.path()))
             EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
     }
+}
+
+// A run that ends on an error (a replay that cannot be read, a picture or a
+// developer output that cannot be written) leaves every earlier output byte
+// for byte and no temporary file; a run that ends normally replaces them.
+TEST(FileSafety, AFailedRunKeepsEveryEarlierOutput) {
+    test::TempDir home;
+    const std::vector<std::string> outputs = {"t.jsonl", "r.jsonl", "s.png"};
+    for (const std::string& name : outputs) test::write_text(home / name, "old " + name);
+    const std::vector<std::string> capture = {"--trace", "t.jsonl", "--record-inputs", "r.jsonl"};
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::vector<std::pair<std::string, std::string>> env;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"an unreadable replay", {"--replay", "missing.jsonl"}, {}, "quorlix: cannot read --replay"},
+        {"a picture into a missing folder",
+         {"--play-shot", "gone/s.png"},
+         {},
+         "game: could not write the screenshot gone/s.png"},
+        {"a draw log into a missing folder",
+         {"--play-shot", "s.png", "--play-frames", "3"},
+         {{"QUORLIX_DRAW_LOG", "gone/draw.jsonl"}},
+         "game: cannot write the draw log gone/draw.jsonl"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = {"--game-dir", kGame, "--play", "--level", "1"};
+        args.insert(args.end(), capture.begin(), capture.end());
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        std::vector<std::pair<std::string, std::string>> env = kHeadless;
+        env.insert(env.end(), c.env.begin(), c.env.end());
+        const auto r = run_quorlix(args, home.path(), env);
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+        for (const std::string& name : outputs) EXPECT_EQ(test::read_text(home / name), "old " + name);
+        EXPECT_EQ(names_in(home.path()),
+                  (std::vector<std::string>{"r.jsonl", "s.png", "stderr.txt", "stdout.txt", "t.jsonl"}));
+    }
+    const auto r = run_quorlix({"--game-dir", kGame, "--play", "--level", "1", "--trace", "t.jsonl",
+                                "--record-inputs", "r.jsonl", "--play-shot", "s.png", "--play-frames", "3"},
+                               home.path(), kHeadless);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(count_of(test::read_text(home / "t.jsonl"), "\n"), 1U);  // the shot ends the run at tick 1
+    EXPECT_EQ(test::read_text(home / "r.jsonl"), "");
+    EXPECT_EQ(test::read_text(home / "s.png").substr(1, 3), "PNG");
+}
+
+// A write past the file-size limit fails with its reason instead of killing
+// the game: the quicksave says so and the game goes on; the trace and the
+// draw log say why and the run ends with status 1.
+TEST(FileSafety, AFileSizeLimitFailsTheWriteNotTheGame) {
+    test::TempDir home;
+    const fs::path save = home / "xdg" / "quorlix" / "saves" / "quicksave.sav";
+    auto quicksave = kHeadless;
+    quicksave.emplace_back("QUORLIX_MENU_SCRIPT", "wait key:F6 wait wait");
+    const auto saved = run_with_file_limit(
+        {"--game-dir", kGame, "--play", "--level", "1", "--music-device", "none", "--sfx-backend", "none"},
+        home, 600, quicksave);
+    EXPECT_EQ(saved.status, 0) << saved.err;
+    EXPECT_TRUE(has_line(saved.err, "save: FAILED to write " + save.string() + ": File too large"))
+        << saved.err;
+    EXPECT_EQ(names_in(save.parent_path()), std::vector<std::string>{});
+
+    auto draw_log = kHeadless;
+    draw_log.emplace_back("QUORLIX_DRAW_LOG", "draw.jsonl");
+    const auto traced = run_with_file_limit(
+        {"--game-dir", kGame, "--play", "--level", "1", "--play-frames", "20", "--trace", "t.jsonl"}, home,
+        600, draw_log);
+    EXPECT_EQ(traced.status, 1) << traced.err;
+    EXPECT_EQ(count_of(traced.err, "game: cannot write the trace file t.jsonl: File too large\n"), 1U)
+        << traced.err;
+    EXPECT_EQ(count_of(traced.err, "game: cannot write the draw log draw.jsonl: File too large\n"), 1U)
+        << traced.err;
+    for (const std::string& name : names_in(home.path()))
+        EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
 }
 
 // Inputs that are not regular files or are far too large are refused at

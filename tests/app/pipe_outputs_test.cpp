@@ -11,11 +11,13 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "tests/app/app_support.h"
+#include "tests/support/mdi_writer.h"
 
 namespace quorlix {
 namespace {
@@ -170,6 +172,45 @@ TEST(PipeOutputs, APipeThatIsReadGetsTheWholeOutput) {
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_TRUE(got == expected) << got.size() << " bytes read of " << expected.size();
     }
+}
+
+// Outputs named as the program's own standard streams, as a shell user
+// names them (`--trace /dev/stdout > file`): written through the streams,
+// which here go to files, after what the program printed there; no link is
+// replaced and nothing else is made. The links stand in for /dev/stdout,
+// which a broken build run as root would replace.
+TEST(PipeOutputs, StandardStreamsByNameAreWrittenThroughTheStreams) {
+    test::TempDir home;
+    fs::create_directories(home / "so");
+    fs::create_symlink("/proc/self/fd/1", home / "so" / "stdout");
+    fs::create_symlink("/proc/self/fd/2", home / "so" / "stderr");
+    const auto deadline = Clock::now() + kLimit;
+    auto env = test::kHeadless;
+    env.emplace_back("QUORLIX_DRAW_LOG", "/proc/self/fd/2");
+    const test::RunResult played = finish_by(
+        test::spawn_quorlix({"--game-dir", kGame, "--play", "--level", "1", "--play-frames", "2", "--trace",
+                             "so/stdout", "--play-shot", "so/stderr", "--record-inputs", "/dev/fd/2"},
+                            home.path(), env),
+        home, deadline);
+    EXPECT_EQ(played.status, 0) << played.err;
+    EXPECT_EQ(count_of(played.out, "{\"frame\":"), 1U) << played.out;  // the shot ends the run at tick 1
+    EXPECT_LT(played.out.find("audio: music backend"), played.out.find("{\"frame\":0,")) << played.out;
+    EXPECT_GT(count_of(played.err, "{\"f\":0,"), 0U) << played.err;
+    EXPECT_NE(played.err.find("BM"), std::string::npos);
+    EXPECT_EQ(played.err.find("cannot write"), std::string::npos) << played.err;
+
+    test::write_file(home / "song.mdi", test::demo_mdi_song());
+    const test::RunResult rendered =
+        finish_by(test::spawn_quorlix({"--render-audio", "song.mdi", "--music-device", "opl",
+                                       "--render-audio-secs", "0.1", "--render-audio-out", "so/stdout"},
+                                      home.path(), test::kHeadless),
+                  home, deadline);
+    EXPECT_EQ(rendered.status, 0) << rendered.err;
+    EXPECT_LT(rendered.out.find("RIFF"), rendered.out.find("render-audio: ")) << rendered.out.size();
+
+    for (const char* name : {"stdout", "stderr"})
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(home / "so" / name))) << name;
+    EXPECT_EQ(std::distance(fs::directory_iterator(home / "so"), fs::directory_iterator()), 2);
 }
 
 }  // namespace

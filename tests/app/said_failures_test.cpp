@@ -23,7 +23,6 @@ namespace fs = std::filesystem;
 
 const std::string kGame = QUORLIX_FIXTURE_GAME_DIR;
 
-
 std::vector<std::pair<std::string, std::string>> headless_with(const std::string& name,
                                                                const std::string& value) {
     auto env = test::kHeadless;
@@ -139,35 +138,43 @@ TEST(SaidFailures, AGameFileThatIsNoFileSaysWhatItIs) {
     EXPECT_NE(r.out.find("Missing in " + game.string() + ":\n" + report), std::string::npos) << r.out;
 }
 
-// The developer outputs into a folder that is not there: each says so once
-// with the path and the reason; the draw log, which the run promised, fails it.
+// The developer outputs into a folder that is not there, or into a pipe
+// nobody reads: each says so once with the path and the reason, and, as the
+// trace does, fails the run that asked for it.
 TEST(SaidFailures, DeveloperOutputsSayTheirFailures) {
     test::TempDir home;
     const fs::path gone = home / "gone";
+    const fs::path fifo = home / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     struct Case {
         std::string name;
         std::string value;
         std::vector<std::string> args;
         std::string said;
-        int status;
     };
     const Case cases[] = {
         {"QUORLIX_DRAW_LOG",
          (gone / "draw.jsonl").string(),
          {"--play-frames", "3"},
          "game: cannot write the draw log " + (gone / "draw.jsonl").string() +
-             ": No such file or directory\n",
-         1},
+             ": No such file or directory\n"},
+        {"QUORLIX_DRAW_LOG",
+         fifo.string(),
+         {"--play-frames", "3"},
+         "game: cannot write the draw log " + fifo.string() + ": nobody is reading it\n"},
         {"QUORLIX_DUMP_STEADY",
          gone.string(),
          {"--play-frames", "3"},
-         "dump: could not write " + (gone / "steady_fb_0000.bmp").string() + ": ",
-         0},
+         "dump: could not write " + (gone / "steady_fb_0000.bmp").string() + ": "},
         {"QUORLIX_MENU_SCRIPT_DIR",
          gone.string(),
          {},
-         "quorlix: could not write the screenshot " + (gone / "000.png").string() + ": ",
-         0},
+         "quorlix: could not write the screenshot " + (gone / "000.png").string() + ": "},
+        {"QUORLIX_AUDIO_CAPTURE",
+         (gone / "capture.wav").string(),
+         {"--play-frames", "3"},
+         "audio-capture: could not write " + (gone / "capture.wav").string() +
+             ": No such file or directory\n"},
     };
     for (const Case& c : cases) {
         auto env = headless_with(c.name, c.value);
@@ -175,7 +182,7 @@ TEST(SaidFailures, DeveloperOutputsSayTheirFailures) {
         std::vector<std::string> args = {"--game-dir", kGame, "--play", "--level", "1"};
         args.insert(args.end(), c.args.begin(), c.args.end());
         const auto r = test::run_quorlix(args, home.path(), env);
-        EXPECT_EQ(r.status == 0 ? 0 : 1, c.status) << c.name << "\n" << r.err;
+        EXPECT_EQ(r.status, 1) << c.name << "\n" << r.err;
         EXPECT_EQ(count_of(r.err, c.said), 1U) << c.name << "\n" << r.err;
         EXPECT_FALSE(fs::exists(gone)) << c.name;
     }

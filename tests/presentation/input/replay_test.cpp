@@ -178,27 +178,33 @@ TEST(RunCapture, OpensFilesAndSaysWhyNothingIsReplayed) {
         "' contained no input events \xE2\x80\x94 nothing to replay.  This file is likely a --trace "
         "capture (game state), not inputs.  Record a replayable session with --record-inputs "
         "<file>, then --replay that file.\n";
+    // A replay that cannot be read ends the run before it begins: nothing
+    // else is opened, so the files of an earlier run stay as they were.
     struct Case {
         std::string path;
         std::string message;
+        bool read;
     };
     const std::string missing = (dir / "missing.jsonl").string();
     const std::string folder = (dir / "folder.jsonl").string();
     const Case cases[] = {
-        {missing, "quorlix: cannot read --replay '" + missing + "': No such file or directory\n"},
-        {folder, "quorlix: cannot read --replay '" + folder + "': Is a directory\n"},
-        {states.string(), "quorlix: --replay '" + states.string() + empty_tail},
+        {missing, "quorlix: cannot read --replay '" + missing + "': No such file or directory\n", false},
+        {folder, "quorlix: cannot read --replay '" + folder + "': Is a directory\n", false},
+        {states.string(), "quorlix: --replay '" + states.string() + empty_tail, true},
     };
     for (const Case& c : cases) {
-        RunCapture capture;
-        ::testing::internal::CaptureStderr();
-        capture.open(c.path, trace.string(), (dir / "no" / "such" / "folder.jsonl").string());
-        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.message);
-        EXPECT_FALSE(capture.replay.active());
-        EXPECT_TRUE(capture.trace);
-        EXPECT_FALSE(capture.recorder.file);
+        {
+            RunCapture capture;
+            ::testing::internal::CaptureStderr();
+            EXPECT_EQ(capture.open(c.path, trace.string(), (dir / "no" / "such" / "folder.jsonl").string()),
+                      c.read);
+            EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.message);
+            EXPECT_FALSE(capture.replay.active());
+            EXPECT_EQ(static_cast<bool>(capture.trace), c.read);
+            EXPECT_FALSE(capture.recorder.file);
+        }
+        EXPECT_EQ(std::filesystem::exists(trace), c.read) << c.path;
     }
-    EXPECT_TRUE(std::filesystem::exists(trace));
 }
 
 TEST(RunCapture, RecordedRunReplaysEveryTickExactly) {

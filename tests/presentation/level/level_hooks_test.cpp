@@ -61,11 +61,11 @@ TEST(LevelHooks, EachLevelTruncatesTheDrawLog) {
     {
         LevelDiag first(read_dev_switches().play);
         ASSERT_NE(first.draw_log_file, nullptr);
-        std::fputs("first level\n", first.draw_log_file.get());
+        first.draw_log_file.write("first level\n");
     }
     {
         LevelDiag second(read_dev_switches().play);
-        std::fputs("second\n", second.draw_log_file.get());
+        second.draw_log_file.write("second\n");
     }
     std::ifstream in(path);
     std::stringstream text;

@@ -183,6 +183,29 @@ TEST(GameSequence, ResultsOfLevelsDecideWhatComesNext) {
     }
 }
 
+// The game's own results, a game over with its status 1 included, are
+// normal endings whose outputs are kept; only a level that could not run or
+// a damaged save's level or warp ends the run on an error.
+TEST(GameSequence, OnlyALevelThatCouldNotRunOrADamagedSaveEndsOnAnError) {
+    const std::vector<std::pair<Case, bool>> cases = {
+        {{"game over", 1, kReplay, {{kGameOver}}, "P1/1:3 A O", 1}, false},
+        {{"automated game over", 1, kAutomated, {{kGameOver}}, "P1/1:3 A", 1}, false},
+        {{"quit", 1, kPlayer, {{kQuit}}, "P1/1:3 A", 0}, false},
+        {{"lost fight", 4, kAutomated, {{kLost}}, "B4:3 A", 0}, false},
+        {{"cannot run", 1, kAutomated, {{kCannotRun}}, "P1/1:3 A", 1}, true},
+        {{"a fight that cannot run", 2, kReplay, {{kCannotRun}}, "B2:3 A", 1}, true},
+        {{"a load result without a save", 1, kAutomated, {{kSaveLoaded}}, "P1/1:3 A", 1}, true},
+        {{"a warp outside 1-7", 1, kAutomated, {{kWarp, 9}}, "P1/1:3 A", 1}, true},
+    };
+    for (const auto& [c, error] : cases) {
+        SequenceState state;
+        int status = -1;
+        EXPECT_EQ(play(c, state, status), c.log) << c.name;
+        EXPECT_EQ(status, c.status) << c.name;
+        EXPECT_EQ(state.ended_on_error, error) << c.name;
+    }
+}
+
 TEST(GameSequence, CarriedStateFlowsThroughLevelsAndANewGameStartsFresh) {
     Case c{"carried", 1, kPlayer, {{kDone, 0, 0, {5, 700}}, {kDone}, {kGameOver}}, "", 0};
     c.outcomes[2].end = {1, 900};

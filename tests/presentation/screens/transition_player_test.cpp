@@ -30,7 +30,7 @@ struct Rig final : TransitionHost {
     enhance::HdAssetCache cache;
     std::string profile;
     DumpNumbers numbers;
-    std::FILE* draw_log = nullptr;
+    StreamedOutput* draw_log = nullptr;
     TransitionValues values;
     bool window_closed = false;
 
@@ -48,8 +48,8 @@ struct Rig final : TransitionHost {
 
     void present(FrameBuffer& f) override { rec(f); }
     RenderTarget target(FrameBuffer& f) override { return target_over(f); }
-    void compose_static(int, FrameBuffer&, LevelRenderAssets*, const std::vector<LevelRenderAssets::TileDraw>*,
-                        bool, bool) override {}
+    void compose_static(int, FrameBuffer&, LevelRenderAssets*,
+                        const std::vector<LevelRenderAssets::TileDraw>*, bool, bool) override {}
     void compose_wide_native(int, int, const FrameBuffer*, std::vector<std::uint8_t>&) override {}
     void build_assets(int, LevelRenderAssets&, core::SystemsState&) override {}
 };
@@ -124,12 +124,13 @@ TEST(PlayTransition, SecretExitSlidesThirtyFramesThenJumpsTheArcWithItsDrawLog) 
     rig.values.slide_y1 = 100;
     test::TempDir dir;
     const auto log_path = dir / "draw.log";
-    rig.draw_log = std::fopen(log_path.c_str(), "w");
-    ASSERT_NE(rig.draw_log, nullptr);
+    StreamedOutput draw_log;
+    ASSERT_FALSE(draw_log.open(log_path.string()));
+    rig.draw_log = &draw_log;
     const FrameBuffer out = solid(320, 200, 0, 0, 80);
     const FrameBuffer in = solid(320, 200, 0, 80, 0);
     rig.play(out, in, TransitionKind::secret_exit, 'R');
-    std::fclose(rig.draw_log);
+    ASSERT_TRUE(draw_log.finish());
     const auto& f = rig.rec.frames;
     ASSERT_EQ(f.size(), 56U);
     const formats::Rgb sprite = rig.assets.palette[5];
