@@ -338,7 +338,9 @@ bool save_config_file(const presentation::HostPlaces& host, const ConfigMap& map
     const std::string text = format_config_text(map);
     const prepare::FileWriteResult written = prepare::write_file_atomically(
         path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
-    return written || failed(written.reason());
+    if (!written) return failed(written.reason());
+    prepare::remove_stale_temporary_files(path);
+    return true;
 }
 
 void assign(PlaySettings& settings, const Key& key, const std::string& value) {

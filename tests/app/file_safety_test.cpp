@@ -97,7 +97,13 @@ TEST(FileSafety, SaveConfigNeverWritesThroughALinkAtTheTemporaryName) {
     ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(config)));
     EXPECT_NE(test::read_text(config).find("\"render_scale\": 2"), std::string::npos)
         << test::read_text(config);
-    EXPECT_EQ(names_in(config.parent_path()), (std::vector<std::string>{"play.json", "play.json.tmp"}));
+    // The planted link is either left alone or cleared as a leftover of
+    // another save, the link itself and never what it leads to.
+    std::vector<std::string> names = names_in(config.parent_path());
+    if (std::erase(names, "play.json.tmp") != 0) {
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(config.string() + ".tmp")));
+    }
+    EXPECT_EQ(names, std::vector<std::string>{"play.json"});
 }
 
 // F6 with links planted under the temporary names and the leftovers of a
