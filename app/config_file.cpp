@@ -255,21 +255,45 @@ ConfigMap parse_config_text(std::string_view text) {
     return FlatJsonReader(text).read();
 }
 
+namespace {
+
+// Only a regular file is read and never more than the limit, so a pipe
+// cannot hold start-up and a huge file (or a device behind a link) costs
+// neither memory nor time.
+prepare::FileReadResult read_config_bytes(const std::string& path) {
+    return prepare::read_regular_file(path, kMaxConfigBytes);
+}
+
+// No file at all, nor a folder for it: the first run, not a fault.
+bool is_missing(const prepare::FileReadResult& file) {
+    return file.error == std::errc::no_such_file_or_directory || file.error == std::errc::not_a_directory;
+}
+
+// Why a play.json that stands at `path` could not be read, for the refusal
+// to save over it; empty when there is nothing there or it reads.
+std::string why_not_replaceable(const std::string& path) {
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(path, ec))) return {};
+    const prepare::FileReadResult file = read_config_bytes(path);
+    if (file || is_missing(file)) return {};
+    const std::string why = file.failed == prepare::ReadFailure::too_large ? "over 1 MiB" : file.reason();
+    return "the file could not be read: " + why + " \xE2\x80\x94 fix or remove it";
+}
+
+}  // namespace
+
 ConfigMap load_config_file(const presentation::HostPlaces& host) {
     // Any failure to read gives nothing, so start-up goes on with the
-    // defaults. Only a regular file is read and never more than the limit,
-    // so a pipe cannot hold start-up and a huge file (or a device behind a
-    // link) costs neither memory nor time.
+    // defaults.
     const std::string path = config_path(host);
-    const prepare::FileReadResult file = prepare::read_regular_file(path, kMaxConfigBytes);
+    const prepare::FileReadResult file = read_config_bytes(path);
     if (file)
         return parse_config_text(
             std::string_view(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size()));
     if (file.failed == prepare::ReadFailure::too_large) {
         std::fprintf(stderr, "quorlix: %s is over 1 MiB \xE2\x80\x94 not read, no saved settings apply\n",
                      path.c_str());
-    } else if (file.error != std::errc::no_such_file_or_directory &&
-               file.error != std::errc::not_a_directory) {
+    } else if (!is_missing(file)) {
         // A folder, a pipe, a device or a failed read: said, as the player
         // would otherwise wonder where the saved settings went. No file at
         // all (nor a folder for it) is the first run and says nothing.
@@ -304,13 +328,19 @@ bool save_config_file(const presentation::HostPlaces& host, const ConfigMap& map
         }
         return false;
     };
+    // The map to save was built without the keys of a file that could not
+    // be read: replacing it would lose them, and a file the player cannot
+    // read (mode 000) would stay unreadable under the new bytes.
+    if (const std::string why = why_not_replaceable(path); !why.empty()) return failed(why);
     const fs::path folder = fs::path(path).parent_path();
     std::error_code ec;
     if (!folder.empty() && !fs::create_directories(folder, ec) && ec) return failed(ec.message());
     const std::string text = format_config_text(map);
     const prepare::FileWriteResult written = prepare::write_file_atomically(
         path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
-    return written || failed(written.reason());
+    if (!written) return failed(written.reason());
+    prepare::remove_stale_temporary_files(path);
+    return true;
 }
 
 void assign(PlaySettings& settings, const Key& key, const std::string& value) {

@@ -64,10 +64,14 @@ ConfigMap parse_config_text(std::string_view text);
 std::string format_config_text(const ConfigMap& map);
 // Writes the map into a fresh temporary file beside play.json and renames it
 // over the old one, so the old file stays whole until the new one is complete
-// and a link planted under a temporary name is never written through. False
-// after "config: could not save PATH (REASON)" on standard error, a
-// configuration folder that cannot be created included; with `error` given,
-// nothing is printed and it gets "PATH: REASON".
+// and a link planted under a temporary name is never written through; then
+// clears the temporary files a killed save left. A play.json that is there
+// but cannot be read (no permission, a folder, a pipe, over kMaxConfigBytes)
+// is never replaced: nothing is written and REASON says the file could not
+// be read, why, and to fix or remove it. False after
+// "config: could not save PATH (REASON)" on standard error, a configuration
+// folder that cannot be created included; with `error` given, nothing is
+// printed and it gets "PATH: REASON".
 bool save_config_file(const presentation::HostPlaces& host, const ConfigMap& map,
                       std::string* error = nullptr);
 

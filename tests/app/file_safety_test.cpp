@@ -99,7 +99,13 @@ TEST(FileSafety, SaveConfigNeverWritesThroughALinkAtTheTemporaryName) {
     ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(config)));
     EXPECT_NE(test::read_text(config).find("\"render_scale\": 2"), std::string::npos)
         << test::read_text(config);
-    EXPECT_EQ(names_in(config.parent_path()), (std::vector<std::string>{"play.json", "play.json.tmp"}));
+    // The planted link is either left alone or cleared as a leftover of
+    // another save, the link itself and never what it leads to.
+    std::vector<std::string> names = names_in(config.parent_path());
+    if (std::erase(names, "play.json.tmp") != 0) {
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(config.string() + ".tmp")));
+    }
+    EXPECT_EQ(names, std::vector<std::string>{"play.json"});
 }
 
 // F6 with links planted under the temporary names and the leftovers of a
@@ -486,6 +492,62 @@ TEST(FileSafety, InputsThatAreNotRegularFilesOrTooLargeAreRefused) {
         EXPECT_EQ(r.status, c.args.empty() ? 0 : 1) << r.err;
         EXPECT_TRUE(has_line(r.err, c.line)) << r.err;
         EXPECT_EQ(r.err.find("reinstall"), std::string::npos) << r.err;
+    }
+}
+
+// A play.json that is there but cannot be read holds keys the run never saw
+// ("music_volume"): --save-config leaves it exactly as it was and says why
+// instead of replacing it with this run's keys alone.
+TEST(FileSafety, SaveConfigNeverReplacesAPlayJsonItCouldNotRead) {
+    test::TempDir home;
+    const fs::path config = home / "xdg" / "quorlix" / "play.json";
+    const std::string kept = "{\"music_volume\": 40}";
+    struct Case {
+        const char* name;
+        std::function<void()> plant;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"a pipe", [&] { ASSERT_EQ(::mkfifo(config.c_str(), 0644), 0); }, "not a regular file"},
+        {"over 1 MiB",
+         [&] {
+             test::write_text(config, kept);
+             fs::resize_file(config, (1U << 20) + 1);
+         },
+         "over 1 MiB"},
+        {"no permission",
+         [&] {
+             test::write_text(config, kept);
+             ASSERT_EQ(::chmod(config.c_str(), 0), 0);
+         },
+         "Permission denied"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Permissions do not stop root from reading.
+        if (c.reason == "Permission denied" && ::geteuid() == 0) continue;
+        fs::remove_all(config.parent_path());
+        fs::create_directories(config.parent_path());
+        c.plant();
+        const fs::file_type type = fs::symlink_status(config).type();
+        const unsigned mode = test::permission_bits(config);
+        const std::uintmax_t size = type == fs::file_type::regular ? fs::file_size(config) : 0;
+
+        const auto r = run_quorlix({"--save-config", "--render-scale", "2"}, home.path(), {kNoGui});
+        EXPECT_EQ(r.out.find("Saved settings to"), std::string::npos) << r.out;
+        EXPECT_TRUE(has_line(r.err, "config: could not save " + config.string() +
+                                        " (the file could not be read: " + c.reason +
+                                        " \xE2\x80\x94 fix or remove it)"))
+            << r.err;
+        EXPECT_EQ(fs::symlink_status(config).type(), type);
+        EXPECT_EQ(test::permission_bits(config), mode);
+        EXPECT_EQ(names_in(config.parent_path()), std::vector<std::string>{"play.json"});
+        if (type != fs::file_type::regular) continue;
+        ASSERT_EQ(::chmod(config.c_str(), 0600), 0);
+        const std::string text = test::read_text(config);
+        EXPECT_EQ(text.size(), size);
+        EXPECT_EQ(text.substr(0, kept.size()), kept);
+        EXPECT_EQ(text.find_first_not_of('\0', kept.size()), std::string::npos);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "app/game_options_builder.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <functional>
 #include <optional>
@@ -585,6 +586,51 @@ TEST_F(BuildOptions, SaveCallbackNeverThrowsOutOfAMenu) {
     EXPECT_NE(line.find("Not a directory"), std::string::npos) << line;
     EXPECT_EQ(line.back(), ')') << line;
     EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 0);
+}
+
+// A play.json the menu's save cannot read holds keys the menu never saw:
+// the save fails with the reason (the menu shows it as not saved) and the
+// file stays as it was.
+TEST_F(BuildOptions, SaveCallbackNeverReplacesAFileItCouldNotRead) {
+    namespace fs = std::filesystem;
+    GameOptions options;
+    PlaySettings s;
+    ASSERT_TRUE(build_game_options(CliArgs{}, s, presentation::read_dev_switches(), options).ok);
+    const fs::path file = home_.file();
+    const std::string kept = "{\"music_volume\": 40}";
+    struct Case {
+        const char* name;
+        std::function<void()> plant;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"a pipe", [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }, "not a regular file"},
+        {"over 1 MiB",
+         [&] {
+             test::write_text(file, kept);
+             fs::resize_file(file, kMaxConfigBytes + 1);
+         },
+         "over 1 MiB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(file.parent_path());
+        fs::create_directories(file.parent_path());
+        c.plant();
+        const fs::file_type type = fs::symlink_status(file).type();
+        const std::string before = type == fs::file_type::regular ? test::read_text(file) : "";
+        testing::internal::CaptureStderr();
+        const presentation::Result<> saved = options.persist_setting("aspect", "4:3");
+        testing::internal::GetCapturedStderr();
+        ASSERT_FALSE(saved);
+        EXPECT_EQ(saved.failure().line(), "config: could not save setting aspect (" + file.string() +
+                                              ": the file could not be read: " + c.reason +
+                                              " \xE2\x80\x94 fix or remove it)");
+        EXPECT_EQ(fs::symlink_status(file).type(), type);
+        if (type == fs::file_type::regular) {
+            EXPECT_EQ(test::read_text(file), before);
+        }
+    }
 }
 
 }  // namespace

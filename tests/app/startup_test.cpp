@@ -252,10 +252,14 @@ TEST(StartUp, UnreadableConfigIsNoConfig) {
         "quorlix: cannot read " + file.string() + ": Is a directory \xE2\x80\x94 no saved settings apply\n";
     EXPECT_EQ(r.err, said);
 
-    // Saving onto it reports the writer's own failure and start-up goes on.
+    // Saving over it is refused with the reason and start-up goes on.
     r = run_quorlix({"--save-config", "--game-dir", (home / "nowhere").string()}, home.path(), {kNoGui});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err.rfind(said + "config: could not save " + file.string() + " (", 0), 0U) << r.err;
+    EXPECT_EQ(r.err.rfind(said + "config: could not save " + file.string() +
+                              " (the file could not be read: Is a directory \xE2\x80\x94 fix or remove it)\n",
+                          0),
+              0U)
+        << r.err;
     EXPECT_EQ(r.out.find("Saved settings"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.rfind(report, 0), 0U) << r.out;
 }
