@@ -87,25 +87,27 @@ TEST(FileSafety, StartUpKeepsThePlayersFilesInAFolderNamedCache) {
     EXPECT_EQ(names_in(cache), std::vector<std::string>{"mine"});
 }
 
+// A link planted at a temporary name is never written through; the save
+// clears what killed saves left under the writer's own names (a link as a
+// link), and the player's files that only look like those stay.
 TEST(FileSafety, SaveConfigNeverWritesThroughALinkAtTheTemporaryName) {
     test::TempDir home;
     const fs::path config = home / "xdg" / "quorlix" / "play.json";
     fs::create_directories(config.parent_path());
     test::write_text(home / "victim.txt", "untouched");
     fs::create_symlink(home / "victim.txt", config.string() + ".tmp");
+    fs::create_symlink(home / "victim.txt", config.string() + ".quorlix-Zq81bX.tmp");
+    test::write_text(config.string() + ".quorlix-a1B2c3.tmp", "half a save");
+    test::write_text(config.string() + ".backup.tmp", "mine");
     const auto r = run_quorlix({"--save-config", "--render-scale", "2"}, home.path(), {kNoGui});
     EXPECT_EQ(r.out.rfind("Saved settings to " + config.string() + "\n", 0), 0U) << r.out;
     EXPECT_EQ(test::read_text(home / "victim.txt"), "untouched");
     ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(config)));
     EXPECT_NE(test::read_text(config).find("\"render_scale\": 2"), std::string::npos)
         << test::read_text(config);
-    // The planted link is either left alone or cleared as a leftover of
-    // another save, the link itself and never what it leads to.
-    std::vector<std::string> names = names_in(config.parent_path());
-    if (std::erase(names, "play.json.tmp") != 0) {
-        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(config.string() + ".tmp")));
-    }
-    EXPECT_EQ(names, std::vector<std::string>{"play.json"});
+    EXPECT_EQ(test::read_text(config.string() + ".backup.tmp"), "mine");
+    EXPECT_EQ(names_in(config.parent_path()),
+              (std::vector<std::string>{"play.json", "play.json.backup.tmp", "play.json.tmp"}));
 }
 
 // F6 with links planted under the temporary names and the leftovers of a
