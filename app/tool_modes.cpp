@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "app/message_value.h"
 #include "formats/hash.h"
 #include "prepare/exe_caves.h"
 #include "prepare/file_read.h"
 #include "prepare/game_files.h"
+#include "prepare/shown_text.h"
 #include "presentation/audio/host_midi.h"
 #include "presentation/audio/opl_sfx.h"
 #include "presentation/audio/sdl_audio.h"
@@ -73,12 +73,12 @@ int render_audio_command(const CliArgs& args, const PlaySettings& settings,
     std::string reason;
     switch (read_whole(args.render_audio, song, reason)) {
         case ReadResult::kCannotRead:
-            std::fprintf(stderr, "render-audio: cannot read %s: %s\n", shown_path(args.render_audio).c_str(),
-                         reason.c_str());
+            std::fprintf(stderr, "render-audio: cannot read %s: %s\n",
+                         prepare::shown_path(args.render_audio).c_str(), reason.c_str());
             return 1;
         case ReadResult::kReadError:
             std::fprintf(stderr, "render-audio: error reading %s: %s\n",
-                         shown_path(args.render_audio).c_str(), reason.c_str());
+                         prepare::shown_path(args.render_audio).c_str(), reason.c_str());
             return 1;
         case ReadResult::kOk:
             break;
@@ -93,7 +93,7 @@ int render_audio_command(const CliArgs& args, const PlaySettings& settings,
             stderr,
             "render-audio: no synth backend for '%s' \xE2\x80\x94 SKIP (MT-32 needs ROMs; GM needs a "
             "SoundFont)\n",
-            shown_value(settings.music_device).c_str());
+            prepare::shown_value(settings.music_device).c_str());
         return kStatusSkip;
     }
     if (!audio.opl && !audio.synth) {
@@ -101,7 +101,7 @@ int render_audio_command(const CliArgs& args, const PlaySettings& settings,
         std::fprintf(
             stderr,
             "render-audio: no synth backend for '%s' \xE2\x80\x94 SKIP (host MIDI cannot render offline)\n",
-            shown_value(settings.music_device).c_str());
+            prepare::shown_value(settings.music_device).c_str());
         return kStatusSkip;
     }
     const int frames = static_cast<int>(rate * args.render_audio_secs);
@@ -113,7 +113,7 @@ int render_audio_command(const CliArgs& args, const PlaySettings& settings,
     std::error_code error;
     if (!presentation::write_wav16(args.render_audio_out, samples, rate, 2, &error)) {
         std::fprintf(stderr, "render-audio: could not write %s: %s\n",
-                     shown_path(args.render_audio_out).c_str(), error.message().c_str());
+                     prepare::shown_path(args.render_audio_out).c_str(), error.message().c_str());
         return 1;
     }
     std::printf("render-audio: %d frames @ %d Hz (%s) -> %s\n", frames, rate, audio.backend.c_str(),
@@ -126,7 +126,7 @@ int render_sfx_command(const CliArgs& args, const PlaySettings& settings) {
     const std::vector<std::uint8_t> exe = prepare::load_game_executable(folder);
     if (exe.empty()) {
         std::fprintf(stderr, "render-sfx: no game executable under '%s' \xE2\x80\x94 SKIP\n",
-                     shown_path(folder).c_str());
+                     prepare::shown_path(folder).c_str());
         return kStatusSkip;
     }
     const presentation::OplSfxCatalogue catalogue =
@@ -146,7 +146,7 @@ int render_sfx_command(const CliArgs& args, const PlaySettings& settings) {
         const std::vector<std::int16_t> samples =
             def != nullptr ? presentation::render_adlib_sfx(*def, rate) : std::vector<std::int16_t>{};
         if (samples.empty()) {
-            std::fprintf(stderr, "render-sfx: '%s' produced nothing\n", shown_value(id).c_str());
+            std::fprintf(stderr, "render-sfx: '%s' produced nothing\n", prepare::shown_value(id).c_str());
             continue;
         }
         ++rendered;
@@ -158,7 +158,7 @@ int render_sfx_command(const CliArgs& args, const PlaySettings& settings) {
             ids.size() == 1 ? args.render_audio_out : per_effect_name(args.render_audio_out, id);
         std::error_code error;
         if (!presentation::write_wav16(name, samples, rate, 2, &error)) {
-            std::fprintf(stderr, "render-sfx: could not write %s: %s\n", shown_path(name).c_str(),
+            std::fprintf(stderr, "render-sfx: could not write %s: %s\n", prepare::shown_path(name).c_str(),
                          error.message().c_str());
             write_failed = true;
             continue;
