@@ -13,6 +13,8 @@
 #include <optional>
 #include <string>
 
+#include "prepare/shown_text.h"
+
 namespace quorlix::presentation {
 
 struct RunOutputs {
@@ -33,7 +35,8 @@ inline void play_shot_written(RunOutputs* outputs, const std::string& path, bool
                               const std::string& reason) {
     if (outputs != nullptr) outputs->shot_taken = true;
     if (ok) return;
-    std::fprintf(stderr, "game: could not write the screenshot %s: %s\n", path.c_str(), reason.c_str());
+    std::fprintf(stderr, "game: could not write the screenshot %s: %s\n", prepare::shown_path(path).c_str(),
+                 reason.c_str());
     if (outputs != nullptr) outputs->write_failed = true;
 }
 

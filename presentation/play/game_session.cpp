@@ -10,23 +10,24 @@
 #include "prepare/exe_caves.h"
 #include "prepare/game_archives.h"
 #include "prepare/game_files.h"
+#include "prepare/shown_text.h"
 #include "presentation/audio/opl_sfx.h"
 #include "presentation/base/failure.h"
-#include "presentation/play/boss_level.h"
+#include "presentation/base/run_outputs.h"
 #include "presentation/input/gamepad.h"
 #include "presentation/input/keys.h"
-#include "presentation/play/platform_level.h"
 #include "presentation/level/quicksave.h"
+#include "presentation/play/boss_level.h"
+#include "presentation/play/platform_level.h"
 #include "presentation/play/title_menu.h"
 #include "presentation/render/bg_compose.h"
 #include "presentation/render/present_output.h"
-#include "presentation/render/smooth_present.h"
-#include "presentation/ui/settings_rules.h"
 #include "presentation/render/sharp_filter.h"
+#include "presentation/render/smooth_present.h"
 #include "presentation/render/texture_present.h"
-#include "presentation/base/run_outputs.h"
 #include "presentation/screens/game_over.h"
 #include "presentation/screens/win_ending.h"
+#include "presentation/ui/settings_rules.h"
 
 namespace quorlix::presentation {
 
@@ -128,7 +129,7 @@ void GameSession::open_audio() {
                 return it == archives.members.end() ? nullptr : &it->second;
             });
         } catch (const std::exception& e) {
-            report_failure("audio: SFX bank not loaded (%s)\n", e.what());
+            report_failure("audio: SFX bank not loaded (%s)\n", prepare::shown_text(e.what()).c_str());
         }
     });
 }
@@ -190,7 +191,7 @@ void GameSession::install_exe_tables() {
         const std::vector<std::uint8_t> exe = prepare::load_game_executable(base.game_dir);
         opl_sfx = adlib_sfx_catalogue(prepare::read_adlib_sfx_voices(exe));
     } catch (const std::exception& e) {
-        report_failure("game data: EXE tables not installed (%s)\n", e.what());
+        report_failure("game data: EXE tables not installed (%s)\n", prepare::shown_text(e.what()).c_str());
     }
 }
 
@@ -284,7 +285,7 @@ int GameSession::run() {
 int GameSession::outputs_status(int status) {
     if (!options.play_shot.empty() && !run_outputs.shot_taken) {
         report_failure("game: no screenshot was taken for --play-shot %s: the run ended before tick %d\n",
-                       options.play_shot.c_str(), options.play_shot_frame);
+                       prepare::shown_path(options.play_shot).c_str(), options.play_shot_frame);
         run_outputs.write_failed = true;
     }
     return run_outputs.write_failed && status == 0 ? 1 : status;
