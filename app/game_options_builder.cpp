@@ -77,7 +77,7 @@ bool read_enhance_list(PlaySettings& settings, BuildOutcome& outcome) {
 std::string source_of(const PlaySettings& settings, const std::string& config_file, CliMark mark,
                       const char* flag, const char* key) {
     if (settings.cli_set[mark]) return flag;
-    return std::string(key) + " in " + config_file;
+    return std::string(key) + " in " + prepare::shown_path(config_file);
 }
 
 bool check_words(const PlaySettings& s, const std::string& config_file, BuildOutcome& outcome) {
@@ -152,7 +152,7 @@ bool check_hd_profile(PlaySettings& settings, const std::string& config_file, Bu
         value += '\'';
         const std::string subject = settings.cli_set[kMarkHdProfile]
                                         ? "--hd-profile " + value
-                                        : "hd_profile " + value + " in " + config_file;
+                                        : "hd_profile " + value + " in " + prepare::shown_path(config_file);
         if (!settings.cli_set[kMarkHdProfile]) outcome.config_key = "hd_profile";
         return fail(outcome,
                     "quorlix: " + subject + " is not supported.  Supported profiles: " + names + ".\n");
@@ -395,7 +395,7 @@ presentation::Result<> persist_setting(const presentation::HostPlaces& host, con
         map[key] = value;
         if (save_config_file(host, map, &error)) return {};
     } catch (const std::exception& e) {
-        error = e.what();
+        error = prepare::shown_text(e.what());
     }
     return presentation::Failure{"config: could not save setting " + key + " (" + error + ")"};
 }

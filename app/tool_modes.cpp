@@ -117,7 +117,7 @@ int render_audio_command(const CliArgs& args, const PlaySettings& settings,
         return 1;
     }
     std::printf("render-audio: %d frames @ %d Hz (%s) -> %s\n", frames, rate, audio.backend.c_str(),
-                args.render_audio_out.c_str());
+                prepare::shown_path(args.render_audio_out).c_str());
     return 0;
 }
 
@@ -151,7 +151,8 @@ int render_sfx_command(const CliArgs& args, const PlaySettings& settings) {
         }
         ++rendered;
         if (args.render_audio_out.empty()) {
-            std::printf("%s  %zu  %s\n", digest(samples).c_str(), samples.size(), id.c_str());
+            std::printf("%s  %zu  %s\n", digest(samples).c_str(), samples.size(),
+                        prepare::shown_value(id).c_str());
             continue;
         }
         const std::string name =
@@ -163,7 +164,8 @@ int render_sfx_command(const CliArgs& args, const PlaySettings& settings) {
             write_failed = true;
             continue;
         }
-        std::printf("render-sfx: %s -> %s\n", id.c_str(), name.c_str());
+        std::printf("render-sfx: %s -> %s\n", prepare::shown_value(id).c_str(),
+                    prepare::shown_path(name).c_str());
     }
     if (write_failed) return 1;
     return rendered > 0 ? 0 : kStatusSkip;
@@ -178,7 +180,8 @@ int list_midi_ports_command() {
         return 0;
     }
     std::puts("Available MIDI output ports:");
-    for (std::size_t i = 0; i < names.size(); ++i) std::printf("  %zu: %s\n", i, names[i].c_str());
+    for (std::size_t i = 0; i < names.size(); ++i)
+        std::printf("  %zu: %s\n", i, prepare::shown_text(names[i]).c_str());
     return 0;
 }
 

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "prepare/file_write.h"
+#include "prepare/shown_text.h"
 #include "presentation/audio/sdl_audio.h"
 #include "presentation/audio/wav_writer.h"
 #include "presentation/base/failure.h"
@@ -16,7 +17,7 @@ namespace quorlix::presentation {
 void SdlAudio::write_capture() {
     std::error_code error;
     if (!write_wav16(capture_path, capture, rate, 2, &error)) {
-        report_failure("audio-capture: could not write %s: %s\n", capture_path.c_str(),
+        report_failure("audio-capture: could not write %s: %s\n", prepare::shown_path(capture_path).c_str(),
                        error.message().c_str());
         return;
     }
@@ -31,15 +32,16 @@ void SdlAudio::write_capture() {
         const prepare::FileWriteResult written = prepare::write_file_atomically(
             sync_path, std::span(reinterpret_cast<const std::uint8_t*>(sync), static_cast<std::size_t>(n)));
         if (!written)
-            report_failure("audio-capture: could not write %s: %s\n", sync_path.c_str(),
+            report_failure("audio-capture: could not write %s: %s\n", prepare::shown_path(sync_path).c_str(),
                            written.reason().c_str());
     }
     const double seconds = rate > 0 ? static_cast<double>(capture.size()) / 2.0 / rate : 0.0;
     if (capture_capped) {
         std::fprintf(stderr, "audio-capture: %.1f s at %d Hz -> %s (capture stops after %d s)\n", seconds,
-                     rate, capture_path.c_str(), kCaptureMaxSeconds);
+                     rate, prepare::shown_path(capture_path).c_str(), kCaptureMaxSeconds);
     } else {
-        std::fprintf(stderr, "audio-capture: %.1f s at %d Hz -> %s\n", seconds, rate, capture_path.c_str());
+        std::fprintf(stderr, "audio-capture: %.1f s at %d Hz -> %s\n", seconds, rate,
+                     prepare::shown_path(capture_path).c_str());
     }
 }
 

@@ -178,7 +178,7 @@ bool GameSession::rebuild(const DisplaySettings& settings, const std::string* as
     close_window();
     window = create_window(scale);
     if (window.renderer == nullptr) {
-        report_failure("settings: window rebuild failed: %s\n", SDL_GetError());
+        report_failure("settings: window rebuild failed: %s\n", prepare::shown_text(SDL_GetError()).c_str());
         report_failure("settings: aborting after failed window rebuild\n");
         return false;
     }
@@ -250,7 +250,7 @@ int GameSession::run() {
     window = create_window(scale, &*icon);
     icon.reset();
     if (window.renderer == nullptr) {
-        report_failure("game: window creation failed: %s\n", SDL_GetError());
+        report_failure("game: window creation failed: %s\n", prepare::shown_text(SDL_GetError()).c_str());
         shut_down();
         return 1;
     }

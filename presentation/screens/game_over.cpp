@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "formats/pc1.h"
+#include "prepare/shown_text.h"
 #include "presentation/audio/game_music.h"
 #include "presentation/audio/sdl_audio.h"
 #include "presentation/base/failure.h"
@@ -76,7 +77,8 @@ void show_game_over_screen(const std::string& game_dir, SdlAudio* audio, ScaledW
         // Read back before the present: a presented back buffer is undefined
         // on accelerated renderers.
         if (!capture_renderer_output(renderer, shot))
-            report_failure("game-over: cannot save the screenshot to %s\n", shot);
+            report_failure("game-over: cannot save the screenshot to %s\n",
+                           prepare::shown_path(shot).c_str());
         clock.present_frame(services.output, renderer);
         stop_music(audio);
         return;

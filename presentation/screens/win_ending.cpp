@@ -7,12 +7,13 @@
 
 #include "enhance/upscale.h"
 #include "formats/pc1.h"
+#include "prepare/shown_text.h"
 #include "presentation/audio/game_music.h"
 #include "presentation/audio/sdl_audio.h"
 #include "presentation/base/failure.h"
 #include "presentation/input/keys.h"
-#include "presentation/render/smooth_present.h"
 #include "presentation/render/image_dump.h"
+#include "presentation/render/smooth_present.h"
 #include "presentation/render/sprite_blit.h"
 #include "presentation/render/texture_present.h"
 #include "presentation/render/window_events.h"
@@ -27,7 +28,7 @@ constexpr std::uint64_t kBackgroundKey = 1;  // the background never changes
 
 void save_shot(SDL_Renderer* renderer, const std::string& path) {
     if (!capture_renderer_output(renderer, path))
-        report_failure("ending: cannot save the screenshot to %s\n", path.c_str());
+        report_failure("ending: cannot save the screenshot to %s\n", prepare::shown_path(path).c_str());
 }
 
 // The rise's events: Alt+Return toggles fullscreen, the back key skips the
