@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "app/message_value.h"
 #include "formats/whole_number.h"
+#include "prepare/shown_text.h"
 #include "presentation/audio/sound_cards.h"
 #include "presentation/base/profiles.h"
 
@@ -58,7 +58,7 @@ Handler level_flag(CliArgs& args) {
                 stderr,
                 "quorlix: --level must be 0 (intro/title), 1-7 (play levels, display numbering) or 8 "
                 "(win ending) (got '%s')\n",
-                shown_value(value).c_str());
+                prepare::shown_value(value).c_str());
             return -1;
         }
         return 1;
@@ -97,7 +97,7 @@ Handler sound_card_flag(std::string& sound_card_word) {
         if (presentation::find_sound_card(sound_card_word) == nullptr) {
             std::fprintf(stderr,
                          "quorlix: --sound-card must be one of auto|sb|adlib|mt32|gm|midi|off (got '%s')\n",
-                         shown_value(value).c_str());
+                         prepare::shown_value(value).c_str());
             return -1;
         }
         return 1;
@@ -110,19 +110,21 @@ Handler window_flag(CliArgs& args) {
         const std::size_t x = whole.find_first_of("xX");
         // Each half is stored as soon as it reads, like --level's number; an
         // empty half is no whole number.
-        bool ok = x != std::string::npos && formats::parse_whole_number(whole.substr(0, x), args.window_w, formats::TrailingSpace::Any);
-        ok = ok && formats::parse_whole_number(whole.substr(x + 1), args.window_h, formats::TrailingSpace::Any);
+        bool ok = x != std::string::npos &&
+                  formats::parse_whole_number(whole.substr(0, x), args.window_w, formats::TrailingSpace::Any);
+        ok = ok &&
+             formats::parse_whole_number(whole.substr(x + 1), args.window_h, formats::TrailingSpace::Any);
         // A negative size is no size at all; 0 leaves that side to the game.
         if (!ok || args.window_w < 0 || args.window_h < 0) {
             std::fprintf(stderr, "quorlix: --window expects WxH, e.g. 896x400 (got '%s')\n",
-                         shown_value(value).c_str());
+                         prepare::shown_value(value).c_str());
             return -1;
         }
         if (args.window_w == 0 || args.window_h == 0) {
             const char* side = args.window_w != 0 ? "height" : args.window_h != 0 ? "width" : "size";
             std::fprintf(stderr,
                          "quorlix: --window '%s' has a zero %s \xE2\x80\x94 the window %s is not forced\n",
-                         shown_value(value).c_str(), side, side);
+                         prepare::shown_value(value).c_str(), side, side);
         }
         return 1;
     };
@@ -138,7 +140,7 @@ Handler profile_flag(CliArgs& args, PlaySettings& settings) {
         }
         if (presentation::find_profile(args.profile) == nullptr) {
             std::fprintf(stderr, "quorlix: --profile must be one of %s (got '%s')\n",
-                         presentation::profile_names().c_str(), shown_value(value).c_str());
+                         presentation::profile_names().c_str(), prepare::shown_value(value).c_str());
             return -1;
         }
         return 1;
@@ -157,7 +159,7 @@ Handler render_secs_flag(CliArgs& args) {
             ok = std::isspace(static_cast<unsigned char>(*p)) != 0;
         if (!ok) {
             std::fprintf(stderr, "quorlix: --render-audio-secs expects a number (got '%s')\n",
-                         shown_value(value).c_str());
+                         prepare::shown_value(value).c_str());
             return -1;
         }
         // Frames are counted in an int and the render is held in memory.
@@ -165,7 +167,7 @@ Handler render_secs_flag(CliArgs& args) {
             std::fprintf(
                 stderr,
                 "quorlix: --render-audio-secs must be more than 0 and at most %d seconds (got '%s')\n",
-                kMaxRenderSecs, shown_value(value).c_str());
+                kMaxRenderSecs, prepare::shown_value(value).c_str());
             return -1;
         }
         args.render_audio_secs = secs;
@@ -180,7 +182,8 @@ constexpr const char* kGroupTitles[kFlagGroupCount] = {"General",       "Display
 
 bool num(const char* flag, const char* text, int& out) {
     if (formats::parse_whole_number(text, out, formats::TrailingSpace::Any)) return true;
-    std::fprintf(stderr, "quorlix: %s expects a whole number (got '%s')\n", flag, shown_value(text).c_str());
+    std::fprintf(stderr, "quorlix: %s expects a whole number (got '%s')\n", flag,
+                 prepare::shown_value(text).c_str());
     return false;
 }
 
@@ -440,7 +443,7 @@ ParseOutcome parse_args(int argc, const char* const* argv, CliArgs& args, PlaySe
         }
         if (flag == nullptr || !flag->handler || (flag->takes_value && value == nullptr)) {
             std::fprintf(stderr, "quorlix: unrecognized argument '%s'\nTry 'quorlix --help' for usage.\n",
-                         shown_value(argv[i]).c_str());
+                         prepare::shown_value(argv[i]).c_str());
             return {true, 2, false, false};
         }
         const int used = flag->handler(flag->name, value);

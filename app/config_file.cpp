@@ -16,6 +16,7 @@
 #include "prepare/file_read.h"
 #include "prepare/file_write.h"
 #include "prepare/game_files.h"
+#include "prepare/shown_text.h"
 
 namespace quorlix::app {
 
@@ -292,13 +293,13 @@ ConfigMap load_config_file(const presentation::HostPlaces& host) {
             std::string_view(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size()));
     if (file.failed == prepare::ReadFailure::too_large) {
         std::fprintf(stderr, "quorlix: %s is over 1 MiB \xE2\x80\x94 not read, no saved settings apply\n",
-                     path.c_str());
+                     prepare::shown_path(path).c_str());
     } else if (!is_missing(file)) {
         // A folder, a pipe, a device or a failed read: said, as the player
         // would otherwise wonder where the saved settings went. No file at
         // all (nor a folder for it) is the first run and says nothing.
         std::fprintf(stderr, "quorlix: cannot read %s: %s \xE2\x80\x94 no saved settings apply\n",
-                     path.c_str(), file.reason().c_str());
+                     prepare::shown_path(path).c_str(), file.reason().c_str());
     }
     return {};
 }
@@ -322,9 +323,10 @@ bool save_config_file(const presentation::HostPlaces& host, const ConfigMap& map
     const std::string path = config_path(host);
     auto failed = [&path, error](const std::string& reason) {
         if (error != nullptr) {
-            *error = path + ": " + reason;
+            *error = prepare::shown_path(path) + ": " + reason;
         } else {
-            std::fprintf(stderr, "config: could not save %s (%s)\n", path.c_str(), reason.c_str());
+            std::fprintf(stderr, "config: could not save %s (%s)\n", prepare::shown_path(path).c_str(),
+                         reason.c_str());
         }
         return false;
     };

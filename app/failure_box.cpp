@@ -4,6 +4,7 @@
 
 #include "app/config_file.h"
 #include "app/first_run.h"
+#include "prepare/shown_text.h"
 
 namespace quorlix::app {
 
@@ -12,8 +13,8 @@ std::string failure_box_text(const std::string& said, const std::string& config_
     std::string text = ascii_only(said);
     while (!text.empty() && text.back() == '\n') text.pop_back();
     if (!config_key.empty()) {
-        text += "\n\nFix or remove the \"" + config_key + "\" line in\n  " + ascii_only(config_file) +
-                "\nthen start Quorlix again.";
+        text += "\n\nFix or remove the \"" + config_key + "\" line in\n  " +
+                ascii_only(prepare::shown_path(config_file)) + "\nthen start Quorlix again.";
     }
     return text;
 }

@@ -14,6 +14,7 @@
 #include "app/launch.h"
 #include "app/layering.h"
 #include "prepare/game_files.h"
+#include "prepare/shown_text.h"
 #include "presentation/screens/files_needed_screen.h"
 
 namespace quorlix::app {
@@ -94,13 +95,13 @@ std::string save_choice(const std::string& folder, const std::string& family, pr
 std::string first_dialog_text(const std::string& game_dir, const std::string& problems) {
     return "Quorlix needs your original Tuskarion (1991) game files \xE2\x80\x94\nthe engine ships no game "
            "content.\n\nNothing usable was found in:\n  " +
-           game_dir + "\n" + problems +
+           prepare::shown_path(game_dir) + "\n" + problems +
            "\nA GOG copy of \"Tuskarion 1+2\" works out of the box; the\noriginal floppy-era DOS files work "
            "too.";
 }
 
 std::string incomplete_folder_text(const std::string& folder, const std::string& problems) {
-    return "That folder does not hold a complete set:\n  " + folder + "\n" + problems +
+    return "That folder does not hold a complete set:\n  " + prepare::shown_path(folder) + "\n" + problems +
            "\nSelect the folder that contains the game's data files.";
 }
 
@@ -114,7 +115,7 @@ FirstRunBoxTexts first_run_box_texts(const std::string& text, bool no_chooser) {
 
 std::string no_chooser_text(const std::string& game_dir) {
     return "No folder chooser is installed (zenity or kdialog).\nCopy the game's data files into\n  " +
-           game_dir +
+           prepare::shown_path(game_dir) +
            "\nand press \"Check again\". Or start Quorlix with --game-dir DIR,\nwhere DIR is the folder that "
            "holds them, or install one of the\nchoosers and press \"Check again\".";
 }
@@ -158,9 +159,9 @@ std::string ascii_only(std::string_view text) {
 }
 
 std::vector<std::string> files_needed_lines(const std::string& game_dir, const std::string& problems) {
-    std::vector<std::string> lines = {
-        "Quorlix - game files needed", "",
-        "Copy your own Tuskarion (1991) game files into:", ascii_only(shown_folder(game_dir)), ""};
+    std::vector<std::string> lines = {"Quorlix - game files needed", "",
+                                      "Copy your own Tuskarion (1991) game files into:",
+                                      ascii_only(prepare::shown_path(shown_folder(game_dir))), ""};
     std::istringstream in(problems);
     for (std::string line; std::getline(in, line);) {
         if (!line.empty()) lines.push_back(ascii_only(line));

@@ -7,9 +7,9 @@
 #include <string_view>
 
 #include "app/config_file.h"
-#include "app/message_value.h"
 #include "enhance/upscale.h"
 #include "formats/whole_number.h"
+#include "prepare/shown_text.h"
 #include "presentation/diagnostics/bug_report.h"
 #include "presentation/input/button_layouts.h"
 
@@ -55,11 +55,11 @@ bool read_enhance_list(PlaySettings& settings, BuildOutcome& outcome) {
             if (known) {
                 any_known = true;
             } else if (settings.enhance_from_config) {
-                outcome.notes.push_back("quorlix: ignoring unknown enhance feature '" + shown_value(item) +
-                                        "' from the config file\n");
+                outcome.notes.push_back("quorlix: ignoring unknown enhance feature '" +
+                                        prepare::shown_value(item) + "' from the config file\n");
             } else {
                 return fail(outcome,
-                            "quorlix: unknown --enhance feature '" + shown_value(item) +
+                            "quorlix: unknown --enhance feature '" + prepare::shown_value(item) +
                                 "'.  Known: smooth-motion, cinematic-cue, hud-overlay, fluid-bubbles, "
                                 "secret-slide, descent-pan, hd-text\n");
             }
@@ -77,7 +77,7 @@ bool read_enhance_list(PlaySettings& settings, BuildOutcome& outcome) {
 std::string source_of(const PlaySettings& settings, const std::string& config_file, CliMark mark,
                       const char* flag, const char* key) {
     if (settings.cli_set[mark]) return flag;
-    return std::string(key) + " in " + config_file;
+    return std::string(key) + " in " + prepare::shown_path(config_file);
 }
 
 bool check_words(const PlaySettings& s, const std::string& config_file, BuildOutcome& outcome) {
@@ -131,7 +131,7 @@ bool check_words(const PlaySettings& s, const std::string& config_file, BuildOut
         if (!one_of(check.value, check.words)) {
             if (!s.cli_set[check.mark]) outcome.config_key = check.key;
             return fail(outcome, "quorlix: " + source_of(s, config_file, check.mark, check.flag, check.key) +
-                                     check.expected + shown_value(check.value) + "')\n");
+                                     check.expected + prepare::shown_value(check.value) + "')\n");
         }
     }
     return true;
@@ -148,11 +148,11 @@ bool check_hd_profile(PlaySettings& settings, const std::string& config_file, Bu
         // Appended rather than prefixed: GCC's optimiser misreads a literal
         // prefixed to a temporary string as an overlapping copy.
         std::string value(1, '\'');
-        value += shown_value(settings.hd_profile);
+        value += prepare::shown_value(settings.hd_profile);
         value += '\'';
         const std::string subject = settings.cli_set[kMarkHdProfile]
                                         ? "--hd-profile " + value
-                                        : "hd_profile " + value + " in " + config_file;
+                                        : "hd_profile " + value + " in " + prepare::shown_path(config_file);
         if (!settings.cli_set[kMarkHdProfile]) outcome.config_key = "hd_profile";
         return fail(outcome,
                     "quorlix: " + subject + " is not supported.  Supported profiles: " + names + ".\n");
@@ -175,8 +175,8 @@ int read_volume(const char* key, const std::string& text, BuildOutcome& outcome)
     if (text.empty()) return -1;
     int value = 0;
     if (formats::parse_whole_number(text, value) && value >= 0 && value <= 100) return value;
-    outcome.notes.push_back(std::string("quorlix: ") + key + " must be 0-100 (got '" + shown_value(text) +
-                            "') \xE2\x80\x94 using the default\n");
+    outcome.notes.push_back(std::string("quorlix: ") + key + " must be 0-100 (got '" +
+                            prepare::shown_value(text) + "') \xE2\x80\x94 using the default\n");
     return -1;
 }
 
@@ -222,7 +222,7 @@ void settle_audio_words(const PlaySettings& s, const std::string& config_file, p
                                    const std::string& subject, const char* listed, const char* fallback) {
         if (one_of(value, words)) return;
         outcome.notes.push_back("quorlix: " + subject + " must be " + listed + " (got '" +
-                                shown_value(value) + "') \xE2\x80\x94 using " + fallback + "\n");
+                                prepare::shown_value(value) + "') \xE2\x80\x94 using " + fallback + "\n");
         value = fallback;
     };
     settle(o.music_device,
@@ -302,14 +302,15 @@ BuildOutcome build_game_options(const CliArgs& args, PlaySettings& settings,
     int subframes = 0;
     if (!read_subframes(settings.smooth_subframes, subframes)) {
         outcome.notes.push_back("quorlix: smooth_subframes must be 0-12 (got '" +
-                                shown_value(settings.smooth_subframes) + "') \xE2\x80\x94 using auto\n");
+                                prepare::shown_value(settings.smooth_subframes) +
+                                "') \xE2\x80\x94 using auto\n");
     }
     bool vsync_off = false;
     if (settings.smooth_vsync == "off") {
         vsync_off = true;
     } else if (settings.smooth_vsync != "auto") {
         outcome.notes.push_back("quorlix: smooth_vsync must be 'auto' or 'off' (got '" +
-                                shown_value(settings.smooth_vsync) + "') \xE2\x80\x94 using auto\n");
+                                prepare::shown_value(settings.smooth_vsync) + "') \xE2\x80\x94 using auto\n");
     }
 
     const int music_volume = read_volume("music_volume", settings.music_volume, outcome);
@@ -394,7 +395,7 @@ presentation::Result<> persist_setting(const presentation::HostPlaces& host, con
         map[key] = value;
         if (save_config_file(host, map, &error)) return {};
     } catch (const std::exception& e) {
-        error = e.what();
+        error = prepare::shown_text(e.what());
     }
     return presentation::Failure{"config: could not save setting " + key + " (" + error + ")"};
 }

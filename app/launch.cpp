@@ -13,6 +13,7 @@
 #include "app/layering.h"
 #include "app/version.h"
 #include "prepare/game_files.h"
+#include "prepare/shown_text.h"
 #include "presentation/base/profiles.h"
 #include "presentation/play/game_session.h"
 
@@ -33,7 +34,8 @@ void choose_style(const CliArgs& args, PlaySettings& settings, const presentatio
     ConfigMap map = load_config_file(switches.host);
     apply_profile(map, profile, settings.panel);
     if (save_config_file(switches.host, map))
-        std::printf("Style choice (%s) saved to %s\n", profile, config_path(switches.host).c_str());
+        std::printf("Style choice (%s) saved to %s\n", profile,
+                    prepare::shown_path(config_path(switches.host)).c_str());
     adopt_preset(settings, args.profile, profile);
 }
 
@@ -120,12 +122,13 @@ int play_command(const CliArgs& args, PlaySettings& settings, const presentation
 std::string play_failure_text(const std::string& game_dir, const std::exception& e) {
     // A game file's error names the file and what is wrong with it.
     if (dynamic_cast<const prepare::GameFileError*>(&e) != nullptr) {
-        return "quorlix: cannot read the game files in " + game_dir + "\n  " + e.what() +
+        return "quorlix: cannot read the game files in " + prepare::shown_path(game_dir) + "\n  " +
+               prepare::shown_text(e.what()) +
                "\nThe file is present but its contents are not readable \xE2\x80\x94 most likely "
                "truncated or corrupt.\nRe-copy it from your original media or reinstall.\n";
     }
     // Not the player's files: reinstalling would not help.
-    return std::string("quorlix: the game stopped on an error: ") + e.what() + "\n";
+    return "quorlix: the game stopped on an error: " + prepare::shown_text(e.what()) + "\n";
 }
 
 }  // namespace quorlix::app

@@ -4,9 +4,9 @@
 #include <type_traits>
 #include <variant>
 
-#include "app/message_value.h"
-#include "presentation/input/button_layouts.h"
+#include "prepare/shown_text.h"
 #include "presentation/base/profiles.h"
+#include "presentation/input/button_layouts.h"
 
 namespace quorlix::app {
 
@@ -47,7 +47,7 @@ LayeredConfig layer_config(const ConfigMap& file, const std::string& profile,
             }
         } else {
             out.warnings.push_back(
-                "quorlix: unknown --default-profile '" + shown_value(default_profile) +
+                "quorlix: unknown --default-profile '" + prepare::shown_value(default_profile) +
                 "' \xE2\x80\x94 using the desktop defaults (known: " + presentation::profile_names() + ")\n");
         }
     }

@@ -17,6 +17,7 @@
 #include "enhance/row_pool.h"
 #include "formats/whole_number.h"
 #include "prepare/game_files.h"
+#include "prepare/shown_text.h"
 #include "presentation/base/picture_memory.h"
 
 namespace quorlix::app {
@@ -45,7 +46,7 @@ int game_path(CliArgs& args, PlaySettings& settings, const presentation::DevSwit
         // the folder itself is wrong.
         std::fputs(game_dir_line(args.game_dir).c_str(), stdout);
         std::printf("Quorlix needs your original Tuskarion game files.\nMissing in %s:\n%s",
-                    args.game_dir.c_str(), problems.c_str());
+                    prepare::shown_path(args.game_dir).c_str(), problems.c_str());
         std::printf("Copy them there (or pass --game-dir) and run again.\n");
         std::fflush(stdout);
         if (launched_from_gui(switches.startup)) {
@@ -57,14 +58,15 @@ int game_path(CliArgs& args, PlaySettings& settings, const presentation::DevSwit
                 settings.style_chosen = true;
                 files = prepare::detect_game_files(args.game_dir);
                 if (files.complete()) {
-                    std::printf("Using game folder %s (saved to settings).\n", args.game_dir.c_str());
+                    std::printf("Using game folder %s (saved to settings).\n",
+                                prepare::shown_path(args.game_dir).c_str());
                 }
             }
         }
         if (!files.complete()) return 1;
     }
     if (args.play) return play_command(args, settings, switches);
-    std::printf("Game files found in %s\n\n", args.game_dir.c_str());
+    std::printf("Game files found in %s\n\n", prepare::shown_path(args.game_dir).c_str());
     print_usage();
     return 0;
 }
@@ -76,8 +78,10 @@ std::string game_dir_line(const std::string& dir) {
     const std::filesystem::file_status status = std::filesystem::status(dir, ec);
     // An empty name is quoted, or the line would read as a word left out.
     if (status.type() == std::filesystem::file_type::not_found)
-        return "The folder " + (dir.empty() ? std::string("\"\"") : dir) + " does not exist.\n";
-    if (!ec && !std::filesystem::is_directory(status)) return dir + " is not a folder.\n";
+        return "The folder " + (dir.empty() ? std::string("\"\"") : prepare::shown_path(dir)) +
+               " does not exist.\n";
+    if (!ec && !std::filesystem::is_directory(status))
+        return prepare::shown_path(dir) + " is not a folder.\n";
     return {};
 }
 
@@ -156,7 +160,7 @@ int run(int argc, const char* const* argv) {
         if (settings.game_dir_from_config) args.game_dir = settings.game_dir;
         if (args.save_config &&
             save_config_file(switches.host, config_to_save(file, args.profile, settings, args.game_dir))) {
-            std::printf("Saved settings to %s\n", config_path(switches.host).c_str());
+            std::printf("Saved settings to %s\n", prepare::shown_path(config_path(switches.host)).c_str());
             std::fflush(stdout);
         }
     }
@@ -172,7 +176,7 @@ int main_entry(int argc, const char* const* argv) {
         return run(argc, argv);
     } catch (const std::exception& e) {
         std::fflush(stdout);
-        std::fprintf(stderr, "quorlix: %s\n", e.what());
+        std::fprintf(stderr, "quorlix: %s\n", prepare::shown_text(e.what()).c_str());
     } catch (...) {
         std::fflush(stdout);
         std::fputs("quorlix: an unknown error ended the run\n", stderr);

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "app/message_value.h"
 #include "formats/hash.h"
 #include "prepare/exe_caves.h"
 #include "prepare/file_read.h"
 #include "prepare/file_write.h"
 #include "prepare/game_files.h"
+#include "prepare/shown_text.h"
 #include "presentation/audio/host_midi.h"
 #include "presentation/audio/opl_sfx.h"
 #include "presentation/audio/sdl_audio.h"
@@ -74,12 +74,12 @@ int render_audio_command(const CliArgs& args, const PlaySettings& settings,
     std::string reason;
     switch (read_whole(args.render_audio, song, reason)) {
         case ReadResult::kCannotRead:
-            std::fprintf(stderr, "render-audio: cannot read %s: %s\n", shown_path(args.render_audio).c_str(),
-                         reason.c_str());
+            std::fprintf(stderr, "render-audio: cannot read %s: %s\n",
+                         prepare::shown_path(args.render_audio).c_str(), reason.c_str());
             return 1;
         case ReadResult::kReadError:
             std::fprintf(stderr, "render-audio: error reading %s: %s\n",
-                         shown_path(args.render_audio).c_str(), reason.c_str());
+                         prepare::shown_path(args.render_audio).c_str(), reason.c_str());
             return 1;
         case ReadResult::kOk:
             break;
@@ -94,7 +94,7 @@ int render_audio_command(const CliArgs& args, const PlaySettings& settings,
             stderr,
             "render-audio: no synth backend for '%s' \xE2\x80\x94 SKIP (MT-32 needs ROMs; GM needs a "
             "SoundFont)\n",
-            shown_value(settings.music_device).c_str());
+            prepare::shown_value(settings.music_device).c_str());
         return kStatusSkip;
     }
     if (!audio.opl && !audio.synth) {
@@ -102,7 +102,7 @@ int render_audio_command(const CliArgs& args, const PlaySettings& settings,
         std::fprintf(
             stderr,
             "render-audio: no synth backend for '%s' \xE2\x80\x94 SKIP (host MIDI cannot render offline)\n",
-            shown_value(settings.music_device).c_str());
+            prepare::shown_value(settings.music_device).c_str());
         return kStatusSkip;
     }
     const int frames = static_cast<int>(rate * args.render_audio_secs);
@@ -114,11 +114,11 @@ int render_audio_command(const CliArgs& args, const PlaySettings& settings,
     std::error_code error;
     if (!presentation::write_wav16(args.render_audio_out, samples, rate, 2, &error)) {
         std::fprintf(stderr, "render-audio: could not write %s: %s\n",
-                     shown_path(args.render_audio_out).c_str(), error.message().c_str());
+                     prepare::shown_path(args.render_audio_out).c_str(), error.message().c_str());
         return 1;
     }
     std::printf("render-audio: %d frames @ %d Hz (%s) -> %s\n", frames, rate, audio.backend.c_str(),
-                args.render_audio_out.c_str());
+                prepare::shown_path(args.render_audio_out).c_str());
     return 0;
 }
 
@@ -127,7 +127,7 @@ int render_sfx_command(const CliArgs& args, const PlaySettings& settings) {
     const std::vector<std::uint8_t> exe = prepare::load_game_executable(folder);
     if (exe.empty()) {
         std::fprintf(stderr, "render-sfx: no game executable under '%s' \xE2\x80\x94 SKIP\n",
-                     shown_path(folder).c_str());
+                     prepare::shown_path(folder).c_str());
         return kStatusSkip;
     }
     const presentation::OplSfxCatalogue catalogue =
@@ -151,29 +151,31 @@ int render_sfx_command(const CliArgs& args, const PlaySettings& settings) {
         const std::vector<std::int16_t> samples =
             def != nullptr ? presentation::render_adlib_sfx(*def, rate) : std::vector<std::int16_t>{};
         if (samples.empty()) {
-            std::fprintf(stderr, "render-sfx: '%s' produced nothing\n", shown_value(id).c_str());
+            std::fprintf(stderr, "render-sfx: '%s' produced nothing\n", prepare::shown_value(id).c_str());
             continue;
         }
         ++rendered;
         if (args.render_audio_out.empty()) {
-            std::printf("%s  %zu  %s\n", digest(samples).c_str(), samples.size(), id.c_str());
+            std::printf("%s  %zu  %s\n", digest(samples).c_str(), samples.size(),
+                        prepare::shown_value(id).c_str());
             continue;
         }
         const std::string name =
             ids.size() == 1 ? args.render_audio_out : per_effect_name(args.render_audio_out, id);
         std::error_code error;
         if (!presentation::write_wav16(name, samples, rate, 2, &error, &staged)) {
-            std::fprintf(stderr, "render-sfx: could not write %s: %s\n", shown_path(name).c_str(),
+            std::fprintf(stderr, "render-sfx: could not write %s: %s\n", prepare::shown_path(name).c_str(),
                          error.message().c_str());
             write_failed = true;
             continue;
         }
-        written.push_back("render-sfx: " + id + " -> " + name + "\n");
+        written.push_back("render-sfx: " + prepare::shown_value(id) + " -> " + prepare::shown_path(name) +
+                          "\n");
     }
     if (write_failed) return 1;
     for (const prepare::StagedFailure& failed : staged.commit()) {
         std::fprintf(stderr, "render-sfx: could not write %s: %s\n",
-                     shown_path(failed.target.string()).c_str(), failed.result.reason().c_str());
+                     prepare::shown_path(failed.target.string()).c_str(), failed.result.reason().c_str());
         write_failed = true;
     }
     if (write_failed) return 1;
@@ -190,7 +192,8 @@ int list_midi_ports_command() {
         return 0;
     }
     std::puts("Available MIDI output ports:");
-    for (std::size_t i = 0; i < names.size(); ++i) std::printf("  %zu: %s\n", i, names[i].c_str());
+    for (std::size_t i = 0; i < names.size(); ++i)
+        std::printf("  %zu: %s\n", i, prepare::shown_text(names[i]).c_str());
     return 0;
 }
 

@@ -10,6 +10,7 @@
 
 #include "enhance/font_check.h"
 #include "prepare/game_files.h"
+#include "prepare/shown_text.h"
 
 // stb_truetype's asserts mark formats it does not handle; the font check turns
 // those fonts away before they get here, and a debug build must not abort on
@@ -72,9 +73,9 @@ std::vector<std::string> font_candidates(std::string_view base_dir, std::string_
 }
 
 std::string font_missing_message(std::string_view font_file, std::string_view base_dir) {
-    const std::string file(font_file);
+    const std::string file = prepare::shown_path(font_file);
     return "hd-text: font \"" + file + "\" not found - vector text/HUD disabled for this run.\n" +
-           "         Searched: " + std::string(base_dir) +
+           "         Searched: " + prepare::shown_path(base_dir) +
            "/fonts/, $QUORLIX_FONT, and the source-tree fallbacks.\n"
            "         The font ships in the release's \"fonts\" folder next to the executable;\n"
            "         restore it, or download the face from Google Fonts (OFL-licensed)\n"

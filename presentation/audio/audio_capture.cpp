@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "prepare/file_write.h"
+#include "prepare/shown_text.h"
 #include "presentation/audio/sdl_audio.h"
 #include "presentation/audio/wav_writer.h"
 #include "presentation/base/failure.h"
@@ -17,7 +18,8 @@ namespace quorlix::presentation {
 void SdlAudio::write_capture() {
     // A capture asked for and not written ends the run with status 1.
     auto failed = [this](const std::string& path, const std::string& reason) {
-        report_failure("audio-capture: could not write %s: %s\n", path.c_str(), reason.c_str());
+        report_failure("audio-capture: could not write %s: %s\n", prepare::shown_path(path).c_str(),
+                       reason.c_str());
         if (outputs_ != nullptr) outputs_->write_failed = true;
     };
     prepare::StagedFiles* stage = outputs_ != nullptr ? &outputs_->staged : nullptr;
@@ -42,9 +44,10 @@ void SdlAudio::write_capture() {
     const double seconds = rate > 0 ? static_cast<double>(capture.size()) / 2.0 / rate : 0.0;
     if (capture_capped) {
         std::fprintf(stderr, "audio-capture: %.1f s at %d Hz -> %s (capture stops after %d s)\n", seconds,
-                     rate, capture_path.c_str(), kCaptureMaxSeconds);
+                     rate, prepare::shown_path(capture_path).c_str(), kCaptureMaxSeconds);
     } else {
-        std::fprintf(stderr, "audio-capture: %.1f s at %d Hz -> %s\n", seconds, rate, capture_path.c_str());
+        std::fprintf(stderr, "audio-capture: %.1f s at %d Hz -> %s\n", seconds, rate,
+                     prepare::shown_path(capture_path).c_str());
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "prepare/shown_text.h"
 #include "presentation/audio/synth_search.h"
 #include "presentation/base/failure.h"
 
@@ -108,14 +109,14 @@ std::unique_ptr<PcmMidiSynth> start_soundfont_synth(const std::string& soundfont
     if (!soundfont.empty() && path != soundfont) {
         if (path.empty()) {
             report_failure("gm-builtin: SoundFont \"%s\" cannot be opened, and no other was found.\n",
-                           soundfont.c_str());
+                           prepare::shown_path(soundfont).c_str());
         } else {
             report_failure("gm-builtin: SoundFont \"%s\" cannot be opened; falling back to %s.\n",
-                           soundfont.c_str(), path.c_str());
+                           prepare::shown_path(soundfont).c_str(), prepare::shown_path(path).c_str());
         }
     }
     if (path.empty()) return nullptr;
-    std::fprintf(stderr, "gm-builtin: soundfont = %s\n", path.c_str());
+    std::fprintf(stderr, "gm-builtin: soundfont = %s\n", prepare::shown_path(path).c_str());
     if (api.new_settings == nullptr || api.new_synth == nullptr) return nullptr;
     void* settings = api.new_settings();
     if (settings == nullptr) return nullptr;

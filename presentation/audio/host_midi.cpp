@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "prepare/shown_text.h"
 #include "presentation/audio/midi_stepper.h"
 #include "presentation/base/failure.h"
 
@@ -127,7 +128,7 @@ bool HostMidiPlayer::open(const std::string& wanted) {
             }
             if (chosen < 0)
                 report_failure("host-midi: port \"%s\" not found; falling back to the default port.\n",
-                               wanted.c_str());
+                               prepare::shown_value(wanted).c_str());
         }
         if (chosen < 0) {
             count = out_->port_count();
@@ -144,7 +145,7 @@ bool HostMidiPlayer::open(const std::string& wanted) {
         open_ = true;
         return true;
     } catch (const std::exception& e) {
-        report_failure("host-midi: failed to open port: %s\n", e.what());
+        report_failure("host-midi: failed to open port: %s\n", prepare::shown_text(e.what()).c_str());
         out_.reset();
         return false;
     }

@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "prepare/shown_text.h"
 #include "presentation/audio/synth_search.h"
 
 namespace quorlix::presentation {
@@ -168,7 +169,7 @@ std::unique_ptr<PcmMidiSynth> start_mt32_synth(const Mt32Api& api, const std::st
                 loaded = add_rom_pair(api, context, dir, kMt32Pair, label);
         }
         if (loaded) {
-            std::fprintf(stderr, "mt32: %s from %s\n", label.c_str(), dir.c_str());
+            std::fprintf(stderr, "mt32: %s from %s\n", label.c_str(), prepare::shown_path(dir).c_str());
             break;
         }
     }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "formats/mdi_midi.h"
+#include "prepare/shown_text.h"
 #include "presentation/audio/midi_stepper.h"
 #include "presentation/audio/sdl_audio.h"
 #include "presentation/audio/synth_search.h"
@@ -24,7 +25,7 @@ bool SdlAudio::try_host_midi(const char* name, const std::string& port) {
     host_active = true;
     backend = name;
     std::fprintf(stderr, "%s: routing %smusic to port \"%s\"\n", name, backend == "gm-host" ? "GM " : "",
-                 host.port_name().c_str());
+                 prepare::shown_text(host.port_name()).c_str());
     return true;
 }
 
@@ -64,13 +65,14 @@ void SdlAudio::select_music_backend(const AudioSetup& setup) {
     } else if (dev == "mt32-builtin") {
         std::string line =
             "audio: mt32-builtin unavailable \xE2\x80\x94 no MT-32/CM-32L ROM pair found.  Searched: ";
-        for (const std::string& dir : rom_search_dirs(setup.rom_dir, setup.places)) line += dir + " ";
+        for (const std::string& dir : rom_search_dirs(setup.rom_dir, setup.places))
+            line += prepare::shown_path(dir) + " ";
         line +=
             "\n  Need CM32L_CONTROL.ROM + CM32L_PCM.ROM, or MT32_CONTROL.ROM + MT32_PCM.ROM (any case).\n";
         report_failure("%s", line.c_str());
     } else {
         report_failure("audio: music device '%s' could not start.  Check the device name for typos.\n",
-                       dev.c_str());
+                       prepare::shown_value(dev).c_str());
     }
     opl = std::make_unique<OplMusicPlayer>(rate);
     backend = "opl";

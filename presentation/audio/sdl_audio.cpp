@@ -6,6 +6,7 @@
 #include <limits>
 #include <string_view>
 
+#include "prepare/shown_text.h"
 #include "presentation/audio/fluid_synth.h"
 #include "presentation/audio/midi_stepper.h"
 #include "presentation/audio/mt32_synth.h"
@@ -51,7 +52,8 @@ std::unique_ptr<PcmMidiSynth> start_system_mt32(const AudioSetup& setup, int rat
     if (!api) {
         // "auto" never reports a backend that could not start.
         if (setup.music_device != "auto")
-            report_failure("mt32: the MT-32 emulation library could not be loaded (%s)\n", why.c_str());
+            report_failure("mt32: the MT-32 emulation library could not be loaded (%s)\n",
+                           prepare::shown_text(why).c_str());
         return nullptr;
     }
     return start_mt32_synth(*api, setup.rom_dir, setup.places, mt32_model_of(setup.mt32_model), rate);
@@ -81,7 +83,8 @@ SdlAudio::SdlAudio(const AudioSetup& setup, const AudioBackends& backends, RunOu
     // probed, so that only our own line says when none can be opened.
     quiet_sound_library_errors();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        report_failure("audio: SDL audio init failed (%s) \xE2\x80\x94 running silent\n", SDL_GetError());
+        report_failure("audio: SDL audio init failed (%s) \xE2\x80\x94 running silent\n",
+                       prepare::shown_text(SDL_GetError()).c_str());
         return;
     }
     sdl_audio_started_ = true;
@@ -98,7 +101,7 @@ SdlAudio::SdlAudio(const AudioSetup& setup, const AudioBackends& backends, RunOu
         const SDL_AudioDeviceID id = open_output_device();
         if (id == 0) {
             report_failure("audio: could not open an audio device (%s) \xE2\x80\x94 running silent\n",
-                           SDL_GetError());
+                           prepare::shown_text(SDL_GetError()).c_str());
             return;
         }
         // No changes were allowed: the device runs at the rate asked for.
@@ -177,7 +180,7 @@ void SdlAudio::reopen_device() {
     if (id == 0) {
         report_failure(
             "audio: output device lost and no replacement opened (%s) \xE2\x80\x94 running silent\n",
-            SDL_GetError());
+            prepare::shown_text(SDL_GetError()).c_str());
         return;
     }
     device = id;

@@ -3,7 +3,14 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "prepare/shown_text.h"
+
 namespace quorlix::presentation {
+
+std::string Failure::line() const {
+    const std::string head = prepare::shown_text(what);
+    return reason.empty() ? head : head + ": " + prepare::shown_text(reason);
+}
 
 void report_failure(const Failure& failure) {
     if (failure.what.empty()) return;

@@ -21,8 +21,10 @@ struct Failure {
     std::string what = {};
     std::string reason = {};
 
-    // "what: reason", or "what" alone.
-    std::string line() const { return reason.empty() ? what : what + ": " + reason; }
+    // "what: reason", or "what" alone, each part escaped as outside text
+    // (prepare::shown_text): both carry paths and error texts, and the line
+    // stays one line of plain text whatever they hold.
+    std::string line() const;
 };
 
 // A value, or the failure that prevented it; `Result<>` has no value.

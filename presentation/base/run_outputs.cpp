@@ -1,5 +1,6 @@
 #include "presentation/base/run_outputs.h"
 
+#include "prepare/shown_text.h"
 #include "presentation/base/failure.h"
 
 namespace quorlix::presentation {
@@ -17,7 +18,7 @@ void RunOutputs::finish(bool ended_on_error) {
         return;
     }
     for (const prepare::StagedFailure& failed : staged.commit()) {
-        report_failure("game: could not write %s: %s\n", failed.target.string().c_str(),
+        report_failure("game: could not write %s: %s\n", prepare::shown_path(failed.target.string()).c_str(),
                        failed.result.reason().c_str());
         write_failed = true;
     }
@@ -26,7 +27,8 @@ void RunOutputs::finish(bool ended_on_error) {
 void play_shot_written(RunOutputs* outputs, const std::string& path, bool ok, const std::string& reason) {
     if (outputs != nullptr) outputs->shot_taken = true;
     if (ok) return;
-    report_failure("game: could not write the screenshot %s: %s\n", path.c_str(), reason.c_str());
+    report_failure("game: could not write the screenshot %s: %s\n", prepare::shown_path(path).c_str(),
+                   prepare::shown_text(reason).c_str());
     if (outputs != nullptr) outputs->write_failed = true;
 }
 

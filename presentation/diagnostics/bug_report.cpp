@@ -12,6 +12,7 @@
 
 #include "enhance/row_pool.h"
 #include "prepare/file_write.h"
+#include "prepare/shown_text.h"
 #include "presentation/base/build_info.h"
 #include "presentation/base/failure.h"
 #include "presentation/diagnostics/debug_overlays.h"
@@ -102,7 +103,7 @@ constexpr std::array<const char*, 5> kReportFiles = {"screenshot.png", "screensh
                                                      "screenshot_presented.png"};
 
 void say_not_written(const std::string& path, const std::string& reason) {
-    report_failure("bug report: could not write %s: %s\n", path.c_str(), reason.c_str());
+    report_failure("bug report: could not write %s: %s\n", prepare::shown_path(path).c_str(), reason.c_str());
 }
 
 // A half-written report helps nobody and would pass for a whole one: its
@@ -399,14 +400,14 @@ std::string write_report_files(const BugReport& report, const ReportSeams& seams
         const fs::path fallback = fallback_root(report.places.host);
         folder = make_unique_folder(fallback, name, error);
         if (folder.empty()) {
-            report_failure("bug capture: could not create %s: %s\n", (fallback / name).string().c_str(),
-                           error.message().c_str());
+            report_failure("bug capture: could not create %s: %s\n",
+                           prepare::shown_path((fallback / name).string()).c_str(), error.message().c_str());
             return {};
         }
         // The player's chosen folder was refused: say so, the "bug report:"
         // line then says where the report went instead.
-        report_failure("bug capture: could not create %s: %s\n", refused.string().c_str(),
-                       refused_error.message().c_str());
+        report_failure("bug capture: could not create %s: %s\n",
+                       prepare::shown_path(refused.string()).c_str(), refused_error.message().c_str());
     }
 
     ReportWriter writer(folder, seams);
@@ -436,7 +437,7 @@ std::string write_report_files(const BugReport& report, const ReportSeams& seams
 }
 
 void say_written(const std::string& folder) {
-    std::printf("bug report: %s\n", folder.c_str());
+    std::printf("bug report: %s\n", prepare::shown_path(folder).c_str());
     std::fflush(stdout);
 }
 

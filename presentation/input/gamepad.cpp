@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "prepare/shown_text.h"
 #include "presentation/base/failure.h"
 #include "presentation/input/keys.h"
 
@@ -32,7 +33,8 @@ void Gamepad::open_first_controller() {
         if (opened == nullptr) continue;
         pad = opened;
         const char* name = SDL_GameControllerName(opened);
-        std::printf("gamepad: %s connected\n", name != nullptr ? name : "controller");
+        std::printf("gamepad: %s connected\n",
+                    name != nullptr ? prepare::shown_text(name).c_str() : "controller");
         std::fflush(stdout);
         return;
     }
@@ -148,7 +150,7 @@ void Gamepad::init_from_options(const GameOptions& options) {
             if (is_input_name(name)) {
                 kept.push_back(std::move(name));
             } else {
-                report_failure("gamepad: unknown button name '%s'\n", name.c_str());
+                report_failure("gamepad: unknown button name '%s'\n", prepare::shown_value(name).c_str());
             }
         }
         if (!kept.empty()) loaded.*slot.field = std::move(kept);
@@ -164,7 +166,8 @@ void Gamepad::init_from_options(const GameOptions& options) {
     }
     SDL_SetHint(SDL_HINT_GAMECONTROLLER_USE_BUTTON_LABELS, "0");
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
-        report_failure("gamepad: init failed: %s (keyboard only)\n", SDL_GetError());
+        report_failure("gamepad: init failed: %s (keyboard only)\n",
+                       prepare::shown_text(SDL_GetError()).c_str());
         return;
     }
     SDL_AddEventWatch(event_watch, this);

@@ -10,6 +10,7 @@
 
 #include "prepare/file_read.h"
 #include "prepare/file_write.h"
+#include "prepare/shown_text.h"
 #include "presentation/base/failure.h"
 #include "presentation/base/run_outputs.h"
 
@@ -185,14 +186,15 @@ bool RunCapture::open(const std::string& replay_path, const std::string& trace_p
     std::string reason;
     if (!replay_path.empty() && !replay.load(replay_path, &reason)) {
         if (!reason.empty()) {
-            report_failure("quorlix: cannot read --replay '%s': %s\n", replay_path.c_str(), reason.c_str());
+            report_failure("quorlix: cannot read --replay '%s': %s\n",
+                           prepare::shown_path(replay_path).c_str(), reason.c_str());
             return false;
         }
         report_failure(
             "quorlix: --replay '%s' contained no input events \u2014 nothing to replay.  This file is "
             "likely a --trace capture (game state), not inputs.  Record a replayable session with "
             "--record-inputs <file>, then --replay that file.\n",
-            replay_path.c_str());
+            prepare::shown_path(replay_path).c_str());
     }
     // Each file is written under a temporary name and moved into place when
     // the run ends, so a failed run leaves the previous file whole.
@@ -265,7 +267,8 @@ namespace {
 // The first failure of a capture file is said once. The file stays open, so
 // that the run, which plays differently while it captures, goes on as it was.
 void say_failed(RunOutputs* outputs, const std::string& path, const char* what, int error, bool& said) {
-    report_failure("game: cannot write the %s %s: %s\n", what, path.c_str(), std::strerror(error));
+    report_failure("game: cannot write the %s %s: %s\n", what, prepare::shown_path(path).c_str(),
+                   std::strerror(error));
     if (outputs != nullptr) outputs->write_failed = true;
     said = true;
 }

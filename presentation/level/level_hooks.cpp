@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <system_error>
 
+#include "prepare/shown_text.h"
 #include "presentation/base/failure.h"
 
 namespace quorlix::presentation {
@@ -38,7 +39,8 @@ bool PerfFigures::add_turn(std::uint32_t now) {
 namespace {
 
 void say_draw_log_failed(RunOutputs* run, const std::string& path, const std::string& reason) {
-    report_failure("game: cannot write the draw log %s: %s\n", path.c_str(), reason.c_str());
+    report_failure("game: cannot write the draw log %s: %s\n", prepare::shown_path(path).c_str(),
+                   reason.c_str());
     if (run != nullptr) run->write_failed = true;
 }
 

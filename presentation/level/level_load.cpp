@@ -15,6 +15,7 @@
 #include "prepare/exe_tiles.h"
 #include "prepare/game_archives.h"
 #include "prepare/game_files.h"
+#include "prepare/shown_text.h"
 #include "presentation/base/failure.h"
 #include "presentation/level/screen_binding.h"
 #include "systems/level_run.h"
@@ -202,11 +203,14 @@ Result<> load_level(const std::filesystem::path& game_dir, Loaded& out, int leve
         if (load_level_impl(game_dir, out, level, start_screen, start_xy, start)) return {};
         return Failure{};
     } catch (const prepare::GameFileError& e) {
-        return Failure{"game: " + e.file() + " in " + game_dir.string() + " is damaged", e.problem()};
+        return Failure{"game: " + e.file() + " in " + prepare::shown_path(game_dir.string()) + " is damaged",
+                       e.problem()};
     } catch (const prepare::ExeTableError& e) {
-        return Failure{"game: TUSKARIO.EXE in " + game_dir.string() + " is damaged", e.what()};
+        return Failure{"game: TUSKARIO.EXE in " + prepare::shown_path(game_dir.string()) + " is damaged",
+                       e.what()};
     } catch (const std::exception& e) {
-        return Failure{"game: failed to parse game files in " + game_dir.string(), e.what()};
+        return Failure{"game: failed to parse game files in " + prepare::shown_path(game_dir.string()),
+                       e.what()};
     }
 }
 

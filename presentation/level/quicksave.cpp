@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "prepare/file_read.h"
+#include "prepare/shown_text.h"
 #include "presentation/base/failure.h"
 #include "presentation/level/save_check.h"
 
@@ -103,7 +104,7 @@ Result<> save_to_file(const SaveState& save, const std::string& path) {
 
 Result<> save_to_file(const SaveState& save, const std::string& path, const prepare::FileWriteSteps& steps) {
     auto fail = [&path](std::string reason) {
-        return Failure{"save: FAILED to write " + path, std::move(reason)};
+        return Failure{"save: FAILED to write " + prepare::shown_path(path), std::move(reason)};
     };
     // What a load would refuse is never written, so "saved" always loads.
     if (auto problem = save_state_problem(save)) return fail("the state cannot be saved: " + *problem);
@@ -144,14 +145,15 @@ std::optional<SaveState> load_from_file(const std::string& path) {
     if (!fs::exists(fs::symlink_status(path, ec))) return std::nullopt;
     const prepare::FileReadResult file = prepare::read_regular_file(path, kMaxQuicksaveBytes);
     if (!file) {
-        report_failure(Failure{"save: cannot load " + path, "cannot read it: " + file.reason()});
+        report_failure(
+            Failure{"save: cannot load " + prepare::shown_path(path), "cannot read it: " + file.reason()});
         return std::nullopt;
     }
     std::string why;
     auto save = deserialize(file.bytes, &why);
     if (!save) {
         if (file.bytes.empty()) why = "the file is empty";
-        report_failure(Failure{"save: cannot load " + path, why});
+        report_failure(Failure{"save: cannot load " + prepare::shown_path(path), why});
     }
     return save;
 }

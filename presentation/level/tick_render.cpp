@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "formats/hash.h"
+#include "prepare/shown_text.h"
 #include "presentation/base/failure.h"
 #include "presentation/diagnostics/debug_overlays.h"
 #include "presentation/level/offscreen.h"
@@ -310,8 +311,8 @@ void TickRender::present_frame(const BackgroundHook& fn, const WideScene& scene)
         if (!shot.empty()) {
             wide.present(fn, false, scene);
             if (const ImageSave saved = capture_renderer_output(surface.renderer, shot); !saved) {
-                report_failure("quorlix: could not write the screenshot %s: %s\n", shot.c_str(),
-                               saved.error.c_str());
+                report_failure("quorlix: could not write the screenshot %s: %s\n",
+                               prepare::shown_path(shot).c_str(), prepare::shown_text(saved.error).c_str());
                 surface.services.dev_output_failed = true;
             }
             shot.clear();

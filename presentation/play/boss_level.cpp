@@ -9,6 +9,7 @@
 #include <string_view>
 #include <utility>
 
+#include "prepare/shown_text.h"
 #include "presentation/audio/game_music.h"
 #include "presentation/audio/sdl_audio.h"
 #include "presentation/base/failure.h"
@@ -71,7 +72,8 @@ void save_script_shot(std::string& path, RenderServices& services,
                       const std::function<ImageSave(const std::string&)>& capture) {
     if (path.empty()) return;
     if (const ImageSave saved = capture(path); !saved) {
-        report_failure("boss: could not write the screenshot %s: %s\n", path.c_str(), saved.error.c_str());
+        report_failure("boss: could not write the screenshot %s: %s\n", prepare::shown_path(path).c_str(),
+                       prepare::shown_text(saved.error).c_str());
         services.dev_output_failed = true;
     }
     path.clear();
@@ -95,7 +97,7 @@ bool load_arena(const GameOptions& options, int level, BossAssets& assets, std::
     try {
         if (load_boss_assets(options.game_dir, level, assets)) return true;
     } catch (const std::exception& e) {
-        said = std::string("boss: ") + e.what() + "\n";
+        said = "boss: " + prepare::shown_text(e.what()) + "\n";
     }
     said += "boss: could not load arena assets\n";
     std::fputs(said.c_str(), stderr);
@@ -359,8 +361,9 @@ bool BossMode::paused_turn() {
     SDL_Renderer* renderer = surface().renderer;
     if (hooks_.pause_shot) {
         if (const ImageSave saved = capture_renderer_output(renderer, *hooks_.pause_shot); !saved) {
-            report_failure("boss: could not write the screenshot %s: %s\n", hooks_.pause_shot->c_str(),
-                           saved.error.c_str());
+            report_failure("boss: could not write the screenshot %s: %s\n",
+                           prepare::shown_path(*hooks_.pause_shot).c_str(),
+                           prepare::shown_text(saved.error).c_str());
             pipe_.services().dev_output_failed = true;
         }
         result_.stop = 1;

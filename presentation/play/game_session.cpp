@@ -10,6 +10,7 @@
 #include "prepare/exe_caves.h"
 #include "prepare/game_archives.h"
 #include "prepare/game_files.h"
+#include "prepare/shown_text.h"
 #include "presentation/audio/opl_sfx.h"
 #include "presentation/base/failure.h"
 #include "presentation/base/run_outputs.h"
@@ -128,7 +129,7 @@ void GameSession::open_audio() {
                 return it == archives.members.end() ? nullptr : &it->second;
             });
         } catch (const std::exception& e) {
-            report_failure("audio: SFX bank not loaded (%s)\n", e.what());
+            report_failure("audio: SFX bank not loaded (%s)\n", prepare::shown_text(e.what()).c_str());
         }
     });
 }
@@ -177,7 +178,7 @@ bool GameSession::rebuild(const DisplaySettings& settings, const std::string* as
     close_window();
     window = create_window(scale);
     if (window.renderer == nullptr) {
-        report_failure("settings: window rebuild failed: %s\n", SDL_GetError());
+        report_failure("settings: window rebuild failed: %s\n", prepare::shown_text(SDL_GetError()).c_str());
         report_failure("settings: aborting after failed window rebuild\n");
         return false;
     }
@@ -190,7 +191,7 @@ void GameSession::install_exe_tables() {
         const std::vector<std::uint8_t> exe = prepare::load_game_executable(base.game_dir);
         opl_sfx = adlib_sfx_catalogue(prepare::read_adlib_sfx_voices(exe));
     } catch (const std::exception& e) {
-        report_failure("game data: EXE tables not installed (%s)\n", e.what());
+        report_failure("game data: EXE tables not installed (%s)\n", prepare::shown_text(e.what()).c_str());
     }
 }
 
@@ -249,7 +250,7 @@ int GameSession::run() {
     window = create_window(scale, &*icon);
     icon.reset();
     if (window.renderer == nullptr) {
-        report_failure("game: window creation failed: %s\n", SDL_GetError());
+        report_failure("game: window creation failed: %s\n", prepare::shown_text(SDL_GetError()).c_str());
         shut_down();
         return 1;
     }
@@ -285,7 +286,7 @@ int GameSession::run() {
 int GameSession::outputs_status(int status) {
     if (!options.play_shot.empty() && !run_outputs.shot_taken) {
         report_failure("game: no screenshot was taken for --play-shot %s: the run ended before tick %d\n",
-                       options.play_shot.c_str(), options.play_shot_frame);
+                       prepare::shown_path(options.play_shot).c_str(), options.play_shot_frame);
         run_outputs.write_failed = true;
     }
     if (render.dev_outputs_failed()) run_outputs.write_failed = true;

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "formats/whole_number.h"
+#include "prepare/shown_text.h"
 #include "presentation/audio/sdl_audio.h"
 #include "presentation/audio/sound_cards.h"
 #include "presentation/input/input_devices.h"
@@ -176,7 +177,7 @@ void PauseService::save_game() {
         const Result<> written = save_to_file(save, path);
         ok = static_cast<bool>(written);
         if (ok) {
-            std::fprintf(stderr, "save: game written to %s\n", path.c_str());
+            std::fprintf(stderr, "save: game written to %s\n", prepare::shown_path(path).c_str());
         } else {
             report_failure(written.failure());
         }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "formats/whole_number.h"
+#include "prepare/shown_text.h"
 #include "presentation/audio/game_music.h"
 #include "presentation/base/run_outputs.h"
 #include "presentation/diagnostics/frame_stats_report.h"
@@ -572,7 +573,7 @@ bool load_level_data(Loaded& level, const GameOptions& options, int internal, co
                                        text_or_null(options.dev.play.start_xy), start);
     if (!loaded) {
         std::string text = loaded.failure().what.empty() ? std::string() : loaded.failure().line() + "\n";
-        text += "game: could not load level data from " + options.game_dir + "\n";
+        text += "game: could not load level data from " + prepare::shown_path(options.game_dir) + "\n";
         report_failure("%s", text.c_str());
         if (said != nullptr) *said = std::move(text);
         return false;

@@ -12,6 +12,7 @@
 #include "formats/pc1.h"
 #include "prepare/game_archives.h"
 #include "prepare/game_files.h"
+#include "prepare/shown_text.h"
 #include "presentation/audio/game_music.h"
 #include "presentation/audio/sdl_audio.h"
 #include "presentation/audio/sound_cards.h"
@@ -222,7 +223,8 @@ void MainMenu::Settings::finished(bool) {
                              options);
     if (presenter.scale != old_scale) {
         if (!presenter.create_texture()) {
-            report_failure("settings: title texture recreate failed: %s\n", SDL_GetError());
+            report_failure("settings: title texture recreate failed: %s\n",
+                           prepare::shown_text(SDL_GetError()).c_str());
             presenter.quit = true;
             return;
         }
@@ -364,15 +366,17 @@ void MainMenu::run() {
         renderer = presenter_.pipe.renderer();
         if (!pending_shot.empty()) {
             if (const ImageSave saved = capture_renderer_output(renderer, pending_shot); !saved) {
-                report_failure("title: could not write the screenshot %s: %s\n", pending_shot.c_str(),
-                               saved.error.c_str());
+                report_failure("title: could not write the screenshot %s: %s\n",
+                               prepare::shown_path(pending_shot).c_str(),
+                               prepare::shown_text(saved.error).c_str());
                 presenter_.pipe.services().dev_output_failed = true;
             }
             pending_shot.clear();
         } else if (mainmenu_shot && script_.next >= script_.tokens.size()) {
             if (const ImageSave saved = capture_renderer_output(renderer, *mainmenu_shot); !saved) {
-                report_failure("title: could not write the screenshot %s: %s\n", mainmenu_shot->c_str(),
-                               saved.error.c_str());
+                report_failure("title: could not write the screenshot %s: %s\n",
+                               prepare::shown_path(*mainmenu_shot).c_str(),
+                               prepare::shown_text(saved.error).c_str());
                 presenter_.pipe.services().dev_output_failed = true;
             }
             quit_requested_ = true;
@@ -409,7 +413,8 @@ TitleChoice run_title_menu(SessionLink& pipe, InputDevices& input, GameOptions& 
     TitlePresenter presenter(pipe, input, options, hd, scale);
     const TitleMusic music_stop(pipe);
     if (!presenter.create_texture()) {
-        report_failure("title: could not create the title picture's texture: %s\n", SDL_GetError());
+        report_failure("title: could not create the title picture's texture: %s\n",
+                       prepare::shown_text(SDL_GetError()).c_str());
     }
     TitleScript script = TitleScript::from(base.dev.play);
     const bool automated = base.dev.play.mainmenu_shot.has_value() || !script.tokens.empty();

@@ -8,6 +8,7 @@
 
 #include "enhance/upscale.h"
 #include "formats/hash.h"
+#include "prepare/shown_text.h"
 #include "presentation/base/failure.h"
 #include "presentation/render/bg_compose.h"
 #include "presentation/render/entity_draw.h"
@@ -246,8 +247,8 @@ void FramePresenter::finish(bool wide_uploaded, const enhance::EnhancedHudLayout
     if (!shot.empty()) {
         // Before presenting: the back buffer is undefined after a present on GPU renderers.
         if (const ImageSave saved = capture_renderer_output(renderer, shot); !saved) {
-            report_failure("quorlix: could not write the screenshot %s: %s\n", shot.c_str(),
-                           saved.error.c_str());
+            report_failure("quorlix: could not write the screenshot %s: %s\n",
+                           prepare::shown_path(shot).c_str(), prepare::shown_text(saved.error).c_str());
             surface_.services.dev_output_failed = true;
         }
         pending_shot_.clear();

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "prepare/file_write.h"
+#include "prepare/shown_text.h"
 #include "presentation/base/failure.h"
 #include "presentation/render/texture_present.h"
 
@@ -211,13 +212,14 @@ void dump_steady_frame(const std::string& folder, const std::string& name, DumpC
                                 : ImageSave{"the frame has no picture"};
     if (!saved) {
         if (!count.failure_said)
-            report_failure("dump: could not write %s: %s\n", path.c_str(), saved.error.c_str());
+            report_failure("dump: could not write %s: %s\n", prepare::shown_path(path).c_str(),
+                           prepare::shown_text(saved.error).c_str());
         count.failure_said = true;
         return;
     }
     if (const std::error_code error = append_frame_index(folder, name)) {
         if (!count.failure_said)
-            report_failure("dump: could not write %s/frames.txt: %s\n", folder.c_str(),
+            report_failure("dump: could not write %s/frames.txt: %s\n", prepare::shown_path(folder).c_str(),
                            error.message().c_str());
         count.failure_said = true;
     }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "prepare/shown_text.h"
 #include "presentation/base/failure.h"
 #include "presentation/render/env_int.h"
 #include "presentation/render/texture_present.h"
@@ -86,7 +87,8 @@ bool init_sdl_video(std::uint32_t flags) {
         const std::string first_error = SDL_GetError();
         const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
         report_failure("video: driver %s did not start (%s); trying each\n",
-                       asked != nullptr ? asked : "(default)", first_error.c_str());
+                       asked != nullptr ? prepare::shown_value(asked).c_str() : "(default)",
+                       prepare::shown_text(first_error).c_str());
         std::vector<std::string> compiled;
         for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
             if (const char* name = SDL_GetVideoDriver(i)) compiled.emplace_back(name);
@@ -100,7 +102,7 @@ bool init_sdl_video(std::uint32_t flags) {
             }
         }
         if (!started) {
-            report_failure("video: no driver started: %s\n", first_error.c_str());
+            report_failure("video: no driver started: %s\n", prepare::shown_text(first_error).c_str());
             return false;
         }
     }
@@ -213,7 +215,8 @@ std::string software_gpu_line(const char* renderer_name, bool accelerated, const
     for (const std::string_view word : {"llvmpipe", "softpipe", "swiftshader"}) {
         if (contains_folded(gl_renderer, word)) {
             std::snprintf(line, sizeof line,
-                          "display: OpenGL \"%.200s\" is a software rasteriser — cpu scaling\n", gl_renderer);
+                          "display: OpenGL \"%.200s\" is a software rasteriser — cpu scaling\n",
+                          prepare::shown_text(gl_renderer).c_str());
             return line;
         }
     }

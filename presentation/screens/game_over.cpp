@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "formats/pc1.h"
+#include "prepare/shown_text.h"
 #include "presentation/audio/game_music.h"
 #include "presentation/audio/sdl_audio.h"
 #include "presentation/base/failure.h"
@@ -76,7 +77,8 @@ void show_game_over_screen(const std::string& game_dir, SdlAudio* audio, ScaledW
         // Read back before the present: a presented back buffer is undefined
         // on accelerated renderers.
         if (const ImageSave saved = capture_renderer_output(renderer, shot); !saved) {
-            report_failure("game-over: cannot save the screenshot to %s: %s\n", shot, saved.error.c_str());
+            report_failure("game-over: cannot save the screenshot to %s: %s\n",
+                           prepare::shown_path(shot).c_str(), prepare::shown_text(saved.error).c_str());
             services.dev_output_failed = true;
         }
         clock.present_frame(services.output, renderer);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "enhance/partial_upscale.h"
+#include "prepare/shown_text.h"
 #include "presentation/diagnostics/bug_report.h"
 #include "presentation/input/keys.h"
 #include "presentation/level/screen_binding.h"
@@ -112,7 +113,7 @@ public:
         std::snprintf(name, sizeof name, "descent_ws_%03d.png", shot_count_++);
         const std::string path = (folder / name).string();
         if (capture_renderer_output(scene_.surface->renderer, path)) {
-            std::fprintf(stderr, "[WS-SHOT] saved %s\n", path.c_str());
+            std::fprintf(stderr, "[WS-SHOT] saved %s\n", prepare::shown_path(path).c_str());
         }
     }
 

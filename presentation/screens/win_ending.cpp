@@ -7,6 +7,7 @@
 
 #include "enhance/upscale.h"
 #include "formats/pc1.h"
+#include "prepare/shown_text.h"
 #include "presentation/audio/game_music.h"
 #include "presentation/audio/sdl_audio.h"
 #include "presentation/base/failure.h"
@@ -27,7 +28,8 @@ constexpr std::uint64_t kBackgroundKey = 1;  // the background never changes
 
 void save_shot(RenderServices& services, SDL_Renderer* renderer, const std::string& path) {
     if (const ImageSave saved = capture_renderer_output(renderer, path); !saved) {
-        report_failure("ending: cannot save the screenshot to %s: %s\n", path.c_str(), saved.error.c_str());
+        report_failure("ending: cannot save the screenshot to %s: %s\n", prepare::shown_path(path).c_str(),
+                       prepare::shown_text(saved.error).c_str());
         services.dev_output_failed = true;
     }
 }

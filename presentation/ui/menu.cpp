@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "prepare/shown_text.h"
 #include "presentation/base/failure.h"
 #include "presentation/input/keys.h"
 
@@ -86,7 +87,7 @@ const MenuScreen& Menu::screen() const {
     }
     if (!missing_reported_) {
         missing_reported_ = true;
-        report_failure("menu: no screen '%s' in the model%s\n", id.c_str(),
+        report_failure("menu: no screen '%s' in the model%s\n", prepare::shown_value(id).c_str(),
                        id.empty() ? " (the menu is closed)" : "");
     }
     return empty;

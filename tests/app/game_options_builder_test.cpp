@@ -11,7 +11,7 @@
 #include "app/command_line.h"
 #include "app/config_file.h"
 #include "app/layering.h"
-#include "app/message_value.h"
+#include "prepare/shown_text.h"
 #include "tests/app/app_support.h"
 
 namespace quorlix::app {
@@ -394,7 +394,7 @@ TEST_F(BuildOptions, SubframesAndSmoothVsync) {
         if (c.noted) {
             // Control characters are shown escaped (the vertical tab as \x0b).
             EXPECT_EQ(b.outcome.notes[0], "quorlix: smooth_subframes must be 0-12 (got '" +
-                                              shown_value(c.text) + "') \xE2\x80\x94 using auto\n");
+                                              prepare::shown_value(c.text) + "') \xE2\x80\x94 using auto\n");
         }
     }
     PlaySettings s;

@@ -1,5 +1,6 @@
 // The one error style: a result carries its value or its failure, and a
-// failure's line is what the player reads, byte for byte.
+// failure's line is what the player reads, byte for byte, its outside text
+// escaped.
 #include "presentation/base/failure.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +39,9 @@ TEST(Failure, ReportingWritesTheLineOnceOrNothingForAFailureWithoutAHead) {
     for (const Case& c : {Case{{"save: FAILED to write /x", "No space left on device"},
                                "save: FAILED to write /x: No space left on device\n"},
                           Case{{"ending: COOL2.MAT has no sprites"}, "ending: COOL2.MAT has no sprites\n"},
+                          // Both parts carry outside text: the line stays one line of plain text.
+                          Case{{"save: cannot load /x/\x1b[31m\xff", "no state: bad\nfile"},
+                               "save: cannot load /x/\\x1b[31m\\xff: no state: bad\\nfile\n"},
                           Case{{}, ""}}) {
         ::testing::internal::CaptureStderr();
         report_failure(c.failure);
