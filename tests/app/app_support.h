@@ -3,12 +3,15 @@
 #pragma once
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -54,6 +57,35 @@ struct RunResult {
     std::string out;
     std::string err;
 };
+
+// The ways a player's play.json holding `kept` can stand there unreadable,
+// each planted at `file` (whose folder exists): a pipe, a file over the
+// 1 MiB limit, and one without permission, which root reads all the same.
+struct UnreadableConfig {
+    const char* name;
+    std::function<void(const std::filesystem::path& file, const std::string& kept)> plant;
+    std::string reason;  // as the refusal to save over it says
+    bool root_reads = false;
+};
+
+inline std::vector<UnreadableConfig> unreadable_configs() {
+    return {
+        {"a pipe", [](const auto& file, const auto&) { ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0); },
+         "not a regular file"},
+        {"over 1 MiB",
+         [](const auto& file, const auto& kept) {
+             write_text(file, kept);
+             std::filesystem::resize_file(file, (std::uintmax_t{1} << 20) + 1);
+         },
+         "over 1 MiB"},
+        {"no permission",
+         [](const auto& file, const auto& kept) {
+             write_text(file, kept);
+             ASSERT_EQ(::chmod(file.c_str(), 0), 0);
+         },
+         "Permission denied", true},
+    };
+}
 
 // The variables of a headless run (no audio device, no desktop boxes) that
 // waits for nothing.

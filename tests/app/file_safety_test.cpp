@@ -504,33 +504,12 @@ TEST(FileSafety, SaveConfigNeverReplacesAPlayJsonItCouldNotRead) {
     test::TempDir home;
     const fs::path config = home / "xdg" / "quorlix" / "play.json";
     const std::string kept = "{\"music_volume\": 40}";
-    struct Case {
-        const char* name;
-        std::function<void()> plant;
-        std::string reason;
-    };
-    const Case cases[] = {
-        {"a pipe", [&] { ASSERT_EQ(::mkfifo(config.c_str(), 0644), 0); }, "not a regular file"},
-        {"over 1 MiB",
-         [&] {
-             test::write_text(config, kept);
-             fs::resize_file(config, (1U << 20) + 1);
-         },
-         "over 1 MiB"},
-        {"no permission",
-         [&] {
-             test::write_text(config, kept);
-             ASSERT_EQ(::chmod(config.c_str(), 0), 0);
-         },
-         "Permission denied"},
-    };
-    for (const Case& c : cases) {
+    for (const test::UnreadableConfig& c : test::unreadable_configs()) {
         SCOPED_TRACE(c.name);
-        // Permissions do not stop root from reading.
-        if (c.reason == "Permission denied" && ::geteuid() == 0) continue;
+        if (c.root_reads && ::geteuid() == 0) continue;
         fs::remove_all(config.parent_path());
         fs::create_directories(config.parent_path());
-        c.plant();
+        c.plant(config, kept);
         const fs::file_type type = fs::symlink_status(config).type();
         const unsigned mode = test::permission_bits(config);
         const std::uintmax_t size = type == fs::file_type::regular ? fs::file_size(config) : 0;

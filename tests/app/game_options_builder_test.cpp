@@ -598,25 +598,12 @@ TEST_F(BuildOptions, SaveCallbackNeverReplacesAFileItCouldNotRead) {
     ASSERT_TRUE(build_game_options(CliArgs{}, s, presentation::read_dev_switches(), options).ok);
     const fs::path file = home_.file();
     const std::string kept = "{\"music_volume\": 40}";
-    struct Case {
-        const char* name;
-        std::function<void()> plant;
-        std::string reason;
-    };
-    const Case cases[] = {
-        {"a pipe", [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }, "not a regular file"},
-        {"over 1 MiB",
-         [&] {
-             test::write_text(file, kept);
-             fs::resize_file(file, kMaxConfigBytes + 1);
-         },
-         "over 1 MiB"},
-    };
-    for (const Case& c : cases) {
+    for (const test::UnreadableConfig& c : test::unreadable_configs()) {
         SCOPED_TRACE(c.name);
+        if (c.root_reads && ::geteuid() == 0) continue;
         fs::remove_all(file.parent_path());
         fs::create_directories(file.parent_path());
-        c.plant();
+        c.plant(file, kept);
         const fs::file_type type = fs::symlink_status(file).type();
         const std::string before = type == fs::file_type::regular ? test::read_text(file) : "";
         testing::internal::CaptureStderr();
