@@ -528,7 +528,7 @@ void PlatformMode::leave() {
                                     .dump_folder = options_.dev.play.dump_tally};
             tally_.emplace(level_, s.lives, s.score);
             const bool done = play_platform_ending(screen, view().frame, options_.dev.play.dump_level_fade,
-                                                   pipe_.services().dumps.level_fade, *tally_);
+                                                   pipe_.services().dumps, *tally_);
             result_ = done ? PlayResult::kDone : PlayResult::kQuit;
         }
     }
