@@ -8,6 +8,7 @@
 
 #include "formats/whole_number.h"
 #include "presentation/audio/game_music.h"
+#include "presentation/base/failure.h"
 #include "presentation/base/run_outputs.h"
 #include "presentation/diagnostics/frame_stats_report.h"
 #include "presentation/diagnostics/reinit_test.h"
@@ -358,7 +359,11 @@ bool PlatformMode::rebuild_in_place() {
     rebuild_requested_ = false;
     pacer_.resync = true;
     if (audio_changed) play_level_music(pipe_.sdl_audio(), options_.game_dir, level_);
-    reinit_.maybe_write_result(state(), pipe_.sdl_window(), options_, running_);
+    if (const Result<> written = reinit_.maybe_write_result(state(), pipe_.sdl_window(), options_, running_);
+        !written) {
+        report_failure(written.failure());
+        pipe_.services().dev_output_failed = true;
+    }
     return true;
 }
 
