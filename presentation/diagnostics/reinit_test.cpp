@@ -66,9 +66,9 @@ bool ReinitTestHook::maybe_trigger(const core::SystemsState& state, const GameOp
     return true;
 }
 
-void ReinitTestHook::maybe_write_result(const core::SystemsState& state, SDL_Window* window,
-                                        const GameOptions& options, bool& running) {
-    if (!result_path || !record.triggered || record.done) return;
+Result<> ReinitTestHook::maybe_write_result(const core::SystemsState& state, SDL_Window* window,
+                                            const GameOptions& options, bool& running) {
+    if (!result_path || !record.triggered || record.done) return {};
     record.done = true;
     int width = 0;
     int height = 0;
@@ -80,12 +80,13 @@ void ReinitTestHook::maybe_write_result(const core::SystemsState& state, SDL_Win
         record.pre_y, state.x, state.y, record.pre_count, static_cast<int>(state.entities.size()),
         static_cast<unsigned>(record.pre_hash), static_cast<unsigned>(hash), options.enhanced ? 1 : 0,
         options.smooth_motion ? 1 : 0, options.hd_profile.c_str());
-    if (n > 0) {
-        const std::size_t size = std::min(static_cast<std::size_t>(n), sizeof line - 1);
-        prepare::write_file_atomically(*result_path,
-                                       std::span(reinterpret_cast<const std::uint8_t*>(line), size));
-    }
     running = false;
+    if (n <= 0) return Failure{"reinit-test: could not write " + *result_path, "the line could not be made"};
+    const std::size_t size = std::min(static_cast<std::size_t>(n), sizeof line - 1);
+    const prepare::FileWriteResult written = prepare::write_file_atomically(
+        *result_path, std::span(reinterpret_cast<const std::uint8_t*>(line), size));
+    if (!written) return Failure{"reinit-test: could not write " + *result_path, written.reason()};
+    return {};
 }
 
 }  // namespace quorlix::presentation

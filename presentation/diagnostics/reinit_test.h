@@ -17,6 +17,7 @@
 #include <string>
 
 #include "core/state.h"
+#include "presentation/base/failure.h"
 #include "presentation/base/game_options.h"
 #include "presentation/ui/settings_rules.h"
 
@@ -54,9 +55,11 @@ struct ReinitTestHook {
                        bool has_menu_model, DisplaySettings& display, bool& rebuild_requested);
 
     // Right after an in-place rebuild: writes the result line once and
-    // clears `running`, whether or not the file could be written.
-    void maybe_write_result(const core::SystemsState& state, SDL_Window* window, const GameOptions& options,
-                            bool& running);
+    // clears `running`, whether or not the file could be written. The
+    // failure, "reinit-test: could not write PATH" and the reason, when the
+    // line was due and could not be written.
+    Result<> maybe_write_result(const core::SystemsState& state, SDL_Window* window,
+                                const GameOptions& options, bool& running);
 };
 
 }  // namespace quorlix::presentation

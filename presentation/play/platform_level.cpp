@@ -9,6 +9,7 @@
 #include "formats/whole_number.h"
 #include "prepare/shown_text.h"
 #include "presentation/audio/game_music.h"
+#include "presentation/base/failure.h"
 #include "presentation/base/run_outputs.h"
 #include "presentation/diagnostics/frame_stats_report.h"
 #include "presentation/diagnostics/reinit_test.h"
@@ -359,7 +360,11 @@ bool PlatformMode::rebuild_in_place() {
     rebuild_requested_ = false;
     pacer_.resync = true;
     if (audio_changed) play_level_music(pipe_.sdl_audio(), options_.game_dir, level_);
-    reinit_.maybe_write_result(state(), pipe_.sdl_window(), options_, running_);
+    if (const Result<> written = reinit_.maybe_write_result(state(), pipe_.sdl_window(), options_, running_);
+        !written) {
+        report_failure(written.failure());
+        pipe_.services().dev_output_failed = true;
+    }
     return true;
 }
 
@@ -529,7 +534,7 @@ void PlatformMode::leave() {
                                     .dump_folder = options_.dev.play.dump_tally};
             tally_.emplace(level_, s.lives, s.score);
             const bool done = play_platform_ending(screen, view().frame, options_.dev.play.dump_level_fade,
-                                                   pipe_.services().dumps.level_fade, *tally_);
+                                                   pipe_.services().dumps, *tally_);
             result_ = done ? PlayResult::kDone : PlayResult::kQuit;
         }
     }

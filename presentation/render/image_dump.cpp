@@ -225,6 +225,17 @@ void dump_steady_frame(const std::string& folder, const std::string& name, DumpC
     }
 }
 
+bool DumpNumbers::written(const std::string& path, const ImageSave& saved) {
+    if (saved) return true;
+    if (!failure_said) report_failure("dump: could not write %s: %s\n", path.c_str(), saved.error.c_str());
+    failure_said = true;
+    return false;
+}
+
+bool DumpNumbers::written(const std::string& path, std::error_code error) {
+    return written(path, error ? failed(error.message()) : ImageSave{});
+}
+
 void maybe_dump_steady(const OptionalText& dump_folder, DumpCount& count, const std::uint8_t* pixels,
                        int width, int height) {
     // An empty value would put the pictures at the root of the file system.

@@ -69,6 +69,34 @@ struct DumpCount {
     bool failure_said = false;
 };
 
+// The developer dumps' next picture numbers, counted from 0 per session (a
+// folder holds the pictures of every level and fight in the order shown),
+// and whether a dump of the session could not be written. The session's
+// `RenderServices` holds the one every dump writes through.
+struct DumpNumbers {
+    DumpCount steady;         // "steady_fb_%04d.bmp"
+    DumpCount steady_wide;    // "steady_ws_%04d.bmp"
+    int output = 0;           // "out_%05d.bmp"
+    int wide_present = 0;     // "wpresent_%04d.png"
+    int level_fade = 0;       // "levelfade_%04d.png"
+    int transition = 0;       // "trans_..." frames of the screen changes
+    int wide_transition = 0;  // "wtrans_..." frames of the wide screen changes
+    int panorama = 0;         // "ptrans_..." frames of the wide pans
+    int descent = 0;          // "descent_%04d.png"
+    // A dump other than the steady ones failed, and that was said.
+    bool failure_said = false;
+
+    // Whether the dump at `path` was written. When not, its failure is said,
+    // "dump: could not write PATH: REASON", if it is the session's first (a
+    // dump into a missing folder fails every frame), and marked.
+    bool written(const std::string& path, const ImageSave& saved);
+    // The same for a line of a dump's "frames.txt".
+    bool written(const std::string& path, std::error_code error);
+
+    // Any dump of the session, the steady ones too, could not be written.
+    bool any_failed() const { return failure_said || steady.failure_said || steady_wide.failure_said; }
+};
+
 // With `folder` (the `QUORLIX_DUMP_STEADY` switch) set and not empty: writes
 // the frame there as "steady_fb_%04d.bmp" (numbered by `count`, which it
 // advances) and, once the picture is written, appends "<file>

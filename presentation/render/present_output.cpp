@@ -17,9 +17,13 @@ void PresentOutput::maybe_dump_output(SDL_Renderer* renderer) {
     dumped_ = true;
     last_dump_ = now;
     char name[32];
-    std::snprintf(name, sizeof name, "out_%05d.bmp", next_dump_++);
+    std::snprintf(name, sizeof name, "out_%05d.bmp", dumps_.output++);
     const std::string folder(dir);
-    if (capture_renderer_output(renderer, folder + "/" + name)) append_frame_index(folder, name);
+    const std::string path = folder + "/" + name;
+    // Only a picture that is there is listed: the index is what a reader of
+    // the dump goes by.
+    if (!dumps_.written(path, capture_renderer_output(renderer, path))) return;
+    dumps_.written(folder + "/frames.txt", append_frame_index(folder, name));
 }
 
 void PresentOutput::trace_gap(std::uint64_t end) {

@@ -11,25 +11,28 @@
 
 #include "enhance/upscale.h"
 #include "presentation/base/dev_switches.h"
+#include "presentation/render/image_dump.h"
 #include "presentation/render/present_pacing.h"
 
 namespace quorlix::presentation {
 
 // A game session's presents, with the counters the frame statistics read:
 // the present calls and the time spent inside them, summed for the session
-// (with the output dump's numbering and the gap trace's last present).
+// (with the gap trace's last present).
 class PresentOutput {
 public:
     // `upscale` is what the gap trace reads the upscales between presents
-    // from: the session's upscale counters.
-    explicit PresentOutput(enhance::UpscaleStats& upscale) : upscale_(upscale) {}
+    // from: the session's upscale counters. `dumps` numbers the output dump
+    // and says its failure: the session's dump numbering.
+    PresentOutput(enhance::UpscaleStats& upscale, DumpNumbers& dumps) : upscale_(upscale), dumps_(dumps) {}
 
     // Hands the presents their switches, once at start-up: the output dump
     // folder and the gap-trace limit.
     void set_switches(const RenderSwitches& switches);
 
     // Under `QUORLIX_DUMP_OUTPUT` (a folder), saves what the renderer holds as
-    // "out_%05d.bmp" at most once per 1/60 s, with its line in "frames.txt";
+    // "out_%05d.bmp" at most once per 1/60 s, with its line in "frames.txt"
+    // (a picture or line that cannot be written is said through `dumps`);
     // presents the renderer and adds the present's time to `wait_ms`; with
     // `QUORLIX_GAP_TRACE` (milliseconds) reports presents that came later than
     // that after the previous one, with the upscales between.
@@ -60,12 +63,12 @@ private:
     void trace_gap(std::uint64_t end);
 
     enhance::UpscaleStats& upscale_;
+    DumpNumbers& dumps_;
     double wait_ms_ = 0.0;
     std::uint64_t presents_ = 0;
     OptionalText dump_folder_;
     bool dumped_ = false;
     std::uint64_t last_dump_ = 0;
-    int next_dump_ = 0;
     double gap_limit_ = 0.0;
     unsigned long traced_ = 0;  // presents seen by the gap trace
     std::uint64_t last_end_ = 0;

@@ -13,19 +13,6 @@
 
 namespace quorlix::presentation {
 
-// The developer dumps' next picture numbers, counted from 0 per session:
-// a folder holds the pictures of every level and fight in the order shown.
-struct DumpNumbers {
-    DumpCount steady;         // "steady_fb_%04d.bmp"
-    DumpCount steady_wide;    // "steady_ws_%04d.bmp"
-    int wide_present = 0;     // "wpresent_%04d.png"
-    int level_fade = 0;       // "levelfade_%04d.png"
-    int transition = 0;       // "trans_..." frames of the screen changes
-    int wide_transition = 0;  // "wtrans_..." frames of the wide screen changes
-    int panorama = 0;         // "ptrans_..." frames of the wide pans
-    int descent = 0;          // "descent_%04d.png"
-};
-
 // Notes that go to standard error once per session, not per window or level.
 struct ToldOnce {
     bool software_gpu = false;  // the accelerated renderer left for the cpu path
@@ -37,20 +24,19 @@ struct RenderServices {
     // Every upscale of the session counts here; `output` reads it for the
     // frame statistics and the present-gap trace, so it is declared first.
     enhance::UpscaleStats upscale;
-    PresentOutput output{upscale};
+    // The dump numbering, which `output`'s output dump writes through.
+    DumpNumbers dumps;
+    PresentOutput output{upscale, dumps};
     SharpFilterState sharp;
     SmoothPresentConfig smooth;
     PointerAutohide pointer;
-    DumpNumbers dumps;
     ToldOnce told;
     // A developer dump or scripted screenshot that was asked for and could
     // not be written, said where it failed: the session's run then ends with
     // status 1, as for a trace that could not be written.
     bool dev_output_failed = false;
 
-    bool dev_outputs_failed() const {
-        return dev_output_failed || dumps.steady.failure_said || dumps.steady_wide.failure_said;
-    }
+    bool dev_outputs_failed() const { return dev_output_failed || dumps.any_failed(); }
 };
 
 }  // namespace quorlix::presentation

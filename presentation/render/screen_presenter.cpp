@@ -25,10 +25,11 @@ std::string capture_file_name(const std::string& folder, const char* tag, int nu
     return folder + "/" + (tag != nullptr ? tag : "") + suffix;
 }
 
-bool capture_gate_frame(SDL_Renderer* renderer, const char* folder, const char* tag, int& count) {
+bool capture_gate_frame(SDL_Renderer* renderer, const char* folder, const char* tag, int& count,
+                        DumpNumbers& dumps) {
     if (folder == nullptr) return true;
-    const int n = count++;
-    capture_renderer_output(renderer, capture_file_name(folder, tag, n));
+    const std::string path = capture_file_name(folder, tag, count++);
+    dumps.written(path, capture_renderer_output(renderer, path));
     return count < kCapturesPerScreen;
 }
 
@@ -40,7 +41,10 @@ bool ScreenPresenter::operator()(const FrameBuffer& frame) {
         // The capture is taken before presenting: the back buffer is undefined
         // after a present on GPU renderers.
         if (present) present(frame, false);
-        const bool go_on = capture_gate_frame(renderer, capture_folder, capture_tag, capture_count);
+        // Without a surface there is no session whose run the failure ends.
+        DumpNumbers unread;
+        DumpNumbers& dumps = surface != nullptr ? surface->services.dumps : unread;
+        const bool go_on = capture_gate_frame(renderer, capture_folder, capture_tag, capture_count, dumps);
         if (surface != nullptr) surface->services.output.present(renderer);
         if (!go_on) return false;
     } else if (present) {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "presentation/render/frame.h"
+#include "presentation/render/image_dump.h"
 #include "presentation/render/level_surface.h"
 
 namespace quorlix::presentation {
@@ -22,9 +23,11 @@ std::uint32_t screen_frame_rest(std::uint32_t elapsed, std::uint32_t frame_delay
 std::string capture_file_name(const std::string& folder, const char* tag, int number);
 
 // When `folder` is not null (a dump switch that is set): saves the renderer's
-// output there as the next capture and counts it; false once the eighth
-// capture is taken. True without saving otherwise.
-bool capture_gate_frame(SDL_Renderer* renderer, const char* folder, const char* tag, int& count);
+// output there as the next capture and counts it, a capture that cannot be
+// written said through `dumps`; false once the eighth capture is taken. True
+// without saving otherwise.
+bool capture_gate_frame(SDL_Renderer* renderer, const char* folder, const char* tag, int& count,
+                        DumpNumbers& dumps);
 
 // bundle: one screen's presenting, built per screen; off a level there is no
 // surface, and `present` is the seam tests replace
@@ -32,8 +35,8 @@ struct ScreenPresenter {
     LevelSurface* surface = nullptr;
     // Shows a finished 320x200 frame; presents only when the flag is set.
     std::function<void(const FrameBuffer&, bool present_now)> present;
-    std::uint32_t frame_delay = 55;  // milliseconds per screen frame
-    bool unthrottled = false;        // the owner's run waits for nothing: no frame rest
+    std::uint32_t frame_delay = 55;        // milliseconds per screen frame
+    bool unthrottled = false;              // the owner's run waits for nothing: no frame rest
     const char* capture_folder = nullptr;  // the screen's dump switch, null when unset
     const char* capture_tag = "none";
     int capture_count = 0;

@@ -195,8 +195,10 @@ void WidescreenPresenter::present_canvas(std::span<std::uint8_t> canvas, bool wi
     if (layout) draw_transition_bars(shown, w, h, s, margin, *layout);
     if (const char* folder = text_or_null(surface.switches.wide_transition_dump)) {
         char name[64];
-        std::snprintf(name, sizeof name, "/wpresent_%04d.png", surface.services.dumps.wide_present++);
-        save_rgba_image(shown.data(), w, h, std::string(folder) + name);
+        DumpNumbers& dumps = surface.services.dumps;
+        std::snprintf(name, sizeof name, "/wpresent_%04d.png", dumps.wide_present++);
+        const std::string path = std::string(folder) + name;
+        dumps.written(path, save_rgba_image(shown.data(), w, h, path));
     }
     bool direct = false;
     {
@@ -225,8 +227,8 @@ void WidescreenPresenter::present_transition_view(const std::uint8_t* pixels, in
     const int h = kGameHeight * s;
     const std::optional<enhance::EnhancedHudLayout> layout = surface.hud_layout(level.state());
     const bool dumped = text_or_null(surface.switches.wide_transition_dump) != nullptr;
-    const bool direct =
-        active && !dumped && surface.writes_window() && (!layout || enhance::hud_bars_within(*layout, kGameWidth));
+    const bool direct = active && !dumped && surface.writes_window() &&
+                        (!layout || enhance::hud_bars_within(*layout, kGameWidth));
     if (direct) {
         std::optional<FrameStats::Timer> timer;
         if (stats != nullptr) {

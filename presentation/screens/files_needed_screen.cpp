@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "presentation/base/base_dir.h"
+#include "presentation/base/failure.h"
 #include "presentation/render/image_dump.h"
 #include "presentation/render/present_output.h"
 #include "presentation/render/sharp_filter.h"
@@ -133,7 +134,10 @@ void show_files_needed(std::span<const std::string> lines, const DevSwitches& sw
     std::vector<std::uint8_t> pixels = render_files_needed(text, lines, width, height);
 
     if (const char* shot = text_or_null(switches.play.nofiles_shot)) {
-        save_rgba_image(pixels.data(), width, height, shot);
+        // Outside a game session: the run ends with status 1 for the missing
+        // files anyway, so saying the failure is all there is to do.
+        if (const ImageSave saved = save_rgba_image(pixels.data(), width, height, shot); !saved)
+            report_failure("files-needed: cannot save the screenshot to %s: %s\n", shot, saved.error.c_str());
         return;
     }
     w.texture =

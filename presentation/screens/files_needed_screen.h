@@ -50,7 +50,8 @@ std::vector<std::uint8_t> render_files_needed(enhance::HdText& text, std::span<c
 bool files_needed_closes(std::uint32_t event_type, std::uint64_t elapsed_ms);
 
 // Opens the full-screen window, draws the lines and waits (or saves the
-// picture under `QUORLIX_NOFILES_SHOT`), then closes everything it opened
+// picture under `QUORLIX_NOFILES_SHOT`, saying on standard error when it
+// cannot be written), then closes everything it opened
 // and shuts the video and joystick subsystems down. Shows nothing when video,
 // the window, the renderer or the font cannot be had.
 void show_files_needed(std::span<const std::string> lines, const DevSwitches& switches);

@@ -11,12 +11,13 @@
 
 namespace quorlix::presentation {
 
-void dump_level_fade(const OptionalText& folder, int& number, const std::uint8_t* pixels, int width,
+void dump_level_fade(const OptionalText& folder, DumpNumbers& dumps, const std::uint8_t* pixels, int width,
                      int height) {
     if (!folder) return;
     char name[32];
-    std::snprintf(name, sizeof name, "/levelfade_%04d.png", number++);
-    save_rgba_image(pixels, width, height, *folder + name);
+    std::snprintf(name, sizeof name, "/levelfade_%04d.png", dumps.level_fade++);
+    const std::string path = *folder + name;
+    dumps.written(path, save_rgba_image(pixels, width, height, path));
 }
 
 bool play_level_tally(const LevelTally& tally, systems::ScoreTally& count) {
@@ -32,9 +33,9 @@ bool play_level_tally(const LevelTally& tally, systems::ScoreTally& count) {
 }
 
 bool play_platform_ending(const LevelTally& tally, const FrameBuffer& last_frame,
-                          const OptionalText& fade_dump, int& fade_number, systems::ScoreTally& count) {
-    const DecorateFn dump = [&fade_dump, &fade_number](FrameBuffer& frame) {
-        dump_level_fade(fade_dump, fade_number, frame.pixels.data(), frame.width, frame.height);
+                          const OptionalText& fade_dump, DumpNumbers& dumps, systems::ScoreTally& count) {
+    const DecorateFn dump = [&fade_dump, &dumps](FrameBuffer& frame) {
+        dump_level_fade(fade_dump, dumps, frame.pixels.data(), frame.width, frame.height);
     };
     if (!fade_to_black(last_frame, tally.present, dump, kScreenFadeSteps)) return false;
     if (fade_dump) return false;

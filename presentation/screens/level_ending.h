@@ -10,6 +10,7 @@
 
 #include "formats/mat.h"
 #include "presentation/render/frame.h"
+#include "presentation/render/image_dump.h"
 #include "presentation/render/screen_presenter.h"
 #include "presentation/screens/text_screen.h"
 #include "systems/score_tally.h"
@@ -38,17 +39,18 @@ struct LevelTally {
 // tally, or when the level-fade dump (`fade_dump`, the
 // "QUORLIX_DUMP_LEVEL_FADE" switch) was asked for; else the tally's result.
 // `tally` is counted only when the fade ran to its end. The dumped pictures
-// are numbered on from `fade_number` (the session's numbering).
+// are numbered on through `dumps` (the session's numbering).
 bool play_platform_ending(const LevelTally& screen, const FrameBuffer& last_frame,
-                          const OptionalText& fade_dump, int& fade_number, systems::ScoreTally& tally);
+                          const OptionalText& fade_dump, DumpNumbers& dumps, systems::ScoreTally& tally);
 
 // The bonus tune (when the audio plays music) and `tally` counted as a text
 // screen.
 bool play_level_tally(const LevelTally& screen, systems::ScoreTally& tally);
 
 // Into `folder` (the "QUORLIX_DUMP_LEVEL_FADE" switch; nothing when unset):
-// the picture as "levelfade_%04d.png", numbered by `number`, which it advances.
-void dump_level_fade(const OptionalText& folder, int& number, const std::uint8_t* pixels, int width,
+// the picture as "levelfade_%04d.png", numbered by `dumps.level_fade`, which
+// it advances; a picture that cannot be written is said through `dumps`.
+void dump_level_fade(const OptionalText& folder, DumpNumbers& dumps, const std::uint8_t* pixels, int width,
                      int height);
 
 }  // namespace quorlix::presentation

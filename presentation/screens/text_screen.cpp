@@ -87,16 +87,17 @@ TextScreenHd make_text_screen_hd(const TextScreenDeps& deps, const OptionalText&
         return std::vector<std::uint8_t>(up.begin(), up.end());
     };
     auto dumps = std::make_shared<int>(0);
-    hd.present = [surface, frame_ms = deps.frame_ms, unthrottled = deps.unthrottled, dump_folder, dump_tag, dumps](
-                     const std::vector<std::uint8_t>& picture, int width, int height,
-                     const std::vector<HdTextRow>& rows) {
+    hd.present = [surface, frame_ms = deps.frame_ms, unthrottled = deps.unthrottled, dump_folder, dump_tag,
+                  dumps](const std::vector<std::uint8_t>& picture, int width, int height,
+                         const std::vector<HdTextRow>& rows) {
         SDL_Renderer* renderer = surface != nullptr ? surface->renderer : nullptr;
         if (!poll_screen_events(surface != nullptr ? surface->window : nullptr)) return false;
         if (!picture.empty() && surface != nullptr) {
             const int scale = std::max(surface->scale, 1);
             const std::size_t expected =
                 static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
-            if (picture.size() == expected) surface->upload(picture, width / scale, LevelSurface::Res::output);
+            if (picture.size() == expected)
+                surface->upload(picture, width / scale, LevelSurface::Res::output);
             show_texture(surface->services.sharp, renderer, surface->texture, nullptr);
         } else if (surface != nullptr) {
             show_texture(surface->services.sharp, renderer, nullptr, nullptr);
@@ -107,13 +108,18 @@ TextScreenHd make_text_screen_hd(const TextScreenDeps& deps, const OptionalText&
             int out_height = 0;
             // Unchanged rows show the overlay drawn for them again: a screen
             // holds its text for many frames.
-            const bool draw = overlay.begin(renderer, surface->text, out_width, out_height, text_rows_key(rows));
+            const bool draw =
+                overlay.begin(renderer, surface->text, out_width, out_height, text_rows_key(rows));
             if (draw) draw_tally_rows_overlay(overlay.canvas(), surface->text, rows);
             if (draw || overlay.reuse) {
                 overlay.flush(renderer, surface->overlay_target.width, surface->overlay_target.height);
             }
         }
-        if (!capture_gate_frame(renderer, text_or_null(dump_folder), dump_tag, *dumps)) return false;
+        // Without a surface there is no session whose run the failure ends.
+        DumpNumbers unread;
+        DumpNumbers& session_dumps = surface != nullptr ? surface->services.dumps : unread;
+        if (!capture_gate_frame(renderer, text_or_null(dump_folder), dump_tag, *dumps, session_dumps))
+            return false;
         if (surface != nullptr) surface->services.output.present(renderer);
         if (!unthrottled && frame_ms > 0) SDL_Delay(static_cast<std::uint32_t>(frame_ms));
         return true;

@@ -156,7 +156,7 @@ TransitionShell::TransitionShell(TransitionHost& host, SDL_Window* window, enhan
 
 void TransitionShell::dump(const char* name, int kind, int DumpNumbers::*counter, const std::uint8_t* pixels,
                            int width, int height) {
-    dump_frame(values_.dump_folder, name, kind, dumps_.*counter, pixels, width, height);
+    dump_frame(values_.dump_folder, name, kind, dumps_, counter, pixels, width, height);
 }
 
 bool TransitionShell::pace_and_poll() {
@@ -182,11 +182,11 @@ std::string transition_dump_name(const std::string& folder, const char* name, in
     return folder + "/" + name + tail;
 }
 
-void dump_frame(const OptionalText& folder, const char* name, int kind, int& counter,
-                const std::uint8_t* pixels, int width, int height) {
+void dump_frame(const OptionalText& folder, const char* name, int kind, DumpNumbers& dumps,
+                int DumpNumbers::*counter, const std::uint8_t* pixels, int width, int height) {
     if (!folder) return;
-    const int number = counter++;
-    save_rgba_image(pixels, width, height, transition_dump_name(*folder, name, kind, number));
+    const std::string path = transition_dump_name(*folder, name, kind, (dumps.*counter)++);
+    dumps.written(path, save_rgba_image(pixels, width, height, path));
 }
 
 PastedRect pasted_rect(int width, int height, int src_width, int src_height, int x, int y) {

@@ -147,9 +147,10 @@ private:
 
 // Developer dump of a transition frame under `QUORLIX_DUMP_TRANSITION` (a
 // folder): "<folder>/<name>_k<kind>_<nnnn>.bmp", or "<name>_<nnnn>.bmp" for
-// a negative kind, numbered by the caller's counter. Failures are silent.
-void dump_frame(const OptionalText& folder, const char* name, int kind, int& counter,
-                const std::uint8_t* pixels, int width, int height);
+// a negative kind, numbered by `dumps`' `counter`, which it advances; a
+// frame that cannot be written is said through `dumps`.
+void dump_frame(const OptionalText& folder, const char* name, int kind, DumpNumbers& dumps,
+                int DumpNumbers::*counter, const std::uint8_t* pixels, int width, int height);
 
 // The part of a `width` x `height` frame that a `src_width` x `src_height`
 // picture pasted at (x, y) covers, clipped; empty when x0 >= x1 or y0 >= y1.

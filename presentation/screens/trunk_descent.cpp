@@ -36,7 +36,7 @@ public:
     DescentPresenter(const TrunkDescentScene& scene, const Loaded& level)
         : scene_(scene),
           level_(level),
-          dumps_(scene.surface != nullptr ? scene.surface->services.dumps.descent : own_dumps_),
+          dumps_(scene.surface != nullptr ? scene.surface->services.dumps : own_dumps_),
           delay_ms_(scene.tick_ms),
           dump_folder_(scene.surface != nullptr ? scene.surface->switches.dump_descent : OptionalText{}) {
         WidescreenPresenter* wide = scene.wide;
@@ -106,8 +106,7 @@ public:
 
     void save_shot() {
         std::error_code error;
-        const std::filesystem::path folder =
-            bug_report_root(report_places(scene_.options));
+        const std::filesystem::path folder = bug_report_root(report_places(scene_.options));
         std::filesystem::create_directories(folder, error);
         char name[32];
         std::snprintf(name, sizeof name, "descent_ws_%03d.png", shot_count_++);
@@ -128,8 +127,8 @@ public:
 private:
     const TrunkDescentScene& scene_;
     const Loaded& level_;
-    int own_dumps_ = 0;  // the numbering without a surface
-    int& dumps_;         // the session's descent dump numbers
+    DumpNumbers own_dumps_;  // the numbering without a surface
+    DumpNumbers& dumps_;     // the session's dump numbers
     int delay_ms_;
     OptionalText dump_folder_;  // QUORLIX_DUMP_DESCENT
     bool wide_ok_ = false;
@@ -279,16 +278,23 @@ void install_trunk(Loaded& level, const std::vector<prepare::TilePlacement>& scr
     tiles.insert(tiles.begin() + static_cast<std::ptrdiff_t>(at), trunk.begin(), trunk.end());
 }
 
-void dump_descent_frame(const OptionalText& folder, int& number, const std::uint8_t* pixels, int width) {
+void dump_descent_frame(const OptionalText& folder, DumpNumbers& dumps, const std::uint8_t* pixels,
+                        int width) {
     if (!folder) return;
     char name[32];
-    std::snprintf(name, sizeof name, "/descent_%04d.png", number++);
-    save_rgba_image(pixels, width, 200, *folder + name);
+    std::snprintf(name, sizeof name, "/descent_%04d.png", dumps.descent++);
+    const std::string path = *folder + name;
+    dumps.written(path, save_rgba_image(pixels, width, 200, path));
 }
 
 TrunkDescentScene::TrunkDescentScene(LevelFrameSink& sink_in, const GameOptions& options_in, LevelFx& fx_in,
                                      int tick_ms_in, LevelSurface* surface_in, WidescreenPresenter* wide_in)
-    : sink(sink_in), options(options_in), fx(fx_in), tick_ms(tick_ms_in), surface(surface_in), wide(wide_in) {}
+    : sink(sink_in),
+      options(options_in),
+      fx(fx_in),
+      tick_ms(tick_ms_in),
+      surface(surface_in),
+      wide(wide_in) {}
 
 bool TrunkDescentScene::play(Loaded& level, int from_screen) const {
     // The ride shows the state the change began with; the landing the state now.

@@ -23,6 +23,7 @@
 #include "presentation/level/loaded.h"
 #include "presentation/render/frame.h"
 #include "presentation/render/frame_presenter.h"
+#include "presentation/render/image_dump.h"
 #include "presentation/render/level_surface.h"
 #include "systems/trunk_descent.h"
 
@@ -100,7 +101,9 @@ void blit_screen_tiles(FrameBuffer& frame, const std::vector<prepare::TilePlacem
 void install_trunk(Loaded& level, const std::vector<prepare::TilePlacement>& screen17);
 
 // Frame dump under `QUORLIX_DUMP_DESCENT` (a folder): "descent_%04d.png",
-// numbered by `number` (the session's), which it advances.
-void dump_descent_frame(const OptionalText& folder, int& number, const std::uint8_t* pixels, int width);
+// numbered by `dumps.descent` (the session's), which it advances; a frame
+// that cannot be written is said through `dumps`.
+void dump_descent_frame(const OptionalText& folder, DumpNumbers& dumps, const std::uint8_t* pixels,
+                        int width);
 
 }  // namespace quorlix::presentation

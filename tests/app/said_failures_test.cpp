@@ -175,6 +175,16 @@ TEST(SaidFailures, DeveloperOutputsSayTheirFailures) {
          {"--play-frames", "3"},
          "audio-capture: could not write " + (gone / "capture.wav").string() +
              ": No such file or directory\n"},
+        // Every present would dump the output, and the loading screen takes
+        // eight captures: only the first failure of the session is said.
+        {"QUORLIX_DUMP_OUTPUT",
+         gone.string(),
+         {"--play-frames", "3"},
+         "dump: could not write " + (gone / "out_00000.bmp").string() + ": "},
+        {"QUORLIX_DUMP_LOADING",
+         gone.string(),
+         {"--play-frames", "3"},
+         "dump: could not write " + (gone / "loading_000.png").string() + ": "},
     };
     for (const Case& c : cases) {
         auto env = headless_with(c.name, c.value);
@@ -184,6 +194,7 @@ TEST(SaidFailures, DeveloperOutputsSayTheirFailures) {
         const auto r = test::run_quorlix(args, home.path(), env);
         EXPECT_EQ(r.status, 1) << c.name << "\n" << r.err;
         EXPECT_EQ(count_of(r.err, c.said), 1U) << c.name << "\n" << r.err;
+        EXPECT_LE(count_of(r.err, gone.string()), 1U) << c.name << "\n" << r.err;
         EXPECT_FALSE(fs::exists(gone)) << c.name;
     }
 }

@@ -627,7 +627,8 @@ TEST(BugReportFolder, AsShownCapturesTheRedrawnPictureBeforePresenting) {
         SDL_RenderClear(renderer);
     };
     enhance::UpscaleStats upscale;
-    PresentOutput output(upscale);
+    DumpNumbers dumps;
+    PresentOutput output(upscale, dumps);
     testing::internal::CaptureStdout();
     write_bug_report_as_shown(r, output, renderer, redraw, fixed_seams());  // not as shown: no redraw
     r.as_shown = true;

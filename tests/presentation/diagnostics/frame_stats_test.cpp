@@ -1,4 +1,3 @@
-#include "presentation/diagnostics/frame_stats_report.h"
 #include "presentation/render/frame_stats.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +6,7 @@
 #include <string>
 
 #include "enhance/upscale.h"
+#include "presentation/diagnostics/frame_stats_report.h"
 #include "presentation/render/present_output.h"
 #include "tests/presentation/test_clock.h"
 
@@ -82,7 +82,8 @@ TEST(FrameStats, OverrunsAndLateTimes) {
 TEST(FrameStats, TimersFillTheirBucketAndTicksSumThem) {
     g_now = 1000;
     enhance::UpscaleStats upscale;
-    const PresentOutput output(upscale);
+    DumpNumbers dumps;
+    const PresentOutput output(upscale, dumps);
     FrameStats s = stats_on();
     s.presents = &output;
     s.begin_tick();
@@ -154,7 +155,8 @@ TEST(FrameStats, CpuShareAndPresentRateSinceTheFirstTick) {
     g_now = 1000;
     g_cpu_ms = 500.0;
     enhance::UpscaleStats upscale;
-    PresentOutput presents(upscale);
+    DumpNumbers dumps;
+    PresentOutput presents(upscale, dumps);
     count_presents(presents, 7);
     FrameStats s = stats_on();
     s.presents = &presents;
@@ -179,7 +181,8 @@ TEST(FrameStats, TheFrameStatsLineIsKeptAndThePaceHasItsOwnLine) {
     g_now = 1000;
     g_cpu_ms = 100.0;
     enhance::UpscaleStats upscale;
-    PresentOutput presents(upscale);
+    DumpNumbers dumps;
+    PresentOutput presents(upscale, dumps);
     FrameStats s = stats_on();
     s.presents = &presents;
     s.cpu_clock = fake_cpu_clock;

@@ -134,27 +134,30 @@ TEST(ReinitTest, ResultLineOnceAfterTheRebuild) {
     options.hd_profile = "xbrz";
     bool running = true;
 
-    hook.maybe_write_result(s, nullptr, options, running);  // not triggered yet
+    EXPECT_TRUE(hook.maybe_write_result(s, nullptr, options, running));  // not triggered yet
     EXPECT_TRUE(running);
     EXPECT_FALSE(std::filesystem::exists(tmp / "result.txt"));
 
     Staged st;
     ASSERT_TRUE(hook.maybe_trigger(s, options, 5, true, st.display, st.rebuild));
-    hook.maybe_write_result(s, nullptr, options, running);
+    EXPECT_TRUE(hook.maybe_write_result(s, nullptr, options, running));
     EXPECT_FALSE(running);
     EXPECT_EQ(read_text(tmp / "result.txt"), "0 0 40 100 40 100 0 0 2166136261 2166136261 1 1 xbrz\n");
 
     running = true;
     s.x = 1;
-    hook.maybe_write_result(s, nullptr, options, running);  // done: nothing more
+    EXPECT_TRUE(hook.maybe_write_result(s, nullptr, options, running));  // done: nothing more
     EXPECT_TRUE(running);
     EXPECT_EQ(read_text(tmp / "result.txt"), "0 0 40 100 40 100 0 0 2166136261 2166136261 1 1 xbrz\n");
 
     hook.record = {};  // a later level's
     hook.result_path = (tmp / "no such folder" / "result.txt").string();
     ASSERT_TRUE(hook.maybe_trigger(s, options, 5, true, st.display, st.rebuild));
-    hook.maybe_write_result(s, nullptr, options, running);  // unwritable: the level still ends
-    EXPECT_FALSE(running);
+    const Result<> unwritable = hook.maybe_write_result(s, nullptr, options, running);
+    EXPECT_FALSE(running) << "the level still ends";
+    ASSERT_FALSE(unwritable);
+    EXPECT_EQ(unwritable.failure().line(),
+              "reinit-test: could not write " + *hook.result_path + ": No such file or directory");
 }
 
 }  // namespace

@@ -41,8 +41,9 @@ TEST(PresentOutput, GapTraceLimit) {
 TEST(PresentOutput, TheGapTraceSwitchesOnItsOwnSessionsUpscaleLog) {
     enhance::UpscaleStats traced;
     enhance::UpscaleStats other;
-    PresentOutput traced_output(traced);
-    PresentOutput other_output(other);
+    DumpNumbers dumps;
+    PresentOutput traced_output(traced, dumps);
+    PresentOutput other_output(other, dumps);
     RenderSwitches with_trace;
     with_trace.gap_trace = "5";
     traced_output.set_switches(with_trace);
@@ -84,7 +85,9 @@ TEST(PresentOutput, OutputDumpsWithTheirIndexLines) {
     EXPECT_GE(output.wait_ms(), waited);
     EXPECT_EQ(output.presents(), 3U);
     enhance::UpscaleStats upscale;
-    EXPECT_EQ(PresentOutput{upscale}.presents(), 0U) << "each session counts its own";
+    DumpNumbers dumps;
+    EXPECT_EQ((PresentOutput{upscale, dumps}.presents()), 0U) << "each session counts its own";
+    EXPECT_FALSE(rig.services().dumps.any_failed());
 
     std::ifstream index(dir / "frames.txt");
     std::vector<std::string> names;

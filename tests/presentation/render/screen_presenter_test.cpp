@@ -41,13 +41,15 @@ TEST(ScreenPresenter, CaptureGateSavesEightFramesThenEndsTheScreen) {
     REQUIRE_RIG(rig);
     const TempDir dir;
     int count = 0;
-    EXPECT_TRUE(capture_gate_frame(rig.renderer(), nullptr, "loading", count));
+    DumpNumbers dumps;
+    EXPECT_TRUE(capture_gate_frame(rig.renderer(), nullptr, "loading", count, dumps));
     EXPECT_EQ(count, 0);
     const std::string folder = dir.path().string();
     for (int i = 0; i < 8; ++i) {
-        EXPECT_EQ(capture_gate_frame(rig.renderer(), folder.c_str(), "loading", count), i < 7) << i;
+        EXPECT_EQ(capture_gate_frame(rig.renderer(), folder.c_str(), "loading", count, dumps), i < 7) << i;
     }
     EXPECT_EQ(count, 8);
+    EXPECT_FALSE(dumps.failure_said);
     for (int i = 0; i < 8; ++i) {
         EXPECT_TRUE(fs::exists(dir / ("loading_00" + std::to_string(i) + ".png"))) << i;
     }

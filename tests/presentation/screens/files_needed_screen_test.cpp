@@ -119,5 +119,18 @@ TEST(FilesNeededWindow, MissingFontShowsNothing) {
     EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0U);
 }
 
+// The picture asked for and not written is said with its path and reason.
+TEST_F(FilesNeeded, AShotThatCannotBeWrittenIsSaid) {
+    const std::string shot = "/quorlix-test/no/such/folder/nofiles.png";
+    const test::ScopedEnv switch_on("QUORLIX_NOFILES_SHOT", shot);
+    testing::internal::CaptureStderr();
+    show_files_needed(kLines, read_dev_switches());
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(
+        said.find("files-needed: cannot save the screenshot to " + shot + ": No such file or directory\n"),
+        std::string::npos)
+        << said;
+}
+
 }  // namespace
 }  // namespace quorlix::presentation

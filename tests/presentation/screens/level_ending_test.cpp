@@ -38,11 +38,11 @@ struct EndingRig {
     }
 
     bool play(systems::ScoreTally& tally) {
-        return play_platform_ending(tally_screen(), frame, read_dev_switches().play.dump_level_fade, fade_dumps,
+        return play_platform_ending(tally_screen(), frame, read_dev_switches().play.dump_level_fade, dumps,
                                     tally);
     }
 
-    int fade_dumps = 0;
+    DumpNumbers dumps;
 };
 
 TEST(PlatformEnding, FadesTheLastFrameThenRunsTheTallyIntoTheCarriedScore) {
