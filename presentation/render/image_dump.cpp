@@ -227,7 +227,9 @@ void dump_steady_frame(const std::string& folder, const std::string& name, DumpC
 
 bool DumpNumbers::written(const std::string& path, const ImageSave& saved) {
     if (saved) return true;
-    if (!failure_said) report_failure("dump: could not write %s: %s\n", path.c_str(), saved.error.c_str());
+    if (!failure_said)
+        report_failure("dump: could not write %s: %s\n", prepare::shown_path(path).c_str(),
+                       prepare::shown_text(saved.error).c_str());
     failure_said = true;
     return false;
 }

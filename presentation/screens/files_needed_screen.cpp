@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "prepare/shown_text.h"
 #include "presentation/base/base_dir.h"
 #include "presentation/base/failure.h"
 #include "presentation/render/image_dump.h"
@@ -137,7 +138,8 @@ void show_files_needed(std::span<const std::string> lines, const DevSwitches& sw
         // Outside a game session: the run ends with status 1 for the missing
         // files anyway, so saying the failure is all there is to do.
         if (const ImageSave saved = save_rgba_image(pixels.data(), width, height, shot); !saved)
-            report_failure("files-needed: cannot save the screenshot to %s: %s\n", shot, saved.error.c_str());
+            report_failure("files-needed: cannot save the screenshot to %s: %s\n",
+                           prepare::shown_path(shot).c_str(), prepare::shown_text(saved.error).c_str());
         return;
     }
     w.texture =
