@@ -297,7 +297,6 @@ void keep_owner(int fd, const KeptAttributes& kept) {
 // before any byte is in it. Sets `result` (the name, or the failure).
 int create_temp(const fs::path& target, const FileWriteSteps& steps, FileWriteResult& result) {
     const KeptAttributes kept = kept_attributes(target);
-    const std::optional<unsigned>& permissions = kept.permissions;
     int fd = -1;
     for (int attempt = 0; attempt < kCreateAttempts && fd < 0; ++attempt) {
         result.temp = steps.temp_name(target.string());
@@ -313,7 +312,7 @@ int create_temp(const fs::path& target, const FileWriteSteps& steps, FileWriteRe
 #ifndef _WIN32
     // The owner first: a change of owner may clear bits that the mode sets.
     keep_owner(fd, kept);
-    if (permissions && ::fchmod(fd, static_cast<mode_t>(*permissions)) != 0) {
+    if (kept.permissions && ::fchmod(fd, static_cast<mode_t>(*kept.permissions)) != 0) {
         result.failed = WriteStep::mode;
         result.error = last_error();
         close_keeping_errno(steps, fd);
@@ -573,6 +572,17 @@ void StagedFiles::discard() {
         fs::remove(held.temp, ignored);
     }
     held_.clear();
+}
+
+FileWriteResult write_output(const fs::path& target, std::span<const std::uint8_t> bytes,
+                             StagedFiles* stage) {
+    return stage != nullptr ? stage->write(target, bytes) : write_file_atomically(target, bytes);
+}
+
+FileWriteResult end_streamed_output(const std::string& temp, const fs::path& target, bool written_whole,
+                                    StagedFiles* stage) {
+    return stage != nullptr ? stage->add_streamed(temp, target, written_whole)
+                            : end_streamed_file(temp, target, written_whole);
 }
 
 std::error_code append_to_file(const fs::path& path, std::string_view text) {

@@ -149,6 +149,15 @@ private:
     std::vector<Held> held_;
 };
 
+// A run's output: written as write_file_atomically writes it, or, with
+// `stage`, held there until the run ends.
+FileWriteResult write_output(const std::filesystem::path& target, std::span<const std::uint8_t> bytes,
+                             StagedFiles* stage);
+// A run's streamed output: ended as end_streamed_file ends it, or, with
+// `stage`, held there until the run ends.
+FileWriteResult end_streamed_output(const std::string& temp, const std::filesystem::path& target,
+                                    bool written_whole, StagedFiles* stage);
+
 // Adds `text` at the end of the index file `path` (made when missing), in
 // place: a line per dumped frame, which a rewrite per line would make cost
 // the square of the run. Only a regular file of our own is appended to,

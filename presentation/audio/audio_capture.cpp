@@ -36,9 +36,7 @@ void SdlAudio::write_capture() {
         // Without it the capture cannot be lined up with the frames.
         const std::string sync_path = capture_path + ".sync";
         const std::span bytes(reinterpret_cast<const std::uint8_t*>(sync), static_cast<std::size_t>(n));
-        const prepare::FileWriteResult written = stage != nullptr
-                                                     ? stage->write(sync_path, bytes)
-                                                     : prepare::write_file_atomically(sync_path, bytes);
+        const prepare::FileWriteResult written = prepare::write_output(sync_path, bytes, stage);
         if (!written) failed(sync_path, written.reason());
     }
     const double seconds = rate > 0 ? static_cast<double>(capture.size()) / 2.0 / rate : 0.0;

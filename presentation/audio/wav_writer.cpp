@@ -63,8 +63,7 @@ bool write_wav16(const std::string& path, const std::vector<std::int16_t>& sampl
         put_u16(out, static_cast<std::uint16_t>(sample));
         out += 2;
     }
-    result = stage != nullptr ? stage->write(path, bytes).error
-                              : prepare::write_file_atomically(path, bytes).error;
+    result = prepare::write_output(path, bytes, stage).error;
     return !result;
 }
 

@@ -252,9 +252,7 @@ bool StreamedOutput::finish(std::error_code* error) {
     if (std::fflush(file_.get()) != 0 && failed == 0) failed = errno != 0 ? errno : EIO;
     errno = 0;
     if (std::fclose(file_.release()) != 0 && failed == 0) failed = errno != 0 ? errno : EIO;
-    const prepare::FileWriteResult moved = stage_ != nullptr
-                                               ? stage_->add_streamed(temp_, path_, failed == 0)
-                                               : prepare::end_streamed_file(temp_, path_, failed == 0);
+    const prepare::FileWriteResult moved = prepare::end_streamed_output(temp_, path_, failed == 0, stage_);
     temp_.clear();
     if (failed == 0 && moved) return true;
     if (error != nullptr)
@@ -290,9 +288,8 @@ void close_file(RunOutputs* outputs, FileHandle& file, const std::string& temp, 
     int error = std::fflush(file.get()) != 0 ? errno : 0;
     if (std::fclose(file.release()) != 0 && error == 0) error = errno;
     if (error != 0 && !said) say_failed(outputs, path, what, error, said);
-    const prepare::FileWriteResult moved = outputs != nullptr
-                                               ? outputs->staged.add_streamed(temp, path, !said)
-                                               : prepare::end_streamed_file(temp, path, !said);
+    const prepare::FileWriteResult moved =
+        prepare::end_streamed_output(temp, path, !said, outputs != nullptr ? &outputs->staged : nullptr);
     if (!said && !moved) say_failed(outputs, path, what, moved.error.value(), said);
 }
 

@@ -3,8 +3,6 @@
 #include <cstdio>
 
 #include "formats/hash.h"
-#include "prepare/shown_text.h"
-#include "presentation/base/failure.h"
 #include "presentation/diagnostics/debug_overlays.h"
 #include "presentation/level/offscreen.h"
 #include "presentation/level/smooth_motion.h"
@@ -310,11 +308,7 @@ void TickRender::present_frame(const BackgroundHook& fn, const WideScene& scene)
         std::string& shot = diag.script.pending_shot;
         if (!shot.empty()) {
             wide.present(fn, false, scene);
-            if (const ImageSave saved = capture_renderer_output(surface.renderer, shot); !saved) {
-                report_failure("quorlix: could not write the screenshot %s: %s\n",
-                               prepare::shown_path(shot).c_str(), prepare::shown_text(saved.error).c_str());
-                surface.services.dev_output_failed = true;
-            }
+            surface.services.shot_written("quorlix", shot, capture_renderer_output(surface.renderer, shot));
             shot.clear();
         }
         return;

@@ -71,11 +71,7 @@ void hold_mid_step(const BossFight& fight, BossFight& shown, SmoothPos& pos) {
 void save_script_shot(std::string& path, RenderServices& services,
                       const std::function<ImageSave(const std::string&)>& capture) {
     if (path.empty()) return;
-    if (const ImageSave saved = capture(path); !saved) {
-        report_failure("boss: could not write the screenshot %s: %s\n", prepare::shown_path(path).c_str(),
-                       prepare::shown_text(saved.error).c_str());
-        services.dev_output_failed = true;
-    }
+    services.shot_written("boss", path, capture(path));
     path.clear();
 }
 
@@ -360,12 +356,8 @@ bool BossMode::paused_turn() {
     view().presenter.show_pause(scene(), pause.menu, pause.dialog, menu_cursor_, menu_palette_);
     SDL_Renderer* renderer = surface().renderer;
     if (hooks_.pause_shot) {
-        if (const ImageSave saved = capture_renderer_output(renderer, *hooks_.pause_shot); !saved) {
-            report_failure("boss: could not write the screenshot %s: %s\n",
-                           prepare::shown_path(*hooks_.pause_shot).c_str(),
-                           prepare::shown_text(saved.error).c_str());
-            pipe_.services().dev_output_failed = true;
-        }
+        pipe_.services().shot_written("boss", *hooks_.pause_shot,
+                                      capture_renderer_output(renderer, *hooks_.pause_shot));
         result_.stop = 1;
         result_.quit = 1;
         running_ = false;

@@ -86,7 +86,9 @@ private:
     // Renderer, window, audio device, then SDL.
     void shut_down();
     // The sequence's status, made 1 when an output the run was asked to
-    // write (the screenshot, the trace, the recording) was not written.
+    // write (the screenshot, the trace, the recording, a developer output)
+    // was not written; puts the run's outputs in place, or drops them when
+    // the run ended on an error.
     int outputs_status(int status);
 };
 

@@ -365,20 +365,12 @@ void MainMenu::run() {
         draw();
         renderer = presenter_.pipe.renderer();
         if (!pending_shot.empty()) {
-            if (const ImageSave saved = capture_renderer_output(renderer, pending_shot); !saved) {
-                report_failure("title: could not write the screenshot %s: %s\n",
-                               prepare::shown_path(pending_shot).c_str(),
-                               prepare::shown_text(saved.error).c_str());
-                presenter_.pipe.services().dev_output_failed = true;
-            }
+            presenter_.pipe.services().shot_written("title", pending_shot,
+                                                    capture_renderer_output(renderer, pending_shot));
             pending_shot.clear();
         } else if (mainmenu_shot && script_.next >= script_.tokens.size()) {
-            if (const ImageSave saved = capture_renderer_output(renderer, *mainmenu_shot); !saved) {
-                report_failure("title: could not write the screenshot %s: %s\n",
-                               prepare::shown_path(*mainmenu_shot).c_str(),
-                               prepare::shown_text(saved.error).c_str());
-                presenter_.pipe.services().dev_output_failed = true;
-            }
+            presenter_.pipe.services().shot_written("title", *mainmenu_shot,
+                                                    capture_renderer_output(renderer, *mainmenu_shot));
             quit_requested_ = true;
         }
         presenter_.pipe.services().output.present(renderer);

@@ -8,8 +8,6 @@
 
 #include "enhance/upscale.h"
 #include "formats/hash.h"
-#include "prepare/shown_text.h"
-#include "presentation/base/failure.h"
 #include "presentation/render/bg_compose.h"
 #include "presentation/render/entity_draw.h"
 #include "presentation/render/glyph.h"
@@ -246,11 +244,7 @@ void FramePresenter::finish(bool wide_uploaded, const enhance::EnhancedHudLayout
     }
     if (!shot.empty()) {
         // Before presenting: the back buffer is undefined after a present on GPU renderers.
-        if (const ImageSave saved = capture_renderer_output(renderer, shot); !saved) {
-            report_failure("quorlix: could not write the screenshot %s: %s\n",
-                           prepare::shown_path(shot).c_str(), prepare::shown_text(saved.error).c_str());
-            surface_.services.dev_output_failed = true;
-        }
+        surface_.services.shot_written("quorlix", shot, capture_renderer_output(renderer, shot));
         pending_shot_.clear();
     }
     if (present_now) surface_.present();

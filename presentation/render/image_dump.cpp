@@ -34,8 +34,7 @@ ImageSave failed(std::string reason) {
 // the file waits there for the run's end.
 ImageSave write_whole_file(const std::string& path, const std::vector<std::uint8_t>& bytes,
                            prepare::StagedFiles* stage) {
-    const std::error_code error =
-        stage != nullptr ? stage->write(path, bytes).error : prepare::write_whole_file(path, bytes);
+    const std::error_code error = prepare::write_output(path, bytes, stage).error;
     return error ? failed(error.message()) : ImageSave{};
 }
 
@@ -202,6 +201,26 @@ std::error_code append_frame_index(const std::string& folder, const std::string&
     return prepare::append_to_file(index, line);
 }
 
+namespace {
+
+// Whether a dump's file at `path` was written; when not, the failure is said
+// unless `said` tells it was already (a dump into a missing folder fails
+// every frame), and marked there.
+bool dump_written(bool& said, const std::string& path, const ImageSave& saved) {
+    if (saved) return true;
+    if (!said)
+        report_failure("dump: could not write %s: %s\n", prepare::shown_path(path).c_str(),
+                       prepare::shown_text(saved.error).c_str());
+    said = true;
+    return false;
+}
+
+ImageSave saved_of(std::error_code error) {
+    return error ? failed(error.message()) : ImageSave{};
+}
+
+}  // namespace
+
 void dump_steady_frame(const std::string& folder, const std::string& name, DumpCount& count,
                        const std::uint8_t* pixels, int width, int height) {
     const std::string path = folder + "/" + name;
@@ -210,32 +229,16 @@ void dump_steady_frame(const std::string& folder, const std::string& name, DumpC
     const ImageSave saved = pixels != nullptr && width > 0 && height > 0
                                 ? save_rgba_image(pixels, width, height, path)
                                 : ImageSave{"the frame has no picture"};
-    if (!saved) {
-        if (!count.failure_said)
-            report_failure("dump: could not write %s: %s\n", prepare::shown_path(path).c_str(),
-                           prepare::shown_text(saved.error).c_str());
-        count.failure_said = true;
-        return;
-    }
-    if (const std::error_code error = append_frame_index(folder, name)) {
-        if (!count.failure_said)
-            report_failure("dump: could not write %s/frames.txt: %s\n", prepare::shown_path(folder).c_str(),
-                           error.message().c_str());
-        count.failure_said = true;
-    }
+    if (!dump_written(count.failure_said, path, saved)) return;
+    dump_written(count.failure_said, folder + "/frames.txt", saved_of(append_frame_index(folder, name)));
 }
 
 bool DumpNumbers::written(const std::string& path, const ImageSave& saved) {
-    if (saved) return true;
-    if (!failure_said)
-        report_failure("dump: could not write %s: %s\n", prepare::shown_path(path).c_str(),
-                       prepare::shown_text(saved.error).c_str());
-    failure_said = true;
-    return false;
+    return dump_written(failure_said, path, saved);
 }
 
 bool DumpNumbers::written(const std::string& path, std::error_code error) {
-    return written(path, error ? failed(error.message()) : ImageSave{});
+    return written(path, saved_of(error));
 }
 
 void maybe_dump_steady(const OptionalText& dump_folder, DumpCount& count, const std::uint8_t* pixels,

@@ -37,6 +37,11 @@ struct RenderServices {
     bool dev_output_failed = false;
 
     bool dev_outputs_failed() const { return dev_output_failed || dumps.any_failed(); }
+
+    // A developer's screenshot (a menu script's "shot", a switch's picture)
+    // taken: when it was not written, says "AREA: could not write the
+    // screenshot PATH: REASON" and marks the failure.
+    void shot_written(const char* area, const std::string& path, const ImageSave& saved);
 };
 
 }  // namespace quorlix::presentation
