@@ -15,6 +15,7 @@
 #include "presentation/audio/opl_sfx.h"
 #include "presentation/audio/sdl_audio.h"
 #include "presentation/audio/wav_writer.h"
+#include "presentation/base/run_outputs.h"
 
 namespace quorlix::app {
 namespace {
@@ -114,7 +115,8 @@ int render_audio_command(const CliArgs& args, const PlaySettings& settings,
     std::error_code error;
     if (!presentation::write_wav16(args.render_audio_out, samples, rate, 2, &error)) {
         std::fprintf(stderr, "render-audio: could not write %s: %s\n",
-                     prepare::shown_path(args.render_audio_out).c_str(), error.message().c_str());
+                     prepare::shown_path(args.render_audio_out).c_str(),
+                     prepare::write_failure_reason(error, args.render_audio_out).c_str());
         return 1;
     }
     std::printf("render-audio: %d frames @ %d Hz (%s) -> %s\n", frames, rate, audio.backend.c_str(),
@@ -140,6 +142,17 @@ int render_sfx_command(const CliArgs& args, const PlaySettings& settings) {
         std::fputs("render-sfx: no SFX in the catalog \xE2\x80\x94 SKIP\n", stderr);
         return kStatusSkip;
     }
+    auto file_name = [&](const std::string& id) {
+        return ids.size() == 1 ? args.render_audio_out : per_effect_name(args.render_audio_out, id);
+    };
+    if (!args.render_audio_out.empty()) {
+        // Every effect's file or none: a name that can never take its file
+        // is refused before any is rendered.
+        std::vector<presentation::AskedOutput> outputs;
+        for (const std::string& id : ids)
+            outputs.push_back({{"--render-audio-out", file_name(id)}, "render-sfx: could not write"});
+        if (!presentation::outputs_can_be_written("render-sfx", outputs)) return 1;
+    }
     int rendered = 0;
     bool write_failed = false;
     // Every effect's file is moved into place once all were written: a render
@@ -160,12 +173,11 @@ int render_sfx_command(const CliArgs& args, const PlaySettings& settings) {
                         prepare::shown_value(id).c_str());
             continue;
         }
-        const std::string name =
-            ids.size() == 1 ? args.render_audio_out : per_effect_name(args.render_audio_out, id);
+        const std::string name = file_name(id);
         std::error_code error;
         if (!presentation::write_wav16(name, samples, rate, 2, &error, &staged)) {
             std::fprintf(stderr, "render-sfx: could not write %s: %s\n", prepare::shown_path(name).c_str(),
-                         error.message().c_str());
+                         prepare::write_failure_reason(error, name).c_str());
             write_failed = true;
             continue;
         }

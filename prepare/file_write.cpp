@@ -15,6 +15,9 @@
 #include <unistd.h>
 #endif
 
+#include "prepare/file_targets.h"
+#include "prepare/shown_text.h"
+
 namespace quorlix::prepare {
 namespace {
 
@@ -92,100 +95,12 @@ public:
                 return "nobody is reading it";
             case WriteError::system_link:
                 return "it is a link of the system's, which is never replaced";
+            case WriteError::folder_not_writable:
+                return "Permission denied to make a file in its folder";
         }
         return "unknown write failure";
     }
 };
-
-#ifndef _WIN32
-// Enough for any chain of links a path may take (the kernel's own limit).
-constexpr int kMaxLinkHops = 40;
-
-// N when `folder`/`name` is "/proc/PID/fd/N" or "/proc/PID/task/TID/fd/N"
-// with this process's PID.
-std::optional<int> descriptor_number(const fs::path& folder, const std::string& name) {
-    if (name.empty() || name.size() > 9 || name.find_first_not_of("0123456789") != std::string::npos)
-        return std::nullopt;
-    const std::string self = "/proc/" + std::to_string(::getpid());
-    const std::string at = folder.string();
-    bool own = at == self + "/fd";
-    if (!own && at.starts_with(self + "/task/") && at.ends_with("/fd")) {
-        const std::string_view task =
-            std::string_view(at).substr(self.size() + 6, at.size() - self.size() - 6 - 3);
-        own = !task.empty() && task.find_first_not_of("0123456789") == std::string_view::npos;
-    }
-    if (!own) return std::nullopt;
-    return std::stoi(name);
-}
-
-// The descriptor N when `path` names one of this process's own descriptors:
-// /dev/stdout, /dev/fd/N, /proc/self/fd/N, or a link that leads to one. Such
-// a path stands for the open descriptor, not for a file: reopening it would
-// start a redirected file over from its beginning, and renaming over it
-// would replace the link itself.
-std::optional<int> own_descriptor(const fs::path& path) {
-    fs::path at = path;
-    for (int hop = 0; hop < kMaxLinkHops; ++hop) {
-        std::error_code ec;
-        // The folders resolved, the last name not: it is the link to follow.
-        const fs::path folder = fs::canonical(at.has_parent_path() ? at.parent_path() : fs::path("."), ec);
-        if (ec) return std::nullopt;
-        const std::string name = at.filename().string();
-        if (const std::optional<int> n = descriptor_number(folder, name)) return n;
-        const fs::path whole = folder / name;
-        if (name.empty() || !fs::is_symlink(fs::symlink_status(whole, ec))) return std::nullopt;
-        const fs::path next = fs::read_symlink(whole, ec);
-        if (ec) return std::nullopt;
-        at = next.is_absolute() ? next : folder / next;
-    }
-    return std::nullopt;
-}
-
-// A descriptor of our own for writing into `n` where it stands (sharing its
-// position, as a shell's redirection expects); -1 with errno set when `n` is
-// not open for writing.
-int duplicate_for_writing(int n) {
-    const int flags = ::fcntl(n, F_GETFL);
-    if (flags < 0) return -1;
-    if ((flags & O_ACCMODE) == O_RDONLY) {
-        errno = EBADF;
-        return -1;
-    }
-    // What the program printed before stays before what is written now.
-    if (n == STDOUT_FILENO) std::fflush(stdout);
-    return ::fcntl(n, F_DUPFD_CLOEXEC, 0);
-}
-
-// A link in /dev or /proc belongs to the system (/dev/stdout, /proc/self/fd/N,
-// /dev/disk/...): whatever it leads to, it is never replaced by a file.
-bool is_system_link(const fs::path& target) {
-    std::error_code ec;
-    if (!fs::is_symlink(fs::symlink_status(target, ec))) return false;
-    const std::string folder =
-        fs::canonical(target.has_parent_path() ? target.parent_path() : fs::path("."), ec).string();
-    if (ec) return false;
-    for (const std::string_view root : {"/dev", "/proc"}) {
-        if (folder == root || (folder.starts_with(root) && folder[root.size()] == '/')) return true;
-    }
-    return false;
-}
-#endif
-
-// A device or a pipe (/dev/stdout, a FIFO) takes the bytes where it is:
-// renaming over it would replace the device node itself. A link counts only
-// when it leads to a character device or a pipe; a link to a file or to
-// nothing is replaced like a file. This is a first look only: the link may
-// change before the open.
-bool looks_in_place(const fs::path& path) {
-    std::error_code ec;
-    const fs::file_status own = fs::symlink_status(path, ec);
-    if (ec || !fs::exists(own)) return false;
-    if (fs::is_symlink(own)) {
-        const fs::file_status end = fs::status(path, ec);
-        return !ec && (fs::is_character_file(end) || fs::is_fifo(end));
-    }
-    return !fs::is_regular_file(own) && !fs::is_directory(own);
-}
 
 bool is_pipe(const fs::path& path) {
     std::error_code ec;
@@ -306,7 +221,8 @@ int create_temp(const fs::path& target, const FileWriteSteps& steps, FileWriteRe
     }
     if (fd < 0) {
         result.failed = WriteStep::create;
-        result.error = last_error();
+        // The file itself may well be writable: what refused is its folder.
+        result.error = errno == EACCES ? make_error_code(WriteError::folder_not_writable) : last_error();
         return fd;
     }
 #ifndef _WIN32
@@ -440,6 +356,16 @@ FileWriteResult flush_streamed(const std::string& temp, bool written_whole, cons
 
 }  // namespace
 
+std::string write_failure_reason(const std::error_code& error, const fs::path& target) {
+    if (error == make_error_code(WriteError::folder_not_writable))
+        return "Permission denied to make a file in the folder " + shown_path(folder_of(target));
+    return error.message();
+}
+
+std::string FileWriteResult::reason() const {
+    return write_failure_reason(error, temp);
+}
+
 const std::error_category& write_error_category() {
     static const WriteErrorCategory category;  // immutable, as std::generic_category's
     return category;
@@ -554,16 +480,44 @@ void StagedFiles::hold(const std::string& temp, const fs::path& target) {
     held_.push_back({temp, target});
 }
 
-std::vector<StagedFailure> StagedFiles::commit() {
+std::vector<StagedFailure> StagedFiles::commit(std::vector<fs::path>* placed) {
+    // A run's outputs belong together: the last level's trace beside another
+    // run's recording would mislead whoever compares them.
     std::vector<StagedFailure> failures;
-    for (Held& held : held_) {
+    for (const Held& held : held_) {
         FileWriteResult result;
         result.temp = held.temp;
-        move_into_place(held.target, steps_, result);
-        if (!result) failures.push_back({held.target, std::move(result)});
+        result.failed = WriteStep::rename;
+        result.error = output_target_error(held.target);
+        struct stat info {};
+        if (!result.error && ::lstat(held.temp.c_str(), &info) != 0) result.error = last_error();
+        if (result.error) failures.push_back({held.target, std::move(result)});
     }
-    held_.clear();
+    if (!failures.empty()) {
+        discard();
+        return failures;
+    }
+    std::size_t moved = 0;
+    for (; moved < held_.size(); ++moved) {
+        FileWriteResult result;
+        result.temp = held_[moved].temp;
+        move_into_place(held_[moved].target, steps_, result);
+        // A folder flush that failed still left the file in place.
+        const bool renamed = result.failed != WriteStep::rename;
+        if (renamed && placed != nullptr) placed->push_back(held_[moved].target);
+        if (!result) failures.push_back({held_[moved].target, std::move(result)});
+        if (!renamed) {
+            ++moved;
+            break;
+        }
+    }
+    held_.erase(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(moved));
+    discard();
     return failures;
+}
+
+bool StagedFiles::holds(const fs::path& target) const {
+    return std::any_of(held_.begin(), held_.end(), [&](const Held& held) { return held.target == target; });
 }
 
 void StagedFiles::discard() {

@@ -22,8 +22,9 @@ namespace quorlix::prepare {
 
 // Failures of a write that the system has no error number of its own for.
 enum class WriteError {
-    nobody_reading = 1,  // a pipe that no program has open for reading
-    system_link,         // a link in /dev or /proc that leads to no device, pipe or descriptor of ours
+    nobody_reading = 1,   // a pipe that no program has open for reading
+    system_link,          // a link in /dev or /proc that leads to no device, pipe or descriptor of ours
+    folder_not_writable,  // the folder takes no new file, whatever the target itself allows
 };
 const std::error_category& write_error_category();
 std::error_code make_error_code(WriteError error);
@@ -66,9 +67,14 @@ struct FileWriteResult {
 
     explicit operator bool() const { return failed == WriteStep::none; }
     // The system's text for the error, e.g. "No space left on device", or
-    // "nobody is reading it" for a pipe without a reader.
-    std::string reason() const { return error.message(); }
+    // "nobody is reading it" for a pipe without a reader; a folder that
+    // refused the temporary file is named.
+    std::string reason() const;
 };
+
+// The text for a write of `target` that failed with `error`, as
+// FileWriteResult::reason gives it.
+std::string write_failure_reason(const std::error_code& error, const std::filesystem::path& target);
 
 // Replaces `target` with `bytes` through a temporary file in the same folder.
 // A path that names one of the process's own descriptors (/dev/stdout,
@@ -133,10 +139,15 @@ public:
     // written whole. An empty `temp` was written in place: nothing to hold.
     FileWriteResult add_streamed(const std::string& temp, const std::filesystem::path& target,
                                  bool written_whole);
-    // Moves every held file into place, in the order they came; the ones
-    // that could not be moved, each with its reason.
-    std::vector<StagedFailure> commit();
+    // Moves every held file into place, in the order they came, once each
+    // was checked to have a place to go; the ones that could not be moved,
+    // each with its reason. When one fails the check, none is moved; when a
+    // move fails all the same (the folder changed meanwhile), the ones after
+    // it are dropped. `placed`, when given, gets the targets that were moved.
+    std::vector<StagedFailure> commit(std::vector<std::filesystem::path>* placed = nullptr);
     void discard();
+    // True while a file for `target` waits for `commit`.
+    bool holds(const std::filesystem::path& target) const;
 
 private:
     struct Held {

@@ -19,13 +19,13 @@ void SdlAudio::write_capture() {
     // A capture asked for and not written ends the run with status 1.
     auto failed = [this](const std::string& path, const std::string& reason) {
         report_failure("audio-capture: could not write %s: %s\n", prepare::shown_path(path).c_str(),
-                       reason.c_str());
+                       prepare::shown_text(reason).c_str());
         if (outputs_ != nullptr) outputs_->write_failed = true;
     };
     prepare::StagedFiles* stage = outputs_ != nullptr ? &outputs_->staged : nullptr;
     std::error_code error;
     if (!write_wav16(capture_path, capture, rate, 2, &error, stage)) {
-        failed(capture_path, error.message());
+        failed(capture_path, prepare::write_failure_reason(error, capture_path));
         return;
     }
     char sync[160];
@@ -40,12 +40,15 @@ void SdlAudio::write_capture() {
         if (!written) failed(sync_path, written.reason());
     }
     const double seconds = rate > 0 ? static_cast<double>(capture.size()) / 2.0 / rate : 0.0;
-    if (capture_capped) {
-        std::fprintf(stderr, "audio-capture: %.1f s at %d Hz -> %s (capture stops after %d s)\n", seconds,
-                     rate, prepare::shown_path(capture_path).c_str(), kCaptureMaxSeconds);
+    char figures[64];
+    std::snprintf(figures, sizeof figures, "%.1f s at %d Hz", seconds, rate);
+    std::string said = "audio-capture: " + std::string(figures) + " -> " + prepare::shown_path(capture_path);
+    if (capture_capped) said += " (capture stops after " + std::to_string(kCaptureMaxSeconds) + " s)";
+    said += "\n";
+    if (outputs_ != nullptr) {
+        outputs_->say_when_placed(capture_path, std::move(said));
     } else {
-        std::fprintf(stderr, "audio-capture: %.1f s at %d Hz -> %s\n", seconds, rate,
-                     prepare::shown_path(capture_path).c_str());
+        std::fputs(said.c_str(), stderr);
     }
 }
 

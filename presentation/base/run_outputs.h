@@ -13,9 +13,14 @@
 
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "prepare/file_targets.h"
 #include "prepare/file_write.h"
 
 namespace quorlix::presentation {
@@ -30,7 +35,29 @@ struct RunOutputs {
     // At the run's end: moves the held outputs into place, or drops them when
     // the run `ended_on_error`. A move that fails is said and marked.
     void finish(bool ended_on_error);
+    // `line` goes to standard error once the file held for `target` is in
+    // place (at once when none is held: it was written where it stands), so
+    // that a run that kept the old file never claims the new one.
+    void say_when_placed(const std::filesystem::path& target, std::string line);
+
+private:
+    std::vector<std::pair<std::filesystem::path, std::string>> placed_lines_;
 };
+
+// An output a run was asked for, and how its failure is said:
+// "`failure_head` PATH: REASON", as the output says it when its write fails.
+struct AskedOutput {
+    prepare::NamedOutput named;
+    std::string failure_head;  // "game: cannot write the trace file"
+};
+
+// Before a run plays: an output whose target can never take a file (a
+// folder, a folder that is missing or takes no new file, a link of the
+// system's, a descriptor the program was not given), or two outputs that
+// would end in one file, are said on standard error (the second as
+// "`who`: OPTION PATH and OPTION PATH are the same file: ..."); false then,
+// and nothing was touched.
+bool outputs_can_be_written(const char* who, std::span<const AskedOutput> outputs);
 
 // The --play-shot picture was taken; a failure to write it is said with the
 // reason, once, and marked in `outputs` (none: only said).

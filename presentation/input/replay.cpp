@@ -81,6 +81,10 @@ OpenedStream open_streamed(const std::string& path) {
         prepare::end_streamed_file(streamed.result.temp, path, false);
         return {nullptr, {}, error};
     }
+    // Written where it stands, the stream may have other writers (the
+    // program's messages, a second output on the same stream): unbuffered,
+    // each line the caller hands over goes out in one write and whole.
+    if (streamed.result.temp.empty()) std::setvbuf(file.get(), nullptr, _IONBF, 0);
     return {std::move(file), streamed.result.temp, {}};
 }
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <system_error>
 
+#include "prepare/file_write.h"
 #include "prepare/shown_text.h"
 #include "presentation/base/failure.h"
 
@@ -51,13 +52,13 @@ LevelDiag::LevelDiag(const PlaySwitches& switches, RunOutputs* run)
     if (!hooks.draw_log) return;
     if (const std::error_code error =
             draw_log_file.open(*hooks.draw_log, run_ != nullptr ? &run_->staged : nullptr))
-        say_draw_log_failed(run_, *hooks.draw_log, error.message());
+        say_draw_log_failed(run_, *hooks.draw_log, prepare::write_failure_reason(error, *hooks.draw_log));
 }
 
 LevelDiag::~LevelDiag() {
     std::error_code error;
     if (draw_log_file && !draw_log_file.finish(&error))
-        say_draw_log_failed(run_, *hooks.draw_log, error.message());
+        say_draw_log_failed(run_, *hooks.draw_log, prepare::write_failure_reason(error, *hooks.draw_log));
 }
 
 std::string pace_line(int sub, std::uint32_t now_ms, std::optional<std::uint32_t>& last_ms) {

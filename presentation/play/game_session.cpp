@@ -225,11 +225,33 @@ SequenceRunners GameSession::runners() {
     return run;
 }
 
+namespace {
+
+// The files a run holds until its end, by the options that named them, with
+// the words each uses to say that it could not be written.
+std::vector<AskedOutput> held_outputs(const GameOptions& options) {
+    std::vector<AskedOutput> outputs;
+    auto add = [&outputs](const char* option, const std::string& path, const char* failure_head) {
+        if (!path.empty()) outputs.push_back({{option, path}, failure_head});
+    };
+    add("--trace", options.trace, "game: cannot write the trace file");
+    add("--record-inputs", options.record_inputs, "game: cannot write the input recording");
+    add("--play-shot", options.play_shot, "game: could not write the screenshot");
+    add("QUORLIX_DRAW_LOG", options.dev.play.draw_log.value_or(""), "game: cannot write the draw log");
+    const std::string capture = options.dev.audio.audio_capture.value_or("");
+    add("QUORLIX_AUDIO_CAPTURE", capture, "audio-capture: could not write");
+    if (!capture.empty()) add("QUORLIX_AUDIO_CAPTURE", capture + ".sync", "audio-capture: could not write");
+    return outputs;
+}
+
+}  // namespace
+
 int GameSession::run() {
     render.sharp.enabled = options.output_filter == "sharp";
     render.smooth.subframes = options.smooth_subframes;
     render.smooth.vsync_off = options.smooth_vsync_off;
     run_outputs.reset();
+    if (!outputs_can_be_written("game", held_outputs(options))) return 1;
     render.output.set_switches(options.dev.render);
     bg_caches.verify = options.dev.render.bg_cache_verify;
     if (options.unthrottled) std::fputs("timedemo: unthrottled replay\n", stderr);

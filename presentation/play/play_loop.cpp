@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "prepare/file_write.h"
 #include "prepare/shown_text.h"
 #include "presentation/input/gamepad.h"
 #include "presentation/input/input_devices.h"
@@ -23,13 +24,14 @@ bool open_run_capture(RunCapture& capture, const GameOptions& options, RunOutput
     if (!capture.open(options.replay, options.trace, options.record_inputs, outputs)) return false;
     if (!options.trace.empty() && capture.trace == nullptr) {
         std::fprintf(stderr, "game: cannot write the trace file %s: %s\n",
-                     prepare::shown_path(options.trace).c_str(), capture.open_error().message().c_str());
+                     prepare::shown_path(options.trace).c_str(),
+                     prepare::write_failure_reason(capture.open_error(), options.trace).c_str());
         return false;
     }
     if (!options.record_inputs.empty() && capture.recorder.file == nullptr) {
         std::fprintf(stderr, "game: cannot write the input recording %s: %s\n",
                      prepare::shown_path(options.record_inputs).c_str(),
-                     capture.open_error().message().c_str());
+                     prepare::write_failure_reason(capture.open_error(), options.record_inputs).c_str());
         return false;
     }
     return true;

@@ -104,9 +104,12 @@ inline std::filesystem::path damaged_game(const std::filesystem::path& dir) {
 // no terminal anywhere, no display unless given (a desktop launch's message
 // box would wait for a player), and the given variables, which replace those.
 // Standard output and error go to "stdout.txt" and "stderr.txt" in `home`.
+// `in_child`, when given, runs in the child just before the program starts
+// (to close or open descriptors the program is to be started with).
 // Returns the child's process id (-1 when it could not start).
 inline pid_t spawn_quorlix(const std::vector<std::string>& args, const std::filesystem::path& home,
-                           const std::vector<std::pair<std::string, std::string>>& env = {}) {
+                           const std::vector<std::pair<std::string, std::string>>& env = {},
+                           const std::function<void()>& in_child = {}) {
     std::vector<std::pair<std::string, std::string>> wanted = {
         {"HOME", home.string()}, {"XDG_CONFIG_HOME", (home / "xdg").string()}, {"SDL_VIDEODRIVER", "dummy"}};
     wanted.insert(wanted.end(), env.begin(), env.end());  // later entries win
@@ -146,6 +149,7 @@ inline pid_t spawn_quorlix(const std::vector<std::string>& args, const std::file
         dup2(in, 0);
         dup2(out, 1);
         dup2(err, 2);
+        if (in_child) in_child();
         execve(binary.c_str(), argv.data(), envp.data());
         _exit(127);
     }

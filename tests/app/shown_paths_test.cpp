@@ -32,9 +32,10 @@ TEST(ShownPaths, PathsInMessagesAreEscaped) {
     const Case cases[] = {
         {{"--game-dir", path("game")},
          {"The folder " + shown("game") + " does not exist.\n", "Missing in " + shown("game") + ":\n"}},
-        {{"--replay", path("r.jsonl"), "--play-shot", path("s.png")},
-         {"quorlix: cannot read --replay '" + shown("r.jsonl") + "': No such file or directory\n",
-          "game: no screenshot was taken for --play-shot " + shown("s.png") + ": "}},
+        {{"--replay", path("r.jsonl")},
+         {"quorlix: cannot read --replay '" + shown("r.jsonl") + "': No such file or directory\n"}},
+        {{"--play-shot", path("s.png")},
+         {"game: could not write the screenshot " + shown("s.png") + ": No such file or directory\n"}},
         {{"--trace", path("t.jsonl")}, {"game: cannot write the trace file " + shown("t.jsonl") + ": "}},
         {{"--record-inputs", path("i.jsonl")},
          {"game: cannot write the input recording " + shown("i.jsonl") + ": "}},

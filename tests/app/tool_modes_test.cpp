@@ -114,6 +114,21 @@ TEST_F(ToolModes, RenderSfxWritesOneWavPerEffectNamedAfterTheFileNameOnly) {
     EXPECT_EQ(run_shell("test \"$(soxi -s " + shell_quote(home_ / "one.wav") + ")\" = 52920"), 0);
 }
 
+// Every effect's file or none: a name that is a folder is refused before any
+// effect replaces its earlier file.
+TEST_F(ToolModes, RenderSfxWritesEveryEffectOrNone) {
+    std::filesystem::create_directories(home_ / "take" / "out_SFX_JUMP_APEX.wav");
+    for (const char* name : {"out_SFX_HIT.wav", "out_SFX_GENERIC.wav"})
+        write_text(home_ / "take" / name, "old");
+    const RunResult r =
+        run({"--render-sfx", "all", "--game-dir", game(), "--render-audio-out", "take/out.wav"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "render-sfx: could not write take/out_SFX_JUMP_APEX.wav: Is a directory\n");
+    EXPECT_EQ(r.out, "");
+    for (const char* name : {"out_SFX_HIT.wav", "out_SFX_GENERIC.wav"})
+        EXPECT_EQ(read_text(home_ / "take" / name), "old") << name;
+}
+
 TEST_F(ToolModes, RenderSfxSkipsWhatItCannotRender) {
     const RunResult nope = run({"--render-sfx", "NOPE", "--game-dir", game()});
     EXPECT_EQ(nope.status, 77);
