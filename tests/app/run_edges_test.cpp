@@ -121,6 +121,15 @@ TEST(RunEdges, TwoOutputsThatNameOneFileAreRefused) {
               (std::vector<std::string>{"link.jsonl", "stderr.txt", "stdout.txt", "t.jsonl"}));
 }
 
+// Stand-ins for /dev/stdout, /dev/fd/N and such, in the test's own folder:
+// links there lead to the process's descriptors as the system's do, and a
+// fault that replaced a link instead of writing through it would take only
+// the test's own.
+void plant_stream_links(const fs::path& home) {
+    fs::create_directory(home / "fd");
+    for (const char* n : {"1", "2", "3", "4"}) fs::create_symlink(std::string("/proc/self/fd/") + n, home / "fd" / n);
+}
+
 // A standard stream closed by the caller, or a /dev/fd/N it never opened, is
 // not whatever a library opened since under that number.
 TEST(RunEdges, OutputsGoOnlyToTheStreamsTheProgramWasStartedWith) {
@@ -133,12 +142,13 @@ TEST(RunEdges, OutputsGoOnlyToTheStreamsTheProgramWasStartedWith) {
         const char* trace;
         std::function<void()> in_child;
     } cases[] = {
-        {"/dev/stdout", [] { ::close(STDOUT_FILENO); }},
-        {"/dev/fd/3", close_from(3)},
-        {"/dev/fd/4", close_from(3)},
+        {"fd/1", [] { ::close(STDOUT_FILENO); }},
+        {"fd/3", close_from(3)},
+        {"fd/4", close_from(3)},
     };
     for (const auto& c : cases) {
         TempDir home;
+        plant_stream_links(home.path());
         const pid_t child = spawn_quorlix(level_one({"--play-frames", "5", "--trace", c.trace}), home.path(),
                                           kHeadless, c.in_child);
         const RunResult r = finish_quorlix(child, home.path());
@@ -152,6 +162,7 @@ TEST(RunEdges, OutputsGoOnlyToTheStreamsTheProgramWasStartedWith) {
 // messages: every line goes out whole, and holds what a file would.
 TEST(RunEdges, LinesOnASharedStreamStayWhole) {
     TempDir home;
+    plant_stream_links(home.path());
     write_text(home / "inputs.jsonl", busy_replay());
     const std::vector<std::string> common = {"--replay", "inputs.jsonl", "--play-frames", "400"};
     std::vector<std::string> args = common;
@@ -164,14 +175,14 @@ TEST(RunEdges, LinesOnASharedStreamStayWhole) {
     ASSERT_GT(lines_of(recording).size(), 200U);
 
     args = common;
-    args.insert(args.end(), {"--trace", "/dev/stdout", "--record-inputs", "/dev/stdout"});
+    args.insert(args.end(), {"--trace", "fd/1", "--record-inputs", "fd/1"});
     const auto both = run_quorlix(level_one(args), home.path(), kHeadless);
     EXPECT_EQ(both.status, 0) << both.err;
     EXPECT_EQ(whole_lines_with(both.out, "{\"frame\":"), trace);
     EXPECT_EQ(whole_lines_with(both.out, "{\"time_ms\":"), recording);
 
     args = common;
-    args.insert(args.end(), {"--trace", "/dev/stderr"});
+    args.insert(args.end(), {"--trace", "fd/2"});
     std::vector<std::pair<std::string, std::string>> env = kHeadless;
     // The level's statistics are said after its last trace line was handed
     // over, while a buffered trace would still hold the end of it.
