@@ -5,9 +5,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <span>
+#include <string>
+#include <string_view>
 #include <system_error>
 #include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -85,22 +89,25 @@ bool is_space(char c) {
 }
 
 // The flat-object reader: tolerant of what hand edits leave behind, and it
-// stops (keeping what it read) at the first thing it cannot make sense of.
+// stops (keeping what it read) at the first thing it cannot make sense of,
+// noting where, so that a save never replaces the pairs it did not read.
 class FlatJsonReader {
 public:
     explicit FlatJsonReader(std::string_view text) : text_(text) {}
 
-    ConfigMap read() {
-        ConfigMap map;
+    ConfigReading read() {
+        ConfigReading out;
         skip_space();
-        if (at_end() || text_[pos_] != '{') return map;
+        if (at_end()) return out;  // empty: nothing to lose
+        if (text_[pos_] != '{') return stopped(std::move(out));
         ++pos_;
         for (;;) {
             skip_space();
-            if (at_end() || text_[pos_] != '"') break;
+            if (!at_end() && text_[pos_] == '}') break;
+            if (at_end() || text_[pos_] != '"') return stopped(std::move(out));
             std::string key = read_string();
             skip_space();
-            if (at_end() || text_[pos_] != ':') break;
+            if (at_end() || text_[pos_] != ':') return stopped(std::move(out));
             ++pos_;
             skip_space();
             std::string value;
@@ -113,11 +120,13 @@ public:
                     ++pos_;
                 }
             }
-            map[std::move(key)] = std::move(value);
+            out.map[std::move(key)] = std::move(value);
             skip_space();
             if (!at_end() && text_[pos_] == ',') ++pos_;
         }
-        return map;
+        ++pos_;
+        skip_space();
+        return at_end() ? out : stopped(std::move(out));
     }
 
 private:
@@ -130,6 +139,7 @@ private:
     // Starts at the opening quote; an unterminated string keeps what it read.
     std::string read_string() {
         std::string out;
+        const std::size_t opening = pos_;
         ++pos_;
         while (!at_end()) {
             const char c = text_[pos_];
@@ -152,6 +162,7 @@ private:
             out += next == 'n' ? '\n' : next == 'r' ? '\r' : next == 't' ? '\t' : next;
             pos_ += 2;
         }
+        unterminated_ = opening;
         return out;
     }
 
@@ -209,8 +220,37 @@ private:
         }
     }
 
+    // Reading ends here, short of the end. Where the text ran out, the place
+    // is where that went wrong: the opening quote of a string that never
+    // closed, else right after the last thing read (a place on a line an
+    // editor shows, unlike the end of trailing white space).
+    ConfigReading stopped(ConfigReading out) const {
+        std::size_t at = pos_;
+        if (at_end()) {
+            at = text_.size();
+            while (at > 0 && is_space(text_[at - 1])) --at;
+            if (unterminated_) at = *unterminated_;
+        }
+        out.stopped = place_of(at);
+        return out;
+    }
+
+    TextPlace place_of(std::size_t offset) const {
+        TextPlace place;
+        for (std::size_t i = 0; i < offset; ++i) {
+            if (text_[i] == '\n') {
+                ++place.line;
+                place.column = 1;
+            } else if ((static_cast<unsigned char>(text_[i]) & 0xC0) != 0x80) {
+                ++place.column;  // a UTF-8 continuation byte is part of the character before it
+            }
+        }
+        return place;
+    }
+
     std::string_view text_;
     std::size_t pos_ = 0;
+    std::optional<std::size_t> unterminated_;  // the opening quote of a string the text ended inside
 };
 
 // Control characters are escaped so that other JSON tools can read the file;
@@ -252,8 +292,12 @@ bool writes_bare(const std::string& value) {
 
 }  // namespace
 
-ConfigMap parse_config_text(std::string_view text) {
+ConfigReading read_config_text(std::string_view text) {
     return FlatJsonReader(text).read();
+}
+
+ConfigMap parse_config_text(std::string_view text) {
+    return read_config_text(text).map;
 }
 
 namespace {
@@ -270,27 +314,35 @@ bool is_missing(const prepare::FileReadResult& file) {
     return file.error == std::errc::no_such_file_or_directory || file.error == std::errc::not_a_directory;
 }
 
-// Why a play.json that stands at `path` could not be read, for the refusal
-// to save over it; empty when there is nothing there or it reads.
+std::string_view text_of(const prepare::FileReadResult& file) {
+    return {reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size()};
+}
+
+std::string place_text(const TextPlace& place) {
+    return "line " + std::to_string(place.line) + ", column " + std::to_string(place.column);
+}
+
+// Why a play.json that stands at `path` may not be replaced, for the refusal
+// to save over it; empty when there is nothing there or it reads to its end.
 std::string why_not_replaceable(const std::string& path) {
     std::error_code ec;
     if (!fs::exists(fs::symlink_status(path, ec))) return {};
     const prepare::FileReadResult file = read_config_bytes(path);
-    if (file || is_missing(file)) return {};
+    if (file) {
+        const std::optional<TextPlace> stopped = read_config_text(text_of(file)).stopped;
+        if (!stopped) return {};
+        return "the file is not valid JSON at " + place_text(*stopped) + " \xE2\x80\x94 fix or remove it";
+    }
+    if (is_missing(file)) return {};
     const std::string why = file.failed == prepare::ReadFailure::too_large ? "over 1 MiB" : file.reason();
     return "the file could not be read: " + why + " \xE2\x80\x94 fix or remove it";
 }
 
-}  // namespace
-
-ConfigMap load_config_file(const presentation::HostPlaces& host) {
+ConfigReading read_config_file(const std::string& path) {
     // Any failure to read gives nothing, so start-up goes on with the
     // defaults.
-    const std::string path = config_path(host);
     const prepare::FileReadResult file = read_config_bytes(path);
-    if (file)
-        return parse_config_text(
-            std::string_view(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size()));
+    if (file) return read_config_text(text_of(file));
     if (file.failed == prepare::ReadFailure::too_large) {
         std::fprintf(stderr, "quorlix: %s is over 1 MiB \xE2\x80\x94 not read, no saved settings apply\n",
                      prepare::shown_path(path).c_str());
@@ -302,6 +354,24 @@ ConfigMap load_config_file(const presentation::HostPlaces& host) {
                      prepare::shown_path(path).c_str(), file.reason().c_str());
     }
     return {};
+}
+
+}  // namespace
+
+ConfigMap load_config_file(const presentation::HostPlaces& host) {
+    return read_config_file(config_path(host)).map;
+}
+
+ConfigMap load_startup_config(const presentation::HostPlaces& host) {
+    const std::string path = config_path(host);
+    ConfigReading reading = read_config_file(path);
+    // The pairs before the fault still apply; the player learns why the
+    // rest do not, and where to look, before a save is refused for it.
+    if (reading.stopped)
+        std::fprintf(stderr,
+                     "config: %s is not valid JSON at %s; the settings after that point are ignored\n",
+                     prepare::shown_path(path).c_str(), place_text(*reading.stopped).c_str());
+    return std::move(reading.map);
 }
 
 std::string format_config_text(const ConfigMap& map) {

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -52,13 +53,39 @@ std::string config_path(const presentation::HostPlaces& host);
 // A larger play.json is not read.
 inline constexpr std::size_t kMaxConfigBytes = std::size_t{1} << 20;
 
+// A place in a text, 1-based; the column counts characters (UTF-8 code
+// points), as an editor shows them.
+struct TextPlace {
+    std::size_t line = 1;
+    std::size_t column = 1;
+    friend bool operator==(const TextPlace&, const TextPlace&) = default;
+};
+
+struct ConfigReading {
+    ConfigMap map;
+    // Where reading stopped short of the text's end, the pairs after it
+    // unread: at a pair that is not a quoted key and a colon, at the opening
+    // quote of a string that never closes, right after the last thing read
+    // when the text ends before its closing brace, at anything but white
+    // space after that brace, or at the first character of a text that does
+    // not open with a brace. None when nothing was left unread, a missing
+    // comma between two pairs or an empty text included.
+    std::optional<TextPlace> stopped;
+};
+
+// The reader on text already in memory.
+ConfigReading read_config_text(std::string_view text);
+ConfigMap parse_config_text(std::string_view text);
+
 // The file's pairs; a missing file gives none, a malformed one the pairs
 // read before the fault. A file over kMaxConfigBytes, a folder, a pipe, a
 // device or one that fails to read gives none after a note on standard
 // error naming the file and the reason, without waiting on it. Never fails.
 ConfigMap load_config_file(const presentation::HostPlaces& host);
-// The reader on text already in memory.
-ConfigMap parse_config_text(std::string_view text);
+// Start-up's one reading: as load_config_file, and a malformed file is also
+// said on standard error, with where reading stopped. The saves read the
+// file again quietly, as their refusal says it.
+ConfigMap load_startup_config(const presentation::HostPlaces& host);
 
 // The file's text for a map: one pair per line, in key order.
 std::string format_config_text(const ConfigMap& map);
@@ -67,8 +94,9 @@ std::string format_config_text(const ConfigMap& map);
 // and a link planted under a temporary name is never written through; then
 // clears the temporary files a killed save left. A play.json that is there
 // but cannot be read (no permission, a folder, a pipe, over kMaxConfigBytes)
-// is never replaced: nothing is written and REASON says the file could not
-// be read, why, and to fix or remove it. False after
+// or is not read to its end is never replaced: nothing is written and REASON
+// says the file could not be read and why, or where it stopped being valid
+// JSON, and to fix or remove it. False after
 // "config: could not save PATH (REASON)" on standard error, a configuration
 // folder that cannot be created included; with `error` given, nothing is
 // printed and it gets "PATH: REASON".

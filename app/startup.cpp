@@ -146,7 +146,7 @@ int run(int argc, const char* const* argv) {
     if (!args.play && !args.list_midi_ports && launched_from_gui(switches.startup)) args.play = true;
 
     {
-        const ConfigMap file = args.no_config ? ConfigMap{} : load_config_file(switches.host);
+        const ConfigMap file = args.no_config ? ConfigMap{} : load_startup_config(switches.host);
         if (detect_panel(args)) {
             settings.panel =
                 switches.startup.panel ? parse_panel(switches.startup.panel->c_str()) : probe_desktop();

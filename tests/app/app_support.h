@@ -58,32 +58,60 @@ struct RunResult {
     std::string err;
 };
 
-// The ways a player's play.json holding `kept` can stand there unreadable,
-// each planted at `file` (whose folder exists): a pipe, a file over the
-// 1 MiB limit, and one without permission, which root reads all the same.
+// The ways a player's play.json can stand there and not be read whole, each
+// planted at `file` (whose folder exists): a pipe, a file over the 1 MiB
+// limit, one without permission (which root reads all the same), and two
+// typos that stop the reader with settings after them. `plant` returns the
+// bytes the file holds, to be found unchanged (none for the pipe).
 struct UnreadableConfig {
     const char* name;
-    std::function<void(const std::filesystem::path& file, const std::string& kept)> plant;
-    std::string reason;  // as the refusal to save over it says
+    std::function<std::string(const std::filesystem::path& file)> plant;
+    std::string refusal;  // as the refusal to save over it says, between the parentheses
     bool root_reads = false;
+    std::string stopped_at = {};  // where start-up says reading stopped, for the typos
 };
 
 inline std::vector<UnreadableConfig> unreadable_configs() {
+    const std::string kept = "{\"music_volume\": 40}";
+    const auto planted = [](std::string text) {
+        return [text](const std::filesystem::path& file) {
+            write_text(file, text);
+            return text;
+        };
+    };
+    const auto cannot_read = [](const std::string& why) {
+        return "the file could not be read: " + why + " \xE2\x80\x94 fix or remove it";
+    };
+    const auto not_json = [](const std::string& where) {
+        return "the file is not valid JSON at " + where + " \xE2\x80\x94 fix or remove it";
+    };
     return {
-        {"a pipe", [](const auto& file, const auto&) { ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0); },
-         "not a regular file"},
+        {"a pipe",
+         [](const auto& file) {
+             EXPECT_EQ(::mkfifo(file.c_str(), 0644), 0);
+             return std::string();
+         },
+         cannot_read("not a regular file")},
         {"over 1 MiB",
-         [](const auto& file, const auto& kept) {
+         [kept](const auto& file) {
              write_text(file, kept);
              std::filesystem::resize_file(file, (std::uintmax_t{1} << 20) + 1);
+             return kept + std::string((std::size_t{1} << 20) + 1 - kept.size(), '\0');
          },
-         "over 1 MiB"},
+         cannot_read("over 1 MiB")},
         {"no permission",
-         [](const auto& file, const auto& kept) {
+         [kept](const auto& file) {
              write_text(file, kept);
-             ASSERT_EQ(::chmod(file.c_str(), 0), 0);
+             EXPECT_EQ(::chmod(file.c_str(), 0), 0);
+             return kept;
          },
-         "Permission denied", true},
+         cannot_read("Permission denied"), true},
+        {"a doubled comma",
+         planted("{\"autofire\": \"medium\", \"music_volume\": 40,, \"key_left\": \"a\", \"hd_profile\": "
+                 "\"xbrz\"}"),
+         not_json("line 1, column 43"), false, "line 1, column 43"},
+        {"an unquoted key", planted("{\"autofire\": \"medium\", key_left: \"a\", \"hd_profile\": \"xbrz\"}"),
+         not_json("line 1, column 24"), false, "line 1, column 24"},
     };
 }
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
+#include <string>
 
 #include "tests/app/app_support.h"
 #include "tests/support/mutate.h"
@@ -24,18 +26,24 @@ struct ReadCase {
     const char* name;
     std::string text;
     ConfigMap expected;
+    const char* stopped = "";  // "line:column" where reading stopped short of the end; "" when it did not
 };
 
-TEST(ConfigReader, ReadsWhatHandEditsLeaveBehind) {
+std::string place_of(const std::optional<TextPlace>& place) {
+    return place ? std::to_string(place->line) + ":" + std::to_string(place->column) : "";
+}
+
+TEST(ConfigReader, ReadsWhatHandEditsLeaveBehindAndSaysWhereItStopped) {
     const ReadCase cases[] = {
         {"empty", "", {}},
         {"only white space", " \n\t ", {}},
-        {"array", "[1, 2]", {}},
+        {"array", "[1, 2]", {}, "1:1"},
         {"empty object", "{\n\n}\n", {}},
+        {"empty object between white space", " \t{} \n", {}},
         {"bare token loses its spaces", "{\"enhanced\": tr ue}", {{"enhanced", "true"}}},
         {"bare numbers", "{\"r\": 4 , \"s\" : -2}", {{"r", "4"}, {"s", "-2"}}},
         {"later duplicate wins", "{\"a\":\"1\",\"a\":\"2\"}", {{"a", "2"}}},
-        {"no colon drops the rest", "{\"a\":\"1\", \"b\" = 2, \"c\":3}", {{"a", "1"}}},
+        {"no colon drops the rest", "{\"a\":\"1\", \"b\" = 2, \"c\":3}", {{"a", "1"}}, "1:15"},
         {"missing comma tolerated", "{\"a\":\"1\" \"b\":2}", {{"a", "1"}, {"b", "2"}}},
         {"bare token runs to the next comma", "{\"a\":1 \"b\":2}", {{"a", "1\"b\":2"}}},
         {"escapes", "{\"k\":\"x\\ny\\r\\tq\\\"b\\\\s\\/\"}", {{"k", "x\ny\r\tq\"b\\s/"}}},
@@ -44,11 +52,35 @@ TEST(ConfigReader, ReadsWhatHandEditsLeaveBehind) {
          {{"k", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"}}},
         {"lone surrogate", "{\"k\":\"\\ud800x\\udc00\"}", {{"k", "\xEF\xBF\xBDx\xEF\xBF\xBD"}}},
         {"u without four hex digits stays a letter", "{\"k\":\"\\uzz\\u12\"}", {{"k", "uzzu12"}}},
-        {"unterminated string keeps what it read", "{\"k\":\"abc", {{"k", "abc"}}},
-        {"backslash at the very end", "{\"k\":\"a\\", {{"k", "a\\"}}},
-        {"nested object stops reading", "{\"a\":{\"x\":1},\"b\":2}", {{"a", "{\"x\":1"}}},
+        {"unterminated string keeps what it read", "{\"k\":\"abc", {{"k", "abc"}}, "1:6"},
+        {"unterminated string over lines",
+         "{\"a\": 1,\n \"k\": \"abc}\n",
+         {{"a", "1"}, {"k", "abc}\n"}},
+         "2:7"},
+        {"backslash at the very end", "{\"k\":\"a\\", {{"k", "a\\"}}, "1:6"},
+        {"nested object stops reading", "{\"a\":{\"x\":1},\"b\":2}", {{"a", "{\"x\":1"}}, "1:13"},
+        {"a doubled comma",
+         "{\"autofire\": \"medium\", \"music_volume\": 40,, \"key_left\": \"a\", \"hd_profile\": \"xbrz\"}",
+         {{"autofire", "medium"}, {"music_volume", "40"}},
+         "1:43"},
+        {"an unquoted key",
+         "{\"autofire\": \"medium\", key_left: \"a\", \"hd_profile\": \"xbrz\"}",
+         {{"autofire", "medium"}},
+         "1:24"},
+        {"text after the closing brace", "{\"a\": 1}\n\n  x", {{"a", "1"}}, "3:3"},
+        {"a second object", "{\"a\": 1} {\"b\": 2}", {{"a", "1"}}, "1:10"},
+        {"ends before the closing brace", "{\"a\": 1,\n  \"b\": 2 \n\n", {{"a", "1"}, {"b", "2"}}, "2:9"},
+        {"only an opening brace", "{", {}, "1:2"},
+        {"columns count characters, not bytes",
+         "{\"\xC3\xA9\": \"\xE2\x82\xAC\", x}",
+         {{"\xC3\xA9", "\xE2\x82\xAC"}},
+         "1:12"},
+        {"a byte order mark", "\xEF\xBB\xBF{\"a\": 1}", {}, "1:1"},
     };
     for (const ReadCase& c : cases) {
+        const ConfigReading read = read_config_text(c.text);
+        EXPECT_EQ(read.map, c.expected) << c.name;
+        EXPECT_EQ(place_of(read.stopped), c.stopped) << c.name;
         EXPECT_EQ(parse_config_text(c.text), c.expected) << c.name;
     }
 }

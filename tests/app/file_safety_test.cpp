@@ -497,38 +497,45 @@ TEST(FileSafety, InputsThatAreNotRegularFilesOrTooLargeAreRefused) {
     }
 }
 
-// A play.json that is there but cannot be read holds keys the run never saw
-// ("music_volume"): --save-config leaves it exactly as it was and says why
-// instead of replacing it with this run's keys alone.
+// A play.json that is there but cannot be read, or whose reading stops at a
+// typo, holds keys the run never saw ("music_volume", "key_left"):
+// --save-config leaves it exactly as it was and says why instead of
+// replacing it with this run's keys alone. A typo is also said once, where
+// start-up reads the file, with the place to fix.
 TEST(FileSafety, SaveConfigNeverReplacesAPlayJsonItCouldNotRead) {
     test::TempDir home;
     const fs::path config = home / "xdg" / "quorlix" / "play.json";
-    const std::string kept = "{\"music_volume\": 40}";
     for (const test::UnreadableConfig& c : test::unreadable_configs()) {
         SCOPED_TRACE(c.name);
         if (c.root_reads && ::geteuid() == 0) continue;
         fs::remove_all(config.parent_path());
         fs::create_directories(config.parent_path());
-        c.plant(config, kept);
+        const std::string planted = c.plant(config);
         const fs::file_type type = fs::symlink_status(config).type();
         const unsigned mode = test::permission_bits(config);
-        const std::uintmax_t size = type == fs::file_type::regular ? fs::file_size(config) : 0;
 
         const auto r = run_quorlix({"--save-config", "--render-scale", "2"}, home.path(), {kNoGui});
+        // No game files in the working folder: the run went on to look for them.
+        EXPECT_EQ(r.status, 1) << r.err;
         EXPECT_EQ(r.out.find("Saved settings to"), std::string::npos) << r.out;
-        EXPECT_TRUE(has_line(r.err, "config: could not save " + config.string() +
-                                        " (the file could not be read: " + c.reason +
-                                        " \xE2\x80\x94 fix or remove it)"))
+        EXPECT_TRUE(has_line(r.err, "config: could not save " + config.string() + " (" + c.refusal + ")"))
             << r.err;
+        const std::string typo = "config: " + config.string() + " is not valid JSON at ";
+        const std::size_t first = r.err.find(typo);
+        if (c.stopped_at.empty()) {
+            EXPECT_EQ(first, std::string::npos) << r.err;
+        } else {
+            EXPECT_TRUE(has_line(r.err, typo + c.stopped_at + "; the settings after that point are ignored"))
+                << r.err;
+            EXPECT_EQ(r.err.find(typo, first + 1), std::string::npos) << r.err;
+        }
         EXPECT_EQ(fs::symlink_status(config).type(), type);
         EXPECT_EQ(test::permission_bits(config), mode);
         EXPECT_EQ(names_in(config.parent_path()), std::vector<std::string>{"play.json"});
         if (type != fs::file_type::regular) continue;
         ASSERT_EQ(::chmod(config.c_str(), 0600), 0);
         const std::string text = test::read_text(config);
-        EXPECT_EQ(text.size(), size);
-        EXPECT_EQ(text.substr(0, kept.size()), kept);
-        EXPECT_EQ(text.find_first_not_of('\0', kept.size()), std::string::npos);
+        EXPECT_TRUE(text == planted) << text.size() << " bytes, planted " << planted.size();
     }
 }
 

@@ -151,6 +151,24 @@ TEST_F(ScriptedDialog, SavesTheFolderAndTheLookOfTheFamily) {
     }
 }
 
+// A play.json that cannot be read whole is left as it was: the chosen folder
+// is used for this run and the refusal says why it is not remembered.
+TEST_F(ScriptedDialog, NeverReplacesAFileItCouldNotReadWhole) {
+    const fs::path game = dirs_ / "game";
+    make_game_folder(game);
+    ScopedEnv dir("QUORLIX_FIRSTRUN_DIR", game.string());
+    fs::create_directories(home_.file().parent_path());
+    for (const test::UnreadableConfig& c : test::unreadable_configs()) {
+        if (c.stopped_at.empty()) continue;  // the unreadable kinds are the save's own tests
+        SCOPED_TRACE(c.name);
+        const std::string planted = c.plant(home_.file());
+        const Ran ran = run_dialog();
+        EXPECT_EQ(ran.folder, game.string());
+        EXPECT_EQ(ran.err, "config: could not save " + home_.file().string() + " (" + c.refusal + ")\n");
+        EXPECT_EQ(test::read_text(home_.file()), planted);
+    }
+}
+
 TEST_F(ScriptedDialog, AnyOtherAnswerQuits) {
     make_game_folder(dirs_ / "game");
     ScopedEnv dir("QUORLIX_FIRSTRUN_DIR", (dirs_ / "game").string());

@@ -588,35 +588,34 @@ TEST_F(BuildOptions, SaveCallbackNeverThrowsOutOfAMenu) {
     EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 0);
 }
 
-// A play.json the menu's save cannot read holds keys the menu never saw:
-// the save fails with the reason (the menu shows it as not saved) and the
-// file stays as it was.
+// A play.json the menu's save cannot read, or whose reading stops at a typo,
+// holds keys the menu never saw: the save fails with the reason (the menu
+// shows it as not saved) and the file stays as it was.
 TEST_F(BuildOptions, SaveCallbackNeverReplacesAFileItCouldNotRead) {
     namespace fs = std::filesystem;
     GameOptions options;
     PlaySettings s;
     ASSERT_TRUE(build_game_options(CliArgs{}, s, presentation::read_dev_switches(), options).ok);
     const fs::path file = home_.file();
-    const std::string kept = "{\"music_volume\": 40}";
     for (const test::UnreadableConfig& c : test::unreadable_configs()) {
         SCOPED_TRACE(c.name);
         if (c.root_reads && ::geteuid() == 0) continue;
         fs::remove_all(file.parent_path());
         fs::create_directories(file.parent_path());
-        c.plant(file, kept);
+        const std::string planted = c.plant(file);
         const fs::file_type type = fs::symlink_status(file).type();
-        const std::string before = type == fs::file_type::regular ? test::read_text(file) : "";
         testing::internal::CaptureStderr();
         const presentation::Result<> saved = options.persist_setting("aspect", "4:3");
-        testing::internal::GetCapturedStderr();
+        const std::string err = testing::internal::GetCapturedStderr();
         ASSERT_FALSE(saved);
-        EXPECT_EQ(saved.failure().line(), "config: could not save setting aspect (" + file.string() +
-                                              ": the file could not be read: " + c.reason +
-                                              " \xE2\x80\x94 fix or remove it)");
+        EXPECT_EQ(saved.failure().line(),
+                  "config: could not save setting aspect (" + file.string() + ": " + c.refusal + ")");
+        EXPECT_EQ(err.find("is not valid JSON"), std::string::npos) << "said by start-up alone: " << err;
         EXPECT_EQ(fs::symlink_status(file).type(), type);
-        if (type == fs::file_type::regular) {
-            EXPECT_EQ(test::read_text(file), before);
-        }
+        if (type != fs::file_type::regular) continue;
+        ASSERT_EQ(::chmod(file.c_str(), 0600), 0);
+        const std::string text = test::read_text(file);
+        EXPECT_TRUE(text == planted) << text.size() << " bytes, planted " << planted.size();
     }
 }
 
