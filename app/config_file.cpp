@@ -114,10 +114,19 @@ public:
             if (!at_end() && text_[pos_] == '"') {
                 value = read_string();
             } else {
-                // A bare token; nested objects and arrays land here too.
+                // A bare token; nested objects and arrays land here too. A
+                // quote inside one is where a comma went missing after it
+                // ("a": 1 "b": 2): the next pair is swallowed into the value.
+                std::optional<std::size_t> quote;
                 while (!at_end() && text_[pos_] != ',' && text_[pos_] != '}') {
+                    if (text_[pos_] == '"' && !quote) quote = pos_;
                     if (!is_space(text_[pos_])) value += text_[pos_];
                     ++pos_;
+                }
+                if (quote) {
+                    out.map[std::move(key)] = std::move(value);
+                    pos_ = *quote;
+                    return stopped(std::move(out));
                 }
             }
             out.map[std::move(key)] = std::move(value);
