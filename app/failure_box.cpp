@@ -3,18 +3,17 @@
 #include <SDL.h>
 
 #include "app/config_file.h"
-#include "app/first_run.h"
 #include "prepare/shown_text.h"
 
 namespace quorlix::app {
 
 std::string failure_box_text(const std::string& said, const std::string& config_key,
-                             const std::string& config_file) {
-    std::string text = ascii_only(said);
+                             const std::string& config_file, const BoxGlyphs& glyphs) {
+    std::string text = glyphs.text(said);
     while (!text.empty() && text.back() == '\n') text.pop_back();
     if (!config_key.empty()) {
         text += "\n\nFix or remove the \"" + config_key + "\" line in\n  " +
-                ascii_only(prepare::shown_path(config_file)) + "\nthen start Quorlix again.";
+                glyphs.text(prepare::shown_path(config_file)) + "\nthen start Quorlix again.";
     }
     return text;
 }

@@ -4,13 +4,15 @@
 
 #include <string>
 
+#include "app/box_glyphs.h"
+
 namespace quorlix::app {
 
-// The box's message: the lines said on standard error, as plain ASCII (the
-// X11 box draws with a core font), and for a value refused in play.json
-// (`config_key` not empty) which file (`config_file`) and key to fix.
+// The box's message: the lines said on standard error, and for a value
+// refused in play.json (`config_key` not empty) which file (`config_file`)
+// and key to fix, as `glyphs` shows them.
 std::string failure_box_text(const std::string& said, const std::string& config_key,
-                             const std::string& config_file);
+                             const std::string& config_file, const BoxGlyphs& glyphs);
 
 // Shows the box and waits for the player to close it; nothing when no box
 // can be shown (standard error already has the message).

@@ -13,6 +13,7 @@
 #include "app/folder_chooser.h"
 #include "app/launch.h"
 #include "app/layering.h"
+#include "enhance/drawable_text.h"
 #include "prepare/game_files.h"
 #include "prepare/shown_text.h"
 #include "presentation/screens/files_needed_screen.h"
@@ -41,8 +42,9 @@ enum class Choice { Locate, Quit, NoBox };
 
 // The three-button box until the player locates or quits; the store button
 // opens the page and asks again.
-Choice ask_with_box(const std::string& text, bool no_chooser) {
-    const FirstRunBoxTexts texts = first_run_box_texts(text, no_chooser);
+Choice ask_with_box(const std::string& text, bool no_chooser, const presentation::DevSwitches& switches) {
+    const BoxGlyphs glyphs(presentation::text_or_null(switches.enhance.font), box_locale_is_utf8());
+    const FirstRunBoxTexts texts = first_run_box_texts(text, glyphs, no_chooser);
     std::vector<SDL_MessageBoxButtonData> buttons(std::begin(kButtons), std::end(kButtons));
     for (std::size_t i = 0; i < buttons.size(); ++i) buttons[i].text = texts.labels[i].c_str();
     SDL_MessageBoxData box{};
@@ -105,10 +107,10 @@ std::string incomplete_folder_text(const std::string& folder, const std::string&
            "\nSelect the folder that contains the game's data files.";
 }
 
-FirstRunBoxTexts first_run_box_texts(const std::string& text, bool no_chooser) {
+FirstRunBoxTexts first_run_box_texts(const std::string& text, const BoxGlyphs& glyphs, bool no_chooser) {
     static_assert(std::size(kButtons) == std::tuple_size_v<decltype(FirstRunBoxTexts::labels)>);
-    FirstRunBoxTexts texts{ascii_only("Quorlix \xE2\x80\x94 game files needed"), ascii_only(text), {}};
-    for (std::size_t i = 0; i < texts.labels.size(); ++i) texts.labels[i] = ascii_only(kButtons[i].text);
+    FirstRunBoxTexts texts{glyphs.text("Quorlix \xE2\x80\x94 game files needed"), glyphs.text(text), {}};
+    for (std::size_t i = 0; i < texts.labels.size(); ++i) texts.labels[i] = glyphs.text(kButtons[i].text);
     if (no_chooser) texts.labels[2] = kCheckAgain;
     return texts;
 }
@@ -131,40 +133,17 @@ std::string shown_folder(const std::string& game_dir) {
     return ec ? game_dir : shown.lexically_normal().string();
 }
 
-std::string ascii_only(std::string_view text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size();) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if (byte < 0x80) {
-            out.push_back(static_cast<char>(byte));
-            ++i;
-            continue;
-        }
-        const std::string_view rest = text.substr(i);
-        if (rest.starts_with("\xE2\x80\x94") || rest.starts_with("\xE2\x80\x93")) {
-            out.push_back('-');
-            i += 3;
-            continue;
-        }
-        if (rest.starts_with("\xE2\x80\xA6")) {
-            out += "...";
-            i += 3;
-            continue;
-        }
-        // Any other character: its lead byte and the continuation bytes after it.
-        ++i;
-        while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0U) == 0x80U) ++i;
-    }
-    return out;
-}
-
 std::vector<std::string> files_needed_lines(const std::string& game_dir, const std::string& problems) {
+    // The window asks its own font, once it has one, which characters it shows.
+    const auto keep = [](std::string_view text) {
+        return enhance::drawable_text(text, [](char32_t) { return true; });
+    };
     std::vector<std::string> lines = {"Quorlix - game files needed", "",
                                       "Copy your own Tuskarion (1991) game files into:",
-                                      ascii_only(prepare::shown_path(shown_folder(game_dir))), ""};
+                                      keep(prepare::shown_path(shown_folder(game_dir))), ""};
     std::istringstream in(problems);
     for (std::string line; std::getline(in, line);) {
-        if (!line.empty()) lines.push_back(ascii_only(line));
+        if (!line.empty()) lines.push_back(keep(line));
     }
     for (const char* tail : {"", "GOG's \"Tuskarion 1+2\" works; so do the original DOS files.", "",
                              "Press any button to exit."}) {
@@ -194,7 +173,7 @@ std::optional<std::string> first_run_dialog(const std::string& game_dir, const s
                 return std::nullopt;
             }
         } else {
-            const Choice choice = ask_with_box(text, no_chooser);
+            const Choice choice = ask_with_box(text, no_chooser, switches);
             if (choice == Choice::NoBox) {
                 presentation::show_files_needed(files_needed_lines(game_dir, problems), switches);
                 return std::nullopt;

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/box_glyphs.h"
 #include "presentation/base/dev_switches.h"
 #include "presentation/base/profiles.h"
 
@@ -47,22 +48,20 @@ std::string opening_box_text(const std::string& shown, const std::string& proble
 std::string shown_folder(const std::string& game_dir);
 
 // What the three-button box shows for a dialog text: its title, message and
-// button labels (Quit, store, Locate) as plain ASCII, since the X11 box draws
-// with a core font that shows other bytes as stray glyphs and gives a line
-// holding them no height. Without a folder chooser, the third button is
-// "Check again".
+// button labels (Quit, store, Locate) as `glyphs` shows them. Without a
+// folder chooser, the third button is "Check again".
 struct FirstRunBoxTexts {
     std::string title;
     std::string message;
     std::array<std::string, 3> labels;
 };
-FirstRunBoxTexts first_run_box_texts(const std::string& text, bool no_chooser = false);
+FirstRunBoxTexts first_run_box_texts(const std::string& text, const BoxGlyphs& glyphs,
+                                     bool no_chooser = false);
 
-// Plain ASCII for the fallback window's font: dashes become "-", an ellipsis
-// "...", any other non-ASCII character is dropped.
-std::string ascii_only(std::string_view text);
-
-// The fallback window's lines, top to bottom (the first is the title).
+// The fallback window's lines, top to bottom (the first is the title): the
+// game folder and the problems with every character kept but the dashes and
+// the ellipsis (`drawable_text`); the window puts a '?' for each character
+// its font cannot show.
 std::vector<std::string> files_needed_lines(const std::string& game_dir, const std::string& problems);
 
 }  // namespace quorlix::app

@@ -7,6 +7,7 @@
 #include <exception>
 #include <string_view>
 
+#include "app/box_glyphs.h"
 #include "app/config_file.h"
 #include "app/failure_box.h"
 #include "app/game_options_builder.h"
@@ -45,7 +46,8 @@ void tell_desktop(const presentation::DevSwitches& switches, const std::string& 
                   const std::string& config_key = {}) {
     if (said.empty() || !launched_from_gui(switches.startup)) return;
     std::fflush(stderr);
-    show_failure_box(failure_box_text(said, config_key, config_path(switches.host)));
+    const BoxGlyphs glyphs(presentation::text_or_null(switches.enhance.font), box_locale_is_utf8());
+    show_failure_box(failure_box_text(said, config_key, config_path(switches.host), glyphs));
 }
 
 }  // namespace

@@ -51,6 +51,14 @@ int glyph_index_of(const stbtt_fontinfo& info, int code_point) {
     return index >= 0 && index < info.numGlyphs ? index : 0;
 }
 
+// A text's code point: a byte of a byte string, unsigned, or a code point.
+int code_at(std::string_view text, std::size_t i) {
+    return static_cast<unsigned char>(text[i]);
+}
+int code_at(std::u32string_view text, std::size_t i) {
+    return static_cast<int>(text[i]);
+}
+
 // A constant: the glyph of a text with no font.
 const HdText::Glyph kNoGlyph{};
 
@@ -147,15 +155,30 @@ float HdText::kern(int left, int right) const {
     return static_cast<float>(stbtt_GetCodepointKernAdvance(info_, left, right)) * scale_;
 }
 
-int HdText::measure(std::string_view text) const {
+template <typename Text>
+int HdText::measure_text(Text text) const {
     if (info_ == nullptr || text.empty()) return 0;
     float pen = 0.0F;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        const int c = static_cast<unsigned char>(text[i]);
+        const int c = code_at(text, i);
         pen = pen + advance(c);
-        if (i + 1 < text.size()) pen = pen + kern(c, static_cast<unsigned char>(text[i + 1]));
+        if (i + 1 < text.size()) pen = pen + kern(c, code_at(text, i + 1));
     }
     return static_cast<int>(round_half_up(pen));
+}
+
+int HdText::measure(std::string_view text) const {
+    return measure_text(text);
+}
+
+int HdText::measure(std::u32string_view text) const {
+    return measure_text(text);
+}
+
+bool HdText::shows(char32_t code_point) const {
+    if (info_ == nullptr || code_point > 0x10FFFF) return false;
+    const int index = glyph_index(static_cast<int>(code_point));
+    return index != 0 && stbtt_IsGlyphEmpty(info_, index) == 0;
 }
 
 const HdText::Glyph& HdText::glyph(int code_point) const {
@@ -216,12 +239,12 @@ void HdText::rasterise(int index, Glyph& g) const {
     stbtt_FreeShape(info_, vertices);
 }
 
-template <typename ColourAt>
-void HdText::blend_text(Canvas canvas, int x, int y, std::string_view text, ColourAt&& colour_at) const {
+template <typename Text, typename ColourAt>
+void HdText::blend_text(Canvas canvas, int x, int y, Text text, ColourAt&& colour_at) const {
     if (info_ == nullptr || text.empty() || !canvas.usable()) return;
     float pen = static_cast<float>(x);
     for (std::size_t i = 0; i < text.size(); ++i) {
-        const int c = static_cast<unsigned char>(text[i]);
+        const int c = code_at(text, i);
         const Glyph& g = glyph(c);
         if (!g.bitmap.empty() && g.w > 0 && g.h > 0) {
             const long long left = round_half_up(pen) + g.xoff;
@@ -243,12 +266,16 @@ void HdText::blend_text(Canvas canvas, int x, int y, std::string_view text, Colo
         }
         if (i + 1 < text.size()) {
             pen = pen + advance(c);
-            pen = pen + kern(c, static_cast<unsigned char>(text[i + 1]));
+            pen = pen + kern(c, code_at(text, i + 1));
         }
     }
 }
 
 void HdText::draw(Canvas canvas, int x, int y, std::string_view text, Rgb colour) const {
+    blend_text(canvas, x, y, text, [colour](int, int) { return colour; });
+}
+
+void HdText::draw(Canvas canvas, int x, int y, std::u32string_view text, Rgb colour) const {
     blend_text(canvas, x, y, text, [colour](int, int) { return colour; });
 }
 

@@ -4,7 +4,9 @@
 //
 // Text size is a cap height in pixels: the height of the face's capital S.
 // Every byte of a text is one code point, its unsigned value 0-255; there is
-// no multi-byte decoding, in drawing, measuring and kerning alike.
+// no multi-byte decoding, in drawing, measuring and kerning alike. Text from
+// outside the game (paths, messages) comes as code points instead, made with
+// `drawable_code_points` (enhance/drawable_text.h) and `shows`.
 //
 // Until a font has loaded every operation does nothing and `measure` gives 0,
 // so callers need no checks of their own. The const operations fill the glyph
@@ -86,6 +88,13 @@ public:
     // The text's width in pixels at the current size: the rounded pen advance,
     // kerning included, the last glyph's advance counted.
     int measure(std::string_view text) const;
+    int measure(std::u32string_view text) const;
+
+    // Whether the font draws the code point as something a reader sees: it
+    // maps it to a glyph with an outline. A character without one (a space
+    // other than ASCII's, a zero-width joiner) would look like a plain space
+    // or like nothing at all.
+    bool shows(char32_t code_point) const;
 
     // The glyph of a code point at the current size, rasterised on first use.
     // The reference stays valid until the cache is next emptied.
@@ -93,13 +102,16 @@ public:
 
     // Draws with the pen starting at x and the baseline on row y.
     void draw(Canvas canvas, int x, int y, std::string_view text, Rgb colour) const;
+    void draw(Canvas canvas, int x, int y, std::u32string_view text, Rgb colour) const;
 
     // As `draw`, each pixel coloured by the shader.
     void draw_banner(Canvas canvas, int x, int y, std::string_view text, const BannerShader& shader) const;
 
 private:
-    template <typename ColourAt>
-    void blend_text(Canvas canvas, int x, int y, std::string_view text, ColourAt&& colour_at) const;
+    template <typename Text>
+    int measure_text(Text text) const;
+    template <typename Text, typename ColourAt>
+    void blend_text(Canvas canvas, int x, int y, Text text, ColourAt&& colour_at) const;
     void rasterise(int index, Glyph& g) const;
     int glyph_index(int code_point) const;
     float advance(int code_point) const;

@@ -11,38 +11,6 @@ bool continuation(std::string_view text, std::size_t at, unsigned char low = 0x8
     return c >= low && c <= high;
 }
 
-// The length of the valid UTF-8 character that starts at `at`, or 0 when the
-// byte there starts none: a stray continuation byte, a lead byte that can
-// never start one (0xC0, 0xC1, 0xF5..0xFF), an overlong form, a surrogate, a
-// code point past U+10FFFF, or a sequence cut short.
-std::size_t character_length(std::string_view text, std::size_t at) {
-    const auto c = static_cast<unsigned char>(text[at]);
-    if (c < 0x80) return 1;
-    // The second byte's range is what rules out the overlong forms (E0, F0),
-    // the surrogates (ED) and the code points past U+10FFFF (F4).
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    std::size_t length = 0;
-    if (c >= 0xC2 && c <= 0xDF) {
-        length = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        length = 3;
-        if (c == 0xE0) low = 0xA0;
-        if (c == 0xED) high = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        length = 4;
-        if (c == 0xF0) low = 0x90;
-        if (c == 0xF4) high = 0x8F;
-    } else {
-        return 0;
-    }
-    if (!continuation(text, at + 1, low, high)) return 0;
-    for (std::size_t k = 2; k < length; ++k) {
-        if (!continuation(text, at + k)) return 0;
-    }
-    return length;
-}
-
 void append_hex(std::string& out, unsigned char c) {
     static constexpr char kDigits[] = "0123456789abcdef";
     out += "\\x";
@@ -57,7 +25,7 @@ std::string escaped(std::string_view text, std::size_t keep) {
     out.reserve(keep);
     for (std::size_t i = 0; i < keep;) {
         const auto c = static_cast<unsigned char>(text[i]);
-        const std::size_t length = character_length(text, i);
+        const std::size_t length = utf8_character_length(text, i);
         if (length == 0) {
             append_hex(out, c);
             ++i;
@@ -94,7 +62,7 @@ std::size_t kept_bytes(std::string_view text, std::size_t cap) {
     if (text.size() <= cap) return text.size();
     std::size_t keep = 0;
     while (keep < cap) {
-        const std::size_t length = character_length(text, keep);
+        const std::size_t length = utf8_character_length(text, keep);
         const std::size_t step = length == 0 ? 1 : length;
         if (keep + step > cap) break;
         keep += step;
@@ -114,6 +82,34 @@ std::string shown_path(std::string_view path) {
 
 std::string shown_text(std::string_view text) {
     return escaped(text, text.size());
+}
+
+std::size_t utf8_character_length(std::string_view text, std::size_t at) {
+    const auto c = static_cast<unsigned char>(text[at]);
+    if (c < 0x80) return 1;
+    // The second byte's range is what rules out the overlong forms (E0, F0),
+    // the surrogates (ED) and the code points past U+10FFFF (F4).
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    std::size_t length = 0;
+    if (c >= 0xC2 && c <= 0xDF) {
+        length = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        length = 3;
+        if (c == 0xE0) low = 0xA0;
+        if (c == 0xED) high = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        length = 4;
+        if (c == 0xF0) low = 0x90;
+        if (c == 0xF4) high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (!continuation(text, at + 1, low, high)) return 0;
+    for (std::size_t k = 2; k < length; ++k) {
+        if (!continuation(text, at + k)) return 0;
+    }
+    return length;
 }
 
 }  // namespace quorlix::prepare

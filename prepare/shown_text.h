@@ -35,4 +35,11 @@ std::string shown_path(std::string_view path);
 // never cut.
 std::string shown_text(std::string_view text);
 
+// The length of the valid UTF-8 character that starts at `at` (inside
+// `text`), or 0 when the byte there starts none: a stray continuation byte, a
+// lead byte that can never start one, an overlong form, a surrogate, a code
+// point past U+10FFFF, or a sequence cut short. These are the bytes escaped
+// above.
+std::size_t utf8_character_length(std::string_view text, std::size_t at);
+
 }  // namespace quorlix::prepare

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "enhance/drawable_text.h"
 #include "prepare/shown_text.h"
 #include "presentation/base/base_dir.h"
 #include "presentation/base/failure.h"
@@ -75,13 +76,18 @@ void wait_for_button(RenderServices& services, SDL_Renderer* renderer, SDL_Textu
 
 }  // namespace
 
+std::u32string files_needed_shown(const enhance::HdText& text, std::string_view line) {
+    return enhance::drawable_code_points(line, [&text](char32_t c) { return text.shows(c); });
+}
+
 FilesNeededLayout layout_files_needed(enhance::HdText& text, std::span<const std::string> lines, int width,
                                       int height) {
     FilesNeededLayout layout;
     int px = std::max(kMinCapHeight, height / 34);
     text.set_px(px);
     int widest = 1;
-    for (const std::string& line : lines) widest = std::max(widest, text.measure(line));
+    for (const std::string& line : lines)
+        widest = std::max(widest, text.measure(files_needed_shown(text, line)));
     const int room = 9 * width / 10;
     if (widest > room) {
         px = std::max(kMinCapHeight, static_cast<int>(static_cast<long long>(room) * px / widest));
@@ -92,7 +98,7 @@ FilesNeededLayout layout_files_needed(enhance::HdText& text, std::span<const std
     const int n = static_cast<int>(lines.size());
     const int first = (height - n * pitch) / 2 + 3 * px / 2;
     for (int i = 0; i < n; ++i) {
-        const std::string& line = lines[static_cast<std::size_t>(i)];
+        const std::u32string line = files_needed_shown(text, lines[static_cast<std::size_t>(i)]);
         layout.lines.push_back({(width - text.measure(line)) / 2, first + i * pitch});
     }
     return layout;
@@ -106,7 +112,7 @@ std::vector<std::uint8_t> render_files_needed(enhance::HdText& text, std::span<c
     const FilesNeededLayout layout = layout_files_needed(text, lines, width, height);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (lines[i].empty()) continue;
-        text.draw(canvas, layout.lines[i].x, layout.lines[i].baseline, lines[i],
+        text.draw(canvas, layout.lines[i].x, layout.lines[i].baseline, files_needed_shown(text, lines[i]),
                   i == 0 ? kFilesNeededTitle : kFilesNeededText);
     }
     return pixels;

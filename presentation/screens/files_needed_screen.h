@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "enhance/canvas.h"
@@ -24,6 +25,10 @@ inline constexpr enhance::Rgb kFilesNeededText{220, 220, 228};
 // (a key still held from the launch must not close it unseen).
 inline constexpr std::uint64_t kFilesNeededTimeoutMs = 120000;
 inline constexpr std::uint64_t kFilesNeededGuardMs = 700;
+
+// A line as the window draws it: a '?' for each character the font cannot
+// show (`drawable_code_points`), so a folder's name never reads as another.
+std::u32string files_needed_shown(const enhance::HdText& text, std::string_view line);
 
 struct FilesNeededLayout {
     int cap_height = 8;  // the text size in pixels; the line pitch is twice that

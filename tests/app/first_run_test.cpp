@@ -25,23 +25,34 @@ void make_game_folder(const fs::path& dir) {
     }
 }
 
-TEST(FirstRun, AsciiOnly) {
+std::string shipped_noto() {
+    return std::string(QUORLIX_SOURCE_DIR) + "/assets/fonts/NotoSans-Regular.ttf";
+}
+
+// In a UTF-8 locale a box keeps what Noto Sans shows and marks the rest; in
+// another the box would end a line at its first character past ASCII, so
+// every one of them is marked.
+TEST(FirstRun, BoxGlyphsFollowTheLocaleAndTheFont) {
+    const std::string folder =
+        "Spiele/T\xC3\xBCsk\xC3\xA4rion \xC3\xB1 \xE6\xB8\xB8\xE6\x88\x8F \xE2\x80\x94 ok";
+    EXPECT_EQ(BoxGlyphs(shipped_noto().c_str(), true).text(folder),
+              "Spiele/T\xC3\xBCsk\xC3\xA4rion \xC3\xB1 ?? - ok");
+    EXPECT_EQ(BoxGlyphs(shipped_noto().c_str(), false).text(folder), "Spiele/T?sk?rion ? ?? - ok");
+    // Without its font a box cannot tell what it shows.
+    EXPECT_EQ(BoxGlyphs("/quorlix-test/no-font.ttf", true).text(folder), "Spiele/T?sk?rion ? ?? - ok");
+}
+
+// The box takes its locale from the environment, as a locale object of its own.
+TEST(FirstRun, BoxLocaleIsTheOneTheEnvironmentNames) {
     struct Case {
-        const char* text;
-        const char* ascii;
+        const char* lc_all;
+        bool utf8;
     };
-    const Case cases[] = {
-        {"  FILESA.CUR \xE2\x80\x94 missing or unreadable", "  FILESA.CUR - missing or unreadable"},
-        {"a\xE2\x80\x93z", "a-z"},
-        {"Locate\xE2\x80\xA6", "Locate..."},
-        {"caf\xC3\xA9 na\xC3\xAFve", "caf nave"},
-        {"\xF0\x9F\x8E\xAE!", "!"},  // four-byte character
-        {"\xE2\x80\x95x", "x"},      // a dash that is neither em nor en
-        {"\x80\x80y", "y"},          // stray continuation bytes
-        {"cut \xE2\x80", "cut "},    // a sequence cut short at the end
-        {"tab\tand ~$'\"", "tab\tand ~$'\""},
-    };
-    for (const Case& c : cases) EXPECT_EQ(ascii_only(c.text), c.ascii) << c.text;
+    const Case cases[] = {{"C.UTF-8", true}, {"C", false}, {"POSIX", false}, {"xx_QQ.UTF-8", false}};
+    for (const Case& c : cases) {
+        const ScopedEnv lc_all("LC_ALL", c.lc_all);
+        EXPECT_EQ(box_locale_is_utf8(), c.utf8) << c.lc_all;
+    }
 }
 
 TEST(FirstRun, DialogTexts) {
@@ -57,18 +68,23 @@ TEST(FirstRun, DialogTexts) {
               "unreadable\n\nSelect the folder that contains the game's data files.");
 }
 
-// The box gets plain ASCII: the desktop's box font shows other bytes as
-// stray glyphs.
-TEST(FirstRun, BoxTextsArePlainAscii) {
-    const FirstRunBoxTexts texts =
-        first_run_box_texts(first_dialog_text("/games/t\xC3\xA9", "  FILESA.CUR \xE2\x80\x94 missing\n"));
+// The box shows the folder with every letter its font has and a '?' for
+// each one it lacks, never a shorter name; dashes and the ellipsis are plain.
+TEST(FirstRun, BoxTextsShowTheFolder) {
+    const BoxGlyphs glyphs(shipped_noto().c_str(), true);
+    const FirstRunBoxTexts texts = first_run_box_texts(
+        first_dialog_text("/home/p/Spiele/T\xC3\xBCsk\xC3\xA4rion \xC3\xB1 \xE6\xB8\xB8\xE6\x88\x8F",
+                          "  FILESA.CUR \xE2\x80\x94 missing\n"),
+        glyphs);
     EXPECT_EQ(texts.title, "Quorlix - game files needed");
     EXPECT_EQ(texts.labels,
               (std::array<std::string, 3>{"Quit", "Get the game (GOG)", "Locate game folder..."}));
-    EXPECT_EQ(texts.message,
-              "Quorlix needs your original Tuskarion (1991) game files -\nthe engine ships no game "
-              "content.\n\nNothing usable was found in:\n  /games/t\n  FILESA.CUR - missing\n\nA GOG copy of "
-              "\"Tuskarion 1+2\" works out of the box; the\noriginal floppy-era DOS files work too.");
+    EXPECT_EQ(
+        texts.message,
+        "Quorlix needs your original Tuskarion (1991) game files -\nthe engine ships no game "
+        "content.\n\nNothing usable was found in:\n  /home/p/Spiele/T\xC3\xBCsk\xC3\xA4rion \xC3\xB1 "
+        "??\n  FILESA.CUR - missing\n\nA GOG copy of \"Tuskarion 1+2\" works out of the box; the\noriginal "
+        "floppy-era DOS files work too.");
 }
 
 TEST(FirstRun, FallbackWindowLines) {
@@ -86,8 +102,12 @@ TEST(FirstRun, FallbackWindowLines) {
                                                "",
                                                "Press any button to exit."};
     EXPECT_EQ(files_needed_lines("/games/old/../tusk", problems), expected);
-    // A relative folder is shown from the working folder.
-    EXPECT_EQ(files_needed_lines("data/./x\xC3\xA9", "")[3], (fs::current_path() / "data/x").string());
+    // A relative folder is shown from the working folder, with all its letters
+    // (the window asks its font which ones it can draw).
+    EXPECT_EQ(files_needed_lines("data/./x\xC3\xA9", "")[3],
+              (fs::current_path() / "data/x\xC3\xA9").string());
+    EXPECT_EQ(files_needed_lines("/Spiele/T\xC3\xBCsk\xC3\xA4rion \xC3\xB1 \xE6\xB8\xB8\xE6\x88\x8F", "")[3],
+              "/Spiele/T\xC3\xBCsk\xC3\xA4rion \xC3\xB1 \xE6\xB8\xB8\xE6\x88\x8F");
 }
 
 // A scripted GUI launch in-process: a private play.json and the three
@@ -225,10 +245,11 @@ TEST_F(ScriptedDialog, TheFirstBoxOffersCheckAgainWhenNoChooserIsInstalled) {
     const std::string shown = "/home/p/game";
     const std::string problems = "  FILESA.CUR \xE2\x80\x94 missing\n";
     ASSERT_FALSE(folder_chooser_installed());
+    const BoxGlyphs glyphs(shipped_noto().c_str(), true);
     FirstRunBoxTexts box = first_run_box_texts(opening_box_text(shown, problems, !folder_chooser_installed()),
-                                               !folder_chooser_installed());
+                                               glyphs, !folder_chooser_installed());
     EXPECT_EQ(box.labels, (std::array<std::string, 3>{"Quit", "Get the game (GOG)", "Check again"}));
-    EXPECT_EQ(box.message, ascii_only(first_dialog_text(shown, problems) + "\n\n" + no_chooser_text(shown)));
+    EXPECT_EQ(box.message, glyphs.text(first_dialog_text(shown, problems) + "\n\n" + no_chooser_text(shown)));
 
     for (const char* chooser : {"zenity", "kdialog"}) {
         const fs::path bin = dirs_ / "bin";
@@ -237,9 +258,9 @@ TEST_F(ScriptedDialog, TheFirstBoxOffersCheckAgainWhenNoChooserIsInstalled) {
         EXPECT_FALSE(folder_chooser_installed()) << "not executable";
         fs::permissions(bin / chooser, fs::perms::owner_all);
         EXPECT_TRUE(folder_chooser_installed()) << chooser;
-        box = first_run_box_texts(opening_box_text(shown, problems, false), false);
+        box = first_run_box_texts(opening_box_text(shown, problems, false), glyphs, false);
         EXPECT_EQ(box.labels[2], "Locate game folder...");
-        EXPECT_EQ(box.message, ascii_only(first_dialog_text(shown, problems)));
+        EXPECT_EQ(box.message, glyphs.text(first_dialog_text(shown, problems)));
         fs::remove(bin / chooser);
     }
     fs::create_directories(dirs_ / "bin/zenity");
@@ -273,7 +294,7 @@ TEST(FirstRun, NoChooserOffersWhatCanBeDone) {
               "No folder chooser is installed (zenity or kdialog).\nCopy the game's data files into\n  "
               "/home/p/game\nand press \"Check again\". Or start Quorlix with --game-dir DIR,\nwhere DIR is "
               "the folder that holds them, or install one of the\nchoosers and press \"Check again\".");
-    EXPECT_EQ(first_run_box_texts(text, true).labels,
+    EXPECT_EQ(first_run_box_texts(text, BoxGlyphs(nullptr, false), true).labels,
               (std::array<std::string, 3>{"Quit", "Get the game (GOG)", "Check again"}));
 }
 

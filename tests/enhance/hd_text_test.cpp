@@ -130,6 +130,37 @@ TEST(HdText, MeasureAddsAdvancesAndKerning) {
     EXPECT_LT(noto.measure("AV"), noto.measure("A") + noto.measure("V"));
 }
 
+// Text from outside comes as code points: past 255 too, measured and drawn
+// as the byte texts are.
+TEST(HdText, CodePointTextsDrawLikeByteTexts) {
+    HdText noto;
+    ASSERT_TRUE(noto.load_bytes(shipped_font(enhance::kNotoFont), 3));
+    EXPECT_EQ(noto.measure(U"T\u00FCsk\u00E4rion"), noto.measure("T\xFCsk\xE4rion"));
+    Picture bytes(160, 40);
+    Picture points(160, 40);
+    noto.draw(bytes.canvas(), 2, 30, "T\xFCsk\xE4rion", {255, 255, 255});
+    noto.draw(points.canvas(), 2, 30, U"T\u00FCsk\u00E4rion", {255, 255, 255});
+    EXPECT_EQ(points.pixels, bytes.pixels);
+    Picture blank(160, 40);
+    Picture greek(160, 40);
+    noto.draw(greek.canvas(), 2, 30, U"\u03A9\u0416", {255, 255, 255});
+    EXPECT_NE(greek.pixels, blank.pixels);
+    EXPECT_GT(noto.measure(U"\u03A9\u0416"), 0);
+}
+
+// A character shows when the face has a glyph with ink for it.
+TEST(HdText, ShowsWhatTheFaceDraws) {
+    HdText noto;
+    EXPECT_FALSE(noto.shows(U'a')) << "no font yet";
+    ASSERT_TRUE(noto.load_bytes(shipped_font(enhance::kNotoFont), 1));
+    for (const char32_t c : {U'a', U'\u00FC', U'\u00E4', U'\u00F1', U'\u0142', U'\u03A9', U'\u0416',
+                             U'\u0308', U'\u2014', U'\u2026'})
+        EXPECT_TRUE(noto.shows(c)) << static_cast<unsigned>(c);
+    for (const char32_t c : {U' ', U'\u00A0', U'\u200B', U'\u200D', U'\u0085', U'\u6E38', U'\u620F',
+                             U'\U0001F3AE', U'\uFFFF', char32_t{0x110000}})
+        EXPECT_FALSE(noto.shows(c)) << static_cast<unsigned>(c);
+}
+
 TEST(HdText, DrawBlendsCoverageIntoTheCanvas) {
     struct Case {
         std::uint8_t a;

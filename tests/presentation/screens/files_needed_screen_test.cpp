@@ -87,6 +87,25 @@ TEST_F(FilesNeeded, PictureHasTheBackgroundAndTheTwoTextColours) {
     }
 }
 
+// The folder shows with every letter the font has, a '?' for each one it
+// lacks and plain dashes: the picture is the one of that text.
+TEST_F(FilesNeeded, TheFolderShowsWhatTheFontDrawsAndMarksTheRest) {
+    const std::string folder =
+        "/home/player/Spiele/T\xC3\xBCsk\xC3\xA4rion \xC3\xB1 \xE6\xB8\xB8\xE6\x88\x8F";
+    EXPECT_EQ(files_needed_shown(text_, folder), U"/home/player/Spiele/T\u00FCsk\u00E4rion \u00F1 ??");
+    const auto picture = [&](const std::string& line, const std::string& problem) {
+        std::vector<std::string> lines = kLines;
+        lines[3] = line;
+        lines[5] = problem;
+        return render_files_needed(text_, lines, 640, 360);
+    };
+    const std::vector<std::uint8_t> shown =
+        picture(folder, "  FILESA.CUR \xE2\x80\x94 missing or unreadable");
+    EXPECT_EQ(shown, picture("/home/player/Spiele/T\xC3\xBCsk\xC3\xA4rion \xC3\xB1 ??",
+                             "  FILESA.CUR - missing or unreadable"));
+    EXPECT_NE(shown, picture("/home/player/Spiele/Tuskarion n ??", "  FILESA.CUR - missing or unreadable"));
+}
+
 TEST(FilesNeededEvents, ButtonsCloseOnlyAfterTheGuard) {
     struct Case {
         std::uint32_t type;
