@@ -12,6 +12,7 @@ void RunOutputs::reset() {
     write_failed = false;
     shot_taken = false;
     last_pace_ms.reset();
+    replay_skips_said = false;
     staged.discard();
     placed_lines_.clear();
 }

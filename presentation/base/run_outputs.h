@@ -29,6 +29,7 @@ struct RunOutputs {
     std::atomic<bool> write_failed{false};
     std::atomic<bool> shot_taken{false};
     std::optional<std::uint32_t> last_pace_ms;  // the last "[PACE]" line's millisecond tick
+    bool replay_skips_said = false;             // each level reloads the replay; its skips are said once
     prepare::StagedFiles staged;                // the outputs written so far, main thread only
 
     void reset();

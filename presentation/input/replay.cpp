@@ -6,7 +6,6 @@
 #include <cinttypes>
 #include <cstring>
 #include <limits>
-#include <optional>
 
 #include "prepare/file_read.h"
 #include "prepare/file_write.h"
@@ -23,10 +22,23 @@ bool is_c_space(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
+// Why a replay line is left out, as the skipped-lines message says it.
+constexpr std::string_view kNoKey = "no \"key\"";
+constexpr std::string_view kNoAction = "no \"action\"";
+constexpr std::string_view kNoTime = "no \"time_ms\"";
+constexpr std::string_view kTimeNotWhole = "\"time_ms\" is not a whole number";
+constexpr std::string_view kTimeOutOfRange = "\"time_ms\" is out of range";
+
+struct ParsedTime {
+    std::int32_t value = 0;
+    std::string_view problem;  // empty when `value` holds the time
+};
+
 // A whole number as a base-10 conversion reads it: leading white space and a
 // sign allowed, at least one digit, then nothing but spaces, tabs and line
 // ends, within the 32-bit signed range.
-std::optional<std::int32_t> parse_time(std::string_view text) {
+ParsedTime parse_time(std::string_view text) {
+    if (text.empty()) return {0, kNoTime};
     std::size_t i = 0;
     while (i < text.size() && is_c_space(text[i])) ++i;
     bool negative = false;
@@ -44,14 +56,19 @@ std::optional<std::int32_t> parse_time(std::string_view text) {
             too_big = value > kLimit;
         }
     }
-    if (i == digits || too_big) return std::nullopt;
+    if (i == digits) return {0, kTimeNotWhole};
     for (; i < text.size(); ++i) {
         const char c = text[i];
-        if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return std::nullopt;
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return {0, kTimeNotWhole};
     }
     if (negative) value = -value;
-    if (value > std::numeric_limits<std::int32_t>::max()) return std::nullopt;
-    return static_cast<std::int32_t>(value);
+    if (too_big || value > std::numeric_limits<std::int32_t>::max()) return {0, kTimeOutOfRange};
+    return {static_cast<std::int32_t>(value), {}};
+}
+
+// Spaces, tabs and the '\r' of a Windows line end: a line of these holds no event.
+bool is_blank(std::string_view line) {
+    return line.find_first_not_of(" \t\r") == std::string_view::npos;
 }
 
 std::uint8_t* input_slot(core::FrameInputs& in, std::string_view key) {
@@ -115,23 +132,32 @@ std::string_view json_str(std::string_view line, std::string_view name) {
 bool InputReplay::load_text(std::string_view text) {
     events.clear();
     last_frame = 0;
+    skipped = {};
     std::size_t start = 0;
+    std::size_t number = 0;
     while (start < text.size()) {
         std::size_t end = text.find('\n', start);
         if (end == std::string_view::npos) end = text.size();
         const std::string_view line = text.substr(start, end - start);
         start = end + 1;
-        if (line.empty()) continue;
+        ++number;
+        if (is_blank(line)) continue;
 
         const std::string_view key = json_str(line, "key");
         const std::string_view action = json_str(line, "action");
-        if (key.empty() || action.empty()) continue;
-        const std::optional<std::int32_t> time = parse_time(json_str(line, "time_ms"));
-        if (!time) continue;
+        const ParsedTime time = parse_time(json_str(line, "time_ms"));
+        const std::string_view problem = key.empty() ? kNoKey : action.empty() ? kNoAction : time.problem;
+        if (!problem.empty()) {
+            if (skipped.count++ == 0) {
+                skipped.first_line = number;
+                skipped.first_reason = problem;
+            }
+            continue;
+        }
 
         // Truncates toward zero: -54 ms is frame 0, -55 ms frame -1 (kept,
         // though no tick asks for it).
-        const std::int32_t frame = static_cast<std::int32_t>(*time / kReplayTickMs);
+        const std::int32_t frame = static_cast<std::int32_t>(time.value / kReplayTickMs);
         events[frame].emplace_back(std::string(key), action == "press");
         if (frame > last_frame) last_frame = frame;
     }
@@ -141,6 +167,7 @@ bool InputReplay::load_text(std::string_view text) {
 bool InputReplay::load(const std::string& path, std::string* reason) {
     events.clear();
     last_frame = 0;
+    skipped = {};
     if (reason != nullptr) reason->clear();
     const prepare::FileReadResult file = prepare::read_regular_file(path, kMaxReplayBytes);
     if (!file) {
@@ -188,12 +215,22 @@ bool RunCapture::open(const std::string& replay_path, const std::string& trace_p
     outputs_ = outputs;
     open_error_.clear();
     std::string reason;
-    if (!replay_path.empty() && !replay.load(replay_path, &reason)) {
-        if (!reason.empty()) {
-            report_failure("quorlix: cannot read --replay '%s': %s\n",
-                           prepare::shown_path(replay_path).c_str(), reason.c_str());
-            return false;
-        }
+    const bool loaded = replay_path.empty() || replay.load(replay_path, &reason);
+    if (!loaded && !reason.empty()) {
+        report_failure("quorlix: cannot read --replay '%s': %s\n", prepare::shown_path(replay_path).c_str(),
+                       reason.c_str());
+        return false;
+    }
+    // The run plays on without the skipped lines, which a recorded run may
+    // not: say so, once for the whole run, as every level reloads the file.
+    if (replay.skipped.count > 0 && (outputs == nullptr || !outputs->replay_skips_said)) {
+        report_failure("quorlix: --replay '%s': %zu lines skipped (first: line %zu, %.*s)\n",
+                       prepare::shown_path(replay_path).c_str(), replay.skipped.count,
+                       replay.skipped.first_line, static_cast<int>(replay.skipped.first_reason.size()),
+                       replay.skipped.first_reason.data());
+        if (outputs != nullptr) outputs->replay_skips_said = true;
+    }
+    if (!loaded) {
         report_failure(
             "quorlix: --replay '%s' contained no input events \u2014 nothing to replay.  This file is "
             "likely a --trace capture (game state), not inputs.  Record a replayable session with "

@@ -68,10 +68,21 @@ private:
     int write_error_ = 0;  // errno of the first write that failed
 };
 
+// The lines of a replay file that were not events. Lines holding nothing but
+// spaces, tabs and '\r' are not event lines and are not counted.
+struct SkippedLines {
+    std::size_t count = 0;
+    std::size_t first_line = 0;       // 1-based; 0 when none was skipped
+    std::string_view first_reason{};  // a fixed text, e.g. no "key"
+};
+
 struct InputReplay {
     // By frame; within a frame in file order: (key text, pressed).
     std::map<std::int32_t, std::vector<std::pair<std::string, bool>>> events;
     std::int32_t last_frame = 0;
+    // What the last load left out, so that a run playing something else than
+    // was recorded can say so.
+    SkippedLines skipped;
 
     // True when at least one event was loaded; false when the file cannot be
     // opened or read, is not a regular file or is larger than
@@ -117,7 +128,8 @@ struct RunCapture {
 
     // False when the replay file could not be read (said on standard error):
     // a scripted run without its inputs would play something else, so the
-    // trace and the recording are then not even begun.
+    // trace and the recording are then not even begun. Lines of the replay
+    // that were skipped are said once per `outputs` (without one: at each open).
     bool open(const std::string& replay_path, const std::string& trace_path, const std::string& record_path,
               RunOutputs* outputs = nullptr);
     // Why the first of the trace and the recording that `open` could not

@@ -90,6 +90,37 @@ TEST(SaidFailures, AnUnreadableReplayEndsTheRun) {
     }
 }
 
+// A replay line that cannot be read is left out and the run plays on with
+// status 0, but says so, once, though every level reloads the file.
+TEST(SaidFailures, SkippedReplayLinesAreSaidOncePerRun) {
+    test::TempDir home;
+    // The first steps of the level-one walk with line 12's time damaged; the
+    // level counts as completed at tick 30, so level 2 loads the file again.
+    const std::string walk = test::read_text(std::string(QUORLIX_SOURCE_DIR) +
+                                             "/tests/presentation/level/replays/level1_walk.jsonl");
+    std::string text;
+    std::size_t start = 0;
+    for (int n = 1; n <= 20 && start < walk.size(); ++n) {
+        const std::size_t end = walk.find('\n', start) + 1;
+        std::string line = walk.substr(start, end - start);
+        if (n == 12) line.insert(line.find(','), "x");
+        text += line;
+        start = end;
+    }
+    const fs::path replay = home / "walk.jsonl";
+    test::write_text(replay, text);
+    const auto r =
+        test::run_quorlix({"--game-dir", kGame, "--play", "--level", "1", "--replay", replay.string()},
+                          home.path(), headless_with("QUORLIX_FORCE_LEVEL_COMPLETE", "30"));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("game: level 2 (internal 2)\n"), std::string::npos) << r.err;
+    EXPECT_EQ(count_of(r.err, "quorlix: --replay '" + replay.string() +
+                                  "': 1 lines skipped (first: line 12, \"time_ms\" is not a whole number)\n"),
+              1U)
+        << r.err;
+    EXPECT_EQ(count_of(r.err, "lines skipped"), 1U) << r.err;
+}
+
 // A play.json that cannot be read is named with the reason; the run goes
 // on with the defaults. No file at all is a first run and says nothing.
 TEST(SaidFailures, AnUnreadablePlayJsonIsSaid) {

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "presentation/input/frame_input.h"
@@ -89,6 +90,42 @@ TEST(InputReplay, LoadsValidLinesAndSkipsTheRest) {
         if (c.loads) {
             EXPECT_EQ(replay.events.count(c.frame), 1U) << c.text;
         }
+    }
+}
+
+// A skipped line is counted and the first one named, so that a run can say
+// it plays something else than was recorded; the lines that load are the same.
+TEST(InputReplay, CountsSkippedLinesAndNamesTheFirst) {
+    const std::string good = line("55", "left", "press");
+    struct Case {
+        std::string text;
+        std::size_t events;
+        std::size_t count;
+        std::size_t first_line;
+        std::string_view reason;
+    };
+    const Case cases[] = {
+        {good + line("\"1x\"", "left", "release"), 1, 1, 2, "\"time_ms\" is not a whole number"},
+        {good + line("110ms", "left", "release"), 1, 1, 2, "\"time_ms\" is not a whole number"},
+        {line("2147483648", "up", "press") + good, 1, 1, 1, "\"time_ms\" is out of range"},
+        {"{\"key\":\"up\",\"action\":\"press\"}\n" + good, 1, 1, 1, "no \"time_ms\""},
+        {"{\"time_ms\":55,\"action\":\"press\"}\n" + good, 1, 1, 1, "no \"key\""},
+        {good + "{\"time_ms\":110,\"key\":\"up\"}\n", 1, 1, 2, "no \"action\""},
+        // Empty and blank lines are counted as lines, never as skipped ones.
+        {"\n\n" + good + "\n \t\r\n\r\n" + line("-", "up", "press") + line("55", "", "press"), 1, 2, 7,
+         "\"time_ms\" is not a whole number"},
+        {good + "\r\n" + good + "\n", 2, 0, 0, ""},
+        {"", 0, 0, 0, ""},
+    };
+    for (const Case& c : cases) {
+        InputReplay replay;
+        replay.load_text(c.text);
+        std::size_t events = 0;
+        for (const auto& [frame, list] : replay.events) events += list.size();
+        EXPECT_EQ(events, c.events) << c.text;
+        EXPECT_EQ(replay.skipped.count, c.count) << c.text;
+        EXPECT_EQ(replay.skipped.first_line, c.first_line) << c.text;
+        EXPECT_EQ(replay.skipped.first_reason, c.reason) << c.text;
     }
 }
 
@@ -190,7 +227,10 @@ TEST(RunCapture, OpensFilesAndSaysWhyNothingIsReplayed) {
     const Case cases[] = {
         {missing, "quorlix: cannot read --replay '" + missing + "': No such file or directory\n", false},
         {folder, "quorlix: cannot read --replay '" + folder + "': Is a directory\n", false},
-        {states.string(), "quorlix: --replay '" + states.string() + empty_tail, true},
+        {states.string(),
+         "quorlix: --replay '" + states.string() + "': 1 lines skipped (first: line 1, no \"key\")\n" +
+             "quorlix: --replay '" + states.string() + empty_tail,
+         true},
     };
     for (const Case& c : cases) {
         {
@@ -205,6 +245,33 @@ TEST(RunCapture, OpensFilesAndSaysWhyNothingIsReplayed) {
         }
         EXPECT_EQ(std::filesystem::exists(trace), c.read) << c.path;
     }
+}
+
+// Every level of a run opens its capture and reloads the replay: the
+// skipped lines are said once per run's outputs, and at each open without.
+TEST(RunCapture, SaysSkippedLinesOncePerRun) {
+    test::TempDir dir;
+    const auto path = dir / "inputs.jsonl";
+    const std::string text =
+        line("55", "right", "press") + line("1x", "right", "release") + line("nope", "up", "press");
+    test::write_file(path, std::vector<std::uint8_t>(text.begin(), text.end()));
+    const std::string said = "quorlix: --replay '" + path.string() +
+                             "': 2 lines skipped (first: line 2, \"time_ms\" is not a whole number)\n";
+    RunOutputs outputs;
+    for (RunOutputs* run : {&outputs, static_cast<RunOutputs*>(nullptr)}) {
+        for (int level = 0; level < 2; ++level) {
+            RunCapture capture;
+            ::testing::internal::CaptureStderr();
+            EXPECT_TRUE(capture.open(path.string(), "", "", run));
+            EXPECT_EQ(::testing::internal::GetCapturedStderr(), run != nullptr && level > 0 ? "" : said);
+            EXPECT_EQ(capture.replay.last_frame, 1);
+        }
+    }
+    outputs.reset();
+    RunCapture next_run;
+    ::testing::internal::CaptureStderr();
+    next_run.open(path.string(), "", "", &outputs);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), said);
 }
 
 TEST(RunCapture, RecordedRunReplaysEveryTickExactly) {
