@@ -348,19 +348,16 @@ TEST(FileSafety, OutputsThatDoNotFitKeepTheOldFiles) {
 // developer output that cannot be written: the draw log, which the level
 // marks itself, and the dumps and screenshots, which the session counts at
 // the run's end) leaves every earlier output byte for byte and no temporary
-// file; a run that ends normally replaces them. An ending screenshot that is
-// not written fails the run and says why.
+// file; a run that ends normally replaces them.
 TEST(FileSafety, AFailedRunKeepsEveryEarlierOutput) {
     test::TempDir home;
     const std::vector<std::string> outputs = {"t.jsonl", "r.jsonl", "s.png"};
-    for (const std::string& name : outputs) test::write_text(home / name, "old " + name);
     const std::vector<std::string> capture = {"--trace", "t.jsonl", "--record-inputs", "r.jsonl"};
     struct Case {
         const char* name;
         std::vector<std::string> args;
         std::vector<std::pair<std::string, std::string>> env;
         std::string said;
-        const char* level = "1";
     };
     const Case cases[] = {
         {"an unreadable replay", {"--replay", "missing.jsonl"}, {}, "quorlix: cannot read --replay"},
@@ -380,16 +377,11 @@ TEST(FileSafety, AFailedRunKeepsEveryEarlierOutput) {
          {},
          {{"QUORLIX_MENU_SCRIPT_DIR", "gone"}, {"QUORLIX_MENU_SCRIPT", "wait shot wait quit"}},
          "quorlix: could not write the screenshot gone/000.png: "},
-        // The last level's ending ends the run with its screenshot.
-        {"an ending screenshot into a missing folder",
-         {},
-         {{"QUORLIX_ENDING_SHOT", "gone/ending.png"}},
-         "ending: cannot save the screenshot to gone/ending.png: No such file or directory\n",
-         "8"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<std::string> args = {"--game-dir", kGame, "--play", "--level", c.level};
+        for (const std::string& name : outputs) test::write_text(home / name, "old " + name);
+        std::vector<std::string> args = {"--game-dir", kGame, "--play", "--level", "1"};
         args.insert(args.end(), capture.begin(), capture.end());
         args.insert(args.end(), c.args.begin(), c.args.end());
         std::vector<std::pair<std::string, std::string>> env = kHeadless;
@@ -408,6 +400,35 @@ TEST(FileSafety, AFailedRunKeepsEveryEarlierOutput) {
     EXPECT_EQ(count_of(test::read_text(home / "t.jsonl"), "\n"), 1U);  // the shot ends the run at tick 1
     EXPECT_EQ(test::read_text(home / "r.jsonl"), "");
     EXPECT_EQ(test::read_text(home / "s.png").substr(1, 3), "PNG");
+}
+
+// The last level won and the ending's screenshot not written: said with the
+// reason, the run ends with status 1 and the trace it held is dropped; with
+// the screenshot written, the same run replaces the trace. A replay makes
+// the run unthrottled; the level is won at its third tick.
+TEST(FileSafety, AnEndingScreenshotThatIsNotWrittenFailsTheRun) {
+    test::TempDir home;
+    test::write_text(home / "inputs.jsonl", "{\"time_ms\":55,\"key\":\"right\",\"action\":\"press\"}\n");
+    const std::vector<std::string> args = {"--game-dir", kGame,          "--play",  "--level", "7",
+                                           "--replay",   "inputs.jsonl", "--trace", "t.jsonl"};
+    for (const bool written : {false, true}) {
+        SCOPED_TRACE(written ? "written" : "not written");
+        test::write_text(home / "t.jsonl", "old trace\n");
+        const std::string shot = written ? "ending.png" : "gone/ending.png";
+        auto env = kHeadless;
+        env.emplace_back("QUORLIX_FORCE_LEVEL_COMPLETE", "3");
+        env.emplace_back("QUORLIX_ENDING_SHOT", shot);
+        const auto r = run_quorlix(args, home.path(), env);
+        const std::string said =
+            "ending: cannot save the screenshot to " + shot + ": No such file or directory\n";
+        EXPECT_EQ(r.status, written ? 0 : 1) << r.err;
+        EXPECT_EQ(count_of(r.err, said), written ? 0U : 1U) << r.err;
+        EXPECT_EQ(count_of(r.err, "ending:"), written ? 0U : 1U) << r.err;
+        EXPECT_EQ(test::read_text(home / "t.jsonl") == "old trace\n", !written);
+    }
+    EXPECT_EQ(test::read_text(home / "ending.png").substr(1, 3), "PNG");
+    EXPECT_EQ(names_in(home.path()), (std::vector<std::string>{"ending.png", "inputs.jsonl", "stderr.txt",
+                                                               "stdout.txt", "t.jsonl"}));
 }
 
 // A write past the file-size limit fails with its reason instead of killing
@@ -447,8 +468,8 @@ TEST(FileSafety, ADrawLogThatFailsMidRunSaysTheWritesReason) {
     test::TempDir home;
     auto env = kHeadless;
     env.emplace_back("QUORLIX_DRAW_LOG", "draw.jsonl");
-    const auto r = run_with_file_limit({"--game-dir", kGame, "--play", "--level", "1", "--play-frames", "300"},
-                                       home, 4096, env);
+    const auto r = run_with_file_limit(
+        {"--game-dir", kGame, "--play", "--level", "1", "--play-frames", "300"}, home, 4096, env);
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_EQ(count_of(r.err, "game: cannot write the draw log draw.jsonl: File too large\n"), 1U) << r.err;
     EXPECT_EQ(count_of(r.err, "draw log"), 1U) << r.err;

@@ -406,7 +406,8 @@ TEST(FileWrite, OwnDescriptorsAreWrittenWhereTheyStand) {
     fs::create_symlink("/proc/self/fd/" + n, dir / "stand-in");
     fs::create_symlink("stand-in", dir / "chain");
     fs::create_symlink("/proc/self/fd", dir / "fd");
-    const std::vector<fs::path> paths = {"/proc/self/fd/" + n, dir / "stand-in", dir / "chain", dir / "fd" / n};
+    const std::vector<fs::path> paths = {"/proc/self/fd/" + n, dir / "stand-in", dir / "chain",
+                                         dir / "fd" / n};
     std::vector<std::uint8_t> expected = {'>', '\n'};
     for (const fs::path& path : paths) {
         SCOPED_TRACE(path.string());

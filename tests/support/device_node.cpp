@@ -22,9 +22,12 @@ struct DeviceName {
 
 DeviceName name_of(Device device) {
     switch (device) {
-    case Device::null: return {"null", 3};
-    case Device::zero: return {"zero", 5};
-    case Device::full: return {"full", 7};
+        case Device::null:
+            return {"null", 3};
+        case Device::zero:
+            return {"zero", 5};
+        case Device::full:
+            return {"full", 7};
     }
     return {"null", 3};
 }
@@ -90,7 +93,8 @@ std::string as_ordinary_user(const std::function<std::string()>& body) {
     }
     std::string said;
     char buffer[4096];
-    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) said.append(buffer, static_cast<std::size_t>(n));
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+        said.append(buffer, static_cast<std::size_t>(n));
     ::close(fds[0]);
     int status = 0;
     if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)

@@ -591,7 +591,8 @@ TEST(BugReportFolder, AFileThatCannotBeWrittenFailsTheWholeReport) {
         r.places = places_now();
         r.frame = &frame;
         ReportSeams seams = fixed_seams();
-        seams.write_file = [full, &full_device](const std::string& path, std::span<const std::uint8_t> bytes) {
+        seams.write_file = [full, &full_device](const std::string& path,
+                                                std::span<const std::uint8_t> bytes) {
             const bool on_full_disk = fs::path(path).filename() == full;
             return prepare::write_whole_file(on_full_disk ? full_device : fs::path(path), bytes);
         };
