@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "presentation/base/dev_switches.h"
+#include "tests/support/device_node.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 
@@ -170,7 +171,7 @@ inline pid_t spawn_quorlix(const std::vector<std::string>& args, const std::file
     const std::string err_file = (home / "stderr.txt").string();
     const pid_t pid = fork();
     if (pid == 0) {
-        const int in = open("/dev/null", O_RDONLY);
+        const int in = open_system_null(O_RDONLY);
         const int out = open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int err = open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (in < 0 || out < 0 || err < 0 || chdir(home.c_str()) != 0) _exit(126);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/app/app_support.h"
+#include "tests/support/device_node.h"
 #include "tests/support/mdi_writer.h"
 
 namespace quorlix {
@@ -188,6 +189,9 @@ TEST(FileSafety, RenderAudioOutOnAFullDiskKeepsTheOldFile) {
 TEST(FileSafety, APlayShotThatIsNotWrittenFailsTheRun) {
     test::TempDir home;
     test::write_text(home / "file", "x");
+    const test::TempDir devices;
+    const std::string full = test::device_node(devices.path(), test::Device::full).string();
+    if (full.empty()) GTEST_SKIP() << "no full device here";
     struct Case {
         std::vector<std::string> args;
         std::string message;
@@ -199,7 +203,7 @@ TEST(FileSafety, APlayShotThatIsNotWrittenFailsTheRun) {
         {{"--level", "1", "--play-shot", (home / "file" / "s.bmp").string()},
          "game: could not write the screenshot " + (home / "file" / "s.bmp").string() +
              ": Not a directory\n"},
-        {{"--level", "1", "--play-shot", "/dev/full"}, "game: could not write the screenshot /dev/full: "},
+        {{"--level", "1", "--play-shot", full}, "game: could not write the screenshot " + full + ": "},
         {{"--level", "2", "--play-shot", (home / "file" / "boss.png").string()},
          "game: could not write the screenshot " + (home / "file" / "boss.png").string() +
              ": Not a directory\n"},
@@ -232,6 +236,9 @@ std::string lines_starting(const std::string& text, const std::string& head) {
 // its end and then fails.
 TEST(FileSafety, ATraceOrRecordingOnAFullDiskIsSaidOnceAndFailsTheRun) {
     test::TempDir home;
+    const test::TempDir devices;
+    const std::string full = test::device_node(devices.path(), test::Device::full).string();
+    if (full.empty()) GTEST_SKIP() << "no full device here";
     test::write_text(home / "inputs.jsonl",
                      "{\"time_ms\":55,\"key\":\"right\",\"action\":\"press\"}\n"
                      "{\"time_ms\":550,\"key\":\"right\",\"action\":\"release\"}\n");
@@ -242,10 +249,10 @@ TEST(FileSafety, ATraceOrRecordingOnAFullDiskIsSaidOnceAndFailsTheRun) {
     // The failed run's trace goes to standard output, which takes it at once:
     // a file would be dropped with the run.
     const Case cases[] = {
-        {{"--play-frames", "200", "--trace", "/dev/full", "--record-inputs", (home / "r.jsonl").string()},
-         "game: cannot write the trace file /dev/full: No space left on device\n"},
-        {{"--replay", "inputs.jsonl", "--record-inputs", "/dev/full", "--trace", "/dev/fd/1"},
-         "game: cannot write the input recording /dev/full: No space left on device\n"},
+        {{"--play-frames", "200", "--trace", full, "--record-inputs", (home / "r.jsonl").string()},
+         "game: cannot write the trace file " + full + ": No space left on device\n"},
+        {{"--replay", "inputs.jsonl", "--record-inputs", full, "--trace", "/proc/self/fd/1"},
+         "game: cannot write the input recording " + full + ": No space left on device\n"},
     };
     std::string replayed;
     for (const Case& c : cases) {
@@ -338,12 +345,13 @@ TEST(FileSafety, OutputsThatDoNotFitKeepTheOldFiles) {
 }
 
 // A run that ends on an error (a replay that cannot be read, a picture or a
-// developer output that cannot be written) leaves every earlier output byte
-// for byte and no temporary file; a run that ends normally replaces them.
+// developer output that cannot be written: the draw log, which the level
+// marks itself, and the dumps and screenshots, which the session counts at
+// the run's end) leaves every earlier output byte for byte and no temporary
+// file; a run that ends normally replaces them.
 TEST(FileSafety, AFailedRunKeepsEveryEarlierOutput) {
     test::TempDir home;
     const std::vector<std::string> outputs = {"t.jsonl", "r.jsonl", "s.png"};
-    for (const std::string& name : outputs) test::write_text(home / name, "old " + name);
     const std::vector<std::string> capture = {"--trace", "t.jsonl", "--record-inputs", "r.jsonl"};
     struct Case {
         const char* name;
@@ -361,9 +369,18 @@ TEST(FileSafety, AFailedRunKeepsEveryEarlierOutput) {
          {"--play-shot", "s.png", "--play-frames", "3"},
          {{"QUORLIX_DRAW_LOG", "gone/draw.jsonl"}},
          "game: cannot write the draw log gone/draw.jsonl"},
+        {"a steady dump into a missing folder",
+         {"--play-frames", "3"},
+         {{"QUORLIX_DUMP_STEADY", "gone"}},
+         "dump: could not write gone/steady_fb_0000.bmp: "},
+        {"a menu script's screenshot into a missing folder",
+         {},
+         {{"QUORLIX_MENU_SCRIPT_DIR", "gone"}, {"QUORLIX_MENU_SCRIPT", "wait shot wait quit"}},
+         "quorlix: could not write the screenshot gone/000.png: "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        for (const std::string& name : outputs) test::write_text(home / name, "old " + name);
         std::vector<std::string> args = {"--game-dir", kGame, "--play", "--level", "1"};
         args.insert(args.end(), capture.begin(), capture.end());
         args.insert(args.end(), c.args.begin(), c.args.end());
@@ -371,7 +388,7 @@ TEST(FileSafety, AFailedRunKeepsEveryEarlierOutput) {
         env.insert(env.end(), c.env.begin(), c.env.end());
         const auto r = run_quorlix(args, home.path(), env);
         EXPECT_EQ(r.status, 1) << r.err;
-        EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+        EXPECT_EQ(count_of(r.err, c.said), 1U) << r.err;
         for (const std::string& name : outputs) EXPECT_EQ(test::read_text(home / name), "old " + name);
         EXPECT_EQ(names_in(home.path()),
                   (std::vector<std::string>{"r.jsonl", "s.png", "stderr.txt", "stdout.txt", "t.jsonl"}));
@@ -383,6 +400,35 @@ TEST(FileSafety, AFailedRunKeepsEveryEarlierOutput) {
     EXPECT_EQ(count_of(test::read_text(home / "t.jsonl"), "\n"), 1U);  // the shot ends the run at tick 1
     EXPECT_EQ(test::read_text(home / "r.jsonl"), "");
     EXPECT_EQ(test::read_text(home / "s.png").substr(1, 3), "PNG");
+}
+
+// The last level won and the ending's screenshot not written: said with the
+// reason, the run ends with status 1 and the trace it held is dropped; with
+// the screenshot written, the same run replaces the trace. A replay makes
+// the run unthrottled; the level is won at its third tick.
+TEST(FileSafety, AnEndingScreenshotThatIsNotWrittenFailsTheRun) {
+    test::TempDir home;
+    test::write_text(home / "inputs.jsonl", "{\"time_ms\":55,\"key\":\"right\",\"action\":\"press\"}\n");
+    const std::vector<std::string> args = {"--game-dir", kGame,          "--play",  "--level", "7",
+                                           "--replay",   "inputs.jsonl", "--trace", "t.jsonl"};
+    for (const bool written : {false, true}) {
+        SCOPED_TRACE(written ? "written" : "not written");
+        test::write_text(home / "t.jsonl", "old trace\n");
+        const std::string shot = written ? "ending.png" : "gone/ending.png";
+        auto env = kHeadless;
+        env.emplace_back("QUORLIX_FORCE_LEVEL_COMPLETE", "3");
+        env.emplace_back("QUORLIX_ENDING_SHOT", shot);
+        const auto r = run_quorlix(args, home.path(), env);
+        const std::string said =
+            "ending: cannot save the screenshot to " + shot + ": No such file or directory\n";
+        EXPECT_EQ(r.status, written ? 0 : 1) << r.err;
+        EXPECT_EQ(count_of(r.err, said), written ? 0U : 1U) << r.err;
+        EXPECT_EQ(count_of(r.err, "ending:"), written ? 0U : 1U) << r.err;
+        EXPECT_EQ(test::read_text(home / "t.jsonl") == "old trace\n", !written);
+    }
+    EXPECT_EQ(test::read_text(home / "ending.png").substr(1, 3), "PNG");
+    EXPECT_EQ(names_in(home.path()), (std::vector<std::string>{"ending.png", "inputs.jsonl", "stderr.txt",
+                                                               "stdout.txt", "t.jsonl"}));
 }
 
 // A write past the file-size limit fails with its reason instead of killing
@@ -415,11 +461,29 @@ TEST(FileSafety, AFileSizeLimitFailsTheWriteNotTheGame) {
         EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
 }
 
+// A draw log that outgrows the limit part-way through a run: a write in the
+// middle fails, not only the last flush, and the reason said is that write's
+// own. The level's 300 ticks log about 25 KB, six buffers of 4 KiB.
+TEST(FileSafety, ADrawLogThatFailsMidRunSaysTheWritesReason) {
+    test::TempDir home;
+    auto env = kHeadless;
+    env.emplace_back("QUORLIX_DRAW_LOG", "draw.jsonl");
+    const auto r = run_with_file_limit(
+        {"--game-dir", kGame, "--play", "--level", "1", "--play-frames", "300"}, home, 4096, env);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(count_of(r.err, "game: cannot write the draw log draw.jsonl: File too large\n"), 1U) << r.err;
+    EXPECT_EQ(count_of(r.err, "draw log"), 1U) << r.err;
+    EXPECT_EQ(names_in(home.path()), (std::vector<std::string>{"stderr.txt", "stdout.txt"}));
+}
+
 // Inputs that are not regular files or are far too large are refused at
 // once with the reason: the run goes on without the quicksave it starts
 // from or play.json, and ends with status 1 without the replay it was to play.
 TEST(FileSafety, InputsThatAreNotRegularFilesOrTooLargeAreRefused) {
     test::TempDir home;
+    const test::TempDir devices;
+    const std::string zero = test::device_node(devices.path(), test::Device::zero).string();
+    if (zero.empty()) GTEST_SKIP() << "no zero device here";
     ASSERT_EQ(::mkfifo((home / "fifo").c_str(), 0600), 0);
     test::write_text(home / "huge.jsonl", "");
     fs::resize_file(home / "huge.jsonl", (64ULL << 20) + 1);
@@ -438,9 +502,9 @@ TEST(FileSafety, InputsThatAreNotRegularFilesOrTooLargeAreRefused) {
     const Case cases[] = {
         {"replay from a device",
          [] {},
-         {"--replay", "/dev/zero"},
+         {"--replay", zero},
          {},
-         "quorlix: cannot read --replay '/dev/zero': not a regular file"},
+         "quorlix: cannot read --replay '" + zero + "': not a regular file"},
         {"replay from a pipe",
          [] {},
          {"--replay", "fifo"},
@@ -452,7 +516,7 @@ TEST(FileSafety, InputsThatAreNotRegularFilesOrTooLargeAreRefused) {
          {},
          "quorlix: cannot read --replay 'huge.jsonl': larger than 67108864 bytes"},
         {"save linked to a device",
-         [&] { fs::create_symlink("/dev/zero", save); },
+         [&] { fs::create_symlink(zero, save); },
          {},
          {autoload},
          "save: cannot load " + save.string() + ": cannot read it: not a regular file"},

@@ -177,19 +177,20 @@ TEST(PipeOutputs, APipeThatIsReadGetsTheWholeOutput) {
 // Outputs named as the program's own standard streams, as a shell user
 // names them (`--trace /dev/stdout > file`): written through the streams,
 // which here go to files, after what the program printed there; no link is
-// replaced and nothing else is made. The links stand in for /dev/stdout,
-// which a broken build run as root would replace.
+// replaced and nothing else is made. The links stand in for /dev/stdout and
+// /dev/fd, which a broken build run as root would replace.
 TEST(PipeOutputs, StandardStreamsByNameAreWrittenThroughTheStreams) {
     test::TempDir home;
     fs::create_directories(home / "so");
     fs::create_symlink("/proc/self/fd/1", home / "so" / "stdout");
     fs::create_symlink("/proc/self/fd/2", home / "so" / "stderr");
+    fs::create_symlink("/proc/self/fd", home / "so" / "fd");
     const auto deadline = Clock::now() + kLimit;
     auto env = test::kHeadless;
     env.emplace_back("QUORLIX_DRAW_LOG", "/proc/self/fd/2");
     const test::RunResult played = finish_by(
         test::spawn_quorlix({"--game-dir", kGame, "--play", "--level", "1", "--play-frames", "2", "--trace",
-                             "so/stdout", "--play-shot", "so/stderr", "--record-inputs", "/dev/fd/2"},
+                             "so/stdout", "--play-shot", "so/stderr", "--record-inputs", "so/fd/2"},
                             home.path(), env),
         home, deadline);
     EXPECT_EQ(played.status, 0) << played.err;
@@ -208,9 +209,9 @@ TEST(PipeOutputs, StandardStreamsByNameAreWrittenThroughTheStreams) {
     EXPECT_EQ(rendered.status, 0) << rendered.err;
     EXPECT_LT(rendered.out.find("RIFF"), rendered.out.find("render-audio: ")) << rendered.out.size();
 
-    for (const char* name : {"stdout", "stderr"})
+    for (const char* name : {"stdout", "stderr", "fd"})
         EXPECT_TRUE(fs::is_symlink(fs::symlink_status(home / "so" / name))) << name;
-    EXPECT_EQ(std::distance(fs::directory_iterator(home / "so"), fs::directory_iterator()), 2);
+    EXPECT_EQ(std::distance(fs::directory_iterator(home / "so"), fs::directory_iterator()), 3);
 }
 
 }  // namespace

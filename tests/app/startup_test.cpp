@@ -196,7 +196,8 @@ TEST(StartUp, GuiLaunchRuleAsksTheTerminal) {
     ASSERT_EQ(unlockpt(master), 0);
     const int tty = open(ptsname(master), O_RDWR | O_NOCTTY);
     ASSERT_GE(tty, 0);
-    const int pipe_in = open("/dev/null", O_RDONLY);
+    const int pipe_in = test::open_system_null(O_RDONLY);
+    ASSERT_GE(pipe_in, 0);
     const int saved_in = dup(0);
     const int saved_err = dup(2);
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "prepare/game_files.h"
+#include "tests/support/device_node.h"
 
 namespace quorlix::test {
 
@@ -34,7 +35,7 @@ public:
             const std::string name = ":" + std::to_string(n);
             pid_ = fork();
             if (pid_ == 0) {
-                const int null = open("/dev/null", O_RDWR);
+                const int null = open_system_null(O_RDWR);
                 const int log = open((fb_dir / "xvfb.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
                 dup2(null, 0);
                 dup2(null, 1);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/device_node.h"
 #include "tests/support/temp_dir.h"
 
 namespace quorlix::prepare {
@@ -24,7 +25,10 @@ TEST(FileRead, ReadsOnlyRegularFilesWithinTheLimit) {
     fs::create_symlink(dir / "ten", dir / "link-to-ten");
     fs::create_directory(dir / "folder");
     ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
-    fs::create_symlink("/dev/zero", dir / "link-to-zero");
+    test::TempDir devices;
+    const fs::path zero = test::device_node(devices.path(), test::Device::zero);
+    if (zero.empty()) GTEST_SKIP() << "no zero device here";
+    fs::create_symlink(zero, dir / "link-to-zero");
     struct Case {
         fs::path path;
         std::uint64_t limit;
@@ -39,7 +43,7 @@ TEST(FileRead, ReadsOnlyRegularFilesWithinTheLimit) {
         {dir / "missing", 10, 0, "No such file or directory"},
         {dir / "folder", 10, 0, "Is a directory"},
         {dir / "fifo", 10, 0, "not a regular file"},
-        {"/dev/zero", 1 << 20, 0, "not a regular file"},
+        {zero, 1 << 20, 0, "not a regular file"},
         {dir / "link-to-zero", 1 << 20, 0, "not a regular file"},
     };
     for (const Case& c : cases) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "prepare/game_files.h"
+#include "tests/support/device_node.h"
 #include "tests/support/temp_dir.h"
 
 namespace quorlix::prepare {
@@ -70,15 +71,18 @@ TEST(FileWrite, TemporaryNamesAreTheTargetTheMarkSixLettersOrDigitsAndTmp) {
 
 // A device is written where it is, never replaced by a renamed file.
 TEST(FileWrite, DevicesAreWrittenInPlaceAndFailuresCarryTheReason) {
-    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
-    const FileWriteResult full = write_file_atomically("/dev/full", kBytes);
+    test::TempDir devices;
+    const fs::path full_device = test::device_node(devices.path(), test::Device::full);
+    const fs::path null_device = test::device_node(devices.path(), test::Device::null);
+    if (full_device.empty() || null_device.empty()) GTEST_SKIP() << "no device nodes here";
+    const FileWriteResult full = write_file_atomically(full_device, kBytes);
     EXPECT_EQ(full.failed, WriteStep::write);
     EXPECT_EQ(full.error, std::errc::no_space_on_device);
-    EXPECT_TRUE(fs::is_character_file("/dev/full"));
-    EXPECT_TRUE(write_file_atomically("/dev/null", kBytes));
-    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+    EXPECT_TRUE(fs::is_character_file(fs::symlink_status(full_device)));
+    EXPECT_TRUE(write_file_atomically(null_device, kBytes));
+    EXPECT_TRUE(fs::is_character_file(fs::symlink_status(null_device)));
 
-    EXPECT_EQ(write_whole_file("/dev/full", kBytes), std::errc::no_space_on_device);
+    EXPECT_EQ(write_whole_file(full_device, kBytes), std::errc::no_space_on_device);
     test::TempDir dir;
     EXPECT_EQ(write_whole_file(dir / "missing" / "x", kBytes), std::errc::no_such_file_or_directory);
     const FileWriteResult missing = write_file_atomically(dir / "missing" / "x", kBytes);
@@ -193,10 +197,13 @@ TEST(FileWrite, AFailedWriteKeepsTheOldTargetWhole) {
 
 // A link to a device is the device: written in place, the link kept.
 TEST(FileWrite, ALinkToADeviceIsWrittenInPlace) {
-    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+    test::TempDir devices;
+    const fs::path full_device = test::device_node(devices.path(), test::Device::full);
+    const fs::path null_device = test::device_node(devices.path(), test::Device::null);
+    if (full_device.empty() || null_device.empty()) GTEST_SKIP() << "no device nodes here";
     test::TempDir dir;
-    fs::create_symlink("/dev/null", dir / "null.png");
-    fs::create_symlink("/dev/full", dir / "full.png");
+    fs::create_symlink(null_device, dir / "null.png");
+    fs::create_symlink(full_device, dir / "full.png");
     EXPECT_TRUE(write_file_atomically(dir / "null.png", kBytes));
     EXPECT_EQ(write_whole_file(dir / "full.png", kBytes), std::errc::no_space_on_device);
     const StreamedFile streamed = begin_streamed_file(dir / "null.png");
@@ -207,20 +214,24 @@ TEST(FileWrite, ALinkToADeviceIsWrittenInPlace) {
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir / "null.png")));
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir / "full.png")));
     EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"full.png", "null.png"}));
+    EXPECT_TRUE(fs::is_character_file(fs::symlink_status(full_device)));
+    EXPECT_TRUE(fs::is_character_file(fs::symlink_status(null_device)));
 }
 
 // A link that leads to a device when it is looked at and to the player's
 // file when it is opened: that file is never written, and the link is
 // replaced by the new file as any link to a file is.
 TEST(FileWrite, ALinkSwappedBeforeTheOpenIsReplacedNotWrittenThrough) {
-    if (!fs::exists("/dev/null")) GTEST_SKIP() << "no /dev/null here";
+    test::TempDir devices;
+    const fs::path null_device = test::device_node(devices.path(), test::Device::null);
+    if (null_device.empty()) GTEST_SKIP() << "no null device here";
     const std::vector<std::uint8_t> kPrecious = {'m', 'i', 'n', 'e', '!'};
     for (const bool streamed : {false, true}) {
         SCOPED_TRACE(streamed ? "streamed" : "whole");
         test::TempDir dir;
         test::write_file(dir / "precious", kPrecious);
         const fs::path target = dir / "out.bin";
-        fs::create_symlink("/dev/null", target);
+        fs::create_symlink(null_device, target);
         FileWriteSteps steps = default_file_write_steps();
         int opens = 0;
         steps.open_in_place = [&, open = steps.open_in_place](const std::string& path) {
@@ -246,6 +257,7 @@ TEST(FileWrite, ALinkSwappedBeforeTheOpenIsReplacedNotWrittenThrough) {
         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(target)));
         EXPECT_EQ(slurp_file(target), kBytes);
         EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"out.bin", "precious"}));
+        EXPECT_TRUE(fs::is_character_file(fs::symlink_status(null_device)));
     }
 }
 
@@ -381,8 +393,9 @@ TEST(FileWrite, APipeThatNobodyReadsFailsAtOnce) {
 
 // A path that names one of the process's own descriptors is written through
 // that descriptor, from where it stands (as a shell's "> file" expects),
-// whatever the descriptor is open on: named in /proc or /dev/fd, or through
-// links that lead there, whole or streamed. No link is ever replaced.
+// whatever the descriptor is open on: named in /proc, through a folder link
+// to /proc/self/fd as /dev/fd is one, or through links that lead there, whole
+// or streamed. No link is ever replaced.
 TEST(FileWrite, OwnDescriptorsAreWrittenWhereTheyStand) {
     test::TempDir dir;
     const fs::path redirected = dir / "redirected";
@@ -392,8 +405,9 @@ TEST(FileWrite, OwnDescriptorsAreWrittenWhereTheyStand) {
     const std::string n = std::to_string(fd);
     fs::create_symlink("/proc/self/fd/" + n, dir / "stand-in");
     fs::create_symlink("stand-in", dir / "chain");
-    std::vector<fs::path> paths = {"/proc/self/fd/" + n, dir / "stand-in", dir / "chain"};
-    if (fs::is_symlink(fs::symlink_status("/dev/fd"))) paths.push_back("/dev/fd/" + n);
+    fs::create_symlink("/proc/self/fd", dir / "fd");
+    const std::vector<fs::path> paths = {"/proc/self/fd/" + n, dir / "stand-in", dir / "chain",
+                                         dir / "fd" / n};
     std::vector<std::uint8_t> expected = {'>', '\n'};
     for (const fs::path& path : paths) {
         SCOPED_TRACE(path.string());
@@ -409,7 +423,7 @@ TEST(FileWrite, OwnDescriptorsAreWrittenWhereTheyStand) {
     }
     EXPECT_EQ(slurp_file(redirected), expected);
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir / "stand-in")));
-    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"chain", "redirected", "stand-in"}));
+    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"chain", "fd", "redirected", "stand-in"}));
 
     // A descriptor that is not open, or open only for reading, takes nothing.
     const int reading = ::open(redirected.c_str(), O_RDONLY | O_CLOEXEC);
@@ -426,40 +440,84 @@ TEST(FileWrite, OwnDescriptorsAreWrittenWhereTheyStand) {
 }
 
 // A link in /dev that leads to a file is the system's: it is never replaced,
-// and the file it leads to is never written.
+// and the file it leads to, which the link's owner may write, is never
+// written. The link is planted in /dev/shm by an ordinary user, who can
+// change nothing else of /dev's.
 TEST(FileWrite, ALinkOfTheSystemsIsNeverReplaced) {
-    if (!fs::is_directory("/dev/shm") || ::access("/dev/shm", W_OK) != 0) GTEST_SKIP() << "no /dev/shm here";
+    const std::string kNoShm = "no /dev/shm to write in here";
     test::TempDir dir;
-    test::write_file(dir / "victim", {'v'});
-    const fs::path link = "/dev/shm/quorlix-test-" + std::to_string(::getpid());
-    fs::remove(link);
-    fs::create_symlink(dir / "victim", link);
-    const FileWriteResult whole = write_file_atomically(link, kBytes);
-    const StreamedFile streamed = begin_streamed_file(link);
-    const bool still_link = fs::is_symlink(fs::symlink_status(link));
-    fs::remove(link);
-    EXPECT_EQ(whole.error, WriteError::system_link);
-    EXPECT_EQ(streamed.fd, -1);
-    EXPECT_EQ(streamed.result.error, WriteError::system_link);
-    EXPECT_TRUE(still_link);
-    EXPECT_EQ(slurp_file(dir / "victim"), (std::vector<std::uint8_t>{'v'}));
+    const fs::path victim = dir / "victim";
+    test::write_file(victim, {'v'});
+    ASSERT_EQ(::chmod(victim.c_str(), 0666), 0);
+    const std::string wrong = test::as_ordinary_user([&]() -> std::string {
+        const fs::path shm = "/dev/shm";
+        if (!fs::is_directory(shm) || ::access(shm.c_str(), W_OK) != 0) return kNoShm;
+        const fs::path link = shm / ("quorlix-test-" + std::to_string(::getpid()));
+        std::error_code ec;
+        fs::remove(link, ec);
+        fs::create_symlink(victim, link, ec);
+        if (ec) return "no link planted: " + ec.message();
+        const FileWriteResult whole = write_file_atomically(link, kBytes);
+        const StreamedFile streamed = begin_streamed_file(link);
+        if (streamed.fd >= 0) {
+            ::close(streamed.fd);
+            end_streamed_file(streamed.result.temp, link, false);
+        }
+        const bool still_link = fs::is_symlink(fs::symlink_status(link, ec));
+        fs::remove(link, ec);
+        std::string said;
+        if (whole.error != WriteError::system_link) said += "whole: " + whole.reason() + "\n";
+        if (streamed.fd != -1 || streamed.result.error != WriteError::system_link)
+            said += "streamed: " + streamed.result.reason() + "\n";
+        if (!still_link) said += "the link was replaced\n";
+        return said;
+    });
+    if (wrong == kNoShm) GTEST_SKIP() << wrong;
+    EXPECT_EQ(wrong, "");
+    EXPECT_EQ(slurp_file(victim), (std::vector<std::uint8_t>{'v'}));
 }
 
-// A file that another user replaces (root, through sudo) stays its owner's.
+// A file that another user replaces (root, through sudo) stays its owner's,
+// and one that differs from root's only in its group keeps that group; the
+// permission bits stay as they were, whole or streamed.
 TEST(FileWrite, AReplacedFileKeepsItsOwnerAndGroup) {
     if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file away";
+    struct Case {
+        const char* name;
+        uid_t uid;
+        gid_t gid;
+        unsigned mode;
+    };
+    const Case cases[] = {
+        {"another user's", 65534, 65534, 0600},
+        {"root's in another group", 0, 65534, 0640},
+    };
     test::TempDir dir;
-    const fs::path target = dir / "play.json";
-    test::write_file(target, {'o', 'l', 'd'});
-    ASSERT_EQ(::chown(target.c_str(), 65534, 65534), 0);
-    ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
-    ASSERT_TRUE(write_file_atomically(target, kBytes));
-    struct stat info {};
-    ASSERT_EQ(::stat(target.c_str(), &info), 0);
-    EXPECT_EQ(info.st_uid, 65534U);
-    EXPECT_EQ(info.st_gid, 65534U);
-    EXPECT_EQ(info.st_mode & 07777, 0600U);
-    EXPECT_EQ(slurp_file(target), kBytes);
+    for (const Case& c : cases) {
+        for (const bool streamed : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (streamed ? ", streamed" : ", whole"));
+            const fs::path target = dir / (streamed ? "trace.jsonl" : "play.json");
+            test::write_file(target, {'o', 'l', 'd'});
+            ASSERT_EQ(::chown(target.c_str(), c.uid, c.gid), 0);
+            ASSERT_EQ(::chmod(target.c_str(), static_cast<mode_t>(c.mode)), 0);
+            if (streamed) {
+                const StreamedFile file = begin_streamed_file(target);
+                ASSERT_GE(file.fd, 0) << file.result.reason();
+                ASSERT_TRUE(default_file_write_steps().write(file.fd, kBytes));
+                ::close(file.fd);
+                ASSERT_TRUE(end_streamed_file(file.result.temp, target, true));
+            } else {
+                ASSERT_TRUE(write_file_atomically(target, kBytes));
+            }
+            struct stat info {};
+            ASSERT_EQ(::lstat(target.c_str(), &info), 0);
+            EXPECT_TRUE(S_ISREG(info.st_mode));
+            EXPECT_EQ(info.st_uid, c.uid);
+            EXPECT_EQ(info.st_gid, c.gid);
+            EXPECT_EQ(info.st_mode & 07777, c.mode);
+            EXPECT_EQ(slurp_file(target), kBytes);
+        }
+    }
 }
 
 // A run's files wait under their temporary names: dropped, every old file

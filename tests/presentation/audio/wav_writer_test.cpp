@@ -9,6 +9,7 @@
 #include <string>
 
 #include "formats/bytes.h"
+#include "tests/support/device_node.h"
 #include "tests/support/temp_dir.h"
 
 namespace quorlix::presentation {
@@ -90,9 +91,11 @@ TEST(WavWriter, RefusesWhatItCannotWrite) {
 }
 
 TEST(WavWriter, ReportsAFailedWrite) {
-    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-    EXPECT_FALSE(write_wav16("/dev/full", std::vector<std::int16_t>(100000, 7), 48000, 2));
-    EXPECT_FALSE(write_wav16("/dev/full", {}, 48000, 2));
+    test::TempDir devices;
+    const std::string full = test::device_node(devices.path(), test::Device::full).string();
+    if (full.empty()) GTEST_SKIP() << "no full device here";
+    EXPECT_FALSE(write_wav16(full, std::vector<std::int16_t>(100000, 7), 48000, 2));
+    EXPECT_FALSE(write_wav16(full, {}, 48000, 2));
 }
 
 TEST(WavWriter, HeaderFieldsNeverWrap) {

@@ -16,6 +16,7 @@
 #include "prepare/file_write.h"
 #include "presentation/diagnostics/debug_overlays.h"
 #include "tests/presentation/test_clock.h"
+#include "tests/support/device_node.h"
 #include "tests/support/external_tool.h"
 #include "tests/support/png_io.h"
 #include "tests/support/scoped_env.h"
@@ -577,7 +578,9 @@ TEST(BugReportFolder, ARefusedChosenRootIsSaid) {
 // the file and the reason, nothing of the report stays, and no "bug report:"
 // line claims it was saved.
 TEST(BugReportFolder, AFileThatCannotBeWrittenFailsTheWholeReport) {
-    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+    test::TempDir devices;
+    const fs::path full_device = test::device_node(devices.path(), test::Device::full);
+    if (full_device.empty()) GTEST_SKIP() << "no full device here";
     core::SystemsState s = platform_state();
     const FrameBuffer frame = test_frame(320, 200);
     for (const char* full : {"screenshot.png", "screenshot_entities.png", "report.md"}) {
@@ -588,9 +591,10 @@ TEST(BugReportFolder, AFileThatCannotBeWrittenFailsTheWholeReport) {
         r.places = places_now();
         r.frame = &frame;
         ReportSeams seams = fixed_seams();
-        seams.write_file = [full](const std::string& path, std::span<const std::uint8_t> bytes) {
+        seams.write_file = [full, &full_device](const std::string& path,
+                                                std::span<const std::uint8_t> bytes) {
             const bool on_full_disk = fs::path(path).filename() == full;
-            return prepare::write_whole_file(on_full_disk ? fs::path("/dev/full") : fs::path(path), bytes);
+            return prepare::write_whole_file(on_full_disk ? full_device : fs::path(path), bytes);
         };
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();

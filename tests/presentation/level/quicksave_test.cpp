@@ -18,6 +18,7 @@
 #include "prepare/game_files.h"
 #include "presentation/level/save_check.h"
 #include "tests/support/byte_writer.h"
+#include "tests/support/device_node.h"
 #include "tests/support/temp_dir.h"
 
 namespace quorlix::presentation {
@@ -440,7 +441,10 @@ TEST(Quicksave, NamesPlantedBesideTheSaveAreNeverWrittenThrough) {
     fs::create_directory(dir / "quicksave.sav.quorlix-F0lder.tmp");
     fs::create_symlink(dir / "victim", path + ".tmp");
     fs::create_symlink(dir / "victim", path + ".quorlix-Q1w2E3.tmp");
-    fs::create_symlink("/dev/full", path + ".quorlix-Zz9Yy8.tmp");
+    test::TempDir devices;
+    const fs::path full = test::device_node(devices.path(), test::Device::full);
+    if (full.empty()) GTEST_SKIP() << "no full device here";
+    fs::create_symlink(full, path + ".quorlix-Zz9Yy8.tmp");
     const SaveState next = sample_save(2);
     ASSERT_TRUE(save_to_file(next, path));
     EXPECT_EQ(load_from_file(path), next);
@@ -449,6 +453,7 @@ TEST(Quicksave, NamesPlantedBesideTheSaveAreNeverWrittenThrough) {
     EXPECT_EQ(names_in(dir.path()),
               (std::vector<std::string>{"quicksave.sav", "quicksave.sav.folder.tmp",
                                         "quicksave.sav.quorlix-F0lder.tmp", "quicksave.sav.tmp", "victim"}));
+    EXPECT_TRUE(fs::is_character_file(fs::symlink_status(full)));
 
     // The parent folder cannot be created: a file stands in its way.
     test::write_file(dir / "blocked", {1});

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/presentation/render/sdl_rig.h"
+#include "tests/support/device_node.h"
 #include "tests/support/external_tool.h"
 #include "tests/support/png_io.h"
 #include "tests/support/scoped_env.h"
@@ -185,15 +186,16 @@ TEST(ImageDump, FailedWritesAreFailuresAndLeaveNothingBehind) {
 }
 
 TEST(ImageDump, AFullDiskIsAFailure) {
-    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
     // Names ending in .png and in anything else, both reaching the full device.
     const TempDir dir;
-    fs::create_symlink("/dev/full", dir / "full.png");
-    fs::create_symlink("/dev/full", dir / "full.bmp");
+    const fs::path full = test::device_node(dir.path(), test::Device::full);
+    if (full.empty()) GTEST_SKIP() << "no full device here";
+    fs::create_symlink(full, dir / "full.png");
+    fs::create_symlink(full, dir / "full.bmp");
     const FrameBuffer frame = random_frame(64, 64, 2);
     EXPECT_FALSE(save_rgba_image(frame.pixels.data(), 64, 64, (dir / "full.png").string()));
     EXPECT_FALSE(save_rgba_image(frame.pixels.data(), 64, 64, (dir / "full.bmp").string()));
-    EXPECT_TRUE(fs::exists("/dev/full"));
+    EXPECT_TRUE(fs::is_character_file(fs::symlink_status(full)));
 }
 
 TEST(ImageDump, LongFolderNamesAreUsedWhole) {

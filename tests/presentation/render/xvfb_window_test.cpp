@@ -31,6 +31,7 @@
 #include "presentation/render/window.h"
 #include "tests/presentation/render/presenter_fakes.h"
 #include "tests/presentation/render/sdl_rig.h"
+#include "tests/support/device_node.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 
@@ -57,7 +58,7 @@ public:
         pid_ = fork();
         if (pid_ == 0) {
             close(fds[0]);
-            const int null = open("/dev/null", O_WRONLY);
+            const int null = test::open_system_null(O_WRONLY);
             if (null >= 0) {
                 dup2(null, STDOUT_FILENO);
                 dup2(null, STDERR_FILENO);
