@@ -113,7 +113,9 @@ TEST(OutputTargets, OutputsThatWouldEndInOneFileArePaired) {
             {"--play-shot", dir / "s.png"}, {"--trace", c.a}, {"--record-inputs", c.b}};
         const auto shared = outputs_sharing_a_file(outputs);
         EXPECT_EQ(shared.has_value(), c.shared) << c.what;
-        if (shared) EXPECT_EQ(*shared, (std::pair<std::size_t, std::size_t>{1, 2})) << c.what;
+        if (shared) {
+            EXPECT_EQ(*shared, (std::pair<std::size_t, std::size_t>{1, 2})) << c.what;
+        }
     }
     ::close(pipe_fds[0]);
     ::close(pipe_fds[1]);
