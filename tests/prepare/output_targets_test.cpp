@@ -91,7 +91,7 @@ TEST(OutputTargets, OutputsThatWouldEndInOneFileArePaired) {
     const int file_fd = ::open((dir / "x.jsonl").c_str(), O_WRONLY | O_CLOEXEC);
     ASSERT_GE(file_fd, 0);
     const std::string pipe_stream = "/proc/self/fd/" + std::to_string(pipe_fds[1]);
-    const std::string file_stream = "/dev/fd/" + std::to_string(file_fd);
+    const std::string file_stream = "/proc/self/fd/" + std::to_string(file_fd);
 
     const struct {
         const char* what;
