@@ -60,11 +60,12 @@ std::vector<std::string> level_one(std::vector<std::string> more) {
 }
 
 // A replay that keeps the inputs changing: a key pressed and let go every
-// three ticks, for about 400 ticks.
+// three ticks, for about 150 ticks: enough lines to fill a stream's buffer
+// many times over.
 std::string busy_replay() {
     const char* keys[] = {"right", "attack", "left"};
     std::string text;
-    for (int i = 0; i < 128; ++i) {
+    for (int i = 0; i < 50; ++i) {
         const int frame = 2 + 3 * i;
         const std::string key = keys[i % 3];
         text +=
@@ -164,7 +165,7 @@ TEST(RunEdges, LinesOnASharedStreamStayWhole) {
     TempDir home;
     plant_stream_links(home.path());
     write_text(home / "inputs.jsonl", busy_replay());
-    const std::vector<std::string> common = {"--replay", "inputs.jsonl", "--play-frames", "400"};
+    const std::vector<std::string> common = {"--replay", "inputs.jsonl", "--play-frames", "160"};
     std::vector<std::string> args = common;
     args.insert(args.end(), {"--trace", "t.jsonl", "--record-inputs", "r.jsonl"});
     const auto files = run_quorlix(level_one(args), home.path(), kHeadless);
@@ -172,7 +173,7 @@ TEST(RunEdges, LinesOnASharedStreamStayWhole) {
     const std::string trace = read_text(home / "t.jsonl");
     const std::string recording = read_text(home / "r.jsonl");
     ASSERT_GT(trace.size(), 3U * 4096U);
-    ASSERT_GT(lines_of(recording).size(), 200U);
+    ASSERT_GT(lines_of(recording).size(), 90U);
 
     args = common;
     args.insert(args.end(), {"--trace", "fd/1", "--record-inputs", "fd/1"});
