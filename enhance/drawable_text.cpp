@@ -14,24 +14,6 @@ char32_t decode(std::string_view text, std::size_t at, std::size_t length) {
     return c;
 }
 
-void append_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 }  // namespace
 
 std::u32string drawable_code_points(std::string_view text, const GlyphTest& shows) {
@@ -61,7 +43,7 @@ std::u32string drawable_code_points(std::string_view text, const GlyphTest& show
 
 std::string drawable_text(std::string_view text, const GlyphTest& shows) {
     std::string out;
-    for (const char32_t c : drawable_code_points(text, shows)) append_utf8(out, c);
+    for (const char32_t c : drawable_code_points(text, shows)) prepare::append_utf8(out, c);
     return out;
 }
 

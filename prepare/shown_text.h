@@ -42,4 +42,7 @@ std::string shown_text(std::string_view text);
 // above.
 std::size_t utf8_character_length(std::string_view text, std::size_t at);
 
+// Adds code point `c` (at most U+10FFFF) to `out` as UTF-8.
+void append_utf8(std::string& out, char32_t c);
+
 }  // namespace quorlix::prepare

@@ -30,6 +30,19 @@ std::vector<std::string> names_in(const fs::path& dir) {
     return names;
 }
 
+// Replaces `target` with kBytes, written whole or streamed.
+void replace_with_bytes(const fs::path& target, bool streamed) {
+    if (streamed) {
+        const StreamedFile file = begin_streamed_file(target);
+        ASSERT_GE(file.fd, 0) << file.result.reason();
+        ASSERT_TRUE(default_file_write_steps().write(file.fd, kBytes));
+        ::close(file.fd);
+        ASSERT_TRUE(end_streamed_file(file.result.temp, target, true));
+    } else {
+        ASSERT_TRUE(write_file_atomically(target, kBytes));
+    }
+}
+
 TEST(FileWrite, ReplacesTheTargetThroughAFreshTemporaryFile) {
     test::TempDir dir;
     const fs::path target = dir / "play.json";
@@ -289,15 +302,7 @@ TEST(FileWrite, AReplacedFileKeepsItsPermissionBits) {
                 ASSERT_EQ(::chmod(file.c_str(), static_cast<mode_t>(*c.old)), 0);
                 if (c.through_link) fs::create_symlink(file, target);
             }
-            if (streamed) {
-                const StreamedFile file = begin_streamed_file(target);
-                ASSERT_GE(file.fd, 0) << file.result.reason();
-                ASSERT_TRUE(default_file_write_steps().write(file.fd, kBytes));
-                ::close(file.fd);
-                ASSERT_TRUE(end_streamed_file(file.result.temp, target, true));
-            } else {
-                ASSERT_TRUE(write_file_atomically(target, kBytes));
-            }
+            ASSERT_NO_FATAL_FAILURE(replace_with_bytes(target, streamed));
             EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(target)));
             EXPECT_EQ(slurp_file(target), kBytes);
             EXPECT_EQ(test::permission_bits(target), c.expected);
@@ -500,15 +505,7 @@ TEST(FileWrite, AReplacedFileKeepsItsOwnerAndGroup) {
             test::write_file(target, {'o', 'l', 'd'});
             ASSERT_EQ(::chown(target.c_str(), c.uid, c.gid), 0);
             ASSERT_EQ(::chmod(target.c_str(), static_cast<mode_t>(c.mode)), 0);
-            if (streamed) {
-                const StreamedFile file = begin_streamed_file(target);
-                ASSERT_GE(file.fd, 0) << file.result.reason();
-                ASSERT_TRUE(default_file_write_steps().write(file.fd, kBytes));
-                ::close(file.fd);
-                ASSERT_TRUE(end_streamed_file(file.result.temp, target, true));
-            } else {
-                ASSERT_TRUE(write_file_atomically(target, kBytes));
-            }
+            ASSERT_NO_FATAL_FAILURE(replace_with_bytes(target, streamed));
             struct stat info {};
             ASSERT_EQ(::lstat(target.c_str(), &info), 0);
             EXPECT_TRUE(S_ISREG(info.st_mode));
