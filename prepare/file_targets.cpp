@@ -83,6 +83,12 @@ bool given_at_start(int n) {
     return false;
 }
 
+// True when `n` is open for writing and one the program was started with.
+bool writable_start_descriptor(int n) {
+    const int flags = ::fcntl(n, F_GETFL);
+    return flags >= 0 && (flags & O_ACCMODE) != O_RDONLY && given_at_start(n);
+}
+
 // N when `folder`/`name` is "/proc/PID/fd/N" or "/proc/PID/task/TID/fd/N"
 // with this process's PID.
 std::optional<int> descriptor_number(const fs::path& folder, const std::string& name) {
@@ -197,8 +203,7 @@ std::optional<int> own_descriptor(const fs::path& path) {
 
 int duplicate_for_writing(int n) {
 #ifndef _WIN32
-    const int flags = ::fcntl(n, F_GETFL);
-    if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY || !given_at_start(n)) {
+    if (!writable_start_descriptor(n)) {
         errno = EBADF;
         return -1;
     }
@@ -240,12 +245,9 @@ bool looks_in_place(const fs::path& path) {
 
 std::error_code output_target_error(const fs::path& target) {
 #ifndef _WIN32
-    if (const std::optional<int> n = own_descriptor(target)) {
-        const int fd = duplicate_for_writing(*n);
-        if (fd < 0) return errno_code(errno);
-        ::close(fd);
-        return {};
-    }
+    if (const std::optional<int> n = own_descriptor(target))
+        return writable_start_descriptor(*n) ? std::error_code()
+                                             : std::make_error_code(std::errc::bad_file_descriptor);
 #endif
     if (is_system_link(target)) return make_error_code(WriteError::system_link);
     if (looks_in_place(target)) return {};

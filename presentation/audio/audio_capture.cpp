@@ -18,9 +18,7 @@ namespace quorlix::presentation {
 void SdlAudio::write_capture() {
     // A capture asked for and not written ends the run with status 1.
     auto failed = [this](const std::string& path, const std::string& reason) {
-        report_failure("audio-capture: could not write %s: %s\n", prepare::shown_path(path).c_str(),
-                       prepare::shown_text(reason).c_str());
-        if (outputs_ != nullptr) outputs_->write_failed = true;
+        say_output_failed(outputs_, kCaptureFailure, path, reason);
     };
     prepare::StagedFiles* stage = outputs_ != nullptr ? &outputs_->staged : nullptr;
     std::error_code error;

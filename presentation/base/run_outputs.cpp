@@ -55,8 +55,8 @@ bool outputs_can_be_written(const char* who, std::span<const AskedOutput> output
         can = false;
         if (std::find(refused.begin(), refused.end(), output.named.option) != refused.end()) continue;
         refused.push_back(output.named.option);
-        report_failure("%s %s: %s\n", output.failure_head.c_str(), prepare::shown_path(path.string()).c_str(),
-                       prepare::write_failure_reason(error, path).c_str());
+        say_output_failed(nullptr, output.failure_head, path.string(),
+                          prepare::write_failure_reason(error, path));
     }
     if (const auto shared = prepare::outputs_sharing_a_file(named)) {
         const prepare::NamedOutput& a = named[shared->first];
@@ -69,12 +69,16 @@ bool outputs_can_be_written(const char* who, std::span<const AskedOutput> output
     return can;
 }
 
-void play_shot_written(RunOutputs* outputs, const std::string& path, bool ok, const std::string& reason) {
-    if (outputs != nullptr) outputs->shot_taken = true;
-    if (ok) return;
-    report_failure("game: could not write the screenshot %s: %s\n", prepare::shown_path(path).c_str(),
+void say_output_failed(RunOutputs* outputs, const char* head, const std::string& path,
+                       const std::string& reason) {
+    report_failure("%s %s: %s\n", head, prepare::shown_path(path).c_str(),
                    prepare::shown_text(reason).c_str());
     if (outputs != nullptr) outputs->write_failed = true;
+}
+
+void play_shot_written(RunOutputs* outputs, const std::string& path, bool ok, const std::string& reason) {
+    if (outputs != nullptr) outputs->shot_taken = true;
+    if (!ok) say_output_failed(outputs, kPlayShotFailure, path, reason);
 }
 
 }  // namespace quorlix::presentation

@@ -49,7 +49,7 @@ private:
 // "`failure_head` PATH: REASON", as the output says it when its write fails.
 struct AskedOutput {
     prepare::NamedOutput named;
-    std::string failure_head;  // "game: cannot write the trace file"
+    const char* failure_head;  // kTraceFailure, ...
 };
 
 // Before a run plays: an output whose target can never take a file (a
@@ -59,6 +59,19 @@ struct AskedOutput {
 // "`who`: OPTION PATH and OPTION PATH are the same file: ..."); false then,
 // and nothing was touched.
 bool outputs_can_be_written(const char* who, std::span<const AskedOutput> outputs);
+
+// The head of the line that says a run's output could not be written,
+// "HEAD PATH: REASON": the same words before the run plays and while it does.
+inline constexpr const char* kTraceFailure = "game: cannot write the trace file";
+inline constexpr const char* kRecordingFailure = "game: cannot write the input recording";
+inline constexpr const char* kPlayShotFailure = "game: could not write the screenshot";
+inline constexpr const char* kDrawLogFailure = "game: cannot write the draw log";
+inline constexpr const char* kCaptureFailure = "audio-capture: could not write";
+
+// Says "`head` PATH: REASON" on standard error and marks `outputs` (none:
+// only said).
+void say_output_failed(RunOutputs* outputs, const char* head, const std::string& path,
+                       const std::string& reason);
 
 // The --play-shot picture was taken; a failure to write it is said with the
 // reason, once, and marked in `outputs` (none: only said).

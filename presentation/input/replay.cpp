@@ -305,33 +305,31 @@ namespace {
 
 // The first failure of a capture file is said once. The file stays open, so
 // that the run, which plays differently while it captures, goes on as it was.
-void say_failed(RunOutputs* outputs, const std::string& path, const char* what, int error, bool& said) {
-    report_failure("game: cannot write the %s %s: %s\n", what, prepare::shown_path(path).c_str(),
-                   std::strerror(error));
-    if (outputs != nullptr) outputs->write_failed = true;
+void say_failed(RunOutputs* outputs, const std::string& path, const char* head, int error, bool& said) {
+    say_output_failed(outputs, head, path, std::strerror(error));
     said = true;
 }
 
 // `error` is the reason the failed write left in errno, or 0 when not known.
-void check_file(RunOutputs* outputs, const FileHandle& file, const std::string& path, const char* what,
+void check_file(RunOutputs* outputs, const FileHandle& file, const std::string& path, const char* head,
                 int error, bool& said) {
     if (said || !file || std::ferror(file.get()) == 0) return;
-    say_failed(outputs, path, what, error != 0 ? error : EIO, said);
+    say_failed(outputs, path, head, error != 0 ? error : EIO, said);
 }
 
 // Closes the file and moves it into place when every write succeeded;
 // otherwise says why once and removes it, leaving the previous file.
 void close_file(RunOutputs* outputs, FileHandle& file, const std::string& temp, const std::string& path,
-                const char* what, int write_error, bool& said) {
-    check_file(outputs, file, path, what, write_error, said);
+                const char* head, int write_error, bool& said) {
+    check_file(outputs, file, path, head, write_error, said);
     if (!file) return;
     errno = 0;
     int error = std::fflush(file.get()) != 0 ? errno : 0;
     if (std::fclose(file.release()) != 0 && error == 0) error = errno;
-    if (error != 0 && !said) say_failed(outputs, path, what, error, said);
+    if (error != 0 && !said) say_failed(outputs, path, head, error, said);
     const prepare::FileWriteResult moved =
         prepare::end_streamed_output(temp, path, !said, outputs != nullptr ? &outputs->staged : nullptr);
-    if (!said && !moved) say_failed(outputs, path, what, moved.error.value(), said);
+    if (!said && !moved) say_failed(outputs, path, head, moved.error.value(), said);
 }
 
 }  // namespace
@@ -339,14 +337,14 @@ void close_file(RunOutputs* outputs, FileHandle& file, const std::string& temp, 
 void RunCapture::check_files() {
     // Called right after the tick's trace line: errno still holds why it failed.
     const int trace_error = errno;
-    check_file(outputs_, trace, trace_path_, "trace file", trace_error, trace_failed_);
-    check_file(outputs_, recorder.file, record_path_, "input recording", recorder.write_error,
+    check_file(outputs_, trace, trace_path_, kTraceFailure, trace_error, trace_failed_);
+    check_file(outputs_, recorder.file, record_path_, kRecordingFailure, recorder.write_error,
                record_failed_);
 }
 
 RunCapture::~RunCapture() {
-    close_file(outputs_, trace, trace_temp_, trace_path_, "trace file", 0, trace_failed_);
-    close_file(outputs_, recorder.file, record_temp_, record_path_, "input recording", recorder.write_error,
+    close_file(outputs_, trace, trace_temp_, trace_path_, kTraceFailure, 0, trace_failed_);
+    close_file(outputs_, recorder.file, record_temp_, record_path_, kRecordingFailure, recorder.write_error,
                record_failed_);
 }
 

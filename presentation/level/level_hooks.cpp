@@ -6,7 +6,6 @@
 #include <system_error>
 
 #include "prepare/file_write.h"
-#include "prepare/shown_text.h"
 #include "presentation/base/failure.h"
 
 namespace quorlix::presentation {
@@ -40,9 +39,7 @@ bool PerfFigures::add_turn(std::uint32_t now) {
 namespace {
 
 void say_draw_log_failed(RunOutputs* run, const std::string& path, const std::string& reason) {
-    report_failure("game: cannot write the draw log %s: %s\n", prepare::shown_path(path).c_str(),
-                   reason.c_str());
-    if (run != nullptr) run->write_failed = true;
+    say_output_failed(run, kDrawLogFailure, path, reason);
 }
 
 }  // namespace

@@ -234,13 +234,13 @@ std::vector<AskedOutput> held_outputs(const GameOptions& options) {
     auto add = [&outputs](const char* option, const std::string& path, const char* failure_head) {
         if (!path.empty()) outputs.push_back({{option, path}, failure_head});
     };
-    add("--trace", options.trace, "game: cannot write the trace file");
-    add("--record-inputs", options.record_inputs, "game: cannot write the input recording");
-    add("--play-shot", options.play_shot, "game: could not write the screenshot");
-    add("QUORLIX_DRAW_LOG", options.dev.play.draw_log.value_or(""), "game: cannot write the draw log");
+    add("--trace", options.trace, kTraceFailure);
+    add("--record-inputs", options.record_inputs, kRecordingFailure);
+    add("--play-shot", options.play_shot, kPlayShotFailure);
+    add("QUORLIX_DRAW_LOG", options.dev.play.draw_log.value_or(""), kDrawLogFailure);
     const std::string capture = options.dev.audio.audio_capture.value_or("");
-    add("QUORLIX_AUDIO_CAPTURE", capture, "audio-capture: could not write");
-    if (!capture.empty()) add("QUORLIX_AUDIO_CAPTURE", capture + ".sync", "audio-capture: could not write");
+    add("QUORLIX_AUDIO_CAPTURE", capture, kCaptureFailure);
+    if (!capture.empty()) add("QUORLIX_AUDIO_CAPTURE", capture + ".sync", kCaptureFailure);
     return outputs;
 }
 

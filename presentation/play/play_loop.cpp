@@ -1,9 +1,8 @@
 #include "presentation/play/play_loop.h"
 
-#include <cstdio>
 
 #include "prepare/file_write.h"
-#include "prepare/shown_text.h"
+#include "presentation/base/run_outputs.h"
 #include "presentation/input/gamepad.h"
 #include "presentation/input/input_devices.h"
 #include "presentation/render/window_events.h"
@@ -23,15 +22,13 @@ ControllerContext::~ControllerContext() {
 bool open_run_capture(RunCapture& capture, const GameOptions& options, RunOutputs* outputs) {
     if (!capture.open(options.replay, options.trace, options.record_inputs, outputs)) return false;
     if (!options.trace.empty() && capture.trace == nullptr) {
-        std::fprintf(stderr, "game: cannot write the trace file %s: %s\n",
-                     prepare::shown_path(options.trace).c_str(),
-                     prepare::write_failure_reason(capture.open_error(), options.trace).c_str());
+        say_output_failed(nullptr, kTraceFailure, options.trace,
+                          prepare::write_failure_reason(capture.open_error(), options.trace));
         return false;
     }
     if (!options.record_inputs.empty() && capture.recorder.file == nullptr) {
-        std::fprintf(stderr, "game: cannot write the input recording %s: %s\n",
-                     prepare::shown_path(options.record_inputs).c_str(),
-                     prepare::write_failure_reason(capture.open_error(), options.record_inputs).c_str());
+        say_output_failed(nullptr, kRecordingFailure, options.record_inputs,
+                          prepare::write_failure_reason(capture.open_error(), options.record_inputs));
         return false;
     }
     return true;

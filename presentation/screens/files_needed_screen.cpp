@@ -85,9 +85,10 @@ FilesNeededLayout layout_files_needed(enhance::HdText& text, std::span<const std
     FilesNeededLayout layout;
     int px = std::max(kMinCapHeight, height / 34);
     text.set_px(px);
+    std::vector<std::u32string> shown;
+    for (const std::string& line : lines) shown.push_back(files_needed_shown(text, line));
     int widest = 1;
-    for (const std::string& line : lines)
-        widest = std::max(widest, text.measure(files_needed_shown(text, line)));
+    for (const std::u32string& line : shown) widest = std::max(widest, text.measure(line));
     const int room = 9 * width / 10;
     if (widest > room) {
         px = std::max(kMinCapHeight, static_cast<int>(static_cast<long long>(room) * px / widest));
@@ -98,8 +99,8 @@ FilesNeededLayout layout_files_needed(enhance::HdText& text, std::span<const std
     const int n = static_cast<int>(lines.size());
     const int first = (height - n * pitch) / 2 + 3 * px / 2;
     for (int i = 0; i < n; ++i) {
-        const std::u32string line = files_needed_shown(text, lines[static_cast<std::size_t>(i)]);
-        layout.lines.push_back({(width - text.measure(line)) / 2, first + i * pitch});
+        layout.lines.push_back(
+            {(width - text.measure(shown[static_cast<std::size_t>(i)])) / 2, first + i * pitch});
     }
     return layout;
 }
